@@ -192,7 +192,11 @@ bool CMsgEndpoint::Send(const QByteArray &to,
     packet.message = message;
     packet.wParam = wParam;
     packet.lParam = lParam;
-    packet.timeoutMs = timeoutMs;
+    const auto limit = timeoutMs == INFINITE ? std::chrono::hours(24 * 365)
+                                             : std::chrono::milliseconds(timeoutMs);
+    packet.deadline = quint64(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                  (CSendCall::Clock::now() + limit).time_since_epoch())
+                                  .count());
     packet.replyPath = path;
     {
         std::lock_guard<std::mutex> locker(m_waitLock);
@@ -254,7 +258,9 @@ void CMsgEndpoint::Handle(const MsgPacket &packet)
             Transmit(replyTo, reply);
         };
         // Past the sender's limit the message is dropped unhandled: the sender has moved on.
-        const auto deadline = CSendCall::Clock::now() + std::chrono::milliseconds(packet.timeoutMs);
+        const CSendCall::Clock::time_point deadline(
+            std::chrono::duration_cast<CSendCall::Clock::duration>(
+                std::chrono::nanoseconds(qint64(std::min<quint64>(packet.deadline, INT64_MAX)))));
         auto call = std::make_shared<CSendCall>(onFinished, deadline);
         if (!windows.IsTopLevel(packet.hwnd)
             || !windows.PostSend(packet.hwnd,

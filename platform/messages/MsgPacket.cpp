@@ -6,7 +6,7 @@ namespace {
 
 constexpr quint32 Magic = 0x4D56524F; // "ORVM"
 constexpr quint16 Version = 1;
-constexpr size_t FixedSize = 4 + 2 + 2 + 4 + 4 + 8 + 8 + 8 + 4 + 4 + 8 + 2;
+constexpr size_t FixedSize = 4 + 2 + 2 + 4 + 4 + 8 + 8 + 8 + 8 + 4 + 8 + 2;
 
 template<class T>
 void put(QByteArray &out, T value)
@@ -43,7 +43,7 @@ QByteArray MsgPacket::Encode() const
     put<quint64>(out, wParam);
     put<qint64>(out, lParam);
     put<quint64>(out, seq);
-    put<quint32>(out, timeoutMs);
+    put<quint64>(out, deadline);
     put<quint32>(out, ok);
     put<qint64>(out, result);
     put<quint16>(out, quint16(path.size()));
@@ -67,7 +67,7 @@ bool MsgPacket::Decode(const char *data, size_t size, MsgPacket &out)
     packet.wParam = get<quint64>(p);
     packet.lParam = get<qint64>(p);
     packet.seq = get<quint64>(p);
-    packet.timeoutMs = get<quint32>(p);
+    packet.deadline = get<quint64>(p);
     packet.ok = get<quint32>(p);
     packet.result = get<qint64>(p);
     const quint16 pathLength = get<quint16>(p);

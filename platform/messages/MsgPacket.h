@@ -8,7 +8,7 @@
 // field:
 //   u32 magic "ORVM", u16 version 1, u16 kind,
 //   i32 hwnd, u32 message, u64 wParam, i64 lParam,
-//   u64 seq, u32 timeoutMs, u32 ok, i64 result,
+//   u64 seq, u64 deadline, u32 ok, i64 result,
 //   u16 reply path length, reply path bytes (at most MaxReplyPath).
 // Only integers travel: a pointer in lParam means nothing in the other process.
 struct MsgPacket
@@ -21,11 +21,13 @@ struct MsgPacket
     UINT message = 0;
     quint64 wParam = 0;
     qint64 lParam = 0;
-    quint64 seq = 0;       // Send/Reply: pairs a reply with its send
-    quint32 timeoutMs = 0; // Send: how long the sender waits
-    quint32 ok = 0;        // Reply: the target handled the message
-    qint64 result = 0;     // Reply: what the handler returned
-    QByteArray replyPath;  // Send: the sender's socket
+    quint64 seq = 0; // Send/Reply: pairs a reply with its send
+    // Send: when the sender stops waiting, in nanoseconds of the monotonic clock, which all
+    // processes of the machine share; a message taken up later is dropped unhandled.
+    quint64 deadline = 0;
+    quint32 ok = 0;       // Reply: the target handled the message
+    qint64 result = 0;    // Reply: what the handler returned
+    QByteArray replyPath; // Send: the sender's socket
 
     QByteArray Encode() const;
     // False for anything that is not a whole, well-formed packet.
