@@ -13,6 +13,8 @@
 #include "platform/ui/StringTable.h"
 #include "tests/support/TempFolder.h"
 
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -228,8 +230,10 @@ TEST(StringTables, AppTablesAndSharedCaptions)
 
 TEST(StringTables, ShippedTablesCarryTheSharedCaptions)
 {
-    // The build copies resources/strings into the program folder.
-    const QString bin = qEnvironmentVariable("ORVANE_BIN_DIR") + QLatin1Char('/');
+    // The build copies resources/strings into the program folder, build/bin/ beside the
+    // tests' build/tests/.
+    const QString bin = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath()
+                        + QStringLiteral("/../bin/");
     CStringTable shared, client, viewer;
     ASSERT_TRUE(shared.Load(bin, QStringLiteral("Shared"), 1033));
     ASSERT_TRUE(client.Load(bin, QStringLiteral("Dunmere"), 1033));
