@@ -55,7 +55,8 @@ UINT RegisterWindowMessage(const QString &name);
 
 // With a window: a window timer (id nonzero), WM_TIMER delivered to that window; setting an
 // existing id restarts it. Without a window: a timer of the calling thread's queue; id 0 (or an
-// id not in use) gives a new nonzero id. Returns the id, 0 on failure.
+// id not in use) gives a new nonzero id; it fires only in a thread that takes its messages
+// (a CWinThread; the GUI thread uses window timers). Returns the id, 0 on failure.
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs);
 BOOL KillTimer(HWND hwnd, UINT_PTR id);
 
