@@ -4,6 +4,7 @@
 
 #include "platform/messages/Event.h"
 #include "platform/messages/MessageQueue.h"
+#include "platform/messages/MessageSpy.h"
 #include "platform/messages/Messages.h"
 #include "platform/messages/WinThread.h"
 
@@ -343,7 +344,30 @@ TEST_F(MessagesTest, HandlerThatTakesThePayloadOwnsIt)
     EXPECT_EQ(Block::alive, 1); // only the one taken
 }
 
-TEST_F(MessagesTest, WindowTimerIsDeliveredAndStopsWhenKilled)
+TEST_F(MessagesTest, SpyKeepsWhatAWorkerReportedWithItsPayload)
+{
+    int argc = 0;
+    QCoreApplication app(argc, nullptr);
+    Block::alive = 0;
+    {
+        CMessageSpy spy;
+        const HWND owner = spy.GetSafeHwnd();
+        std::thread worker([owner] {
+            PostMessage(owner, 0x5F9, 777, MakePayload<Block>(21));
+            PostMessage(owner, 0x5F8, 0, 0);
+        });
+        worker.join();
+        ASSERT_TRUE(spy.WaitFor(1, 0x5F8));
+        ASSERT_EQ(spy.Count(), 2u);
+        const MSG *header = spy.Messages(0x5F9).at(0);
+        EXPECT_EQ(header->wParam, 777u);
+        EXPECT_EQ(reinterpret_cast<const Block *>(header->lParam)->value, 21);
+        EXPECT_EQ(Block::alive, 1);
+    }
+    EXPECT_EQ(Block::alive, 0);
+}
+
+TEST_F(MessagesTest, WindowTimerIsDeliveredCoalescedAndStopsWhenKilled)
 {
     int argc = 0;
     QCoreApplication app(argc, nullptr);
@@ -357,6 +381,12 @@ TEST_F(MessagesTest, WindowTimerIsDeliveredAndStopsWhenKilled)
         EXPECT_EQ(entry.message, WM_TIMER);
         EXPECT_EQ(entry.wParam, 8888u);
     }
+    // The GUI thread was busy for many periods: one WM_TIMER when it gets back.
+    const size_t before = window.Count();
+    CEvent().Wait(120);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.Count(), before + 1);
+
     EXPECT_TRUE(KillTimer(hwnd, 8888));
     EXPECT_FALSE(KillTimer(hwnd, 8888));
     const size_t count = window.Count();
