@@ -11,13 +11,18 @@ CMessageQueue::~CMessageQueue()
 
 bool CMessageQueue::Post(MSG &&msg)
 {
+    bool queued = false;
     {
         std::lock_guard<std::mutex> locker(m_lock);
-        if (m_closed) {
-            msg.payload.Reset();
-            return false;
+        if (!m_closed) {
+            m_messages.push_back(std::move(msg));
+            queued = true;
         }
-        m_messages.push_back(std::move(msg));
+    }
+    if (!queued) {
+        // Refused: freed here, outside the lock, since a payload's destructor may post.
+        msg.payload.Reset();
+        return false;
     }
     m_arrived.notify_one();
     return true;

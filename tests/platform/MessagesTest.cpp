@@ -145,6 +145,7 @@ TEST_F(MessagesTest, PostsBeforeStartAreKeptAndPostsAfterEndFail)
     EXPECT_EQ(got[0].message, UINT(WM_USER + 833));
     EXPECT_EQ(worker.GetExitCode(), 3);
     EXPECT_FALSE(PostThreadMessage(firstId, WM_USER, 0, 0));
+    EXPECT_FALSE(worker.PostThreadMessage(WM_USER, 0, 0));
 
     // Started again on the same object: a new queue under a new id.
     ASSERT_TRUE(worker.CreateThread());
