@@ -53,9 +53,17 @@ CMsgEndpoint::~CMsgEndpoint()
 
 QByteArray CMsgEndpoint::Path()
 {
-    std::lock_guard<std::mutex> locker(m_lock);
-    if (m_socket < 0 && !m_failed && !StartLocked())
-        m_failed = true;
+    const QByteArray folder = QFile::encodeName(RuntimeFolder() + QStringLiteral("endpoints/"));
+    std::unique_lock<std::mutex> locker(m_lock);
+    if (m_socket >= 0 && !m_path.startsWith(folder)) {
+        // The runtime folder moved (tests point XDG_RUNTIME_DIR at a folder of their own):
+        // follow it, or the windows registered there would look dead.
+        locker.unlock();
+        Shutdown();
+        locker.lock();
+    }
+    if (m_socket < 0 && m_failedIn != folder && !StartLocked())
+        m_failedIn = folder;
     return m_path;
 }
 
@@ -124,7 +132,6 @@ void CMsgEndpoint::Shutdown()
     ::close(m_lockFd);
     m_lockFd = -1;
     m_path.clear();
-    m_failed = false;
     locker.unlock();
 
     std::map<quint64, std::shared_ptr<CSendCall>> waiting;

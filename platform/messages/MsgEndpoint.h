@@ -51,7 +51,7 @@ private:
     int m_lockFd = -1;
     int m_wake[2] = {-1, -1};
     std::thread m_receiver;
-    bool m_failed = false;
+    QByteArray m_failedIn; // the folder where the endpoint could not be set up
 
     std::mutex m_waitLock;
     std::map<quint64, std::shared_ptr<CSendCall>> m_waiting;

@@ -458,6 +458,27 @@ TEST_F(MessagesTest, UserDataFindsTheFirstTopLevelWindowInCreationOrder)
     EXPECT_EQ(FindTopLevelWindow(marker), second.GetSafeHwnd());
 }
 
+TEST_F(MessagesTest, FollowsTheRuntimeFolderWhenItMoves)
+{
+    int argc = 0;
+    QCoreApplication app(argc, nullptr);
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    auto first = std::make_unique<QTemporaryDir>();
+    QTemporaryDir second;
+    qputenv("XDG_RUNTIME_DIR", first->path().toLocal8Bit());
+    {
+        CRecordingWindow early;
+        ASSERT_TRUE(early.CreateHandle(true));
+    }
+    first.reset(); // a test's folder goes away with the test
+    qputenv("XDG_RUNTIME_DIR", second.path().toLocal8Bit());
+    CRecordingWindow window;
+    ASSERT_TRUE(window.CreateHandle(true));
+    EXPECT_EQ(EnumTopLevelWindows(), std::vector<HWND>{window.GetSafeHwnd()});
+    window.DestroyHandle();
+    qputenv("XDG_RUNTIME_DIR", saved);
+}
+
 TEST_F(MessagesTest, RegisteredMessagesComeFromTheSharedTable)
 {
     const UINT reply = RegisterWindowMessage(QStringLiteral("ORVANE_VIEWER_GOT_REPLY_FAX"));
