@@ -33,16 +33,15 @@ COleDateTime ReadDate(const unsigned char *p)
                         ReadLE16(p + 12));
 }
 
-// Truncation toward zero, then the low 32 bits. A direct cast to a 32-bit type is undefined
-// above 2^31 - 1; doubles beyond the 64-bit range (and NaN) give 0.
+} // namespace
+
 uint32_t ServerIdWord(double serverId)
 {
+    // A direct cast to a 32-bit type is undefined above 2^31 - 1.
     if (!std::isfinite(serverId) || std::fabs(serverId) >= 9.2e18)
         return 0;
     return static_cast<uint32_t>(static_cast<int64_t>(std::trunc(serverId)));
 }
-
-} // namespace
 
 QString FaxStatusText(int status)
 {

@@ -93,6 +93,10 @@ public:
     int m_Working = 0;
 };
 
+// SERVER_ID as the header and the comparisons take it: truncated toward zero, then its low 32
+// bits; a double beyond the 64-bit range (or NaN) gives 0.
+uint32_t ServerIdWord(double serverId);
+
 // A file name as it may stand in a fax folder: the part after the last '/' or '\', and
 // nothing for "." or "..".
 QString SafeFaxFileName(const QString &fileName);
