@@ -26,3 +26,16 @@ private:
 
     BOOL m_bReady;
 };
+
+// The account pass phrase: MD5String of the account name, built on the first call and kept,
+// unchanged, for the rest of the process (a change of account restarts the client). Later
+// calls return the kept text whatever name they pass. Safe to call from several threads.
+QString GetFileCipherKey(const QString &accountName);
+
+// The shared box's pass phrase: MD5String of a fixed six-letter word.
+QString SharedBoxCipherKey();
+
+// Whether a fax file lies in the shared box's folder: the lower-cased path holds
+// "faxfiles/public/". Such a file takes the shared box's pass phrase, every other file the
+// account's.
+bool IsSharedBoxPath(const QString &path);

@@ -5,6 +5,9 @@
 
 #include <QByteArray>
 
+#include <thread>
+#include <vector>
+
 namespace {
 
 QByteArray Rc4Of(const char *key, const char *text)
@@ -62,6 +65,32 @@ TEST(FileCipher, RoundTripKeepsLengthAndEmptyBufferSucceeds)
     DWORD one = 1;
     EXPECT_FALSE(cipher.Encrypt(nullptr, &one, u"k"_qs));
     EXPECT_FALSE(cipher.Encrypt(p, nullptr, u"k"_qs));
+}
+
+} // namespace
+
+namespace {
+
+TEST(FileCipher, PassPhrases)
+{
+    EXPECT_EQ(SharedBoxCipherKey().size(), 32);
+    EXPECT_NE(SharedBoxCipherKey(), GetFileCipherKey(u"alice"_qs));
+
+    // Filled once, by whichever thread comes first; every caller sees the same text.
+    std::vector<std::thread> threads;
+    std::vector<QString> seen(8);
+    for (int i = 0; i < 8; ++i)
+        threads.emplace_back([&seen, i] { seen[i] = GetFileCipherKey(u"alice"_qs); });
+    for (auto &t : threads)
+        t.join();
+    for (const QString &k : seen)
+        EXPECT_EQ(k, u"6384e2b2184bcbf58eccf10ca7a6563c"_qs);
+    EXPECT_EQ(GetFileCipherKey(u"bob"_qs), u"6384e2b2184bcbf58eccf10ca7a6563c"_qs);
+
+    EXPECT_TRUE(IsSharedBoxPath(u"/opt/orvane/FaxFiles/PUBLIC/Recv/x.fax"_qs));
+    EXPECT_TRUE(IsSharedBoxPath(u"/opt/orvane/FaxFiles/Public/Recv/x.fax"_qs));
+    EXPECT_FALSE(IsSharedBoxPath(u"/opt/orvane/FaxFiles/alice/Send/x.fax"_qs));
+    EXPECT_FALSE(IsSharedBoxPath(u"/opt/orvane/FaxFiles\\Public\\Recv\\x.fax"_qs));
 }
 
 } // namespace
