@@ -372,33 +372,63 @@ QString AdoStatement::FieldName(int index) const
     return QString::fromUtf8(sqlite3_column_name(m_statement, index));
 }
 
+void AdoStatement::DescribeColumns() const
+{
+    if (m_described)
+        return;
+    m_described = true;
+    const int n = FieldCount();
+    m_names.reserve(static_cast<size_t>(n));
+    m_kinds.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        m_names.push_back(FieldName(i));
+        const QString decl = QString::fromUtf8(sqlite3_column_decltype(m_statement, i)).toUpper();
+        DeclKind kind = DeclPlain;
+        if (decl.contains(u"BIT") || decl.contains(u"BOOL") || decl.contains(u"YESNO"))
+            kind = DeclBool;
+        else if (decl.contains(u"DATE") || decl.contains(u"TIME"))
+            kind = DeclDate;
+        else if (decl.contains(u"DOUBLE") || decl.contains(u"REAL") || decl.contains(u"FLOAT"))
+            kind = DeclDouble;
+        else if (decl == u"SMALLINT" || decl == u"SHORT")
+            kind = DeclShort;
+        else if (decl == u"TINYINT" || decl == u"BYTE")
+            kind = DeclByte;
+        m_kinds.push_back(kind);
+    }
+}
+
 int AdoStatement::FieldIndex(const QString &name) const
 {
-    const int n = FieldCount();
-    for (int i = 0; i < n; ++i)
-        if (FieldName(i).compare(name, Qt::CaseInsensitive) == 0)
-            return i;
+    DescribeColumns();
+    for (size_t i = 0; i < m_names.size(); ++i)
+        if (m_names[i].compare(name, Qt::CaseInsensitive) == 0)
+            return static_cast<int>(i);
     return -1;
 }
 
 Variant AdoStatement::Field(int index) const
 {
+    DescribeColumns();
+    if (index < 0 || index >= static_cast<int>(m_kinds.size()))
+        return Variant::Null();
     const int type = sqlite3_column_type(m_statement, index);
     if (type == SQLITE_NULL)
         return Variant::Null();
-    const QString decl = QString::fromUtf8(sqlite3_column_decltype(m_statement, index)).toUpper();
-    if (decl.contains(u"BIT") || decl.contains(u"BOOL") || decl.contains(u"YESNO"))
-        return Variant::Bool(type == SQLITE_TEXT
-                                 ? QString::fromUtf8(reinterpret_cast<const char *>(
-                                                         sqlite3_column_text(m_statement, index)))
-                                           .compare(u"true", Qt::CaseInsensitive)
-                                       == 0
-                                 : sqlite3_column_int64(m_statement, index) != 0);
+    const DeclKind kind = m_kinds[static_cast<size_t>(index)];
+    if (kind == DeclBool) {
+        if (type == SQLITE_TEXT)
+            return Variant::Bool(QString::fromUtf8(reinterpret_cast<const char *>(
+                                                       sqlite3_column_text(m_statement, index)))
+                                     .compare(u"true", Qt::CaseInsensitive)
+                                 == 0);
+        return Variant::Bool(sqlite3_column_int64(m_statement, index) != 0);
+    }
     if (type == SQLITE_TEXT || type == SQLITE_BLOB) {
         const QString text = QString::fromUtf16(static_cast<const char16_t *>(
                                                     sqlite3_column_text16(m_statement, index)),
                                                 sqlite3_column_bytes16(m_statement, index) / 2);
-        if (decl.contains(u"DATE") || decl.contains(u"TIME")) {
+        if (kind == DeclDate) {
             COleDateTime d;
             if (d.ParseDateTime(text))
                 return Variant::Date(d);
@@ -408,11 +438,11 @@ Variant AdoStatement::Field(int index) const
     if (type == SQLITE_FLOAT)
         return Variant::Double(sqlite3_column_double(m_statement, index));
     const int64_t v = sqlite3_column_int64(m_statement, index);
-    if (decl.contains(u"DOUBLE") || decl.contains(u"REAL") || decl.contains(u"FLOAT"))
+    if (kind == DeclDouble)
         return Variant::Double(static_cast<double>(v));
-    if (decl == u"SMALLINT" || decl == u"SHORT")
+    if (kind == DeclShort)
         return Variant::Int(VT_I2, v);
-    if (decl == u"TINYINT" || decl == u"BYTE")
+    if (kind == DeclByte)
         return Variant::Int(VT_UI1, v);
     if (v >= INT32_MIN && v <= INT32_MAX)
         return Variant::Int(VT_I4, v);

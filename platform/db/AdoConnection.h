@@ -88,9 +88,18 @@ public:
     Variant Field(int index) const;
 
 private:
+    // What the declared type of a column says about its values.
+    enum DeclKind : uint8_t { DeclPlain, DeclBool, DeclDate, DeclDouble, DeclShort, DeclByte };
+    void DescribeColumns() const;
+
     std::shared_ptr<AdoConnection> m_connection;
     sqlite3_stmt *m_statement;
     bool m_eof = true;
+    // Names and declared types, read once per statement: rows are read field by field by
+    // name, thousands of times per list.
+    mutable std::vector<QString> m_names;
+    mutable std::vector<DeclKind> m_kinds;
+    mutable bool m_described = false;
 };
 
 // "YYYY-MM-DD HH:MM:SS", the form in which dates are stored.

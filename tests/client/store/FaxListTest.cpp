@@ -14,7 +14,7 @@ namespace {
 
 QString TemplatePath()
 {
-    return qEnvironmentVariable("ORVANE_BIN_DIR") + u"/Templates/Fax.fdb"_qs;
+    return BuildBinFolder() + u"Templates/Fax.fdb"_qs;
 }
 
 // A fresh copy of the template database per case, reached through the ADO-shaped layer
