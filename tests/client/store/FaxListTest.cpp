@@ -8,7 +8,10 @@
 
 #include <QFile>
 
+#include <atomic>
 #include <memory>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -267,6 +270,35 @@ TEST_P(FaxListTest, MaxTaskIdCountsDeletedRowsPerReceiverAndServer)
     EXPECT_EQ(task, 50000);
     EXPECT_TRUE(m_list->GetMaxTaskId(7, u"alice"_qs, &task));
     EXPECT_EQ(task, 60000);
+}
+
+TEST_P(FaxListTest, ReceiveThreadsReadWhileTheListWrites)
+{
+    constexpr int kFaxes = 40;
+    std::atomic<bool> done{false};
+    std::atomic<int> failures{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 3; ++t) {
+        readers.emplace_back([&] {
+            FaxList own; // each receive connection has its own list on the shared connection
+            int last = 0;
+            while (!done) {
+                int task = -1;
+                if (!own.GetMaxTaskId(9, u"alice"_qs, &task) || task < last)
+                    ++failures;
+                last = task;
+            }
+        });
+    }
+    for (int i = 1; i <= kFaxes; ++i)
+        ASSERT_NE(Recv("alice", i, 9, 11, COleDateTime()), 0);
+    done = true;
+    for (auto &t : readers)
+        t.join();
+    EXPECT_EQ(failures, 0);
+    int task = 0;
+    EXPECT_TRUE(m_list->GetMaxTaskId(9, u"alice"_qs, &task));
+    EXPECT_EQ(task, kFaxes);
 }
 
 TEST_P(FaxListTest, NoConnectionFailsEverything)
