@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FaxSimConfig.h"
+#include "FaxSimSession.h"
 
 #include <atomic>
 #include <mutex>
@@ -35,6 +36,9 @@ private:
     bool bindAll(int base);
     void acceptLoop(Listener listener);
     void serve(int fd, int id, const QString &service);
+    // Greeting, LOGIN and verdict; true once an account logged in.
+    bool login(FaxSimSession &session);
+    void runScript(FaxSimSession &session, const QList<FaxSimStep> &steps);
     void log(int id, const QString &service, const char *direction, const QString &text);
 
     FaxSimConfig m_config;
