@@ -94,9 +94,77 @@ bool FaxSimServer::start(QString *error)
         *error = QStringLiteral("cannot bind the service ports at %1").arg(m_basePort);
         return false;
     }
+    if (m_config.discoveryPort > 0 && !bindDiscovery()) {
+        *error = QStringLiteral("cannot bind the discovery port %1").arg(m_config.discoveryPort);
+        for (const Listener &l : m_listeners)
+            ::close(l.fd);
+        m_listeners.clear();
+        return false;
+    }
     for (const Listener &l : m_listeners)
         m_threads.emplace_back(&FaxSimServer::acceptLoop, this, l);
+    if (m_discoveryFd >= 0)
+        m_threads.emplace_back(&FaxSimServer::discoveryLoop, this);
     return true;
+}
+
+bool FaxSimServer::bindDiscovery()
+{
+    m_discoveryFd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (m_discoveryFd < 0)
+        return false;
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(uint16_t(m_config.discoveryPort));
+    ::inet_pton(AF_INET, m_config.bindAddress.toLatin1().constData(), &addr.sin_addr);
+    if (::bind(m_discoveryFd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) {
+        ::close(m_discoveryFd);
+        m_discoveryFd = -1;
+        return false;
+    }
+    return true;
+}
+
+// The server's side of LAN discovery: a probe names the server wanted, "ANY" or an identifier;
+// the answer goes to the reply port of the address the probe came from.
+void FaxSimServer::discoveryLoop()
+{
+    const QByteArray prefix("Orvane/Pelto where are you?(ID:");
+    const QString service = QStringLiteral("DISCOVERY");
+    while (!m_stopping) {
+        char buf[1024];
+        sockaddr_in from{};
+        socklen_t fromLength = sizeof from;
+        const ssize_t n = ::recvfrom(m_discoveryFd,
+                                     buf,
+                                     sizeof buf,
+                                     0,
+                                     reinterpret_cast<sockaddr *>(&from),
+                                     &fromLength);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return; // stopped (an empty datagram after shutdown) or failed
+        const QByteArray probe(buf, n);
+        log(0, service, "<<", QString::fromLatin1(probe));
+        if (!probe.startsWith(prefix) || !probe.endsWith(')'))
+            continue;
+        const QString wanted
+            = QString::fromUtf8(probe.mid(prefix.size(), probe.size() - prefix.size() - 1));
+        if (wanted != QLatin1String("ANY") && wanted != m_config.serverId)
+            continue;
+        const QByteArray reply = QStringLiteral("Orvane Server (NAME: %1  ID: %2)")
+                                     .arg(m_config.serverName, m_config.serverId)
+                                     .toLatin1();
+        from.sin_port = htons(uint16_t(m_config.discoveryReplyPort));
+        ::sendto(m_discoveryFd,
+                 reply.constData(),
+                 size_t(reply.size()),
+                 MSG_NOSIGNAL,
+                 reinterpret_cast<sockaddr *>(&from),
+                 sizeof from);
+        log(0, service, ">>", QString::fromLatin1(reply));
+    }
 }
 
 void FaxSimServer::stop()
@@ -105,6 +173,8 @@ void FaxSimServer::stop()
         return;
     for (const Listener &l : m_listeners)
         ::shutdown(l.fd, SHUT_RDWR);
+    if (m_discoveryFd >= 0)
+        ::shutdown(m_discoveryFd, SHUT_RDWR);
     {
         std::lock_guard<std::mutex> guard(m_lock);
         for (int fd : m_connections)
@@ -125,6 +195,9 @@ void FaxSimServer::stop()
     for (const Listener &l : m_listeners)
         ::close(l.fd);
     m_listeners.clear();
+    if (m_discoveryFd >= 0)
+        ::close(m_discoveryFd);
+    m_discoveryFd = -1;
 }
 
 void FaxSimServer::log(int id, const QString &service, const char *direction, const QString &text)

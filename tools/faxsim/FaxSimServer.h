@@ -34,6 +34,8 @@ private:
     };
 
     bool bindAll(int base);
+    bool bindDiscovery();
+    void discoveryLoop();
     void acceptLoop(Listener listener);
     void serve(int fd, int id, const QString &service);
     // Greeting, LOGIN and verdict; true once an account logged in.
@@ -44,6 +46,7 @@ private:
     FaxSimConfig m_config;
     int m_basePort = 0;
     std::vector<Listener> m_listeners;
+    int m_discoveryFd = -1;
     std::vector<std::thread> m_threads;
     std::vector<int> m_connections;
     std::mutex m_lock;
