@@ -10,8 +10,8 @@ constexpr int kMaxImageSide = 32767;
 // Qt's readers refuse pictures that would take more memory than this (in megabytes): the
 // decoded size of kMaxImagePixels at 4 bytes a pixel.
 constexpr int kImageAllocationLimitMB = 256;
-// The largest file Load reads into memory when it cannot map the file.
-constexpr int64_t kMaxImageFileBytes = 512LL * 1024 * 1024;
+// The largest picture file Load reads (it reads the whole file into memory).
+constexpr int64_t kMaxImageFileBytes = 256LL * 1024 * 1024;
 
 inline bool ImageSizeAllowed(int64_t width, int64_t height)
 {

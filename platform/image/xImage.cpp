@@ -211,15 +211,14 @@ bool CxImage::Load(const QString &path, DWORD imagetype)
     const qint64 size = file.size();
     if (size <= 0)
         return fail(QStringLiteral("Empty file"));
-    // Mapped rather than read: a large file costs address space, not memory.
-    if (const uchar *mapped = file.map(0, size))
-        return decodeBytes(mapped, static_cast<size_t>(size), imagetype);
     if (size > kMaxImageFileBytes)
         return fail(QStringLiteral("File too large"));
-    const QByteArray bytes = file.readAll();
+    // Read, not mapped: a mapped file that another program shortens meanwhile would fault.
+    const QByteArray bytes = file.read(size);
+    if (bytes.isEmpty())
+        return fail(QStringLiteral("Cannot read file: ") + file.errorString());
     return decodeBytes(reinterpret_cast<const unsigned char *>(bytes.constData()),
-                       static_cast<size_t>(bytes.size()),
-                       imagetype);
+                       static_cast<size_t>(bytes.size()), imagetype);
 }
 
 bool CxImage::Decode(const BYTE *buffer, DWORD size, DWORD imagetype)

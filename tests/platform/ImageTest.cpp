@@ -189,6 +189,82 @@ TEST(ImageTiffTest, ThreePagesRoundTripWithResolutionsAndTiff2PdfAcceptsThem)
     EXPECT_TRUE(pdf.contains("/CCITTFaxDecode"));
 }
 
+namespace {
+
+struct FaxVariant
+{
+    const char *name;
+    uint16_t compression;
+    uint32_t group3Options;
+    uint16_t fillOrder;
+    uint32_t rowsPerStrip;
+    uint16_t photometric;
+};
+
+// A bilevel page written by libtiff itself, the way other fax software writes them.
+bool writeWithLibtiff(const QString &path, const QImage &page, const FaxVariant &v)
+{
+    TIFF *tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    if (!tif)
+        return false;
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(page.width()));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(page.height()));
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, v.compression);
+    if (v.compression == COMPRESSION_CCITTFAX3)
+        TIFFSetField(tif, TIFFTAG_GROUP3OPTIONS, v.group3Options);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, v.photometric);
+    TIFFSetField(tif, TIFFTAG_FILLORDER, v.fillOrder);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, v.rowsPerStrip);
+    // 204 x 98 dpi, stored per centimetre.
+    TIFFSetField(tif, TIFFTAG_XRESOLUTION, 80.315f);
+    TIFFSetField(tif, TIFFTAG_YRESOLUTION, 38.583f);
+    TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_CENTIMETER);
+    std::vector<unsigned char> row(static_cast<size_t>((page.width() + 7) / 8));
+    bool ok = true;
+    for (int y = 0; y < page.height() && ok; ++y) {
+        const uchar *line = page.constScanLine(y); // 0 is black
+        for (size_t i = 0; i < row.size(); ++i)
+            row[i] = v.photometric == PHOTOMETRIC_MINISWHITE ? uchar(~line[i]) : line[i];
+        ok = TIFFWriteScanline(tif, row.data(), uint32_t(y), 0) >= 0;
+    }
+    TIFFClose(tif);
+    return ok;
+}
+
+} // namespace
+
+TEST(ImageTiffTest, ReadsFaxPagesAsOtherSoftwareWritesThem)
+{
+    QImage page = monoPage(1728, 64);
+    blackBox(page, QRect(3, 5, 700, 3));
+    blackBox(page, QRect(1000, 20, 7, 40));
+    page.setPixel(1727, 63, 0);
+    const FaxVariant variants[] = {
+        {"G3 1-D", COMPRESSION_CCITTFAX3, 0, FILLORDER_MSB2LSB, 64, PHOTOMETRIC_MINISWHITE},
+        {"G3 2-D, fill bits", COMPRESSION_CCITTFAX3, GROUP3OPT_2DENCODING | GROUP3OPT_FILLBITS,
+         FILLORDER_MSB2LSB, 64, PHOTOMETRIC_MINISWHITE},
+        {"G4, reversed bit order", COMPRESSION_CCITTFAX4, 0, FILLORDER_LSB2MSB, 64,
+         PHOTOMETRIC_MINISWHITE},
+        {"G4 in strips of 10 rows", COMPRESSION_CCITTFAX4, 0, FILLORDER_MSB2LSB, 10,
+         PHOTOMETRIC_MINISWHITE},
+        {"uncompressed min-is-black", COMPRESSION_NONE, 0, FILLORDER_MSB2LSB, 7,
+         PHOTOMETRIC_MINISBLACK},
+    };
+    TempFolder folder;
+    for (const FaxVariant &v : variants) {
+        const QString path = folder.file("variant.tif");
+        ASSERT_TRUE(writeWithLibtiff(path, page, v)) << v.name;
+        CxImage image;
+        ASSERT_TRUE(image.Load(path, CXIMAGE_FORMAT_TIF)) << v.name << ": " << image.GetLastError().toStdString();
+        EXPECT_EQ(image.GetBpp(), 1) << v.name;
+        EXPECT_EQ(image.GetXDPI(), 204) << v.name;
+        EXPECT_EQ(image.GetYDPI(), 98) << v.name;
+        EXPECT_EQ(rgb(image), page.convertToFormat(QImage::Format_RGB32)) << v.name;
+    }
+}
+
 TEST(ImageTiffTest, CompressionsAndKindsRoundTrip)
 {
     struct Case
