@@ -52,7 +52,8 @@ void BM_A4ColourToG4FaxPage(benchmark::State &state)
     int64_t tiffBytes = 0;
     for (auto _ : state) {
         CxImage page;
-        page.Decode(reinterpret_cast<const BYTE *>(png.constData()), static_cast<DWORD>(png.size()),
+        page.Decode(reinterpret_cast<const BYTE *>(png.constData()),
+                    static_cast<DWORD>(png.size()),
                     CXIMAGE_FORMAT_PNG);
         page.Resample(1728, 2292, 0);
         page.Threshold(128);

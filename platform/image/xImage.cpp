@@ -218,7 +218,8 @@ bool CxImage::Load(const QString &path, DWORD imagetype)
     if (bytes.isEmpty())
         return fail(QStringLiteral("Cannot read file: ") + file.errorString());
     return decodeBytes(reinterpret_cast<const unsigned char *>(bytes.constData()),
-                       static_cast<size_t>(bytes.size()), imagetype);
+                       static_cast<size_t>(bytes.size()),
+                       imagetype);
 }
 
 bool CxImage::Decode(const BYTE *buffer, DWORD size, DWORD imagetype)

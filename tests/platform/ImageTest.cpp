@@ -243,13 +243,29 @@ TEST(ImageTiffTest, ReadsFaxPagesAsOtherSoftwareWritesThem)
     page.setPixel(1727, 63, 0);
     const FaxVariant variants[] = {
         {"G3 1-D", COMPRESSION_CCITTFAX3, 0, FILLORDER_MSB2LSB, 64, PHOTOMETRIC_MINISWHITE},
-        {"G3 2-D, fill bits", COMPRESSION_CCITTFAX3, GROUP3OPT_2DENCODING | GROUP3OPT_FILLBITS,
-         FILLORDER_MSB2LSB, 64, PHOTOMETRIC_MINISWHITE},
-        {"G4, reversed bit order", COMPRESSION_CCITTFAX4, 0, FILLORDER_LSB2MSB, 64,
+        {"G3 2-D, fill bits",
+         COMPRESSION_CCITTFAX3,
+         GROUP3OPT_2DENCODING | GROUP3OPT_FILLBITS,
+         FILLORDER_MSB2LSB,
+         64,
          PHOTOMETRIC_MINISWHITE},
-        {"G4 in strips of 10 rows", COMPRESSION_CCITTFAX4, 0, FILLORDER_MSB2LSB, 10,
+        {"G4, reversed bit order",
+         COMPRESSION_CCITTFAX4,
+         0,
+         FILLORDER_LSB2MSB,
+         64,
          PHOTOMETRIC_MINISWHITE},
-        {"uncompressed min-is-black", COMPRESSION_NONE, 0, FILLORDER_MSB2LSB, 7,
+        {"G4 in strips of 10 rows",
+         COMPRESSION_CCITTFAX4,
+         0,
+         FILLORDER_MSB2LSB,
+         10,
+         PHOTOMETRIC_MINISWHITE},
+        {"uncompressed min-is-black",
+         COMPRESSION_NONE,
+         0,
+         FILLORDER_MSB2LSB,
+         7,
          PHOTOMETRIC_MINISBLACK},
     };
     TempFolder folder;
@@ -257,7 +273,8 @@ TEST(ImageTiffTest, ReadsFaxPagesAsOtherSoftwareWritesThem)
         const QString path = folder.file("variant.tif");
         ASSERT_TRUE(writeWithLibtiff(path, page, v)) << v.name;
         CxImage image;
-        ASSERT_TRUE(image.Load(path, CXIMAGE_FORMAT_TIF)) << v.name << ": " << image.GetLastError().toStdString();
+        ASSERT_TRUE(image.Load(path, CXIMAGE_FORMAT_TIF))
+            << v.name << ": " << image.GetLastError().toStdString();
         EXPECT_EQ(image.GetBpp(), 1) << v.name;
         EXPECT_EQ(image.GetXDPI(), 204) << v.name;
         EXPECT_EQ(image.GetYDPI(), 98) << v.name;
