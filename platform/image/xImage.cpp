@@ -155,6 +155,27 @@ QImage rotateMono(const QImage &src, bool right)
     return dst;
 }
 
+QImage reduceMonoRows(const QImage &src, int newHeight)
+{
+    QImage dst(src.width(), newHeight, QImage::Format_Mono);
+    dst.setColorTable(src.colorTable());
+    const bool blackIsOne = darkIndex(src) == 1;
+    const int bytes = (src.width() + 7) / 8;
+    const int64_t height = src.height();
+    for (int y = 0; y < newHeight; ++y) {
+        const int first = static_cast<int>(y * height / newHeight);
+        const int last = std::max(first + 1, static_cast<int>((y + 1) * height / newHeight));
+        uchar *out = dst.scanLine(y);
+        std::memcpy(out, src.constScanLine(first), static_cast<size_t>(bytes));
+        for (int row = first + 1; row < last; ++row) {
+            const uchar *in = src.constScanLine(row);
+            for (int i = 0; i < bytes; ++i)
+                out[i] = blackIsOne ? uchar(out[i] | in[i]) : uchar(out[i] & in[i]);
+        }
+    }
+    return dst;
+}
+
 } // namespace
 
 CxImage::CxImage(DWORD imagetype)
@@ -620,6 +641,13 @@ bool CxImage::Resample(int newx, int newy, int mode)
         return fail(QStringLiteral("Picture size out of bounds"));
     if (newx == m_image.width() && newy == m_image.height())
         return true;
+    if (isBilevel(m_image) && newx == m_image.width() && newy < m_image.height()) {
+        // A fine fax page made standard: each row takes every source row it covers, black
+        // winning, so that a line one pixel high is not dropped with the rows in between.
+        m_image = reduceMonoRows(m_image, newy);
+        m_selection = QRect();
+        return true;
+    }
     const bool nearest = mode == 1 || isBilevel(m_image);
     QImage scaled = m_image.scaled(newx,
                                    newy,

@@ -112,8 +112,9 @@ public:
     // Quarter turns; the resolutions stay as they are (callers swap them where needed).
     bool RotateLeft();
     bool RotateRight();
-    // New size in pixels. mode 1 takes the nearest pixel (a bilevel page stays bilevel);
-    // any other mode interpolates. Resolutions stay.
+    // New size in pixels. mode 1 takes the nearest pixel, any other mode interpolates; a
+    // bilevel picture stays bilevel, and one made lower at its width (a fine fax page made
+    // standard) keeps every black pixel of the rows merged. Resolutions stay.
     bool Resample(int newx, int newy, int mode = 1);
     // Grey levels (a bilevel picture keeps 1 bit with grey palette entries).
     bool GrayScale();

@@ -715,9 +715,24 @@ TEST(ImageOpsTest, ResampleKeepsFaxPagesBilevel)
     EXPECT_TRUE(isBlack(page, 5, 21));
     EXPECT_FALSE(isBlack(page, 5, 22));
     EXPECT_EQ(page.GetYDPI(), 98);
+    // Back to standard: one-pixel lines on odd and even rows both survive.
+    blackBox(standard, QRect(0, 0, 1728, 1));
+    page = fromQImage(standard, 204, 196);
+    ASSERT_TRUE(page.Resample(1728, 550));
+    EXPECT_EQ(page.GetBpp(), 1);
+    EXPECT_TRUE(isBlack(page, 5, 0));
+    EXPECT_TRUE(isBlack(page, 5, 5)); // row 10 of the source
+    EXPECT_FALSE(isBlack(page, 5, 6));
+    QImage oddLine = monoPage(16, 8);
+    blackBox(oddLine, QRect(0, 3, 16, 1));
+    CxImage odd = fromQImage(oddLine);
+    ASSERT_TRUE(odd.Resample(16, 4));
+    EXPECT_TRUE(isBlack(odd, 0, 1));
+    EXPECT_FALSE(isBlack(odd, 0, 0));
+    EXPECT_FALSE(isBlack(odd, 0, 2));
     EXPECT_FALSE(page.Resample(100000, 10));
     EXPECT_FALSE(page.Resample(0, 10));
-    EXPECT_EQ(page.GetHeight(), 2200);
+    EXPECT_EQ(page.GetHeight(), 550);
 
     CxImage colour = fromQImage(colourPicture());
     ASSERT_TRUE(colour.Resample(20, 15, 0));
