@@ -48,7 +48,8 @@ public:
     int GetNumFrames() const { return m_numFrames; }
 
     // Encodes into a block allocated with malloc; the caller frees it with free(). Decode with
-    // the same format number gives an equal picture (JPEG: equal size).
+    // the same format number gives an equal picture (JPEG: equal size; GIF, the signature
+    // file's format, keeps no resolution). Writes BMP, GIF, JPG, PNG, ICO, TIF, WBMP and PNM.
     bool Encode(BYTE *&buffer, int32_t &size, DWORD imagetype);
     bool Encode(QIODevice &out, DWORD imagetype);
     // Multi-page TIFF of the pages, in order, each with its own resolutions and its own TIFF
