@@ -502,7 +502,7 @@ TEST(ImageDamageTest, DamagedFilesLoadAsInvalidQuietly)
         {"huge declared size", handMadeTiff(100000, 100000), 0},
         {"huge but under the side limit", handMadeTiff(30000, 30000), 0},
         {"strip shorter than declared", handMadeTiff(64, 64, 8, 16), 0},
-        {"IFD pointing into itself", handMadeTiff(4, 4, 2), 0},
+        {"IFD offset inside the header", handMadeTiff(4, 4, 2), 0},
         {"frame beyond the last", fax, 7},
         {"garbage", QByteArray(300, '\x5A'), 0},
         {"JPEG header only", jpgBytes.left(20), 0},
