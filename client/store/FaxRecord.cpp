@@ -1,5 +1,6 @@
 #include "client/store/FaxRecord.h"
 
+#include "client/app/ClientContext.h"
 #include "platform/text/Utf16Field.h"
 
 #include <cmath>
@@ -171,6 +172,12 @@ QString CFaxRecord::GetFilePath(const QString &programFolder, const QString &acc
     const bool inbox = m_Receiver == accountName && m_Phone.isEmpty();
     return programFolder + u"FaxFiles/"_qs + accountName + (inbox ? u"/Recv/"_qs : u"/Send/"_qs)
            + name;
+}
+
+QString CFaxRecord::GetFilePath() const
+{
+    const ClientContext &context = ClientContext::Instance();
+    return GetFilePath(context.ProgramFolder(), context.CurrentUserName());
 }
 
 void HeaderTimesShift(FAX_HEADER *header, int minutes)

@@ -409,3 +409,31 @@ TEST(FaxSidecar, HeaderAndNote)
 }
 
 } // namespace
+
+#include "client/app/ClientContext.h"
+#include "client/store/FileCipherKey.h"
+#include "common/FileCipher.h"
+
+namespace {
+
+TEST(FaxRecord, PathsAndCipherKeysOfTheRunningClient)
+{
+    ClientContext &context = ClientContext::Instance();
+    context.SetProgramFolder(u"/opt/orvane/"_qs);
+    context.SetCurrentUserName(u"alice"_qs);
+    CFaxRecord r;
+    r.m_Receiver = u"alice"_qs;
+    r.m_FileName = u"x.fax"_qs;
+    EXPECT_EQ(r.GetFilePath(), u"/opt/orvane/FaxFiles/alice/Recv/x.fax"_qs);
+
+    const QString account = u"6384e2b2184bcbf58eccf10ca7a6563c"_qs; // MD5 of "alice"
+    EXPECT_EQ(GetFileCipherKey(), account);
+    EXPECT_EQ(CipherKeyForFaxPath(u"/opt/orvane/FaxFiles/PUBLIC/Recv/x.fax"_qs),
+              SharedBoxCipherKey());
+    EXPECT_EQ(CipherKeyForFaxPath(u"/opt/orvane/FaxFiles/alice/Send/x.fax"_qs), account);
+    EXPECT_EQ(CipherKeyForReceiver(u"alice"_qs), account);
+    EXPECT_EQ(CipherKeyForReceiver(u"Alice"_qs), SharedBoxCipherKey());
+    EXPECT_EQ(CipherKeyForReceiver(u"public"_qs), SharedBoxCipherKey());
+}
+
+} // namespace
