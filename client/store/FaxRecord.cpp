@@ -44,27 +44,6 @@ uint32_t ServerIdWord(double serverId)
     return static_cast<uint32_t>(static_cast<int64_t>(std::trunc(serverId)));
 }
 
-QString FaxStatusText(int status)
-{
-    static const char *const texts[] = {"",
-                                        "Failed",
-                                        "Success",
-                                        "Unsubmit",
-                                        "Uploading",
-                                        "Waiting",
-                                        "Sending",
-                                        "Stopped",
-                                        "Schedule",
-                                        "Manual",
-                                        "Unverify",
-                                        "Unread",
-                                        "Read",
-                                        "Replied",
-                                        "Distributed",
-                                        "Printed"};
-    return QString::fromLatin1(texts[RowStatus(status)]);
-}
-
 int RowStatus(int status)
 {
     return status >= 1 && status <= 15 ? status : 0;

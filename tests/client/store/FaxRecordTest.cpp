@@ -355,29 +355,13 @@ TEST(FaxRecord, FilePathRules)
     }
 }
 
-TEST(FaxRecord, StatusTextsAndRowValues)
+TEST(FaxRecord, RowValues)
 {
-    const char *texts[] = {"",
-                           "Failed",
-                           "Success",
-                           "Unsubmit",
-                           "Uploading",
-                           "Waiting",
-                           "Sending",
-                           "Stopped",
-                           "Schedule",
-                           "Manual",
-                           "Unverify",
-                           "Unread",
-                           "Read",
-                           "Replied",
-                           "Distributed",
-                           "Printed"};
-    for (int s = 0; s <= 15; ++s)
-        EXPECT_EQ(FaxStatusText(s).toStdString(), texts[s]);
+    for (int s = 1; s <= 15; ++s)
+        EXPECT_EQ(RowStatus(s), s);
+    EXPECT_EQ(RowStatus(0), 0);
     EXPECT_EQ(RowStatus(16), 0);
     EXPECT_EQ(RowStatus(-1), 0);
-    EXPECT_EQ(FaxStatusText(99), QString());
     EXPECT_EQ(RowPriority(4), 4);
     EXPECT_EQ(RowPriority(0), 0);
     EXPECT_EQ(RowPriority(5), 2);
