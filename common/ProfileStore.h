@@ -7,7 +7,8 @@
 
 // The application's profile as the panes and toolbars see it: integers and binary values
 // under a section (a registry key path or an INI section) and an entry name. The program
-// installs the store it keeps its settings in; the controls only read and write through it.
+// installs the store it keeps its settings in (SetAppProfile); the controls only read and
+// write through it.
 class CProfileStore
 {
 public:
@@ -23,4 +24,22 @@ public:
                                     const QString &entry,
                                     const QByteArray &data)
         = 0;
+
+    // The application's registry key ("Software\<key>\<profile>") and profile name.
+    QString RegistryKey() const { return m_registryKey; }
+    QString ProfileName() const { return m_profileName; }
+    void SetNames(const QString &registryKey, const QString &profileName)
+    {
+        m_registryKey = registryKey;
+        m_profileName = profileName;
+    }
+
+private:
+    QString m_registryKey;
+    QString m_profileName;
 };
+
+// The process's profile; null until the program installs one (the controls then neither
+// load nor save their state). The caller keeps ownership.
+CProfileStore *AppProfile();
+void SetAppProfile(CProfileStore *store);
