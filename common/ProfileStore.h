@@ -2,13 +2,12 @@
 
 #include "platform/base/WinTypes.h"
 
-#include <QByteArray>
 #include <QString>
 
-// The application's profile as the panes and toolbars see it: integers and binary values
-// under a section (a registry key path or an INI section) and an entry name. The program
-// installs the store it keeps its settings in (SetAppProfile); the controls only read and
-// write through it.
+// The application's profile as the panes and toolbars see it: integers under a section and an
+// entry name, with the application's registry key and profile name. The program installs the
+// store it keeps its settings in (SetAppProfile; CRegistryProfile for the registry); the
+// controls only read and write through it.
 class CProfileStore
 {
 public:
@@ -17,13 +16,6 @@ public:
     // The stored integer, or defaultValue when the entry is absent or not an integer.
     virtual int GetProfileInt(const QString &section, const QString &entry, int defaultValue) = 0;
     virtual BOOL WriteProfileInt(const QString &section, const QString &entry, int value) = 0;
-    // FALSE when the entry is absent.
-    virtual BOOL GetProfileBinary(const QString &section, const QString &entry, QByteArray *data)
-        = 0;
-    virtual BOOL WriteProfileBinary(const QString &section,
-                                    const QString &entry,
-                                    const QByteArray &data)
-        = 0;
 
     // The application's registry key ("Software\<key>\<profile>") and profile name.
     QString RegistryKey() const { return m_registryKey; }

@@ -9,7 +9,7 @@
 class MemoryProfile : public CProfileStore
 {
 public:
-    QMap<QString, QVariant> values; // "section|entry" → int or QByteArray
+    QMap<QString, QVariant> values; // "section|entry" → value
 
     static QString Key(const QString &section, const QString &entry)
     {
@@ -24,21 +24,6 @@ public:
     BOOL WriteProfileInt(const QString &section, const QString &entry, int value) override
     {
         values.insert(Key(section, entry), value);
-        return TRUE;
-    }
-    BOOL GetProfileBinary(const QString &section, const QString &entry, QByteArray *data) override
-    {
-        const QVariant v = values.value(Key(section, entry));
-        if (v.typeId() != QMetaType::QByteArray)
-            return FALSE;
-        *data = v.toByteArray();
-        return TRUE;
-    }
-    BOOL WriteProfileBinary(const QString &section,
-                            const QString &entry,
-                            const QByteArray &data) override
-    {
-        values.insert(Key(section, entry), data);
         return TRUE;
     }
 };

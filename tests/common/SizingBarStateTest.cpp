@@ -1,5 +1,9 @@
 #include "common/SizingBarState.h"
+#include "common/RegistryProfile.h"
+#include "platform/settings/Registry.h"
+
 #include "common/CaptionStyle.h"
+#include "tests/support/TempFolder.h"
 
 #include "MemoryProfile.h"
 
@@ -49,6 +53,28 @@ TEST(SizingBarState, StoredValuesAreKeptInBounds)
     EXPECT_EQ(state.Size(CSizingBarState::Vert), QSize(33, 32));
     EXPECT_EQ(state.Size(CSizingBarState::Float), QSize(37, 32));
     EXPECT_EQ(state.Size(CSizingBarState::Horz), QSize(200, 200)); // damaged: not taken
+}
+
+// The program's profile lives in the per-user registry.
+TEST(SizingBarState, KeptInTheRegistryProfile)
+{
+    TempFolder config;
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    CRegistryProfile profile(QStringLiteral("Quorin"), QStringLiteral("Dunmere"));
+    CSizingBarState state;
+    state.SetSize(CSizingBarState::Vert, QSize(180, 500));
+    state.SaveState(profile, QStringLiteral("Dunmere"), 59425);
+    DWORD value = 0;
+    EXPECT_TRUE(RegReadDword(RegistryHive::CurrentUser,
+                             u"Software\\Quorin\\Dunmere\\Dunmere-SCBar-59425",
+                             u"sizeVertCX",
+                             &value));
+    EXPECT_EQ(value, 180u);
+    CSizingBarState loaded;
+    loaded.LoadState(profile, QStringLiteral("Dunmere"), 59425);
+    EXPECT_EQ(loaded.Size(CSizingBarState::Vert), QSize(180, 500));
+    qputenv("XDG_CONFIG_HOME", oldConfig);
 }
 
 TEST(CaptionStyle, GradientSteps)
