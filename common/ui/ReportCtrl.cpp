@@ -67,6 +67,8 @@ CReportCtrl::CReportCtrl(QWidget *parent)
     m_editor->hide();
     m_editor->installEventFilter(this);
     m_model->SetEditorText([this] { return m_editor->text(); });
+    m_model->SysColorChange(CReportModel::FromQColor(palette().color(QPalette::Text)),
+                            CReportModel::FromQColor(palette().color(QPalette::Base)));
 
     connect(header(), &QHeaderView::sectionClicked, this, [this](int column) {
         UpdateSortable();
@@ -109,7 +111,9 @@ void CReportCtrl::SortItems(int column, BOOL ascending)
 
 QRect CReportCtrl::CheckRect(const QModelIndex &index) const
 {
-    auto *delegate = static_cast<CheckDelegate *>(itemDelegate());
+    auto *delegate = dynamic_cast<CheckDelegate *>(itemDelegate());
+    if (!delegate)
+        return {};
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     option.rect = visualRect(index);

@@ -7,6 +7,14 @@
 
 class QMainWindow;
 
+// Bar styles. The edges are the dock layout's own here; the child fills the bar anyway.
+constexpr DWORD SCBS_EDGELEFT = 0x01;
+constexpr DWORD SCBS_EDGERIGHT = 0x02;
+constexpr DWORD SCBS_EDGETOP = 0x04;
+constexpr DWORD SCBS_EDGEBOTTOM = 0x08;
+constexpr DWORD SCBS_SHOWEDGES = 0x10;
+constexpr DWORD SCBS_SIZECHILD = 0x20;
+
 // A pane that docks on any side of the main window, floats, and is resized by its edges
 // (the main window's dock layout does the docking, the dragging and the sharing of a dock
 // row). The bar remembers a size for each docking and keeps it in the profile; a close
@@ -28,6 +36,7 @@ public:
                 DWORD style = 0);
 
     UINT GetID() const { return m_id; }
+    DWORD GetSCBStyle() const { return m_style; }
     CSizingBarState &State() { return m_state; }
     const CSizingBarState &State() const { return m_state; }
     CSizingBarState::Docking CurrentDocking() const;
