@@ -20,14 +20,6 @@ constexpr UINT WM_REPORT_CHECKCHANGED = 0xA710; // row, the mouse message that c
 constexpr UINT WM_REPORT_SORTED = 0xA711;       // sort column, 1 ascending / 0 descending
 constexpr UINT WM_REPORT_EDITED = 0xA712;       // row, column
 
-// Mouse messages passed with WM_REPORT_CHECKCHANGED.
-constexpr UINT WM_LBUTTONDOWN = 0x0201;
-constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
-constexpr UINT WM_RBUTTONDOWN = 0x0204;
-constexpr UINT WM_RBUTTONDBLCLK = 0x0206;
-constexpr UINT WM_MBUTTONDOWN = 0x0207;
-constexpr UINT WM_MBUTTONDBLCLK = 0x0209;
-
 // Row state flags: to select rows and to set their state.
 constexpr int RC_ITEM_ALL = 0x01;
 constexpr int RC_ITEM_SELECTED = 0x02;

@@ -1,5 +1,8 @@
 #include "common/ui/ReportCtrl.h"
 
+#include "platform/messages/MessageWindow.h"
+#include "platform/messages/Messages.h"
+
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -67,6 +70,10 @@ CReportCtrl::CReportCtrl(QWidget *parent)
     m_editor->hide();
     m_editor->installEventFilter(this);
     m_model->SetEditorText([this] { return m_editor->text(); });
+    m_model->SetNotify([this](UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        const HWND parent = GetParentHandle();
+        return parent ? SendMessage(parent, message, wParam, lParam) : 0;
+    });
     m_model->SysColorChange(CReportModel::FromQColor(palette().color(QPalette::Text)),
                             CReportModel::FromQColor(palette().color(QPalette::Base)));
 
@@ -87,8 +94,20 @@ CReportCtrl::CReportCtrl(QWidget *parent)
 
 CReportCtrl::~CReportCtrl()
 {
-    // The model outlives the editor's text callback otherwise.
+    // The model outlives the callbacks into this view otherwise.
     m_model->SetEditorText({});
+    m_model->SetNotify({});
+}
+
+HWND CReportCtrl::GetParentHandle() const
+{
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+        if (auto *window = dynamic_cast<CMessageWindow *>(w)) {
+            if (window->GetSafeHwnd())
+                return window->GetSafeHwnd();
+        }
+    }
+    return 0;
 }
 
 void CReportCtrl::SetGridLines(BOOL on)

@@ -11,8 +11,8 @@ class QLineEdit;
 // The sortable report list of every list in the system: a view over a CReportModel, which holds
 // the rows and all the rules. The view adds what needs a window: the check-box clicks, the
 // click that starts an in-place edit, the editor and its keys, column widths, grid lines and
-// the system colours. The notices to the parent arrive through the model's notify callback
-// (and as the model's signals).
+// the system colours. The notices go to the parent window (the nearest ancestor with a window
+// handle) with SendMessage, and out as the model's signals; SetNotify sends them elsewhere.
 class CReportCtrl : public QTreeView
 {
     Q_OBJECT
@@ -23,6 +23,8 @@ public:
 
     CReportModel *Model() const { return m_model; }
     void SetNotify(CReportModel::NotifyFn notify) { m_model->SetNotify(std::move(notify)); }
+    // The handle of the window that receives the notices; 0 when no ancestor has one.
+    HWND GetParentHandle() const;
 
     BOOL SetColumnHeader(const QString &description)
     {

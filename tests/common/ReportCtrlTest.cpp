@@ -1,5 +1,6 @@
 #include "common/ui/ReportCtrl.h"
 
+#include "NoticeWindow.h"
 #include "WidgetTestApp.h"
 
 #include <gtest/gtest.h>
@@ -155,6 +156,31 @@ TEST_F(ReportCtrlTest, SecondClickOnSelectedRowEditsTheCell)
     EXPECT_EQ(m_list->Model()->GetEditRow(), 2);
     QTest::keyClick(editor, Qt::Key_Down);
     EXPECT_EQ(m_list->Model()->GetEditRow(), 2);
+}
+
+// Without a notify callback the notices go to the parent window through the message layer.
+TEST(ReportCtrlParent, NoticesReachTheParentWindow)
+{
+    EnsureApp();
+    NoticeWindow parent;
+    auto *holder = new QWidget(&parent); // the nearest ancestor with a handle receives them
+    auto *list = new CReportCtrl(holder);
+    list->SetColumnHeader(QStringLiteral("A;B"));
+    list->InsertItem(0, {"2", "x"});
+    list->InsertItem(1, {"1", "y"});
+    list->SortItems(0, TRUE);
+    list->SetEditable(TRUE);
+    list->StartEdit(1, 1);
+    list->Editor()->setText(QStringLiteral("z"));
+    list->EndEdit(TRUE);
+    list->Model()->UserSetCheck(0, TRUE, WM_LBUTTONDOWN);
+    EXPECT_NE(list->GetParentHandle(), 0);
+    const std::vector<std::tuple<UINT, WPARAM, LPARAM>> expected{
+        {WM_REPORT_SORTED, 0, 1},
+        {WM_REPORT_EDITED, 1, 1},
+        {WM_REPORT_CHECKCHANGED, 0, WM_LBUTTONDOWN},
+    };
+    EXPECT_EQ(parent.received, expected);
 }
 
 TEST_F(ReportCtrlTest, ResizeColumnsKeepsMinimums)
