@@ -34,26 +34,6 @@ UINT FolderCommand(int number)
     }
 }
 
-QString FolderString(UINT id)
-{
-    switch (id) {
-    case IDS_FAXES_FOLDER:
-        return QStringLiteral("Faxes Folder");
-    case IDS_MY_FAXES:
-        return QStringLiteral("My Faxes");
-    case IDS_INBOX:
-        return QStringLiteral("Inbox");
-    case IDS_OUTBOX:
-        return QStringLiteral("Outbox");
-    case IDS_RECYCLE_BIN:
-        return QStringLiteral("Recycle Bin");
-    case IDS_PUBLIC_FAXES:
-        return QStringLiteral("Public Faxes");
-    default:
-        return QString();
-    }
-}
-
 QList<QImage> FolderPictures(const QImage &strip, int size, QRgb background)
 {
     QList<QImage> pictures;

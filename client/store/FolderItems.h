@@ -51,9 +51,6 @@ QVector<FolderItem> FolderItems(BOOL sharedBox);
 // The command that shows a folder; 0 for the roots, which have none.
 UINT FolderCommand(int number);
 
-// The English text of the pane's strings (the string table's fallback).
-QString FolderString(UINT id);
-
 // The pane's pictures: the strip cut into size × size images, with every pixel of the key
 // colour (magenta) replaced by the background colour. An empty strip gives no pictures.
 QList<QImage> FolderPictures(const QImage &strip, int size, QRgb background);

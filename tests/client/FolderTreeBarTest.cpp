@@ -1,6 +1,8 @@
 #include "client/store/ui/FolderTreeBar.h"
 #include "client/store/FolderItems.h"
 
+#include "platform/messages/MessageWindow.h"
+#include "platform/ui/StringTable.h"
 #include "tests/common/WidgetTestApp.h"
 #include "tests/support/TempFolder.h"
 
@@ -46,7 +48,11 @@ TEST(FolderItems, PicturesTakeTheBackgroundColour)
 class FolderTreeBarTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { EnsureApp(); }
+    static void SetUpTestSuite()
+    {
+        EnsureApp();
+        ASSERT_TRUE(LoadAppStrings(BuildProgramFolder(), QStringLiteral("Dunmere"), 1033));
+    }
 
     // The program folder of the build, where res/tree_folders.png is laid out.
     static QString BuildProgramFolder()
@@ -63,7 +69,7 @@ protected:
         bar->SetProgramFolder(programFolder);
         bar->SetBusyCheck([this] { return m_busy; });
         bar->SetCommandTarget([this](UINT c) { m_commands.push_back(c); });
-        EXPECT_TRUE(bar->Create(FolderString(IDS_FAXES_FOLDER),
+        EXPECT_TRUE(bar->Create(LoadString(IDS_FAXES_FOLDER),
                                 &m_frame,
                                 QSize(200, 680),
                                 TRUE,
@@ -193,6 +199,45 @@ TEST_F(FolderTreeBarTest, CloseBoxSendsShowHideCommand)
     CFolderTreeBar *bar = MakeBar(FALSE);
     bar->OnCloseButton();
     EXPECT_EQ(m_commands, std::vector<UINT>({ID_VIEW_FOLDER_TREE}));
+}
+
+// A main window with a handle, as the client's main frame is.
+class HandleFrame : public QMainWindow, public CMessageWindow
+{
+public:
+    HandleFrame() { CreateHandle(true, this); }
+    ~HandleFrame() override { DestroyHandle(); }
+    std::vector<std::pair<UINT, WPARAM>> received;
+
+protected:
+    LRESULT WindowProc(MSG &msg) override
+    {
+        received.emplace_back(msg.message, msg.wParam);
+        return 0;
+    }
+};
+
+TEST_F(FolderTreeBarTest, CommandsReachTheMainWindow)
+{
+    TempFolder runtime;
+    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+    {
+        HandleFrame frame;
+        auto *bar = new CFolderTreeBar();
+        bar->SetProgramFolder(BuildProgramFolder());
+        ASSERT_TRUE(bar->Create(LoadString(IDS_FAXES_FOLDER),
+                                &frame,
+                                QSize(200, 680),
+                                TRUE,
+                                CFolderTreeBar::BarId));
+        frame.addDockWidget(Qt::LeftDockWidgetArea, bar);
+        bar->SelectFolderById(FOLDER_OUTBOX);
+        bar->OnCloseButton();
+        const std::vector<std::pair<UINT, WPARAM>> expected{{WM_COMMAND, 1102}, {WM_COMMAND, 1084}};
+        EXPECT_EQ(frame.received, expected);
+    }
+    qputenv("XDG_RUNTIME_DIR", oldRuntime);
 }
 
 TEST_F(FolderTreeBarTest, PicturesFollowTheWindowColour)

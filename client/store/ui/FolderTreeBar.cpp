@@ -1,9 +1,12 @@
 #include "client/store/ui/FolderTreeBar.h"
 
 #include "client/store/FolderItems.h"
+#include "platform/messages/MessageWindow.h"
+#include "platform/messages/Messages.h"
+#include "platform/ui/StringTable.h"
 
 #include <QEvent>
-#include <QHeaderView>
+#include <QMainWindow>
 #include <QMap>
 #include <QTreeWidget>
 
@@ -40,7 +43,7 @@ BOOL CFolderTreeBar::Create(
     for (const FolderItem &f : FolderItems(m_sharedBox)) {
         QTreeWidgetItem *parent = byNumber.value(f.parent);
         auto *item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(m_tree);
-        item->setText(0, FolderString(f.textId));
+        item->setText(0, LoadString(f.textId));
         item->setData(0, NumberRole, f.number);
         item->setData(0, ImageRole, f.image);
         byNumber.insert(f.number, item);
@@ -70,8 +73,12 @@ BOOL CFolderTreeBar::Create(
 void CFolderTreeBar::SendCommand(UINT command)
 {
     emit folderCommand(command);
-    if (m_commandTarget)
+    if (m_commandTarget) {
         m_commandTarget(command);
+    } else if (auto *mainWindow = dynamic_cast<CMessageWindow *>(Frame())) {
+        if (mainWindow->GetSafeHwnd())
+            SendMessage(mainWindow->GetSafeHwnd(), WM_COMMAND, WPARAM(command), 0);
+    }
 }
 
 void CFolderTreeBar::OnSelectionChanged(QTreeWidgetItem *item)

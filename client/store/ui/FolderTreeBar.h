@@ -13,7 +13,8 @@ class QTreeWidgetItem;
 // The main window's pane of fax folders: the account's inbox, outbox and recycle bin under
 // "My Faxes" and, for an account that may see the shared box, its inbox and recycle bin
 // under "Public Faxes". Selecting a folder sends the main window the command that shows it,
-// unless the fax list is busy (a drag of faxes runs); the close box sends 1084.
+// unless the fax list is busy (a drag of faxes runs); the close box sends 1084. Commands go
+// to the main window (the frame given to Create) as WM_COMMAND, or to the command target.
 class CFolderTreeBar : public CSizingControlBarCF
 {
     Q_OBJECT
@@ -29,7 +30,7 @@ public:
     void SetSharedBox(BOOL sharedBox) { m_sharedBox = sharedBox; }
     // The folder of the pictures ("res/tree_folders.png" below it); set before Create.
     void SetProgramFolder(const QString &folder) { m_programFolder = folder; }
-    // The fax list's busy flag, and where the commands go (the main window).
+    // The fax list's busy flag, and where the commands go in place of the main window.
     void SetBusyCheck(std::function<bool()> busy) { m_busy = std::move(busy); }
     void SetCommandTarget(std::function<void(UINT command)> target)
     {
