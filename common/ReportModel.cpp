@@ -158,6 +158,9 @@ bool ReadDate(const QString &s, QDateTime *value)
     const QString t = s.trimmed();
     if (t.isEmpty() || !(t[0].isDigit() || t[0].isLetter()))
         return false;
+    // Every date has digits; plain words need not go through the parsers.
+    if (std::none_of(t.cbegin(), t.cend(), [](QChar c) { return IsDigit(c); }))
+        return false;
     for (const QString &f : dateTimeFormats) {
         const QDateTime d = QDateTime::fromString(t, f);
         if (d.isValid()) {
@@ -183,6 +186,82 @@ int Order(T a, T b)
     if (b < a)
         return 1;
     return 0;
+}
+
+// Every reading of a cell text, made once per cell for a sort rather than once per comparison.
+struct CellKey
+{
+    QString text;
+    bool digits = false;
+    bool hexOk = false;
+    uint32_t hex = 0;
+    bool decimalOk = false;
+    double decimal = 0;
+    // The date is read only when a comparison gets that far: most columns never do.
+    mutable int dateState = -1; // -1 not read yet, 0 no date, 1 a date
+    mutable QDateTime date;
+
+    bool HasDate() const
+    {
+        if (dateState < 0)
+            dateState = ReadDate(text, &date) ? 1 : 0;
+        return dateState == 1;
+    }
+};
+
+CellKey ReadCell(const QString &text)
+{
+    CellKey key;
+    key.text = text;
+    key.digits = AllDigits(text);
+    key.hexOk = ReadHex(text, &key.hex);
+    key.decimalOk = ReadDecimal(text, &key.decimal);
+    return key;
+}
+
+// The first rule that applies to both texts decides: digits only, hexadecimal, decimal, date,
+// then the texts code unit by code unit.
+int CompareKeys(const CellKey &a, const CellKey &b)
+{
+    if (a.digits && b.digits)
+        return CompareDigitStrings(a.text, b.text);
+    if (a.hexOk && b.hexOk)
+        return Order(a.hex, b.hex);
+    if (a.decimalOk && b.decimalOk)
+        return Order(a.decimal, b.decimal);
+    if (a.HasDate() && b.HasDate())
+        return Order(a.date, b.date);
+    const int c = a.text.compare(b.text, Qt::CaseSensitive);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+// The quicksort of the list: middle element as pivot, indices moving inwards, recursion on the
+// left part and a loop on the right. Not stable. keys[row] is the row's reading.
+void SortGroup(const QVector<CellKey> &keys, bool ascending, int first, int last, QVector<int> &order)
+{
+    auto compare = [&](int row, const CellKey &pivot) {
+        const int c = CompareKeys(keys[row], pivot);
+        return ascending ? c : -c;
+    };
+    while (first < last) {
+        int i = first;
+        int j = last;
+        const CellKey &pivot = keys[order[(first + last) / 2]];
+        do {
+            while (i < last && compare(order[i], pivot) < 0)
+                ++i;
+            while (j > first && compare(order[j], pivot) > 0)
+                --j;
+            if (i <= j) {
+                std::swap(order[i], order[j]);
+                ++i;
+                --j;
+            }
+        } while (i <= j);
+        if (first < j)
+            SortGroup(keys, ascending, first, j, order);
+        first = i;
+    }
 }
 
 } // namespace
@@ -674,22 +753,7 @@ void CReportModel::SysColorChange(COLORREF text, COLORREF bk)
 
 int CReportModel::CompareCells(const QString &a, const QString &b)
 {
-    if (AllDigits(a) && AllDigits(b))
-        return CompareDigitStrings(a, b);
-    uint32_t ha = 0;
-    uint32_t hb = 0;
-    if (ReadHex(a, &ha) && ReadHex(b, &hb))
-        return Order(ha, hb);
-    double da = 0;
-    double db = 0;
-    if (ReadDecimal(a, &da) && ReadDecimal(b, &db))
-        return Order(da, db);
-    QDateTime ta;
-    QDateTime tb;
-    if (ReadDate(a, &ta) && ReadDate(b, &tb))
-        return Order(ta, tb);
-    const int c = a.compare(b, Qt::CaseSensitive);
-    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    return CompareKeys(ReadCell(a), ReadCell(b));
 }
 
 void CReportModel::OnColumnClick(int column)
@@ -698,36 +762,6 @@ void CReportModel::OnColumnClick(int column)
         SortItems(column, TRUE);
     else
         SortItems(column, !m_sortAscending);
-}
-
-// The quicksort of the list: middle element as pivot, indices moving inwards, recursion on the
-// left part and a loop on the right. Not stable.
-void CReportModel::SortGroup(
-    int column, BOOL ascending, int first, int last, QVector<int> &order) const
-{
-    auto compare = [&](int row, const QString &pivot) {
-        const int c = CompareCells(m_rows[row].texts[column], pivot);
-        return ascending ? c : -c;
-    };
-    while (first < last) {
-        int i = first;
-        int j = last;
-        const QString pivot = m_rows[order[(first + last) / 2]].texts[column];
-        do {
-            while (i < last && compare(order[i], pivot) < 0)
-                ++i;
-            while (j > first && compare(order[j], pivot) > 0)
-                --j;
-            if (i <= j) {
-                std::swap(order[i], order[j]);
-                ++i;
-                --j;
-            }
-        } while (i <= j);
-        if (first < j)
-            SortGroup(column, ascending, first, j, order);
-        first = i;
-    }
 }
 
 void CReportModel::SortItems(int column, BOOL ascending)
@@ -742,15 +776,18 @@ void CReportModel::SortItems(int column, BOOL ascending)
     // the rows between them are sorted as groups of their own.
     const int n = GetItemCount();
     QVector<int> order(n);
-    for (int i = 0; i < n; ++i)
+    QVector<CellKey> keys(n);
+    for (int i = 0; i < n; ++i) {
         order[i] = i;
+        keys[i] = ReadCell(m_rows[i].texts[column]);
+    }
     int groupStart = 0;
     for (int i = 0; i <= n; ++i) {
         const bool separator = i < n && !m_separator.isNull()
                                && m_rows[i].texts[column] == m_separator;
         if (i == n || separator) {
             if (i - 1 > groupStart)
-                SortGroup(column, ascending, groupStart, i - 1, order);
+                SortGroup(keys, ascending != FALSE, groupStart, i - 1, order);
             groupStart = i + 1;
         }
     }
@@ -796,8 +833,10 @@ BOOL CReportModel::StartEdit(int row, int column)
 
 BOOL CReportModel::EndEdit(BOOL commit)
 {
-    if (!m_editable || !IsEditing())
+    if (!IsEditing())
         return FALSE;
+    if (!m_editable)
+        commit = FALSE;
     const int row = m_editRow;
     const int column = m_editColumn;
     const QString text = m_editorText ? m_editorText() : GetItemText(row, column);

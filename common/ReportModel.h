@@ -182,7 +182,6 @@ private:
     void ForgetSortOrder();
     void SetCheck(int row, int check);
     void UncheckAllBut(int row);
-    void SortGroup(int column, BOOL ascending, int first, int last, QVector<int> &order) const;
     void CellsChanged(int row, int column);
     Row NewRow() const;
 
