@@ -1,6 +1,7 @@
 #include "client/store/ui/FolderTreeBar.h"
 
 #include "client/store/FolderItems.h"
+#include "platform/image/xImage.h"
 #include "platform/messages/MessageWindow.h"
 #include "platform/messages/Messages.h"
 #include "platform/ui/StringTable.h"
@@ -139,9 +140,11 @@ BOOL CFolderTreeBar::RestoreSelectedFolder()
 // text only, and nobody is told.
 BOOL CFolderTreeBar::LoadImages()
 {
-    const QImage strip(m_programFolder + QStringLiteral("res/tree_folders.png"));
+    CxImage strip;
+    strip.Load(m_programFolder + QStringLiteral("res/tree_folders.png"));
     m_images.clear();
-    for (const QImage &picture : FolderPictures(strip, 16, palette().color(QPalette::Base).rgb()))
+    const QImage pictures = strip.IsValid() ? strip.GetImage() : QImage();
+    for (const QImage &picture : FolderPictures(pictures, 16, palette().color(QPalette::Base).rgb()))
         m_images.append(QIcon(QPixmap::fromImage(picture)));
     return TRUE;
 }
