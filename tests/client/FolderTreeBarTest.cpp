@@ -105,9 +105,12 @@ TEST_F(FolderTreeBarTest, TreeShapeWithAndWithoutSharedBox)
         int number;
         const char *text;
         int parent;
+        int image;
     };
-    const Row own[] = {{1, "My Faxes", 0}, {2, "Inbox", 1}, {3, "Outbox", 1}, {4, "Recycle Bin", 1}};
-    const Row shared[] = {{11, "Public Faxes", 0}, {12, "Inbox", 11}, {13, "Recycle Bin", 11}};
+    const Row own[]
+        = {{1, "My Faxes", 0, 0}, {2, "Inbox", 1, 1}, {3, "Outbox", 1, 2}, {4, "Recycle Bin", 1, 4}};
+    const Row shared[]
+        = {{11, "Public Faxes", 0, 5}, {12, "Inbox", 11, 1}, {13, "Recycle Bin", 11, 4}};
 
     for (BOOL sharedBox : {FALSE, TRUE}) {
         CFolderTreeBar *bar = MakeBar(sharedBox);
@@ -123,7 +126,8 @@ TEST_F(FolderTreeBarTest, TreeShapeWithAndWithoutSharedBox)
             EXPECT_EQ(item->text(0), QString::fromLatin1(r.text));
             const int parent = item->parent() ? item->parent()->data(0, Qt::UserRole).toInt() : 0;
             EXPECT_EQ(parent, r.parent);
-            EXPECT_FALSE(item->icon(0).isNull()) << r.number;
+            ASSERT_GT(bar->Images().size(), r.image);
+            EXPECT_EQ(item->icon(0).cacheKey(), bar->Images()[r.image].cacheKey()) << r.number;
             if (r.parent == 0) {
                 EXPECT_TRUE(item->isExpanded());
             }
