@@ -11,9 +11,16 @@ CSizingControlBarCF::CSizingControlBarCF(QWidget *parent)
     : CSizingControlBarG(parent)
 {
     SetFontFamilies(QFontDatabase::families());
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
-        FocusChanged(now);
-    });
+    m_focusConnection
+        = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+              FocusChanged(now);
+          });
+}
+
+CSizingControlBarCF::~CSizingControlBarCF()
+{
+    // The children go after this part of the bar; the focus moving off them must not reach it.
+    disconnect(m_focusConnection);
 }
 
 void CSizingControlBarCF::SetFontFamilies(const QStringList &families)

@@ -13,6 +13,7 @@ class CSizingControlBarCF : public CSizingControlBarG
 
 public:
     explicit CSizingControlBarCF(QWidget *parent = nullptr);
+    ~CSizingControlBarCF() override;
 
     BOOL IsActive() const { return m_active; }
     QString CaptionFontFace() const { return m_fontFace; }
@@ -27,6 +28,7 @@ protected:
 private:
     void FocusChanged(QWidget *now);
 
+    QMetaObject::Connection m_focusConnection;
     BOOL m_active = FALSE;
     QString m_fontFace;
 };

@@ -30,7 +30,14 @@ CToolBarEx::CToolBarEx(const QString &title, QWidget *parent)
     connect(this, &QToolBar::toolButtonStyleChanged, this, [this] { ApplyTextStyles(); });
 }
 
-CToolBarEx::~CToolBarEx() = default;
+CToolBarEx::~CToolBarEx()
+{
+    // An open customisation dialog works on this toolbar: it goes first.
+    if (m_dialog) {
+        m_dialog->disconnect(this);
+        delete m_dialog;
+    }
+}
 
 void CToolBarEx::ResetToolbarCounter()
 {

@@ -13,6 +13,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
@@ -262,6 +263,14 @@ TEST_F(ToolBarExTest, CustomizeDialogEditsAndResets)
     EXPECT_EQ(StyleOf(m_bar, ID_NEW), Qt::ToolButtonTextBesideIcon);
     dialog->reject();
     EXPECT_EQ(m_bar->iconSize(), QSize(16, 15));
+}
+
+TEST_F(ToolBarExTest, ToolbarGoesWithItsOpenDialog)
+{
+    QPointer<CCustomizeDialog> dialog = m_bar->Customize();
+    ASSERT_TRUE(dialog);
+    delete m_bar;
+    EXPECT_FALSE(dialog);
 }
 
 TEST_F(ToolBarExTest, Screenshot)

@@ -24,7 +24,12 @@ CFolderTreeBar::CFolderTreeBar(QWidget *parent)
     });
 }
 
-CFolderTreeBar::~CFolderTreeBar() = default;
+CFolderTreeBar::~CFolderTreeBar()
+{
+    // The tree goes with the base; its last signals must not reach this part of the pane.
+    if (m_tree)
+        m_tree->disconnect(this);
+}
 
 BOOL CFolderTreeBar::Create(
     const QString &title, QMainWindow *frame, const QSize &size, BOOL hasGripper, UINT id)
