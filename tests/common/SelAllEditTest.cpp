@@ -27,6 +27,7 @@ TEST(SelAllEdit, FirstClickSelectsAllSecondPlacesCaret)
     QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(10, edit->height() / 2));
     EXPECT_TRUE(edit->hasFocus());
     EXPECT_EQ(edit->selectedText(), edit->text());
+    SaveScreenshot(&window, QStringLiteral("SelAllEdit"));
 
     QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(10, edit->height() / 2));
     EXPECT_FALSE(edit->hasSelectedText());
@@ -38,8 +39,6 @@ TEST(SelAllEdit, FirstClickSelectsAllSecondPlacesCaret)
     ASSERT_TRUE(edit->hasFocus());
     QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(10, edit->height() / 2));
     EXPECT_FALSE(edit->hasSelectedText());
-
-    SaveScreenshot(&window, QStringLiteral("SelAllEdit"));
 }
 
 } // namespace
