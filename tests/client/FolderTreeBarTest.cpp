@@ -3,7 +3,7 @@
 
 #include "platform/messages/MessageWindow.h"
 #include "platform/ui/StringTable.h"
-#include "tests/common/WidgetTestApp.h"
+#include "tests/support/GuiTest.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -50,7 +50,7 @@ class FolderTreeBarTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        EnsureApp();
+        TestApplication();
         ASSERT_TRUE(LoadAppStrings(BuildProgramFolder(), QStringLiteral("Dunmere"), 1033));
     }
 

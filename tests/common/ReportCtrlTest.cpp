@@ -1,7 +1,7 @@
 #include "common/ui/ReportCtrl.h"
 
 #include "NoticeWindow.h"
-#include "WidgetTestApp.h"
+#include "tests/support/GuiTest.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ namespace {
 class ReportCtrlTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { EnsureApp(); }
+    static void SetUpTestSuite() { TestApplication(); }
 
     void SetUp() override
     {
@@ -161,7 +161,7 @@ TEST_F(ReportCtrlTest, SecondClickOnSelectedRowEditsTheCell)
 // Without a notify callback the notices go to the parent window through the message layer.
 TEST(ReportCtrlParent, NoticesReachTheParentWindow)
 {
-    EnsureApp();
+    TestApplication();
     NoticeWindow parent;
     auto *holder = new QWidget(&parent); // the nearest ancestor with a handle receives them
     auto *list = new CReportCtrl(holder);

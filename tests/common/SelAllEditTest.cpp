@@ -1,6 +1,6 @@
 #include "common/ui/SelAllEdit.h"
 
-#include "WidgetTestApp.h"
+#include "tests/support/GuiTest.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@ namespace {
 
 TEST(SelAllEdit, FirstClickSelectsAllSecondPlacesCaret)
 {
-    EnsureApp();
+    TestApplication();
     QWidget window;
     auto *layout = new QVBoxLayout(&window);
     auto *other = new QLineEdit(&window);

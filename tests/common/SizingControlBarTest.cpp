@@ -2,7 +2,7 @@
 #include "common/ui/SizingControlBarCF.h"
 
 #include "MemoryProfile.h"
-#include "WidgetTestApp.h"
+#include "tests/support/GuiTest.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ namespace {
 class SizingControlBarTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { EnsureApp(); }
+    static void SetUpTestSuite() { TestApplication(); }
 
     void SetUp() override
     {
@@ -115,7 +115,7 @@ TEST_F(SizingControlBarTest, StripFollowsTheDockingSide)
 
 TEST(SizingControlBarCF, ActiveWhileFocusInsideAndFontFallback)
 {
-    EnsureApp();
+    TestApplication();
     QMainWindow frame;
     auto *outside = new QLineEdit(&frame);
     frame.setCentralWidget(outside);
@@ -142,7 +142,7 @@ TEST(SizingControlBarCF, ActiveWhileFocusInsideAndFontFallback)
 
 TEST(SizingControlBarScreenshot, GripperAndCaption)
 {
-    EnsureApp();
+    TestApplication();
     QMainWindow frame;
     frame.setCentralWidget(new QTextEdit(QStringLiteral("Fax list"), &frame));
     frame.resize(640, 420);

@@ -3,7 +3,7 @@
 #include "common/ui/CustomizeDialog.h"
 #include "platform/settings/Registry.h"
 
-#include "WidgetTestApp.h"
+#include "tests/support/GuiTest.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -51,7 +51,7 @@ QImage Picture()
 class ToolBarExTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { EnsureApp(); }
+    static void SetUpTestSuite() { TestApplication(); }
 
     void SetUp() override
     {
