@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+// Process-wide values of the address-book library.
+
+// The folder of the library file, ending in '/': the installation puts "Templates/" and
+// "strings/" beside it. Found through the loaded library itself; SetModuleFolder overrides it
+// (tests point it at a temporary program folder; an empty folder restores the default).
+QString ModuleFolder();
+void SetModuleFolder(const QString &folder);
+
+// The user-interface language (UserLanguage, 1033 by default). It chooses the string table and
+// the "ANSI" code page of vCard and CSV files.
+int ContactsLanguage();
+void SetContactsLanguage(int language);
+
+// A text of the library's string table (strings/Contacts/<language>.tsv in the module folder,
+// falling back to 1033); empty when the table has no such text.
+QString LoadContactString(unsigned id);
