@@ -1,8 +1,8 @@
 # Helpers shared by every folder's CMakeLists.txt.
 
 # orvane_add_test(NAME name SOURCES ... LIBS ...)
-# One GoogleTest executable, registered with CTest case by case. Tests run with the offscreen
-# Qt platform and a private runtime folder, so that they never touch the user's session.
+# One GoogleTest executable, registered with CTest case by case, run with the offscreen Qt
+# platform. tests/support knows the fixture folder and the program folder of the build.
 function(orvane_add_test)
     cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
     add_executable(${T_NAME} ${T_SOURCES})
@@ -12,7 +12,7 @@ function(orvane_add_test)
         DISCOVERY_TIMEOUT 60
         PROPERTIES
             TIMEOUT 120
-            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORVANE_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data;ORVANE_BIN_DIR=${ORVANE_BIN_DIR}")
+            ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 
 # orvane_add_fuzz(NAME name SOURCES ... LIBS ...)

@@ -34,6 +34,10 @@ QByteArray TempFolder::read(const QString &name) const
 
 QString TestDataFolder()
 {
-    const QByteArray env = qgetenv("ORVANE_TEST_DATA");
-    return (env.isEmpty() ? QStringLiteral(".") : QString::fromLocal8Bit(env)) + QLatin1Char('/');
+    return QStringLiteral(ORVANE_TEST_DATA_DIR "/");
+}
+
+QString BuildBinFolder()
+{
+    return QStringLiteral(ORVANE_BUILD_BIN_DIR "/");
 }

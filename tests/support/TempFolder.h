@@ -25,3 +25,5 @@ private:
 
 // The folder of test fixtures (tests/data), with a trailing '/'.
 QString TestDataFolder();
+// The program folder the build lays out (build/bin), with a trailing '/'.
+QString BuildBinFolder();

@@ -1,0 +1,94 @@
+#include "SocketOps.h"
+#include "WsaError.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+
+namespace {
+
+std::atomic<int> g_connectTimeoutMs{5000};
+
+} // namespace
+
+int NetConnectTimeoutMs()
+{
+    return g_connectTimeoutMs;
+}
+
+void SetNetConnectTimeoutMs(int ms)
+{
+    g_connectTimeoutMs = ms;
+}
+
+int NetResolveIPv4(const QString &host, in_addr *out)
+{
+    // At most the first 256 characters of the name are used.
+    const QByteArray name = host.left(256).toLocal8Bit();
+    if (name.isEmpty())
+        return WSAHOST_NOT_FOUND;
+    if (::inet_pton(AF_INET, name.constData(), out) == 1)
+        return WSA_OK;
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo *list = nullptr;
+    const int r = ::getaddrinfo(name.constData(), nullptr, &hints, &list);
+    if (r != 0 || !list) {
+        if (list)
+            ::freeaddrinfo(list);
+        return r == EAI_AGAIN ? WSATRY_AGAIN : WSAHOST_NOT_FOUND;
+    }
+    *out = reinterpret_cast<const sockaddr_in *>(list->ai_addr)->sin_addr;
+    ::freeaddrinfo(list);
+    return WSA_OK;
+}
+
+int NetConnect(int fd, const in_addr &addr, int port, int timeoutMs)
+{
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(static_cast<uint16_t>(port));
+    sa.sin_addr = addr;
+
+    const int flags = ::fcntl(fd, F_GETFL, 0);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0)
+        return WsaFromErrno(errno);
+    int err = 0;
+    if (::connect(fd, reinterpret_cast<const sockaddr *>(&sa), sizeof sa) != 0) {
+        err = errno;
+        if (err == EINPROGRESS) {
+            const auto deadline = std::chrono::steady_clock::now()
+                                  + std::chrono::milliseconds(timeoutMs);
+            for (;;) {
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                      deadline - std::chrono::steady_clock::now())
+                                      .count();
+                if (left <= 0) {
+                    err = ETIMEDOUT;
+                    break;
+                }
+                pollfd p{fd, POLLOUT, 0};
+                const int r = ::poll(&p, 1, static_cast<int>(left));
+                if (r < 0 && errno == EINTR)
+                    continue;
+                if (r <= 0) {
+                    err = r == 0 ? ETIMEDOUT : errno;
+                    break;
+                }
+                socklen_t len = sizeof err;
+                if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0)
+                    err = errno;
+                break;
+            }
+        }
+    }
+    ::fcntl(fd, F_SETFL, flags);
+    return WsaFromErrno(err);
+}

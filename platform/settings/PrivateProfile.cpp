@@ -1,0 +1,199 @@
+#include "PrivateProfile.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr auto kLockWait = std::chrono::seconds(5);
+
+bool IsAbsolute(const QString &path)
+{
+    return path.startsWith(u'/');
+}
+
+// Reads a whole file by descriptor. ENOENT gives an empty result with *missing set.
+bool ReadAll(const QByteArray &path, QByteArray *bytes, bool *missing, struct stat *info)
+{
+    *missing = false;
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        *missing = errno == ENOENT;
+        return *missing;
+    }
+    bool ok = ::fstat(fd, info) == 0 && S_ISREG(info->st_mode);
+    char chunk[65536];
+    while (ok) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            ok = false;
+        if (n <= 0)
+            break;
+        bytes->append(chunk, n);
+    }
+    ::close(fd);
+    return ok;
+}
+
+bool WriteAll(int fd, const QByteArray &bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+// An exclusive flock on the folder, released on destruction.
+class FolderLock
+{
+public:
+    explicit FolderLock(const QByteArray &folder)
+    {
+        m_fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (m_fd < 0)
+            return;
+        const auto deadline = std::chrono::steady_clock::now() + kLockWait;
+        while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            if ((errno != EWOULDBLOCK && errno != EINTR)
+                || std::chrono::steady_clock::now() >= deadline) {
+                ::close(m_fd);
+                m_fd = -1;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        m_locked = true;
+    }
+    ~FolderLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd); // releases the lock
+    }
+    bool locked() const { return m_locked; }
+    int fd() const { return m_fd; }
+
+private:
+    int m_fd = -1;
+    bool m_locked = false;
+};
+
+} // namespace
+
+IniDocument ReadProfileDocument(const QString &path)
+{
+    if (!IsAbsolute(path))
+        return IniDocument();
+    QByteArray bytes;
+    bool missing = false;
+    struct stat info = {};
+    if (!ReadAll(QFile::encodeName(path), &bytes, &missing, &info))
+        return IniDocument();
+    return IniDocument::fromBytes(bytes);
+}
+
+std::optional<QString> ReadProfileValue(const QString &path, QStringView section, QStringView key)
+{
+    return ReadProfileDocument(path).value(section, key);
+}
+
+QString GetProfileString(const QString &path, QStringView section, QStringView key, QStringView def)
+{
+    std::optional<QString> v = ReadProfileValue(path, section, key);
+    return v ? *v : def.toString();
+}
+
+bool UpdateProfileDocument(const QString &path, const std::function<bool(IniDocument &)> &change)
+{
+    if (!IsAbsolute(path))
+        return false;
+    // The file itself is replaced, so a symbolic link is followed to the file it names.
+    QString target = path;
+    const QFileInfo link(path);
+    if (link.isSymLink()) {
+        target = link.canonicalFilePath();
+        if (target.isEmpty())
+            return false;
+    }
+    const QFileInfo info(target);
+    const QByteArray folder = QFile::encodeName(info.absolutePath());
+    const QByteArray file = QFile::encodeName(target);
+
+    FolderLock lock(folder);
+    if (!lock.locked())
+        return false;
+
+    QByteArray bytes;
+    bool missing = false;
+    struct stat st = {};
+    if (!ReadAll(file, &bytes, &missing, &st))
+        return false;
+    if (!missing && !(st.st_mode & S_IWUSR))
+        return false; // read-only
+    IniDocument doc = IniDocument::fromBytes(bytes);
+    if (!change(doc))
+        return false;
+    const QByteArray out = doc.toBytes();
+
+    static std::atomic<unsigned> counter{0};
+    QByteArray temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = folder + "/." + QFile::encodeName(info.fileName()) + '.'
+               + QByteArray::number(::getpid()) + '.' + QByteArray::number(counter++) + ".tmp";
+        // 0666 lets the umask decide the mode of a new file, as for any created file.
+        fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return false;
+    }
+    if (fd < 0)
+        return false;
+    bool ok = true;
+    if (!missing) {
+        // Keep the replaced file's mode and, where allowed, its owner.
+        ok = ::fchmod(fd, st.st_mode & 07777) == 0;
+        if (::fchown(fd, st.st_uid, st.st_gid) != 0) {
+            // Only root may give a file away; anyone else keeps the file as their own.
+        }
+    }
+    ok = ok && WriteAll(fd, out) && ::fdatasync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (ok)
+        ok = ::rename(temp.constData(), file.constData()) == 0;
+    if (!ok) {
+        ::unlink(temp.constData());
+        return false;
+    }
+    ::fsync(lock.fd());
+    return true;
+}
+
+bool WriteProfileString(const QString &path, QStringView section, QStringView key, QStringView value)
+{
+    return UpdateProfileDocument(path, [&](IniDocument &doc) {
+        return doc.setValue(section, key, value);
+    });
+}
+
+bool DeleteProfileKey(const QString &path, QStringView section, QStringView key)
+{
+    return UpdateProfileDocument(path,
+                                 [&](IniDocument &doc) { return doc.removeKey(section, key); });
+}

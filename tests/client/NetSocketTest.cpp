@@ -1,0 +1,301 @@
+#include "client/session/NetSocket.h"
+
+#include "platform/net/WsaError.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+QByteArray utf16(const QString &text, bool terminated = true)
+{
+    QByteArray b(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    if (terminated)
+        b.append(2, '\0');
+    return b;
+}
+
+// Records what the socket reports.
+class RecordingSocket : public CNetSocket
+{
+public:
+    ~RecordingSocket() override { CloseSilently(); }
+
+    bool deliver(const QByteArray &chunk) { return DeliverChunk(chunk); }
+    int receives()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_receives;
+    }
+    std::vector<int> closes()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_closes;
+    }
+    bool waitForCloses(size_t n)
+    {
+        std::unique_lock<std::mutex> guard(m_lock);
+        return m_cv.wait_for(guard, std::chrono::seconds(5), [&] { return m_closes.size() >= n; });
+    }
+    bool waitForData(int bytes)
+    {
+        std::unique_lock<std::mutex> guard(m_lock);
+        return m_cv.wait_for(guard, std::chrono::seconds(5), [&] { return m_queued >= bytes; });
+    }
+
+protected:
+    void OnReceive() override
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        ++m_receives;
+        m_queued = queuedHint();
+        m_cv.notify_all();
+    }
+    void OnClose(int event) override
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_closes.push_back(event);
+        m_cv.notify_all();
+    }
+
+private:
+    // OnReceive runs under the queue lock, so the size is counted here from the deliveries.
+    int queuedHint() { return m_queued + 1; }
+
+    std::mutex m_lock;
+    std::condition_variable m_cv;
+    int m_receives = 0;
+    int m_queued = 0;
+    std::vector<int> m_closes;
+};
+
+// A loopback listener that accepts one connection.
+class Listener
+{
+public:
+    Listener()
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
+        ::listen(m_fd, 1);
+        socklen_t len = sizeof a;
+        ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&a), &len);
+        m_port = ntohs(a.sin_port);
+    }
+    ~Listener()
+    {
+        if (m_peer >= 0)
+            ::close(m_peer);
+        ::close(m_fd);
+    }
+    int port() const { return m_port; }
+    int accept()
+    {
+        m_peer = ::accept(m_fd, nullptr, nullptr);
+        return m_peer;
+    }
+    void closePeer()
+    {
+        ::close(m_peer);
+        m_peer = -1;
+    }
+
+private:
+    int m_fd = -1;
+    int m_peer = -1;
+    int m_port = 0;
+};
+
+} // namespace
+
+TEST(NetSocketFraming, MessageSplitOverChunksWaitsForItsTerminator)
+{
+    RecordingSocket s;
+    const QByteArray msg = utf16(u"<ACTION>LOGIN</ACTION>"_qs);
+    s.deliver(msg.left(5));
+    s.deliver(msg.mid(5, 20));
+    QString text;
+    EXPECT_FALSE(s.ReadString(text));
+    EXPECT_EQ(s.GetDataSize(), 25);
+    // The terminator's two bytes arrive in two chunks.
+    s.deliver(msg.mid(25, msg.size() - 26));
+    EXPECT_FALSE(s.ReadString(text));
+    s.deliver(msg.right(1));
+    EXPECT_TRUE(s.ReadString(text));
+    EXPECT_EQ(text, u"<ACTION>LOGIN</ACTION>"_qs);
+    EXPECT_EQ(s.GetDataSize(), 0);
+}
+
+TEST(NetSocketFraming, SeveralMessagesAndOddOffsets)
+{
+    RecordingSocket s;
+    s.deliver(utf16(u"one"_qs) + utf16(u"two"_qs));
+    QString text;
+    EXPECT_TRUE(s.ReadString(text));
+    EXPECT_EQ(text, u"one"_qs);
+    EXPECT_TRUE(s.ReadString(text));
+    EXPECT_EQ(text, u"two"_qs);
+    EXPECT_FALSE(s.ReadString(text));
+    EXPECT_TRUE(text.isEmpty());
+
+    // U+0041 U+0100 holds "00 01" with a zero pair at an odd offset: not a terminator.
+    s.deliver(QByteArray("\x41\x00\x00\x01", 4));
+    EXPECT_FALSE(s.ReadString(text));
+    s.deliver(QByteArray("\x00\x00", 2));
+    EXPECT_TRUE(s.ReadString(text));
+    EXPECT_EQ(text, QString::fromUtf16(u"A\u0100"));
+}
+
+TEST(NetSocketFraming, LineModesKeepTheLineEnd)
+{
+    RecordingSocket s;
+    s.SetLineMode(1);
+    s.deliver(utf16(u"ab\r\ncd"_qs, false));
+    QString text;
+    EXPECT_TRUE(s.ReadString(text));
+    EXPECT_EQ(text, u"ab\r\n"_qs);
+    s.SetLineMode(2);
+    s.deliver(utf16(u"\n"_qs, false));
+    EXPECT_TRUE(s.ReadString(text));
+    EXPECT_EQ(text, u"cd\n"_qs);
+}
+
+TEST(NetSocketFraming, ReadDataTakesRawBytesAcrossChunks)
+{
+    RecordingSocket s;
+    s.deliver(utf16(u"OK"_qs) + QByteArray("\x01\x02", 2));
+    s.deliver(QByteArray("\x03\x04\x05", 3));
+    QString text;
+    ASSERT_TRUE(s.ReadString(text));
+    char buf[16] = {};
+    EXPECT_EQ(s.ReadData(nullptr, 4), 0);
+    EXPECT_EQ(s.ReadData(buf, 0), 0);
+    EXPECT_EQ(s.ReadData(buf, 3), 3);
+    EXPECT_EQ(QByteArray(buf, 3), QByteArray("\x01\x02\x03", 3));
+    EXPECT_EQ(s.ReadData(buf, 16), 2);
+    EXPECT_EQ(s.GetDataSize(), 0);
+    EXPECT_EQ(s.ReadData(buf, 16), 0);
+}
+
+TEST(NetSocketFraming, QueueIsBounded)
+{
+    RecordingSocket s;
+    EXPECT_TRUE(s.deliver(QByteArray(CNetSocket::kMaxQueuedBytes, 'x')));
+    EXPECT_FALSE(s.deliver(QByteArray(2, 'x')));
+}
+
+TEST(NetSocket, ErrorTable)
+{
+    RecordingSocket s;
+    EXPECT_FALSE(s.Connect(u"127.0.0.1"_qs, 1));
+    EXPECT_EQ(s.GetLastError(), WSAENOTSOCK);
+    EXPECT_FALSE(s.Create(3));
+    EXPECT_EQ(s.GetLastError(), WSAEINVAL);
+    ASSERT_TRUE(s.Create(CNetSocket::TYPE_TCP));
+    EXPECT_FALSE(s.Create(CNetSocket::TYPE_TCP));
+    EXPECT_EQ(s.GetLastError(), WSAEACCES);
+    EXPECT_EQ(s.Send("x", 1), -1);
+    EXPECT_EQ(s.GetLastError(), WSAENOTCONN);
+    EXPECT_EQ(s.SendLine(u"x"_qs), -1);
+    EXPECT_FALSE(s.Connect(u"127.0.0.1"_qs, 70000));
+    EXPECT_EQ(s.GetLastError(), WSAEINVAL);
+    const int before = s.GetLastError();
+    EXPECT_FALSE(s.Connect(QString(), 3001));
+    EXPECT_FALSE(s.Connect(u"127.0.0.1"_qs, 0));
+    EXPECT_EQ(s.GetLastError(), before);
+    s.SetLineMode(3);
+    EXPECT_EQ(s.SendLine(u"x"_qs), 0);
+}
+
+TEST(NetSocket, ConnectRefusedAndUnresolvable)
+{
+    int port = 0;
+    {
+        Listener gone;
+        port = gone.port();
+    }
+    RecordingSocket s;
+    ASSERT_TRUE(s.Create());
+    EXPECT_FALSE(s.Connect(u"127.0.0.1"_qs, port));
+    EXPECT_EQ(s.GetLastError(), WSAECONNREFUSED);
+    EXPECT_FALSE(s.Connect(u"no-such-host.invalid"_qs, 3001));
+    EXPECT_NE(s.GetLastError(), 0);
+}
+
+TEST(NetSocket, LoopbackSendReceiveAndCloses)
+{
+    Listener l;
+    RecordingSocket s;
+    ASSERT_TRUE(s.Create());
+    ASSERT_TRUE(s.Connect(u"127.0.0.1"_qs, l.port()));
+    EXPECT_EQ(s.GetState(), CNetSocket::STATE_CONNECTED);
+    const int peer = l.accept();
+    ASSERT_GE(peer, 0);
+
+    EXPECT_EQ(s.SendLine(u"hi"_qs), 6);
+    char in[6];
+    EXPECT_EQ(::recv(peer, in, 6, MSG_WAITALL), 6);
+    EXPECT_EQ(QByteArray(in, 6), utf16(u"hi"_qs));
+
+    const QByteArray reply = utf16(u"<A>1</A>"_qs);
+    ::send(peer, reply.constData(), size_t(reply.size()), 0);
+    ASSERT_TRUE(s.waitForData(1));
+    QString text;
+    for (int i = 0; i < 100 && !s.ReadString(text); ++i)
+        ::usleep(10000);
+    EXPECT_EQ(text, u"<A>1</A>"_qs);
+
+    // A peer that closes is reported twice, as the owners expect.
+    l.closePeer();
+    ASSERT_TRUE(s.waitForCloses(2));
+    EXPECT_EQ(s.closes(), (std::vector<int>{0, 0}));
+    EXPECT_EQ(s.GetState(), CNetSocket::STATE_NONE);
+
+    // The same object connects again; a local close is reported once.
+    ASSERT_TRUE(s.Create());
+    ASSERT_TRUE(s.Connect(u"127.0.0.1"_qs, l.port()));
+    l.accept();
+    s.Close();
+    EXPECT_EQ(s.closes(), (std::vector<int>{0, 0, 0}));
+}
+
+TEST(NetSocket, UdpDatagramsAreChunksAndEmptyOnesEndNothing)
+{
+    RecordingSocket s;
+    ASSERT_TRUE(s.Create(CNetSocket::TYPE_UDP));
+    ASSERT_TRUE(s.Listen(0));
+    const int port = ntohs(s.GetLocalAddress().sin_port);
+    const int out = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(uint16_t(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::sendto(out, "", 0, 0, reinterpret_cast<sockaddr *>(&to), sizeof to);
+    ::sendto(out, "abcd", 4, 0, reinterpret_cast<sockaddr *>(&to), sizeof to);
+    ASSERT_TRUE(s.waitForData(1));
+    for (int i = 0; i < 100 && s.GetDataSize() < 4; ++i)
+        ::usleep(10000);
+    EXPECT_EQ(s.GetDataSize(), 4);
+    EXPECT_EQ(s.GetState(), CNetSocket::STATE_CONNECTED);
+    EXPECT_TRUE(s.closes().empty());
+    // A reply goes back to whoever spoke last.
+    EXPECT_EQ(s.Send("xy", 2), 2);
+    char buf[4];
+    EXPECT_EQ(::recv(out, buf, sizeof buf, 0), 2);
+    ::close(out);
+    s.Close();
+    EXPECT_EQ(s.closes(), std::vector<int>{0});
+}

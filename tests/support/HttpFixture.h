@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+// A loopback HTTP server for one test: answers every request with the status and body set
+// last, and remembers the request line it saw.
+class HttpFixture
+{
+public:
+    HttpFixture();
+    ~HttpFixture();
+
+    int port() const { return m_port; }
+    // "127.0.0.1:PORT"
+    QString hostAndPort() const;
+    void setReply(int status, const QByteArray &body);
+    QString lastRequestLine();
+
+private:
+    void serve();
+
+    int m_fd = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::mutex m_lock;
+    int m_status = 200;
+    QByteArray m_body;
+    QString m_request;
+    std::thread m_thread;
+};

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+// Settings of the fax-server simulator, from its command line.
+struct FaxSimAccount
+{
+    QString name;
+    QString storedPassword; // the 128-digit stored form the client logs in with
+    int permission = 0;
+    QString extension;
+};
+
+// One step of a scripted conversation, run on a connection of one service after its login.
+struct FaxSimStep
+{
+    enum Kind { Expect, Send, SendRaw, WaitR, RecvRaw, Sleep, Close };
+    Kind kind = Expect;
+    QString text;     // Expect: a text the next message must contain; Send: the message
+    QByteArray bytes; // SendRaw
+    int count = 0;    // RecvRaw: bytes; Sleep: milliseconds
+};
+
+struct FaxSimConfig
+{
+    int basePort = 3001; // 0: choose a free base port
+    QString bindAddress = QStringLiteral("127.0.0.1");
+    QString serverId = QStringLiteral("1A2B3C4D");
+    QString verifyString; // empty: a fresh random text per connection
+    QString softwareVersion = QStringLiteral("ver 2.0.1");
+    QString serviceNameOverride; // greet every port with this name instead
+    QString bind;                // BIND of the login reply
+    bool silent = false;         // accept connections but never greet
+    int pingMs = 10000;          // 0: never send "<PING>"
+    QList<FaxSimAccount> accounts;
+    QMap<QString, QList<FaxSimStep>> scripts; // by service name
+    QString logPath;                          // empty: stderr
+
+    // Parses the command line (without the program name). On error returns false and sets error.
+    bool parse(const QStringList &args, QString *error);
+    // Reads "[SERVICE]" sections of steps: expect/send/sendraw HEX/waitr/recvraw N/sleep MS/close.
+    bool loadScript(const QString &path, QString *error);
+    // Reads accounts, one per line: name stored-password [permission [extension]].
+    bool loadAccounts(const QString &path, QString *error);
+};

@@ -1,0 +1,54 @@
+// orvane-faxsim: a stand-in for the fax server on 127.0.0.1, for tests and for trying the client.
+//
+//   orvane-faxsim [--port BASE] [--account NAME:STORED[:PERMISSION[:EXT]]]... [--accounts FILE]
+//                 [--server-id HEX] [--verify TEXT] [--swver TEXT] [--service-name NAME]
+//                 [--bind ADDR|ADDR] [--ping-ms MS] [--silent] [--script FILE] [--log FILE]
+//
+// BASE is the login port (3001 by default; 0 picks a free one); the other services listen at
+// the same distances as on the server. Once every port is bound it prints "LISTENING BASE" on
+// stdout. It ends on SIGINT, SIGTERM or when stdin closes.
+#include "FaxSimServer.h"
+
+#include <QCoreApplication>
+
+#include <csignal>
+#include <cstdio>
+#include <thread>
+#include <unistd.h>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    FaxSimConfig config;
+    QString error;
+    if (!config.parse(app.arguments().mid(1), &error)) {
+        std::fprintf(stderr, "orvane-faxsim: %s\n", qPrintable(error));
+        return 2;
+    }
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    FaxSimServer server(config);
+    if (!server.start(&error)) {
+        std::fprintf(stderr, "orvane-faxsim: %s\n", qPrintable(error));
+        return 1;
+    }
+    std::printf("LISTENING %d\n", server.basePort());
+    std::fflush(stdout);
+
+    // Wait for a signal, or for the parent that started us to close our stdin.
+    std::thread stdinWatch([] {
+        char c;
+        while (::read(0, &c, 1) > 0) {
+        }
+        ::kill(::getpid(), SIGTERM);
+    });
+    stdinWatch.detach();
+    int sig = 0;
+    sigwait(&stopSignals, &sig);
+    server.stop();
+    return 0;
+}
