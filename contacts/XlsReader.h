@@ -8,15 +8,14 @@
 // Reads the sheets of an Excel 97-2003 workbook (.xls, BIFF) through FreeXL. Every value is
 // read as text: numbers as their shortest exact form, dates as "YYYY-MM-DD 00:00:00", date and
 // time as "YYYY-MM-DD HH:MM:SS".
+//
+// FreeXL reads past its buffers on some malformed files, so it runs in a child process of its
+// own: a broken or hostile workbook then ends that child, never the program, and the read
+// fails. The child is waited for with a bound and killed when it hangs.
 class CXlsReader
 {
 public:
-    CXlsReader() = default;
-    ~CXlsReader();
-    CXlsReader(const CXlsReader &) = delete;
-    CXlsReader &operator=(const CXlsReader &) = delete;
-
-    // Opens the workbook and lists its sheets; false when FreeXL cannot read it.
+    // Opens the workbook and lists its sheets; false when it cannot be read.
     bool Open(const QString &path);
     void Close();
 
@@ -25,7 +24,10 @@ public:
     // sheet's used columns. False when it cannot be read.
     bool ReadSheet(int index, std::vector<QStringList> &rows);
 
+    // How long a child may take (default 30 s).
+    static void SetTimeLimit(int milliseconds);
+
 private:
-    const void *m_handle = nullptr;
+    QString m_path;
     QStringList m_sheetNames;
 };

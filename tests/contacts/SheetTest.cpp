@@ -1,4 +1,5 @@
 #include "contacts/XLSSheet.h"
+#include "contacts/XlsReader.h"
 #include "contacts/XlsxReader.h"
 
 #include "SheetFixtures.h"
@@ -124,6 +125,22 @@ TEST(XlsxReader, MalformedSheetPartsAreRejectedOrSkipped)
         rows));
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0], (QStringList{QString(), QString(), u"z"_qs}));
+}
+
+TEST(XLSSheet, XlsFilesThatBreakFreeXLFailQuietly)
+{
+    // FreeXL reads past a buffer on this file; the read runs in a child process and fails.
+    CXLSSheet sheet;
+    EXPECT_EQ(sheet.Open(TestDataFolder() + u"contacts/freexl-overread.xls"_qs), 0);
+
+    // A reader that overruns its time limit is stopped.
+    TempFolder folder;
+    ASSERT_TRUE(folder.write(u"book.xls"_qs, MakeTestXls()));
+    CXlsReader::SetTimeLimit(0);
+    CXlsReader reader;
+    EXPECT_FALSE(reader.Open(folder.file(u"book.xls"_qs)));
+    CXlsReader::SetTimeLimit(30000);
+    EXPECT_TRUE(reader.Open(folder.file(u"book.xls"_qs)));
 }
 
 } // namespace
