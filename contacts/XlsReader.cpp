@@ -26,6 +26,23 @@ constexpr qsizetype kMaxOutput = 512 * 1024 * 1024;
 
 std::atomic<int> g_timeLimit{30000};
 
+} // namespace
+
+// Present only in sanitizer builds (tests and fuzzing).
+extern "C" void __sanitizer_set_death_callback(void (*callback)(void)) __attribute__((weak));
+
+namespace {
+
+// In the child: a fault ends the child and nothing else. Handlers of the program (a fuzzer's
+// crash report, a crash dialog) would act for the parent, which goes on.
+void resetFaultHandlers()
+{
+    for (int sig : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGPIPE})
+        ::signal(sig, SIG_DFL);
+    if (__sanitizer_set_death_callback)
+        __sanitizer_set_death_callback(nullptr);
+}
+
 // The child's side: plain C and FreeXL only, results written to `fd` as a sequence of
 // length-prefixed byte strings.
 class Writer
@@ -176,7 +193,7 @@ bool runChild(const QString &path, int sheet, QByteArray &output)
     }
     if (pid == 0) {
         ::close(fds[0]);
-        ::signal(SIGPIPE, SIG_DFL);
+        resetFaultHandlers();
         // What FreeXL's faults make the sanitizers or the C library print is of no use to
         // the user; the parent only sees that the read failed.
         const int null = ::open("/dev/null", O_WRONLY);
