@@ -1,5 +1,7 @@
 #include "MD5.h"
 
+#include "platform/text/CodePage.h"
+
 #include <QByteArray>
 
 #include <cstring>
@@ -94,14 +96,7 @@ QString Hex(const uint8_t digest[16])
 
 QByteArray TextBytes(QStringView text)
 {
-    QByteArray bytes(text.size(), '\0');
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t unit = text[i].unicode();
-        if (unit == 0 || unit > 0xFF)
-            break;
-        bytes[i] = static_cast<char>(unit);
-    }
-    return bytes;
+    return ToAnsiBuffer(text, UserLanguage(), text.size());
 }
 
 } // namespace

@@ -32,10 +32,11 @@ public:
 };
 
 // The text forms of the login exchange and the cipher's keys. The text is turned into bytes as
-// the C runtime's wide-to-multibyte conversion does in its default "C" locale: one byte per
-// UTF-16 unit, units up to 0xFF taken as they are; the conversion stops at the first unit above
-// 0xFF (or a NUL) and the rest of the buffer, one byte per unit of the text, stays zero. The
-// digest is taken over that whole buffer. An empty text gives an empty result.
+// the C runtime's wide-to-multibyte conversion does: into a zero-filled buffer of one byte per
+// UTF-16 unit of the text, whole characters in the installation language's ANSI code page
+// (platform/text/CodePage.h), up to the first that cannot be converted or no longer fits. The
+// digest is taken over that whole buffer, so the server's stored digests of passwords outside
+// ASCII depend on this exact rule. An empty text gives an empty result.
 //
 // 32 lower-case hexadecimal digits, seed 0.
 QString MD5String(QStringView text);

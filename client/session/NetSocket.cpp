@@ -4,6 +4,7 @@
 #include "platform/net/WsaError.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -149,6 +150,15 @@ BOOL CNetSocket::Connect(const QString &host, int port)
     err = NetConnect(m_fd, addr, port, NetConnectTimeoutMs());
     if (err != 0) {
         m_nLastError = err;
+        // A socket whose connect failed is of no further use here; a fresh one takes its
+        // place under the same descriptor, so that the caller may simply connect again.
+        const int fresh = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fresh >= 0) {
+            const linger off{0, 0};
+            ::setsockopt(fresh, SOL_SOCKET, SO_LINGER, &off, sizeof off);
+            ::dup3(fresh, m_fd, O_CLOEXEC);
+            ::close(fresh);
+        }
         return FALSE;
     }
     m_bPeerKnown = true;

@@ -83,6 +83,9 @@ protected:
     // receive thread does. False when the queue has grown past its bound.
     bool DeliverChunk(QByteArray chunk);
 
+    // The queued byte total, for OnReceive and FilterPing, which run under the queue lock.
+    qsizetype GetDataSizeLocked() const { return m_nQueuedBytes; }
+
     // The notification-pending flag of the subclass's data notification; cleared by readers.
     std::atomic<int> m_bNotifyPending{0};
     // The tick source of the send bookkeeping; tests replace it.

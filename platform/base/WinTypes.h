@@ -14,6 +14,7 @@ using BYTE = uint8_t;
 using WPARAM = uintptr_t;
 using LPARAM = intptr_t;
 using LRESULT = intptr_t;
+using UINT_PTR = uintptr_t;
 
 // A window handle: a positive 31-bit number, unique in the user's session, never reused.
 // 0 is "no window".

@@ -72,6 +72,13 @@ public:
             return;
         const auto deadline = std::chrono::steady_clock::now() + kLockWait;
         while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            if (errno == EBADF || errno == ENOLCK || errno == EINVAL || errno == EOPNOTSUPP) {
+                // A file system without locks on folders (NFS emulates flock with locks that
+                // need a file open for writing): go on unlocked. The rename still keeps readers
+                // safe; only two writers at the very same moment could lose one change.
+                m_ready = true;
+                return;
+            }
             if ((errno != EWOULDBLOCK && errno != EINTR)
                 || std::chrono::steady_clock::now() >= deadline) {
                 ::close(m_fd);
@@ -80,19 +87,19 @@ public:
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
-        m_locked = true;
+        m_ready = true;
     }
     ~FolderLock()
     {
         if (m_fd >= 0)
             ::close(m_fd); // releases the lock
     }
-    bool locked() const { return m_locked; }
+    bool ready() const { return m_ready; }
     int fd() const { return m_fd; }
 
 private:
     int m_fd = -1;
-    bool m_locked = false;
+    bool m_ready = false;
 };
 
 } // namespace
@@ -137,7 +144,7 @@ bool UpdateProfileDocument(const QString &path, const std::function<bool(IniDocu
     const QByteArray file = QFile::encodeName(target);
 
     FolderLock lock(folder);
-    if (!lock.locked())
+    if (!lock.ready())
         return false;
 
     QByteArray bytes;

@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -103,7 +104,51 @@ QByteArray convert(
     return out;
 }
 
+std::atomic<int> g_userLanguage{1033};
+
 } // namespace
+
+int UserLanguage()
+{
+    return g_userLanguage;
+}
+
+void SetUserLanguage(int language)
+{
+    g_userLanguage = language;
+}
+
+QByteArray ToAnsiBuffer(QStringView text, int userLanguage, qsizetype maxBytes)
+{
+    QByteArray out(maxBytes, '\0');
+    const Iconv cd(AnsiCodePageName(userLanguage), "UTF-16LE");
+    if (!cd.valid())
+        return out;
+    qsizetype used = 0;
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype units = (text[i].isHighSurrogate() && i + 1 < text.size()
+                                 && text[i + 1].isLowSurrogate())
+                                    ? 2
+                                    : 1;
+        if (text[i].unicode() == 0)
+            break;
+        char *src = const_cast<char *>(reinterpret_cast<const char *>(text.utf16() + i));
+        size_t srcLeft = size_t(units) * 2;
+        char buf[8];
+        char *dst = buf;
+        size_t dstLeft = sizeof buf;
+        if (iconv(cd.get(), &src, &srcLeft, &dst, &dstLeft) == static_cast<size_t>(-1)
+            || srcLeft != 0)
+            break;
+        const qsizetype n = qsizetype(dst - buf);
+        if (used + n > maxBytes)
+            break;
+        memcpy(out.data() + used, buf, size_t(n));
+        used += n;
+        i += units;
+    }
+    return out;
+}
 
 const char *AnsiCodePageName(int userLanguage)
 {

@@ -18,6 +18,16 @@ QString FromAnsi(QByteArrayView bytes, int userLanguage);
 QByteArray ToOem(QStringView text, int userLanguage);
 QString FromOem(QByteArrayView bytes, int userLanguage);
 
+// The installation's user-interface language (the UserLanguage option), process-wide; 1033
+// until the program sets it at start-up.
+int UserLanguage();
+void SetUserLanguage(int language);
+
+// The C runtime's wide-to-multibyte conversion into a zero-filled buffer of maxBytes bytes:
+// whole characters in the ANSI code page of the language, up to the first one that cannot be
+// converted or no longer fits; the rest of the buffer stays zero.
+QByteArray ToAnsiBuffer(QStringView text, int userLanguage, qsizetype maxBytes);
+
 // The same conversions by iconv code-page name ("CP1252", ...).
 QByteArray EncodeCodePage(QStringView text, const char *codePage);
 QString DecodeCodePage(QByteArrayView bytes, const char *codePage);

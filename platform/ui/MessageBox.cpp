@@ -1,5 +1,8 @@
 #include "MessageBox.h"
 
+#include "platform/ui/GuiThread.h"
+
+#include <QCoreApplication>
 #include <QMutex>
 
 #include <cstdio>
@@ -18,9 +21,7 @@ MessageBoxHandler &installed()
     return handler;
 }
 
-} // namespace
-
-int MessageBox(HWND owner, const QString &text, const QString &caption, UINT flags)
+int show(HWND owner, const QString &text, const QString &caption, UINT flags)
 {
     MessageBoxHandler handler;
     {
@@ -31,6 +32,23 @@ int MessageBox(HWND owner, const QString &text, const QString &caption, UINT fla
         return handler(owner, text, caption, flags);
     // No user interface installed (a console program or a test): say it on stderr.
     std::fprintf(stderr, "%s: %s\n", qUtf8Printable(caption), qUtf8Printable(text));
+    return IDOK;
+}
+
+} // namespace
+
+int MessageBox(HWND owner, const QString &text, const QString &caption, UINT flags)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || IsGuiThread())
+        return show(owner, text, caption, flags);
+    // A worker never waits for a user: the box is shown on the GUI thread when it gets there,
+    // and the worker goes on at once. Waiting here could deadlock a GUI thread that is itself
+    // waiting for this worker to end.
+    QMetaObject::invokeMethod(
+        app,
+        [owner, text, caption, flags] { show(owner, text, caption, flags); },
+        Qt::QueuedConnection);
     return IDOK;
 }
 

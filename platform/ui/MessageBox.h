@@ -30,10 +30,13 @@ constexpr int IDNO = 7;
 
 // The message-box service. On the GUI thread it shows a modal box and returns the answer.
 // From any other thread the box is queued to the GUI thread and the call returns IDOK at once:
-// a worker never waits for a user.
+// a worker never waits for a user. Without a QCoreApplication (a console program) the box is
+// shown on the calling thread. An empty caption is the platform's default (DefaultCaption).
 int MessageBox(HWND owner, const QString &text, const QString &caption, UINT flags);
 
-// Tests replace the service: the handler sees every box (from any thread) and gives the answer.
-// An empty handler restores the real one.
-using MessageBoxHandler = std::function<int(HWND owner, const QString &text, const QString &caption, UINT flags)>;
+// The programs install the widget implementation at start-up (InstallWidgetUi); tests install
+// a spy (CMessageBoxSpy). The handler runs on the GUI thread, also for boxes that workers ask
+// for, and gives the answer. An empty handler restores the headless default (stderr, IDOK).
+using MessageBoxHandler
+    = std::function<int(HWND owner, const QString &text, const QString &caption, UINT flags)>;
 void SetMessageBoxHandler(MessageBoxHandler handler);

@@ -233,6 +233,10 @@ TEST(NetSocket, ConnectRefusedAndUnresolvable)
     EXPECT_EQ(s.GetLastError(), WSAECONNREFUSED);
     EXPECT_FALSE(s.Connect(u"no-such-host.invalid"_qs, 3001));
     EXPECT_NE(s.GetLastError(), 0);
+    // The same socket connects again after a failure, and nothing was reported meanwhile.
+    Listener l;
+    EXPECT_TRUE(s.Connect(u"127.0.0.1"_qs, l.port()));
+    EXPECT_TRUE(s.closes().empty());
 }
 
 TEST(NetSocket, LoopbackSendReceiveAndCloses)

@@ -119,7 +119,8 @@ TEST_F(LogFileTest, ObjectsShareOneStream)
 TEST_F(LogFileTest, ThreadsNeverMixLines)
 {
     auto log = open();
-    constexpr int kLines = 1000;
+    // Every line is committed to disk, so a few hundred lines each keep the test quick.
+    constexpr int kLines = 300;
     auto writer = [&](const char16_t *name) {
         for (int i = 0; i < kLines; ++i)
             WriteLog(log.get(), u"CLoginThread::%s() %d+++\r\n", name, i);

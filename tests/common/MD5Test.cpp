@@ -1,4 +1,5 @@
 #include "common/MD5.h"
+#include "platform/text/CodePage.h"
 
 #include <QByteArray>
 
@@ -122,10 +123,15 @@ TEST(MD5, TextForms)
                             "32ad843a32bacfbab76cee70c8d8a3ccf4ef004cfc82955e7a1394ad623751b3"));
     EXPECT_EQ(MD5String(u""), QString());
     EXPECT_EQ(MD5String4(u""), QString());
-    // The C locale's conversion: units up to 0xFF are bytes; the first unit above stops the
-    // conversion and its place and the rest stay zero (hashlib of e9 00 00 and of e9 41).
+    // The ANSI code page of the installation language, one byte per character of room: the
+    // first character that cannot be converted or no longer fits ends the bytes, the rest stay
+    // zero (hashlib of e9 00 00, of e9 41, of d6 d0 and of 00).
     EXPECT_EQ(MD5String(u"é中x"), QLatin1String("323c3e62761225ea638b2349c89f69a8"));
     EXPECT_EQ(MD5String(u"éA"), QLatin1String("8932273a5a94c270622d8d6fc1d3e3cd"));
+    SetUserLanguage(2052);
+    EXPECT_EQ(MD5String(u"中x"), QLatin1String("5301da37e5ffca1823a5cef67488d4bf"));
+    EXPECT_EQ(MD5String(u"中"), QLatin1String("93b885adfe0da089cdf634904fd59f71"));
+    SetUserLanguage(1033);
 }
 
 } // namespace

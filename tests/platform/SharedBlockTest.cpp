@@ -5,6 +5,9 @@
 #include "platform/text/Utf16Field.h"
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -148,4 +151,31 @@ TEST_F(SharedBlockTest, AForkedChildClosingItsCopyKeepsTheParentsHold)
     EXPECT_TRUE(SharedBlock::Exists(QStringLiteral("FORKED")));
     EXPECT_EQ(Mode(QStringLiteral("FORKED.shm")), 0600);
     delete block;
+}
+
+TEST_F(SharedBlockTest, OpenersAndLastHoldersRacingLeaveNothingBehind)
+{
+    // Each thread opens with a lock of its own, as separate processes would: openings meet
+    // closings that remove the files, and every opening must still succeed on the block that
+    // the name stands for at that moment.
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&failures, t] {
+            for (int i = 0; i < 200; ++i) {
+                SharedBlock block;
+                if (!block.Open(QStringLiteral("RACE"), 64)) {
+                    ++failures;
+                    continue;
+                }
+                block.Data()[t] = static_cast<unsigned char>(i);
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_FALSE(SharedBlock::Exists(QStringLiteral("RACE")));
+    EXPECT_EQ(Mode(QStringLiteral("RACE.shm")), -1);
+    EXPECT_EQ(Mode(QStringLiteral("RACE.shm.lock")), -1);
 }

@@ -1,0 +1,86 @@
+#include "AppServices.h"
+
+#include "platform/kernel/ChildProcess.h"
+#include "platform/text/WFormat.h"
+#include "platform/ui/MessageBox.h"
+#include "signatures/KeyedBlock.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+QString MakeTimeStampName(QDateTime *date)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    if (date)
+        *date = now;
+    const QDate d = now.date();
+    const QTime t = now.time();
+    return wformat(u"%04d%02d%02d%02d%02d%02d%03d",
+                   d.year(),
+                   d.month(),
+                   d.day(),
+                   t.hour(),
+                   t.minute(),
+                   t.second(),
+                   t.msec());
+}
+
+QString MakeUniqueTimeStampName(const QString &folder, const QString &suffix, QDateTime *date)
+{
+    const QString stamp = MakeTimeStampName(date);
+    const QString seconds = stamp.left(14);
+    int milliseconds = stamp.mid(14).toInt();
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const QString name = seconds + wformat(u"%03d", (milliseconds + attempt) % 1000);
+        const QByteArray path = QFile::encodeName(folder + name + suffix);
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            ::close(fd);
+            return name;
+        }
+        if (errno != EEXIST)
+            return QString();
+    }
+    return QString();
+}
+
+BOOL ConvertTiffToPdf(const QString &tiff, const QString &pdf, HWND owner, DWORD limit)
+{
+    const QString converter = ClientContext::Instance().ProgramFolder()
+                              + QStringLiteral("tools/tiff2pdf");
+    ChildProcess process;
+    if (!process.Start(converter, {QStringLiteral("-o"), pdf, tiff}, SW_HIDE)) {
+        if (owner)
+            MessageBox(owner,
+                       wformat(u"Can't run \"%s\", err:%d", converter, process.Error()),
+                       QString(),
+                       MB_OK);
+        return FALSE;
+    }
+    if (process.Wait(limit) != WAIT_OBJECT_0) {
+        process.Kill();
+        return FALSE;
+    }
+    // A converter that failed (a bad TIFF, a full disk) may end within the limit all the same;
+    // only a clean exit with a PDF counts.
+    return process.ExitCode() == 0 && QFileInfo(pdf).size() > 0 ? TRUE : FALSE;
+}
+
+int ClearGlobalMemString(const QString &key)
+{
+    // Writing the empty string zero-fills all 520 bytes.
+    return KeyedBlock::Save(key, QString());
+}
+
+QString ParseCommandLine(const QString &commandLine, ClientContext &context)
+{
+    const QString lower = commandLine.toLower();
+    if (lower == u"/odbc")
+        context.SetUseOdbc();
+    return lower;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "ClientContext.h"
+
+#include "platform/base/WinTypes.h"
+
+#include <QDateTime>
+#include <QString>
+
+// Services of the client application that the fax store, the connections and the signature
+// code call: time-stamp names, the PDF converter, the keyed block's clearing, the command line.
+
+// The current local time as 17 digits, "%04d%02d%02d%02d%02d%02d%03d": year, month, day, hour,
+// minute, second and millisecond. The time used is stored in `date` when given.
+QString MakeTimeStampName(QDateTime *date = nullptr);
+
+// Two receive threads storing into the shared receive folder in the same millisecond would get
+// one name, and the second fax would replace the first. This reserves a name: it creates the
+// empty file folder + stamp + suffix, which must not exist yet, moving the last three digits on
+// while the name is taken (the first 14 digits always match `date`). Returns the stamp, or an
+// empty string when no file could be created (a missing folder, say).
+QString MakeUniqueTimeStampName(const QString &folder,
+                                const QString &suffix,
+                                QDateTime *date = nullptr);
+
+// The default time limit of a conversion.
+constexpr DWORD ConvertTiffToPdfLimit = 20000;
+
+// Converts a TIFF file to PDF with the program folder's "tools/tiff2pdf" (arguments "-o", pdf,
+// tiff), waiting at most `limit` ms; a converter still running then is killed. TRUE only when
+// the converter ended with exit code 0 and left a non-empty PDF. When the converter cannot be
+// started and an owner window is given, a message box names it and the error.
+BOOL ConvertTiffToPdf(const QString &tiff,
+                      const QString &pdf,
+                      HWND owner,
+                      DWORD limit = ConvertTiffToPdfLimit);
+
+// Zero-fills the keyed block of `key` (creating it when needed) and keeps holding it. 1 on
+// success, 0 when the block cannot be created or mapped.
+int ClearGlobalMemString(const QString &key);
+
+// Takes the client's command line (without the program's name). Returns it lower-cased; when it
+// is exactly "/odbc" the context's ODBC switch is set.
+QString ParseCommandLine(const QString &commandLine,
+                         ClientContext &context = ClientContext::Instance());

@@ -1,0 +1,136 @@
+#include "ClientContext.h"
+
+#include <QFileInfo>
+
+namespace {
+
+QString WithSlash(QString folder)
+{
+    if (!folder.isEmpty() && !folder.endsWith(u'/'))
+        folder += u'/';
+    return folder;
+}
+
+QString DefaultProgramFolder()
+{
+    const QString home = qEnvironmentVariable("ORVANE_HOME");
+    if (!home.isEmpty())
+        return WithSlash(home);
+    return WithSlash(
+        QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(u'/', 0, -2));
+}
+
+} // namespace
+
+ClientContext &ClientContext::Instance()
+{
+    static ClientContext context;
+    return context;
+}
+
+QString ClientContext::Get(const QString &value) const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return value;
+}
+
+void ClientContext::Put(QString &value, const QString &text)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    value = text;
+}
+
+QString ClientContext::ProgramFolder() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_programFolder.isEmpty())
+        m_programFolder = DefaultProgramFolder();
+    return m_programFolder;
+}
+
+void ClientContext::SetProgramFolder(const QString &folder)
+{
+    Put(m_programFolder, WithSlash(folder));
+}
+
+QString ClientContext::CurrentUserName() const
+{
+    return Get(m_userName);
+}
+
+void ClientContext::SetCurrentUserName(const QString &name)
+{
+    Put(m_userName, name);
+}
+
+QString ClientContext::CurrentPassword() const
+{
+    return Get(m_password);
+}
+
+void ClientContext::SetCurrentPassword(const QString &password)
+{
+    Put(m_password, password);
+}
+
+QString ClientContext::CurrentServerAddress() const
+{
+    return Get(m_serverAddress);
+}
+
+void ClientContext::SetCurrentServerAddress(const QString &address)
+{
+    Put(m_serverAddress, address);
+}
+
+QString ClientContext::ExtensionNumber() const
+{
+    return Get(m_extension);
+}
+
+void ClientContext::SetExtensionNumber(const QString &extension)
+{
+    Put(m_extension, extension);
+}
+
+QString ClientContext::ServerSoftwareVersion() const
+{
+    return Get(m_softwareVersion);
+}
+
+void ClientContext::SetServerSoftwareVersion(const QString &version)
+{
+    Put(m_softwareVersion, version);
+}
+
+QStringList ClientContext::BoundServerAddresses() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_boundServers;
+}
+
+void ClientContext::SetBoundServerAddresses(const QStringList &addresses)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_boundServers = addresses;
+}
+
+QString ClientContext::NewServerAddress() const
+{
+    return Get(m_newServerAddress);
+}
+
+void ClientContext::SetNewServerAddress(const QString &address)
+{
+    Put(m_newServerAddress, address);
+}
+
+QString ClientContext::ListenInServerAddress() const
+{
+    return Get(m_listenInServerAddress);
+}
+
+void ClientContext::SetListenInServerAddress(const QString &address)
+{
+    Put(m_listenInServerAddress, address);
+}

@@ -1,0 +1,101 @@
+#include "ClientSocket.h"
+
+#include "common/LogFile.h"
+#include "platform/messages/Messages.h"
+
+CClientSocket::~CClientSocket()
+{
+    // Nothing reaches the owner from a socket being destroyed.
+    CloseSilently();
+}
+
+const QByteArray &CClientSocket::PingBytes()
+{
+    static const QByteArray bytes("<\0P\0I\0N\0G\0>\0\0\0", 14);
+    return bytes;
+}
+
+bool CClientSocket::Notify(UINT message)
+{
+    const HWND hwnd = m_hNotifyWnd;
+    if (hwnd)
+        return PostMessage(hwnd, message, 0, 0);
+    const DWORD thread = m_dwNotifyThread;
+    if (thread)
+        return PostThreadMessage(thread, message, 0, 0);
+    return false;
+}
+
+void CClientSocket::OnReceive()
+{
+    std::lock_guard<std::mutex> guard(m_notifyLock);
+    if (GetDataSizeLocked() <= 0 || m_bNotifyPending)
+        return;
+    const UINT message = GetType() == TYPE_UDP ? WM_NET_ON_RECEIVE_UDP : WM_NET_ON_RECEIVE;
+    if (m_hNotifyWnd) {
+        WriteLog(nullptr, u"post WM_NET_ON_RECEIVE\r\n");
+        Notify(message);
+    } else {
+        Notify(message);
+        if (message == WM_NET_ON_RECEIVE && m_dwNotifyThread)
+            WriteLog(nullptr, u"PostThreadMessage WM_NET_ON_RECEIVE\r\n");
+    }
+    m_bNotifyPending = 1;
+}
+
+BOOL CClientSocket::FilterPing(QByteArray &chunk)
+{
+    const QByteArray &ping = PingBytes();
+    if (m_bRawMode || chunk.size() < ping.size())
+        return FALSE;
+    if (chunk.startsWith(ping)) {
+        Notify(WM_NET_ON_PING);
+        if (chunk.size() == ping.size())
+            return TRUE;
+        chunk.remove(0, ping.size());
+        WriteLog(nullptr, u"KLs\r\n");
+        return FALSE;
+    }
+    if (chunk.endsWith(ping)) {
+        chunk.chop(ping.size());
+        WriteLog(nullptr, u"KLt\r\n");
+        Notify(WM_NET_ON_PING);
+    }
+    return FALSE;
+}
+
+void CClientSocket::OnClose(int event)
+{
+    WriteLog(nullptr, u"CClientSocket::OnClose() event = %d\r\n", event);
+    if (m_hNotifyWnd) {
+        Notify(WM_NET_ON_CLOSE);
+        WriteLog(nullptr, u"CClientSocket post WM_NET_ON_CLOSE to hwnd\r\n");
+    } else if (m_dwNotifyThread) {
+        Notify(WM_NET_ON_CLOSE);
+        WriteLog(nullptr, u"CClientSocket post WM_NET_ON_CLOSE to thread\r\n");
+    }
+}
+
+int CClientSocket::SendString(const QString &text)
+{
+    Notify(WM_NET_ON_SEND);
+    return CNetSocket::SendString(text);
+}
+
+int CClientSocket::Send(const void *data, int length)
+{
+    Notify(WM_NET_ON_SEND);
+    return CNetSocket::Send(data, length);
+}
+
+int CClientSocket::SendLine(const QString &text)
+{
+    if (text == QLatin1String("<PING>")) {
+        if (m_bRawMode || uint32_t(Tick() - GetLastSendTick()) < 200)
+            return 0;
+        return CNetSocket::SendLine(text);
+    }
+    Notify(WM_NET_ON_SEND);
+    m_bRawMode = text == QLatin1String("R") ? 1 : 0;
+    return CNetSocket::SendLine(text);
+}

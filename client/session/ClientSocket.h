@@ -1,0 +1,56 @@
+#pragma once
+
+#include "NetSocket.h"
+
+#include <atomic>
+#include <mutex>
+
+// Socket notifications to the owner (window messages in the WM_USER range, wParam and
+// lParam 0).
+constexpr UINT WM_NET_ON_RECEIVE = WM_USER + 401;     // data are queued (TCP)
+constexpr UINT WM_NET_ON_CLOSE = WM_USER + 402;       // closed, or the connection ended
+constexpr UINT WM_NET_ON_PING = WM_USER + 406;        // a "<PING>" was received and removed
+constexpr UINT WM_NET_ON_RECEIVE_UDP = WM_USER + 407; // data are queued (UDP)
+constexpr UINT WM_NET_ON_SEND = WM_USER + 408;        // a send is about to happen
+
+// A CNetSocket that reports to one owner, a window or else a thread: data queued (once per
+// batch, until a reader takes data), keep-alives removed, sends about to happen, and the end
+// of the connection. It strips the server's "<PING>" keep-alives at the edges of a chunk and
+// throttles its own; the line "R" switches raw mode on for a file transfer, any other line off.
+class CClientSocket : public CNetSocket
+{
+public:
+    CClientSocket() = default;
+    ~CClientSocket() override;
+
+    void SetNotifyWindow(HWND hwnd) { m_hNotifyWnd = hwnd; }
+    void SetNotifyThread(DWORD threadId) { m_dwNotifyThread = threadId; }
+    HWND GetNotifyWindow() const { return m_hNotifyWnd; }
+    DWORD GetNotifyThread() const { return m_dwNotifyThread; }
+
+    // Each tells the owner first (WM_NET_ON_SEND), then sends as CNetSocket does.
+    virtual int SendString(const QString &text);
+    virtual int Send(const void *data, int length);
+    // "<PING>" is dropped (0) within 200 ms of the last send or in raw mode, and is sent without
+    // WM_NET_ON_SEND otherwise; "R" sets raw mode, any other line clears it.
+    virtual int SendLine(const QString &text);
+
+    BOOL IsRawMode() const { return m_bRawMode; }
+
+    // The keep-alive as it travels: "<PING>" and its UTF-16 NUL, 14 bytes.
+    static const QByteArray &PingBytes();
+
+protected:
+    void OnReceive() override;
+    BOOL FilterPing(QByteArray &chunk) override;
+    void OnClose(int event) override;
+
+private:
+    // Posts to the window when one is set, else to the thread. False when neither took it.
+    bool Notify(UINT message);
+
+    std::atomic<HWND> m_hNotifyWnd{0};
+    std::atomic<DWORD> m_dwNotifyThread{0};
+    std::atomic<int> m_bRawMode{0};
+    std::mutex m_notifyLock;
+};

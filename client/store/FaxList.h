@@ -1,0 +1,92 @@
+#pragma once
+
+#include "client/store/FaxRecord.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class CADORecordset;
+class CRecordset;
+class CDBVariant;
+
+// A list of fax records and the door to the local fax database "Fax.fdb". All lists of the
+// process share one connection: the first list creates the connection objects, Connect opens
+// them, the last list destroyed closes them. One process-wide lock serialises the creation and
+// removal of the shared objects and every database operation, because the receive threads ask
+// for task identifiers while the user-interface thread writes.
+//
+// Every operation exists twice: as a stored query through the ADO-shaped layer, and as literal
+// SQL through ODBC (the client's "/odbc" switch). Whichever connection is open is used.
+class FaxList
+{
+public:
+    FaxList();
+    virtual ~FaxList();
+    FaxList(const FaxList &) = delete;
+    FaxList &operator=(const FaxList &) = delete;
+
+    // Nonzero when a connection is open afterwards. Tries the Jet, then the ACE provider
+    // (unless the ODBC switch is set), then ODBC, logging each step.
+    int Connect(const QString &path);
+
+    // The records, owned by the list.
+    int GetCount() const { return static_cast<int>(m_records.size()); }
+    bool IsEmpty() const { return m_records.empty(); }
+    CFaxRecord *GetAt(int index) const { return m_records[static_cast<size_t>(index)].get(); }
+    CFaxRecord *GetHead() const { return m_records.empty() ? nullptr : m_records.front().get(); }
+    CFaxRecord *GetTail() const { return m_records.empty() ? nullptr : m_records.back().get(); }
+    // Takes ownership.
+    void AddTail(CFaxRecord *record);
+    // Takes the record out of the list; the caller owns it afterwards. False when it is not in
+    // this list.
+    bool Remove(CFaxRecord *record);
+    void RemoveAll();
+
+    // Loaders append to the list (it is not emptied first). 0 when nothing was loaded or no
+    // connection is open.
+    int GetSendList(const QString &accountName);
+    int GetRecvList(const QString &accountName);
+    int GetDeletedList(const QString &accountName);
+    // Insert a row; on success the record gets the row's ID and the list takes it over. After
+    // a failure the caller still owns the record.
+    int AddSendFax(CFaxRecord *record);
+    int AddFax(CFaxRecord *record);
+    // Writes every column of the row with the record's ID.
+    int UpdateFax(CFaxRecord *record);
+    // Marks the row deleted (clear 0) or removes it for good; on success the record leaves
+    // this list and the caller owns it.
+    int DeleteFax(CFaxRecord *record, int clear = 0);
+    int UndeleteFax(CFaxRecord *record);
+    // The largest TASK_ID received by the account from the server (deleted rows included),
+    // 0 when there is none.
+    int GetMaxTaskId(uint32_t serverId, const QString &accountName, int *taskId);
+    // Nonzero while any row, deleted or not, names the file.
+    int GetFileUsingList(const QString &fileName);
+
+    CFaxRecord *FindByHeader(const FAX_HEADER *header) const;
+    CFaxRecord *FindByTaskId(int taskId, uint32_t serverId) const;
+
+    void ReadAdoRow(CADORecordset &rs, CFaxRecord *record);
+    void ReadOdbcRow(CRecordset &rs, CFaxRecord *record);
+    static int DbVariantToInt(const CDBVariant &value);
+
+    // "JET", "ACE" or "ODBC" after a successful Connect; empty before.
+    static QString GetConnectionKind();
+    // The client's "/odbc" switch: reach the database through ODBC only.
+    static void SetOdbcSwitch(bool on);
+    static bool IsConnected();
+
+private:
+    enum Loader { SendList, RecvList, DeletedList };
+    int LoadList(Loader which, const QString &accountName);
+    int AddRecord(CFaxRecord *record, bool outgoing);
+    int SetDeleted(CFaxRecord *record,
+                   const QString &query,
+                   const QString &sql,
+                   const char16_t *failureLine);
+
+    std::vector<std::unique_ptr<CFaxRecord>> m_records;
+};

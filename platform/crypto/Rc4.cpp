@@ -1,0 +1,48 @@
+#include "platform/crypto/Rc4.h"
+
+#include <QCryptographicHash>
+
+#include <utility>
+
+Rc4::Rc4(const unsigned char *key, size_t keyLength)
+{
+    for (int i = 0; i < 256; ++i)
+        m_s[i] = static_cast<uint8_t>(i);
+    if (keyLength == 0)
+        return;
+    uint8_t j = 0;
+    for (size_t i = 0; i < 256; ++i) {
+        j = static_cast<uint8_t>(j + m_s[i] + key[i % keyLength]);
+        std::swap(m_s[i], m_s[j]);
+    }
+}
+
+void Rc4::Process(unsigned char *data, size_t length)
+{
+    for (size_t n = 0; n < length; ++n) {
+        m_i = static_cast<uint8_t>(m_i + 1);
+        m_j = static_cast<uint8_t>(m_j + m_s[m_i]);
+        std::swap(m_s[m_i], m_s[m_j]);
+        data[n] ^= m_s[static_cast<uint8_t>(m_s[m_i] + m_s[m_j])];
+    }
+}
+
+QByteArray DeriveRc4Key(QStringView passPhrase)
+{
+    // The platform's MD5 hash object: plain MD5 (RFC 1321).
+    QByteArray utf16le;
+    utf16le.reserve(passPhrase.size() * 2);
+    for (QChar c : passPhrase) {
+        utf16le.append(static_cast<char>(c.unicode() & 0xFF));
+        utf16le.append(static_cast<char>(c.unicode() >> 8));
+    }
+    return QCryptographicHash::hash(utf16le, QCryptographicHash::Md5);
+}
+
+void Rc4Transform(QStringView passPhrase, unsigned char *data, size_t length)
+{
+    const QByteArray key = DeriveRc4Key(passPhrase);
+    Rc4 rc4(reinterpret_cast<const unsigned char *>(key.constData()),
+            static_cast<size_t>(key.size()));
+    rc4.Process(data, length);
+}

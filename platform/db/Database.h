@@ -1,0 +1,54 @@
+#pragma once
+
+// No WinTypes.h here: the ODBC headers declare their own int and HWND.
+#include "platform/db/Variant.h"
+
+#include <QString>
+
+#include <vector>
+
+// What ODBC said about a failed call: the return code (SQL_ERROR is -1), the state and the
+// driver's message.
+struct OdbcError
+{
+    int16_t m_nRetCode = 0;
+    QString m_strState;
+    QString m_strError;
+};
+
+// A connection through unixODBC. The system's Access driver does not exist here: the same
+// SQLite file is reached through the SQLite3 ODBC driver, named by its library path in the
+// connection string, so no odbcinst.ini entry is needed.
+class CDatabase
+{
+public:
+    CDatabase() = default;
+    virtual ~CDatabase();
+    CDatabase(const CDatabase &) = delete;
+    CDatabase &operator=(const CDatabase &) = delete;
+
+    // Opens without prompting. 0 (with GetLastOdbcError) when the driver refuses.
+    int OpenEx(const QString &connectString, uint32_t options = 0);
+    int IsOpen() const { return m_hdbc != nullptr; }
+    void Close();
+
+    // Runs one statement, its '?' markers bound in order. Texts and dates go as UTF-8 text,
+    // a null or empty variant as NULL.
+    int ExecuteSQL(const QString &sql, const std::vector<Variant> &parameters = {});
+
+    const OdbcError &GetLastOdbcError() const { return m_error; }
+    void *Handle() const { return m_hdbc; }
+
+    // The connection string for a SQLite file through the SQLite3 ODBC driver, which must not
+    // create a missing file. Empty when no driver library is found.
+    static QString SqliteConnectString(const QString &path);
+    // The driver library: $ORVANE_SQLITE_ODBC_DRIVER when set (a test makes the driver
+    // unavailable with a path that does not exist), else the installed one.
+    static QString SqliteDriverPath();
+
+    void SetError(const OdbcError &error) { m_error = error; }
+
+private:
+    void *m_hdbc = nullptr;
+    OdbcError m_error;
+};

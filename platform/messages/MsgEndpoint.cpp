@@ -1,0 +1,298 @@
+#include "MsgEndpoint.h"
+
+#include "platform/kernel/RuntimeFolder.h"
+#include "platform/messages/Msg.h"
+#include "platform/messages/WindowRecord.h"
+#include "platform/messages/WindowRegistry.h"
+#include "platform/messages/WindowTable.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+bool fillAddress(const QByteArray &path, sockaddr_un &address)
+{
+    std::memset(&address, 0, sizeof address);
+    address.sun_family = AF_UNIX;
+    if (path.isEmpty() || size_t(path.size()) >= sizeof address.sun_path)
+        return false;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    return true;
+}
+
+} // namespace
+
+CMsgEndpoint &CMsgEndpoint::Instance()
+{
+    static CMsgEndpoint endpoint;
+    return endpoint;
+}
+
+CMsgEndpoint::CMsgEndpoint()
+{
+    // The window table must outlive the receive thread, which posts into it.
+    CWindowTable::Instance();
+}
+
+CMsgEndpoint::~CMsgEndpoint()
+{
+    Shutdown();
+}
+
+QByteArray CMsgEndpoint::Path()
+{
+    const QByteArray folder = QFile::encodeName(RuntimeFolder() + QStringLiteral("endpoints/"));
+    std::unique_lock<std::mutex> locker(m_lock);
+    if (m_socket >= 0 && !m_path.startsWith(folder)) {
+        // The runtime folder moved (tests point XDG_RUNTIME_DIR at a folder of their own):
+        // follow it, or the windows registered there would look dead.
+        locker.unlock();
+        Shutdown();
+        locker.lock();
+    }
+    if (m_socket < 0 && m_failedIn != folder && !StartLocked())
+        m_failedIn = folder;
+    return m_path;
+}
+
+bool CMsgEndpoint::StartLocked()
+{
+    const QString folder = RuntimeFolder() + QStringLiteral("endpoints/");
+    const QByteArray nativeFolder = QFile::encodeName(folder);
+    ::mkdir(nativeFolder.constData(), 0700);
+    const QByteArray path = nativeFolder + QByteArray::number(::getpid()) + '-'
+                            + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
+    sockaddr_un address;
+    if (!fillAddress(path, address) || path.size() + 5 > MsgPacket::MaxReplyPath)
+        return false;
+
+    const QByteArray lockPath = path + ".lock";
+    m_lockFd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (m_lockFd < 0 || ::flock(m_lockFd, LOCK_EX | LOCK_NB) != 0) {
+        if (m_lockFd >= 0)
+            ::close(m_lockFd);
+        m_lockFd = -1;
+        return false;
+    }
+    m_socket = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (m_socket < 0
+        || ::bind(m_socket, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
+        || ::pipe2(m_wake, O_CLOEXEC) != 0) {
+        if (m_socket >= 0)
+            ::close(m_socket);
+        m_socket = -1;
+        ::unlink(path.constData());
+        ::close(m_lockFd);
+        m_lockFd = -1;
+        ::unlink(lockPath.constData());
+        return false;
+    }
+    // A full receiver makes a sender wait, but never for long.
+    timeval sendLimit{1, 0};
+    ::setsockopt(m_socket, SOL_SOCKET, SO_SNDTIMEO, &sendLimit, sizeof sendLimit);
+    const int buffer = 1 << 20;
+    ::setsockopt(m_socket, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
+    m_path = path;
+    m_receiver = std::thread([this] { ReceiveLoop(); });
+    return true;
+}
+
+void CMsgEndpoint::Shutdown()
+{
+    std::unique_lock<std::mutex> locker(m_lock);
+    if (m_socket < 0)
+        return;
+    const char stop = 'x';
+    if (::write(m_wake[1], &stop, 1) != 1) {
+        // Cannot happen with an empty pipe; the join below would then wait for the next packet.
+    }
+    locker.unlock();
+    if (m_receiver.joinable())
+        m_receiver.join();
+    locker.lock();
+    ::close(m_socket);
+    m_socket = -1;
+    ::close(m_wake[0]);
+    ::close(m_wake[1]);
+    m_wake[0] = m_wake[1] = -1;
+    ::unlink(m_path.constData());
+    ::unlink((m_path + ".lock").constData());
+    ::close(m_lockFd);
+    m_lockFd = -1;
+    m_path.clear();
+    locker.unlock();
+
+    std::map<quint64, std::shared_ptr<CSendCall>> waiting;
+    {
+        std::lock_guard<std::mutex> waitLocker(m_waitLock);
+        waiting.swap(m_waiting);
+    }
+    for (auto &entry : waiting)
+        entry.second->Fail();
+}
+
+bool CMsgEndpoint::Transmit(const QByteArray &to, const MsgPacket &packet)
+{
+    sockaddr_un address;
+    if (!fillAddress(to, address))
+        return false;
+    int fd;
+    {
+        std::lock_guard<std::mutex> locker(m_lock);
+        fd = m_socket;
+    }
+    if (fd < 0)
+        return false;
+    const QByteArray bytes = packet.Encode();
+    ssize_t sent;
+    do {
+        sent = ::sendto(fd,
+                        bytes.constData(),
+                        size_t(bytes.size()),
+                        MSG_NOSIGNAL,
+                        reinterpret_cast<sockaddr *>(&address),
+                        sizeof address);
+    } while (sent < 0 && errno == EINTR);
+    return sent == bytes.size();
+}
+
+bool CMsgEndpoint::Post(const QByteArray &to, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (Path().isEmpty())
+        return false;
+    MsgPacket packet;
+    packet.kind = MsgPacket::Post;
+    packet.hwnd = hwnd;
+    packet.message = message;
+    packet.wParam = wParam;
+    packet.lParam = lParam;
+    return Transmit(to, packet);
+}
+
+bool CMsgEndpoint::Send(const QByteArray &to,
+                        HWND hwnd,
+                        UINT message,
+                        WPARAM wParam,
+                        LPARAM lParam,
+                        DWORD timeoutMs,
+                        LRESULT &result)
+{
+    const QByteArray path = Path();
+    if (path.isEmpty())
+        return false;
+    auto call = std::make_shared<CSendCall>();
+    MsgPacket packet;
+    packet.kind = MsgPacket::Send;
+    packet.hwnd = hwnd;
+    packet.message = message;
+    packet.wParam = wParam;
+    packet.lParam = lParam;
+    const auto limit = timeoutMs == INFINITE ? std::chrono::hours(24 * 365)
+                                             : std::chrono::milliseconds(timeoutMs);
+    packet.deadline = quint64(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                  (CSendCall::Clock::now() + limit).time_since_epoch())
+                                  .count());
+    packet.replyPath = path;
+    {
+        std::lock_guard<std::mutex> locker(m_waitLock);
+        packet.seq = m_nextSeq++;
+        m_waiting[packet.seq] = call;
+    }
+    bool handled = false;
+    if (Transmit(to, packet)) {
+        // The reply is the claim and the completion in one: wait for all of it.
+        handled = call->Wait(timeoutMs, result);
+    }
+    std::lock_guard<std::mutex> locker(m_waitLock);
+    m_waiting.erase(packet.seq);
+    return handled;
+}
+
+void CMsgEndpoint::ReceiveLoop()
+{
+    char buffer[1024];
+    for (;;) {
+        pollfd fds[2] = {{m_socket, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        if (fds[1].revents)
+            return;
+        if (!(fds[0].revents & POLLIN))
+            continue;
+        const ssize_t got = ::recv(m_socket, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (got <= 0)
+            continue;
+        MsgPacket packet;
+        if (MsgPacket::Decode(buffer, size_t(got), packet))
+            Handle(packet);
+    }
+}
+
+void CMsgEndpoint::Handle(const MsgPacket &packet)
+{
+    CWindowTable &windows = CWindowTable::Instance();
+    switch (packet.kind) {
+    case MsgPacket::Post:
+        // Only top-level windows are reachable from outside.
+        if (windows.IsTopLevel(packet.hwnd))
+            windows.Post(packet.hwnd,
+                         MSG(packet.hwnd, packet.message, packet.wParam, packet.lParam));
+        break;
+    case MsgPacket::Send: {
+        const QByteArray replyTo = packet.replyPath;
+        const quint64 seq = packet.seq;
+        auto onFinished = [this, replyTo, seq](bool handled, LRESULT result) {
+            MsgPacket reply;
+            reply.kind = MsgPacket::Reply;
+            reply.seq = seq;
+            reply.ok = handled ? 1 : 0;
+            reply.result = result;
+            Transmit(replyTo, reply);
+        };
+        // Past the sender's limit the message is dropped unhandled: the sender has moved on.
+        const CSendCall::Clock::time_point deadline(
+            std::chrono::duration_cast<CSendCall::Clock::duration>(
+                std::chrono::nanoseconds(qint64(std::min<quint64>(packet.deadline, INT64_MAX)))));
+        auto call = std::make_shared<CSendCall>(onFinished, deadline);
+        if (!windows.IsTopLevel(packet.hwnd)
+            || !windows.PostSend(packet.hwnd,
+                                 MSG(packet.hwnd, packet.message, packet.wParam, packet.lParam),
+                                 call))
+            call->Fail();
+        break;
+    }
+    case MsgPacket::Reply: {
+        std::shared_ptr<CSendCall> call;
+        {
+            std::lock_guard<std::mutex> locker(m_waitLock);
+            const auto found = m_waiting.find(packet.seq);
+            if (found != m_waiting.end())
+                call = found->second;
+        }
+        if (call && call->Claim()) {
+            if (packet.ok)
+                call->Complete(packet.result);
+            else
+                call->Fail();
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}

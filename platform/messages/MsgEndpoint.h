@@ -1,0 +1,59 @@
+#pragma once
+
+#include "platform/messages/MsgPacket.h"
+#include "platform/messages/SendCall.h"
+
+#include <QByteArray>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+// This process's door to the other processes of the session: one Unix datagram socket
+// "<RuntimeFolder>/endpoints/<pid>-<random>" and, beside it, "<socket>.lock", on which the
+// process holds an exclusive flock for its whole life (the registry's sign of life).
+// A receive thread takes the packets: posts and sends go to the windows of this process on
+// their own threads; replies release the local sender that waits for them.
+// Started on first use; stopped at exit.
+class CMsgEndpoint
+{
+public:
+    static CMsgEndpoint &Instance();
+
+    // The socket path; empty when the endpoint cannot be set up.
+    QByteArray Path();
+
+    bool Post(const QByteArray &to, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    // False when the packet could not be delivered, the target failed, or no reply came
+    // within timeoutMs (a late reply is ignored).
+    bool Send(const QByteArray &to,
+              HWND hwnd,
+              UINT message,
+              WPARAM wParam,
+              LPARAM lParam,
+              DWORD timeoutMs,
+              LRESULT &result);
+
+    void Shutdown();
+    ~CMsgEndpoint();
+
+private:
+    CMsgEndpoint();
+    bool StartLocked();
+    bool Transmit(const QByteArray &to, const MsgPacket &packet);
+    void ReceiveLoop();
+    void Handle(const MsgPacket &packet);
+
+    std::mutex m_lock;
+    QByteArray m_path;
+    int m_socket = -1;
+    int m_lockFd = -1;
+    int m_wake[2] = {-1, -1};
+    std::thread m_receiver;
+    QByteArray m_failedIn; // the folder where the endpoint could not be set up
+
+    std::mutex m_waitLock;
+    std::map<quint64, std::shared_ptr<CSendCall>> m_waiting;
+    quint64 m_nextSeq = 1;
+};

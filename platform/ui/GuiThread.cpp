@@ -1,0 +1,35 @@
+#include "GuiThread.h"
+
+#include "platform/messages/SendCall.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <memory>
+
+bool IsGuiThread()
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
+
+BOOL RunOnGuiThread(const std::function<void()> &fn, DWORD timeoutMs)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || IsGuiThread()) {
+        fn();
+        return TRUE;
+    }
+    auto call = std::make_shared<CSendCall>();
+    QMetaObject::invokeMethod(
+        app,
+        [call, fn] {
+            if (call->Claim()) {
+                fn();
+                call->Complete(0);
+            }
+        },
+        Qt::QueuedConnection);
+    LRESULT unused = 0;
+    return call->Wait(timeoutMs, unused) ? TRUE : FALSE;
+}

@@ -1,0 +1,135 @@
+#include "StringTable.h"
+
+#include <QFile>
+#include <QReadWriteLock>
+
+namespace {
+
+bool readTable(const QString &path, QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    // Far larger than any real table; a bigger file is not one.
+    bytes = file.read(16 * 1024 * 1024);
+    return true;
+}
+
+struct AppTables
+{
+    QReadWriteLock lock;
+    CStringTable program;
+    CStringTable shared;
+};
+
+AppTables &appTables()
+{
+    static AppTables tables;
+    return tables;
+}
+
+} // namespace
+
+bool CStringTable::Load(const QString &programFolder, const QString &program, int lcid)
+{
+    const QString folder = programFolder + QStringLiteral("strings/") + program + QLatin1Char('/');
+    bool loaded = false;
+    QByteArray bytes;
+    if (readTable(folder + QStringLiteral("1033.tsv"), bytes)) {
+        Parse(bytes);
+        loaded = true;
+    }
+    if (lcid != 1033 && readTable(folder + QString::number(lcid) + QStringLiteral(".tsv"), bytes)) {
+        Parse(bytes);
+        loaded = true;
+    }
+    return loaded;
+}
+
+int CStringTable::Parse(const QByteArray &tsv)
+{
+    QByteArrayView rest(tsv);
+    if (rest.startsWith("\xEF\xBB\xBF"))
+        rest = rest.sliced(3);
+    int taken = 0;
+    while (!rest.isEmpty()) {
+        qsizetype end = rest.indexOf('\n');
+        QByteArrayView line = end < 0 ? rest : rest.first(end);
+        rest = end < 0 ? QByteArrayView() : rest.sliced(end + 1);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (line.isEmpty() || line.startsWith('#'))
+            continue;
+        const qsizetype tab = line.indexOf('\t');
+        if (tab <= 0 || tab > 10)
+            continue;
+        bool numeric = true;
+        for (char c : line.first(tab))
+            numeric &= c >= '0' && c <= '9';
+        const qulonglong id = numeric ? line.first(tab).toULongLong(&numeric) : 0;
+        if (!numeric || id > 0xFFFFFFFFull)
+            continue;
+        m_texts.insert(UINT(id), Unescape(QString::fromUtf8(line.sliced(tab + 1))));
+        ++taken;
+    }
+    return taken;
+}
+
+QString CStringTable::Unescape(QStringView text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != QLatin1Char('\\') || i + 1 == text.size()) {
+            out.append(c);
+            continue;
+        }
+        switch (text[i + 1].unicode()) {
+        case 'n':
+            out.append(QLatin1Char('\n'));
+            break;
+        case 'r':
+            out.append(QLatin1Char('\r'));
+            break;
+        case 't':
+            out.append(QLatin1Char('\t'));
+            break;
+        case '\\':
+            out.append(QLatin1Char('\\'));
+            break;
+        default:
+            out.append(c);
+            continue; // the next character is read as itself
+        }
+        ++i;
+    }
+    return out;
+}
+
+bool LoadAppStrings(const QString &programFolder, const QString &program, int lcid)
+{
+    CStringTable own;
+    CStringTable shared;
+    const bool loaded = own.Load(programFolder, program, lcid);
+    shared.Load(programFolder, QStringLiteral("Shared"), lcid);
+    AppTables &tables = appTables();
+    QWriteLocker locker(&tables.lock);
+    tables.program = own;
+    tables.shared = shared;
+    return loaded;
+}
+
+QString LoadString(UINT id)
+{
+    AppTables &tables = appTables();
+    QReadLocker locker(&tables.lock);
+    return tables.program.Get(id);
+}
+
+QString SharedString(UINT id)
+{
+    AppTables &tables = appTables();
+    QReadLocker locker(&tables.lock);
+    return tables.shared.Get(id);
+}

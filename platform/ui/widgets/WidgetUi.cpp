@@ -1,0 +1,148 @@
+#include "WidgetUi.h"
+
+#include "platform/messages/Messages.h"
+#include "platform/ui/Captions.h"
+#include "platform/ui/FilePicker.h"
+#include "platform/ui/FolderPicker.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QAbstractButton>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPointer>
+
+namespace {
+
+struct ButtonSet
+{
+    UINT flags;
+    std::initializer_list<QMessageBox::StandardButton> buttons;
+    QMessageBox::StandardButton escape;
+};
+
+// In the platform's order, so that MB_DEFBUTTON2 picks the second.
+const ButtonSet ButtonSets[] = {
+    {MB_OK, {QMessageBox::Ok}, QMessageBox::Ok},
+    {MB_OKCANCEL, {QMessageBox::Ok, QMessageBox::Cancel}, QMessageBox::Cancel},
+    {MB_ABORTRETRYIGNORE,
+     {QMessageBox::Abort, QMessageBox::Retry, QMessageBox::Ignore},
+     QMessageBox::NoButton},
+    {MB_YESNOCANCEL, {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel}, QMessageBox::Cancel},
+    {MB_YESNO, {QMessageBox::Yes, QMessageBox::No}, QMessageBox::NoButton},
+    {MB_RETRYCANCEL, {QMessageBox::Retry, QMessageBox::Cancel}, QMessageBox::Cancel},
+};
+
+int showBox(HWND owner, const QString &text, const QString &caption, UINT flags)
+{
+    std::unique_ptr<QMessageBox> box(CreateMessageBoxWidget(owner, text, caption, flags));
+    box->exec();
+    return MessageBoxAnswer(*box);
+}
+
+QStringList pickFiles(const FileDialogRequest &request)
+{
+    QFileDialog dialog(OwnerWidget(request.owner), request.title, request.folder);
+    dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(request.save          ? QFileDialog::AnyFile
+                       : request.multiSelect ? QFileDialog::ExistingFiles
+                                             : QFileDialog::ExistingFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.overwritePrompt);
+    const QStringList filters = QtNameFilters(request.filter);
+    if (!filters.isEmpty())
+        dialog.setNameFilters(filters);
+    if (!request.fileName.isEmpty())
+        dialog.selectFile(request.fileName);
+    if (!request.defaultExtension.isEmpty())
+        dialog.setDefaultSuffix(request.defaultExtension);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
+}
+
+QString pickFolder(HWND owner, const QString &title, const QString &start)
+{
+    return QFileDialog::getExistingDirectory(OwnerWidget(owner), title, start);
+}
+
+} // namespace
+
+QWidget *OwnerWidget(HWND owner)
+{
+    return owner ? qobject_cast<QWidget *>(WindowObject(owner)) : nullptr;
+}
+
+QMessageBox *CreateMessageBoxWidget(HWND owner,
+                                    const QString &text,
+                                    const QString &caption,
+                                    UINT flags)
+{
+    auto *box = new QMessageBox(OwnerWidget(owner));
+    box->setText(text);
+    box->setWindowTitle(caption.isEmpty() ? DefaultCaption() : caption);
+    switch (flags & 0xF0) {
+    case MB_ICONERROR:
+        box->setIcon(QMessageBox::Critical);
+        break;
+    case MB_ICONQUESTION:
+        box->setIcon(QMessageBox::Question);
+        break;
+    case MB_ICONWARNING:
+        box->setIcon(QMessageBox::Warning);
+        break;
+    case MB_ICONINFORMATION:
+        box->setIcon(QMessageBox::Information);
+        break;
+    default:
+        box->setIcon(QMessageBox::NoIcon);
+        break;
+    }
+    const ButtonSet *set = &ButtonSets[0];
+    for (const ButtonSet &candidate : ButtonSets) {
+        if (candidate.flags == (flags & 0xF))
+            set = &candidate;
+    }
+    std::vector<QMessageBox::StandardButton> buttons(set->buttons);
+    for (QMessageBox::StandardButton button : buttons)
+        box->addButton(button);
+    const size_t defaultIndex = (flags & 0xF00) >> 8;
+    box->setDefaultButton(buttons[defaultIndex < buttons.size() ? defaultIndex : 0]);
+    if (set->escape != QMessageBox::NoButton)
+        box->setEscapeButton(set->escape);
+    if (flags & MB_TOPMOST)
+        box->setWindowFlag(Qt::WindowStaysOnTopHint);
+    return box;
+}
+
+int answerFor(QMessageBox::StandardButton button)
+{
+    switch (button) {
+    case QMessageBox::Ok:
+        return IDOK;
+    case QMessageBox::Abort:
+        return IDABORT;
+    case QMessageBox::Retry:
+        return IDRETRY;
+    case QMessageBox::Ignore:
+        return IDIGNORE;
+    case QMessageBox::Yes:
+        return IDYES;
+    case QMessageBox::No:
+        return IDNO;
+    default:
+        return IDCANCEL;
+    }
+}
+
+int MessageBoxAnswer(const QMessageBox &box)
+{
+    // Closed without a button counts as its escape button, as on the platform.
+    QAbstractButton *button = box.clickedButton() ? box.clickedButton() : box.escapeButton();
+    return button ? answerFor(box.standardButton(button)) : IDCANCEL;
+}
+
+void InstallWidgetUi()
+{
+    SetMessageBoxHandler(showBox);
+    SetFilePickerHandler(pickFiles);
+    SetFolderPickerHandler(pickFolder);
+}

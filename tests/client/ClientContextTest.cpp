@@ -1,0 +1,50 @@
+#include "client/app/ClientContext.h"
+
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+
+#include <atomic>
+#include <thread>
+
+TEST(ClientContextTest, TheProgramFolderEndsInASlash)
+{
+    qputenv("ORVANE_HOME", "/opt/orvane");
+    {
+        ClientContext context;
+        EXPECT_EQ(context.ProgramFolder(), u"/opt/orvane/");
+        // Fixed on first use.
+        qputenv("ORVANE_HOME", "/elsewhere/");
+        EXPECT_EQ(context.ProgramFolder(), u"/opt/orvane/");
+    }
+    qunsetenv("ORVANE_HOME");
+    ClientContext context;
+    const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    EXPECT_EQ(context.ProgramFolder(), exe.left(exe.lastIndexOf(u'/') + 1));
+    context.SetProgramFolder(QStringLiteral("/tmp/p"));
+    EXPECT_EQ(context.ProgramFolder(), u"/tmp/p/");
+}
+
+TEST(ClientContextTest, AnAddressRewrittenByOneThreadIsReadWholeByOthers)
+{
+    ClientContext context;
+    const QString a = QStringLiteral("192.168.1.10");
+    const QString b = QStringLiteral("fax.example.com:4001");
+    context.SetCurrentServerAddress(a);
+    std::atomic<bool> stop{false};
+    std::atomic<int> torn{0};
+    std::thread writer([&] {
+        for (int i = 0; i < 20000; ++i)
+            context.SetCurrentServerAddress(i % 2 ? a : b);
+        stop = true;
+    });
+    std::thread reader([&] {
+        while (!stop) {
+            const QString seen = context.CurrentServerAddress();
+            torn += seen != a && seen != b;
+        }
+    });
+    writer.join();
+    reader.join();
+    EXPECT_EQ(torn.load(), 0);
+}

@@ -1,0 +1,485 @@
+#include "client/store/FaxList.h"
+#include "common/LogFile.h"
+#include "platform/db/AdoConnection.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <QFile>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+QString TemplatePath()
+{
+    return BuildBinFolder() + u"Templates/Fax.fdb"_qs;
+}
+
+// A fresh copy of the template database per case, reached through the ADO-shaped layer
+// (false) or through ODBC (true).
+class FaxListTest : public ::testing::TestWithParam<bool>
+{
+protected:
+    void SetUp() override
+    {
+        m_path = m_folder.file(u"Fax.fdb"_qs);
+        ASSERT_TRUE(QFile::copy(TemplatePath(), m_path)) << TemplatePath().toStdString();
+        QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner);
+        FaxList::SetOdbcSwitch(GetParam());
+        m_list = std::make_unique<FaxList>();
+        ASSERT_TRUE(m_list->Connect(m_path));
+        ASSERT_EQ(FaxList::GetConnectionKind(), GetParam() ? u"ODBC"_qs : u"JET"_qs);
+    }
+    void TearDown() override
+    {
+        m_list.reset();
+        FaxList::SetOdbcSwitch(false);
+    }
+
+    // Adds a received fax with the given values; returns its ID.
+    int Recv(const char *receiver,
+             int taskId,
+             double serverId,
+             int status,
+             const COleDateTime &when,
+             const char *sender = "x",
+             int isDel = 0)
+    {
+        auto *r = new CFaxRecord;
+        r->m_Receiver = QString::fromLatin1(receiver);
+        r->m_Sender = QString::fromLatin1(sender);
+        r->m_TaskId = taskId;
+        r->m_ServerId = serverId;
+        r->m_Status = status;
+        r->m_DateTime = when;
+        r->m_IsDel = isDel;
+        r->m_FileName = QString::number(taskId) + u".fax"_qs;
+        FaxList owner;
+        if (!owner.AddFax(r)) {
+            delete r;
+            return 0;
+        }
+        const int id = r->m_Id;
+        return id;
+    }
+
+    // Sorted values of one field of a list.
+    template<typename F>
+    std::vector<int> Ids(const FaxList &list, F field)
+    {
+        std::vector<int> out;
+        for (int i = 0; i < list.GetCount(); ++i)
+            out.push_back(field(*list.GetAt(i)));
+        return out;
+    }
+
+    TempFolder m_folder;
+    QString m_path;
+    std::unique_ptr<FaxList> m_list;
+};
+
+INSTANTIATE_TEST_SUITE_P(Paths, FaxListTest, ::testing::Values(false, true), [](const auto &info) {
+    return info.param ? "Odbc" : "Ado";
+});
+
+TEST_P(FaxListTest, SendListKeepsOutgoingStatusesInTaskOrder)
+{
+    const COleDateTime t(2024, 1, 1, 0, 0, 0);
+    for (auto [status, task] : {std::pair{0, 1}, {3, 2}, {10, 3}, {11, 4}, {15, 5}, {1, 6}})
+        ASSERT_NE(Recv("bob", task, 1, status, t, "alice"), 0);
+    ASSERT_NE(Recv("bob", 7, 1, 3, t, "alice", 1), 0); // deleted
+    ASSERT_NE(Recv("bob", 8, 1, 3, t, "carol"), 0);    // another sender
+
+    FaxList list;
+    EXPECT_TRUE(list.GetSendList(u"alice"_qs));
+    EXPECT_EQ(Ids(list, [](const CFaxRecord &r) { return r.m_TaskId; }), (std::vector{6, 3, 2}));
+    EXPECT_EQ(Ids(list, [](const CFaxRecord &r) { return r.m_Status; }), (std::vector{1, 10, 3}));
+
+    FaxList recv;
+    EXPECT_TRUE(recv.GetRecvList(u"bob"_qs));
+    EXPECT_EQ(recv.GetCount(), 7); // any status, not the deleted row
+}
+
+TEST_P(FaxListTest, ReceiveAndDeletedListsNewestFirstAndAppend)
+{
+    ASSERT_NE(Recv("alice", 1, 1, 11, COleDateTime(2024, 1, 1, 0, 0, 0)), 0);
+    ASSERT_NE(Recv("alice", 2, 1, 12, COleDateTime(2024, 3, 1, 0, 0, 0)), 0);
+    ASSERT_NE(Recv("public", 3, 1, 11, COleDateTime(2024, 2, 1, 0, 0, 0)), 0);
+    ASSERT_NE(Recv("alice", 4, 1, 12, COleDateTime(2024, 2, 1, 0, 0, 0), "x", 1), 0);
+    ASSERT_NE(Recv("bob", 5, 1, 3, COleDateTime(2024, 4, 1, 0, 0, 0), "alice", 1), 0);
+    ASSERT_NE(Recv("bob", 6, 1, 3, COleDateTime(2024, 5, 1, 0, 0, 0), "bob", 1), 0);
+
+    FaxList list;
+    EXPECT_TRUE(list.GetRecvList(u"alice"_qs));
+    EXPECT_EQ(Ids(list, [](const CFaxRecord &r) { return r.m_TaskId; }), (std::vector{2, 1}));
+    EXPECT_TRUE(list.GetRecvList(u"public"_qs)); // appended behind
+    EXPECT_EQ(Ids(list, [](const CFaxRecord &r) { return r.m_TaskId; }), (std::vector{2, 1, 3}));
+
+    FaxList deleted;
+    EXPECT_TRUE(deleted.GetDeletedList(u"alice"_qs));
+    EXPECT_EQ(Ids(deleted, [](const CFaxRecord &r) { return r.m_TaskId; }), (std::vector{5, 4}));
+    EXPECT_EQ(deleted.GetAt(0)->m_IsDel, 1);
+
+    // An empty result gives 0 and leaves the list as it was.
+    EXPECT_FALSE(list.GetRecvList(u"nobody"_qs));
+    EXPECT_FALSE(list.GetSendList(u"nobody"_qs));
+    EXPECT_EQ(list.GetCount(), 3);
+}
+
+TEST_P(FaxListTest, AddSendFaxStoresEveryValueAndTakesDefaults)
+{
+    ASSERT_NE(Recv("bob", 1, 1, 11, COleDateTime()), 0);
+    auto *r = new CFaxRecord;
+    r->m_Status = FAX_STATUS_UNSUBMIT;
+    r->m_Priority = 4;
+    r->m_Phone = u"5551234"_qs;
+    r->m_PageTotal = 40000;
+    r->m_DialTotal = 3;
+    r->m_DateTime = COleDateTime(2024, 3, 5, 7, 8, 9);
+    r->m_DateTimePlan = COleDateTime::Null();
+    r->m_Remark = u"O'Neil'); DROP TABLE FAXLIST;-- \u00e9"_qs;
+    r->m_FileName = u"a.fax"_qs;
+    r->m_Receiver = u"bob"_qs;
+    r->m_Sender = u"alice"_qs;
+    r->m_Reviewer = QString(); // empty text: stored as null, read back empty
+    r->m_DialRetryTime = 1;
+    r->m_FaxQuality = 2;
+    r->m_SpendTime = 70000;
+    r->m_DisableSvrHeader = 1;
+    r->m_TaskId = 99; // not part of an outgoing insert
+    ASSERT_TRUE(m_list->AddSendFax(r));
+    EXPECT_EQ(m_list->GetTail(), r);
+    EXPECT_GT(r->m_Id, 1);
+
+    FaxList list;
+    ASSERT_TRUE(list.GetSendList(u"alice"_qs)); // IS_DEL took its default: false
+    ASSERT_EQ(list.GetCount(), 1);
+    const CFaxRecord &b = *list.GetAt(0);
+    EXPECT_EQ(b.m_Id, r->m_Id);
+    EXPECT_EQ(b.m_TaskId, 0);
+    EXPECT_EQ(b.m_Priority, 4);
+    EXPECT_EQ(b.m_Phone, r->m_Phone);
+    EXPECT_EQ(b.m_PageTotal, 40000);
+    EXPECT_EQ(b.m_SpendTime, 70000);
+    EXPECT_EQ(b.m_DisableSvrHeader, 1);
+    EXPECT_EQ(b.m_IsDel, 0);
+    EXPECT_EQ(b.m_DateTime, r->m_DateTime);
+    EXPECT_EQ(b.m_Remark, r->m_Remark);
+    EXPECT_EQ(b.m_Reviewer, QString());
+    EXPECT_EQ(b.m_FaxQuality, 2);
+    EXPECT_EQ(b.m_DialRetryTime, 1);
+    if (GetParam()) // the literal form stores the zero date for a date that is not valid
+        EXPECT_EQ(b.m_DateTimePlan, COleDateTime());
+    else
+        EXPECT_EQ(b.m_DateTimePlan.GetStatus(), COleDateTime::null);
+}
+
+TEST_P(FaxListTest, AddFaxAndUpdateFaxWriteEveryColumn)
+{
+    auto *r = new CFaxRecord;
+    r->m_TaskId = 123456;
+    r->m_ServerId = 4294967295.0;
+    r->m_Status = FAX_STATUS_UNREAD;
+    r->m_Cid = u"cid"_qs;
+    r->m_Receiver = u"alice"_qs;
+    r->m_DateTime = COleDateTime(2024, 1, 2, 3, 4, 5);
+    r->m_DateTimePlan = COleDateTime(2024, 1, 2, 3, 4, 6);
+    r->m_IsDel = 0;
+    ASSERT_TRUE(m_list->AddFax(r));
+
+    r->m_Status = FAX_STATUS_READ;
+    r->m_PageSended = 33000;
+    r->m_DialAlready = 40000;
+    r->m_Issue = u"FAXLIST.DATE_TIME='', x"_qs;
+    r->m_Remark = u"FAXLIST.DATE_TIME_PLAN='', "_qs;
+    r->m_DateTimePlan = COleDateTime::Invalid();
+    r->m_DateTimeStop = COleDateTime(2024, 6, 1, 0, 0, 0);
+    r->m_DisableSvrHeader = 1;
+    r->m_Sender = u"bob"_qs;
+    ASSERT_TRUE(m_list->UpdateFax(r));
+
+    FaxList list;
+    ASSERT_TRUE(list.GetRecvList(u"alice"_qs));
+    ASSERT_EQ(list.GetCount(), 1);
+    const CFaxRecord &b = *list.GetAt(0);
+    EXPECT_EQ(b.m_TaskId, 123456);
+    EXPECT_EQ(b.m_ServerId, 4294967295.0);
+    EXPECT_EQ(b.m_Status, FAX_STATUS_READ);
+    EXPECT_EQ(b.m_Cid, u"cid"_qs);
+    EXPECT_EQ(b.m_PageSended, 33000);
+    EXPECT_EQ(b.m_DialAlready, 40000);
+    EXPECT_EQ(b.m_Issue, r->m_Issue);
+    EXPECT_EQ(b.m_Remark, r->m_Remark);
+    EXPECT_EQ(b.m_DateTimeStop, r->m_DateTimeStop);
+    EXPECT_EQ(b.m_DisableSvrHeader, 1);
+    EXPECT_EQ(b.m_Sender, u"bob"_qs);
+    if (GetParam()) // the literal form leaves the column of a date that is not valid alone
+        EXPECT_EQ(b.m_DateTimePlan, COleDateTime(2024, 1, 2, 3, 4, 6));
+    else // the stored-query form writes the record's date as it is
+        EXPECT_EQ(b.m_DateTimePlan.GetStatus(), COleDateTime::null);
+}
+
+TEST_P(FaxListTest, DeleteUndeleteAndFileUse)
+{
+    const int id = Recv("alice", 1, 1, 11, COleDateTime());
+    ASSERT_NE(id, 0);
+    FaxList list;
+    ASSERT_TRUE(list.GetRecvList(u"alice"_qs));
+    CFaxRecord *inList = list.GetHead();
+
+    // A record that is not in this list still changes its row.
+    CFaxRecord outside;
+    outside.m_Id = id;
+    EXPECT_TRUE(m_list->DeleteFax(&outside));
+    FaxList deleted;
+    EXPECT_TRUE(deleted.GetDeletedList(u"alice"_qs));
+    EXPECT_EQ(deleted.GetCount(), 1);
+    EXPECT_TRUE(m_list->GetFileUsingList(u"1.fax"_qs)); // a deleted row still names it
+    EXPECT_FALSE(m_list->GetFileUsingList(u"2.fax"_qs));
+
+    // Restoring takes the record out of the deleted list; the caller owns it then.
+    CFaxRecord *restored = deleted.GetHead();
+    EXPECT_TRUE(deleted.UndeleteFax(restored));
+    EXPECT_TRUE(deleted.IsEmpty());
+    std::unique_ptr<CFaxRecord> owned(restored);
+
+    // Deleting a record of the list takes it out of the list as well.
+    EXPECT_TRUE(list.DeleteFax(inList, 1));
+    EXPECT_TRUE(list.IsEmpty());
+    delete inList;
+    EXPECT_FALSE(m_list->GetFileUsingList(u"1.fax"_qs));
+    FaxList none;
+    EXPECT_FALSE(none.GetDeletedList(u"alice"_qs));
+}
+
+TEST_P(FaxListTest, MaxTaskIdCountsDeletedRowsPerReceiverAndServer)
+{
+    int task = -1;
+    EXPECT_TRUE(m_list->GetMaxTaskId(4294967295u, u"alice"_qs, &task));
+    EXPECT_EQ(task, 0);
+    ASSERT_NE(Recv("alice", 40000, 4294967295.0, 11, COleDateTime()), 0);
+    ASSERT_NE(Recv("alice", 50000, 4294967295.0, 11, COleDateTime(), "x", 1), 0);
+    ASSERT_NE(Recv("alice", 60000, 7, 11, COleDateTime()), 0);
+    ASSERT_NE(Recv("bob", 70000, 4294967295.0, 11, COleDateTime()), 0);
+    EXPECT_TRUE(m_list->GetMaxTaskId(4294967295u, u"alice"_qs, &task));
+    EXPECT_EQ(task, 50000);
+    EXPECT_TRUE(m_list->GetMaxTaskId(7, u"alice"_qs, &task));
+    EXPECT_EQ(task, 60000);
+}
+
+TEST_P(FaxListTest, ReceiveThreadsReadWhileTheListWrites)
+{
+    constexpr int kFaxes = 40;
+    std::atomic<bool> done{false};
+    std::atomic<int> failures{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 3; ++t) {
+        readers.emplace_back([&] {
+            FaxList own; // each receive connection has its own list on the shared connection
+            int last = 0;
+            while (!done) {
+                int task = -1;
+                if (!own.GetMaxTaskId(9, u"alice"_qs, &task) || task < last)
+                    ++failures;
+                last = task;
+            }
+        });
+    }
+    for (int i = 1; i <= kFaxes; ++i)
+        ASSERT_NE(Recv("alice", i, 9, 11, COleDateTime()), 0);
+    done = true;
+    for (auto &t : readers)
+        t.join();
+    EXPECT_EQ(failures, 0);
+    int task = 0;
+    EXPECT_TRUE(m_list->GetMaxTaskId(9, u"alice"_qs, &task));
+    EXPECT_EQ(task, kFaxes);
+}
+
+TEST_P(FaxListTest, NoConnectionFailsEverything)
+{
+    m_list.reset(); // the last list closes the connection
+    FaxList list;
+    EXPECT_FALSE(FaxList::IsConnected());
+    CFaxRecord r;
+    int task = 5;
+    EXPECT_FALSE(list.GetSendList(u"a"_qs));
+    EXPECT_FALSE(list.GetRecvList(u"a"_qs));
+    EXPECT_FALSE(list.GetDeletedList(u"a"_qs));
+    EXPECT_FALSE(list.AddSendFax(&r)); // the caller keeps the record
+    EXPECT_FALSE(list.AddFax(&r));
+    EXPECT_FALSE(list.UpdateFax(&r));
+    EXPECT_FALSE(list.DeleteFax(&r));
+    EXPECT_FALSE(list.UndeleteFax(&r));
+    EXPECT_FALSE(list.GetMaxTaskId(1, u"a"_qs, &task));
+    EXPECT_FALSE(list.GetFileUsingList(u"a"_qs));
+    EXPECT_TRUE(list.IsEmpty());
+    EXPECT_EQ(task, 5);
+}
+
+// The log of one case, in a file of its own.
+class LogCapture
+{
+public:
+    LogCapture()
+        : m_log(m_folder.file(u"Dunmere.log"_qs))
+    {}
+    QString Text() const { return QString::fromUtf8(m_folder.read(u"Dunmere.log"_qs)); }
+
+private:
+    TempFolder m_folder;
+    CLogFile m_log;
+};
+
+class FaxListConnect : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_path = m_folder.file(u"Fax.fdb"_qs);
+        ASSERT_TRUE(QFile::copy(TemplatePath(), m_path));
+        QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner);
+    }
+    void TearDown() override
+    {
+        AdoConnection::SetUnavailableProviders({});
+        FaxList::SetOdbcSwitch(false);
+        qunsetenv("ORVANE_SQLITE_ODBC_DRIVER");
+    }
+    TempFolder m_folder;
+    QString m_path;
+};
+
+TEST_F(FaxListConnect, ProviderChainAndItsLog)
+{
+    AdoConnection::SetUnavailableProviders({u"Microsoft.Jet.OLEDB.4.0"_qs});
+    LogCapture log;
+    {
+        FaxList list;
+        ASSERT_TRUE(list.Connect(m_path));
+        EXPECT_EQ(FaxList::GetConnectionKind(), u"ACE"_qs);
+        const QString text = log.Text();
+        const QString jetError
+            = u"Connection String = Provider=Microsoft.Jet.OLEDB.4.0; Data Source=\""_qs + m_path
+              + u"\";\nCADODataBase Error\n\tCode = 800a0e7a\n"_qs;
+        EXPECT_TRUE(text.startsWith(u"FaxList::Connect Jet Open\r\n"_qs + jetError))
+            << text.toStdString();
+        EXPECT_TRUE(text.endsWith(
+            u"\r\nProvider cannot be found. It may not be properly installed.\r\nFaxList::Connect ACE Open\r\nFaxList::Connect ACE Opened success\r\n"_qs))
+            << text.toStdString();
+
+        // A second list finds the connection open: nonzero, nothing logged.
+        FaxList second;
+        const qsizetype before = log.Text().size();
+        EXPECT_TRUE(second.Connect(m_path));
+        EXPECT_EQ(log.Text().size(), before);
+    }
+    EXPECT_FALSE(FaxList::IsConnected());
+}
+
+TEST_F(FaxListConnect, OdbcSwitchSkipsTheProviders)
+{
+    FaxList::SetOdbcSwitch(true);
+    LogCapture log;
+    FaxList list;
+    ASSERT_TRUE(list.Connect(m_path));
+    EXPECT_EQ(FaxList::GetConnectionKind(), u"ODBC"_qs);
+    EXPECT_EQ(log.Text(),
+              u"FaxList::Connect ODBC Open\r\nFaxList::Connect ODBC Opened success\r\n"_qs);
+}
+
+TEST_F(FaxListConnect, EveryWayFailingCreatesNoFile)
+{
+    AdoConnection::SetUnavailableProviders(
+        {u"Microsoft.Jet.OLEDB.4.0"_qs, u"Microsoft.ACE.OLEDB.12.0"_qs});
+    const QString missing = m_folder.file(u"none.fdb"_qs);
+    {
+        FaxList list;
+        EXPECT_FALSE(list.Connect(missing));
+    }
+    AdoConnection::SetUnavailableProviders({});
+    {
+        LogCapture log;
+        FaxList list;
+        EXPECT_FALSE(list.Connect(missing)); // the providers and ODBC all refuse a missing file
+        EXPECT_TRUE(log.Text().endsWith(
+            u"FaxList::Connect ODBC Open\r\nFaxList::Connect ODBC Open failed.\r\n"_qs));
+    }
+    EXPECT_FALSE(QFile::exists(missing));
+
+    qputenv("ORVANE_SQLITE_ODBC_DRIVER", "/nonexistent/libsqlite3odbc.so");
+    FaxList::SetOdbcSwitch(true);
+    FaxList list;
+    EXPECT_FALSE(list.Connect(m_path));
+}
+
+TEST_F(FaxListConnect, SharedConnectionLivesWithTheLastList)
+{
+    auto first = std::make_unique<FaxList>();
+    EXPECT_FALSE(FaxList::IsConnected());
+    ASSERT_TRUE(first->Connect(m_path));
+    {
+        FaxList second;
+        EXPECT_TRUE(FaxList::IsConnected());
+    }
+    EXPECT_TRUE(FaxList::IsConnected());
+    first->AddTail(new CFaxRecord); // freed with the list (ASan)
+    first.reset();
+    EXPECT_FALSE(FaxList::IsConnected());
+    FaxList again;
+    EXPECT_FALSE(FaxList::IsConnected());
+}
+
+TEST(FaxListFind, ByHeaderAndTaskId)
+{
+    FaxList list;
+    auto add = [&](int id, int task, double server) {
+        auto *r = new CFaxRecord;
+        r->m_Id = id;
+        r->m_TaskId = task;
+        r->m_ServerId = server;
+        list.AddTail(r);
+        return r;
+    };
+    CFaxRecord *noTask = add(10, 0, 0);
+    CFaxRecord *withTask = add(11, 500, 4294967295.0);
+    auto header = [](int id, int task, uint32_t server) {
+        CFaxRecord h;
+        h.m_Id = id;
+        h.m_TaskId = task;
+        h.m_ServerId = server;
+        FAX_HEADER out;
+        h.ToHeader(&out);
+        return out;
+    };
+    struct Case
+    {
+        int id, task;
+        uint32_t server;
+        CFaxRecord *expected;
+    } cases[] = {
+        {10, 0, 0, noTask},  // no task yet: by ID
+        {10, 77, 9, noTask}, // a record without task matches by ID whatever the header's task
+        {11, 500, 4294967295u, withTask},
+        {99, 500, 4294967295u, withTask}, // by task and server, whatever the ID
+        {11, 501, 4294967295u, nullptr},  // right ID, other task: no match
+        {11, 500, 1, nullptr},            // other server
+        {12, 0, 0, nullptr},
+    };
+    for (const Case &c : cases) {
+        const FAX_HEADER h = header(c.id, c.task, c.server);
+        EXPECT_EQ(list.FindByHeader(&h), c.expected) << c.id << " " << c.task << " " << c.server;
+    }
+    EXPECT_EQ(list.FindByTaskId(500, 4294967295u), withTask);
+    EXPECT_EQ(list.FindByTaskId(500, 1), nullptr);
+    FaxList empty;
+    const FAX_HEADER h = header(10, 0, 0);
+    EXPECT_EQ(empty.FindByHeader(&h), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,96 @@
+#include "common/FileCipher.h"
+#include "platform/crypto/Rc4.h"
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+
+#include <thread>
+#include <vector>
+
+namespace {
+
+QByteArray Rc4Of(const char *key, const char *text)
+{
+    QByteArray data(text);
+    Rc4 rc4(reinterpret_cast<const unsigned char *>(key), strlen(key));
+    rc4.Process(reinterpret_cast<unsigned char *>(data.data()), static_cast<size_t>(data.size()));
+    return data.toHex();
+}
+
+TEST(Rc4, KnownAnswers)
+{
+    EXPECT_EQ(Rc4Of("Key", "Plaintext"), "bbf316e8d940af0ad3");
+    EXPECT_EQ(Rc4Of("Wiki", "pedia"), "1021bf0420");
+    EXPECT_EQ(Rc4Of("Secret", "Attack at dawn"), "45a01f645fc35b383552544b9bf5");
+}
+
+// The stored format of an encrypted fax file, computed independently: the account "alice"
+// has the pass phrase MD5("alice") as text, whose UTF-16LE MD5 is the RC4 key.
+TEST(FileCipher, WholeSchemeVector)
+{
+    const QString phrase = u"6384e2b2184bcbf58eccf10ca7a6563c"_qs;
+    EXPECT_EQ(DeriveRc4Key(phrase).toHex(), "4c67eeaba20ac32194fe3d653d501cd0");
+    QByteArray data("Hello fax");
+    DWORD length = static_cast<DWORD>(data.size());
+    CFileCipher cipher;
+    ASSERT_TRUE(cipher.Encrypt(reinterpret_cast<unsigned char *>(data.data()), &length, phrase));
+    EXPECT_EQ(length, 9u);
+    EXPECT_EQ(data.toHex(), "c76ef095e19f88158e");
+    ASSERT_TRUE(cipher.Decrypt(reinterpret_cast<unsigned char *>(data.data()), &length, phrase));
+    EXPECT_EQ(data, "Hello fax");
+}
+
+TEST(FileCipher, RoundTripKeepsLengthAndEmptyBufferSucceeds)
+{
+    QByteArray data(100000, '\0');
+    for (int i = 0; i < data.size(); ++i)
+        data[i] = static_cast<char>(i * 7);
+    const QByteArray plain = data;
+    DWORD length = static_cast<DWORD>(data.size());
+    CFileCipher cipher;
+    auto *p = reinterpret_cast<unsigned char *>(data.data());
+    ASSERT_TRUE(cipher.Encrypt(p, &length, u"k"_qs));
+    EXPECT_NE(data, plain);
+    ASSERT_TRUE(cipher.Decrypt(p, &length, u"wrong"_qs)); // undetected: other bytes
+    EXPECT_NE(data, plain);
+    ASSERT_TRUE(cipher.Encrypt(p, &length, u"wrong"_qs));
+    ASSERT_TRUE(cipher.Decrypt(p, &length, u"k"_qs));
+    EXPECT_EQ(data, plain);
+    EXPECT_EQ(length, 100000u);
+
+    DWORD zero = 0;
+    EXPECT_TRUE(cipher.Encrypt(nullptr, &zero, u"k"_qs));
+    EXPECT_EQ(zero, 0u);
+    DWORD one = 1;
+    EXPECT_FALSE(cipher.Encrypt(nullptr, &one, u"k"_qs));
+    EXPECT_FALSE(cipher.Encrypt(p, nullptr, u"k"_qs));
+}
+
+} // namespace
+
+namespace {
+
+TEST(FileCipher, PassPhrases)
+{
+    EXPECT_EQ(SharedBoxCipherKey().size(), 32);
+    EXPECT_NE(SharedBoxCipherKey(), GetFileCipherKey(u"alice"_qs));
+
+    // Filled once, by whichever thread comes first; every caller sees the same text.
+    std::vector<std::thread> threads;
+    std::vector<QString> seen(8);
+    for (int i = 0; i < 8; ++i)
+        threads.emplace_back([&seen, i] { seen[i] = GetFileCipherKey(u"alice"_qs); });
+    for (auto &t : threads)
+        t.join();
+    for (const QString &k : seen)
+        EXPECT_EQ(k, u"6384e2b2184bcbf58eccf10ca7a6563c"_qs);
+    EXPECT_EQ(GetFileCipherKey(u"bob"_qs), u"6384e2b2184bcbf58eccf10ca7a6563c"_qs);
+
+    EXPECT_TRUE(IsSharedBoxPath(u"/opt/orvane/FaxFiles/PUBLIC/Recv/x.fax"_qs));
+    EXPECT_TRUE(IsSharedBoxPath(u"/opt/orvane/FaxFiles/Public/Recv/x.fax"_qs));
+    EXPECT_FALSE(IsSharedBoxPath(u"/opt/orvane/FaxFiles/alice/Send/x.fax"_qs));
+    EXPECT_FALSE(IsSharedBoxPath(u"/opt/orvane/FaxFiles\\Public\\Recv\\x.fax"_qs));
+}
+
+} // namespace
