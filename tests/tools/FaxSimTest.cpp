@@ -195,3 +195,64 @@ TEST(FaxSim, RejectsBadOptions)
     FaxSimProcess sim;
     EXPECT_FALSE(sim.start({u"--account"_qs, u"nopassword"_qs}));
 }
+
+TEST(FaxSim, AnswersDiscoveryProbesForAnyOrItsOwnId)
+{
+    // Two UDP sockets of this test: the prober and the reply port it listens on.
+    auto udp = [](int port) {
+        const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(uint16_t(port));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
+        return fd;
+    };
+    auto portOf = [](int fd) {
+        sockaddr_in a{};
+        socklen_t len = sizeof a;
+        ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len);
+        return int(ntohs(a.sin_port));
+    };
+    const int replies = udp(0);
+    const int prober = udp(0);
+    const int probeFree = udp(0);
+    const int probePort = portOf(probeFree);
+    ::close(probeFree);
+
+    FaxSimProcess sim;
+    ASSERT_TRUE(
+        sim.start(baseOptions()
+                  + QStringList{u"--server-id"_qs,
+                                u"00A1B2C3"_qs,
+                                u"--server-name"_qs,
+                                u"Front Desk"_qs,
+                                u"--discovery"_qs,
+                                QStringLiteral("%1:%2").arg(probePort).arg(portOf(replies))}));
+    auto probe = [&](const QByteArray &text, int waitMs = 5000) {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(uint16_t(probePort));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::sendto(prober,
+                 text.constData(),
+                 size_t(text.size()),
+                 0,
+                 reinterpret_cast<sockaddr *>(&a),
+                 sizeof a);
+        pollfd p{replies, POLLIN, 0};
+        if (::poll(&p, 1, waitMs) <= 0)
+            return QByteArray();
+        char buf[512];
+        const ssize_t n = ::recv(replies, buf, sizeof buf, 0);
+        return QByteArray(buf, int(qMax<ssize_t>(n, 0)));
+    };
+    const QByteArray answer("Orvane Server (NAME: Front Desk  ID: 00A1B2C3)");
+    EXPECT_EQ(probe("Orvane/Pelto where are you?(ID:ANY)"), answer);
+    EXPECT_EQ(probe("Orvane/Pelto where are you?(ID:00A1B2C3)"), answer);
+    // Whoever is not asked for stays silent.
+    EXPECT_EQ(probe("Orvane/Pelto where are you?(ID:FFFF0000)", 200), QByteArray());
+    EXPECT_EQ(probe("hello", 200), QByteArray());
+    ::close(replies);
+    ::close(prober);
+}

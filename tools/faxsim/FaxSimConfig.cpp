@@ -58,7 +58,17 @@ bool FaxSimConfig::parse(const QStringList &args, QString *error)
             pingMs = v.toInt(&ok);
         else if (a == QLatin1String("--log"))
             logPath = v;
-        else if (a == QLatin1String("--account")) {
+        else if (a == QLatin1String("--server-name"))
+            serverName = v;
+        else if (a == QLatin1String("--discovery")) {
+            // PROBE[:REPLY]
+            const QStringList ports = v.split(QLatin1Char(':'));
+            discoveryPort = ports[0].toInt(&ok);
+            if (ok && ports.size() > 1)
+                discoveryReplyPort = ports[1].toInt(&ok);
+            ok = ok && ports.size() <= 2 && discoveryPort > 0 && discoveryPort <= 65535
+                 && discoveryReplyPort > 0 && discoveryReplyPort <= 65535;
+        } else if (a == QLatin1String("--account")) {
             FaxSimAccount account;
             ok = parseAccount(v.split(QLatin1Char(':')), &account);
             if (ok)

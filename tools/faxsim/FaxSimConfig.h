@@ -39,6 +39,11 @@ struct FaxSimConfig
     QList<FaxSimAccount> accounts;
     QMap<QString, QList<FaxSimStep>> scripts; // by service name
     QString logPath;                          // empty: stderr
+    // LAN discovery: probes are taken on this UDP port (0: no responder) and answered on the
+    // reply port of the prober's address.
+    int discoveryPort = 0;
+    int discoveryReplyPort = 5077;
+    QString serverName = QStringLiteral("FaxSim"); // the NAME of the discovery answer
 
     // Parses the command line (without the program name). On error returns false and sets error.
     bool parse(const QStringList &args, QString *error);

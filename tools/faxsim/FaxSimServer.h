@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FaxSimConfig.h"
+#include "FaxSimSession.h"
 
 #include <atomic>
 #include <mutex>
@@ -33,13 +34,19 @@ private:
     };
 
     bool bindAll(int base);
+    bool bindDiscovery();
+    void discoveryLoop();
     void acceptLoop(Listener listener);
     void serve(int fd, int id, const QString &service);
+    // Greeting, LOGIN and verdict; true once an account logged in.
+    bool login(FaxSimSession &session);
+    void runScript(FaxSimSession &session, const QList<FaxSimStep> &steps);
     void log(int id, const QString &service, const char *direction, const QString &text);
 
     FaxSimConfig m_config;
     int m_basePort = 0;
     std::vector<Listener> m_listeners;
+    int m_discoveryFd = -1;
     std::vector<std::thread> m_threads;
     std::vector<int> m_connections;
     std::mutex m_lock;

@@ -1,0 +1,26 @@
+#include "FaxSimSession.h"
+
+// Each service's handler, in its own file; a service without one only keeps the connection
+// alive after the login.
+namespace {
+
+struct Entry
+{
+    const char *service;
+    FaxSimHandler handler;
+};
+
+constexpr Entry kHandlers[] = {
+    {"", nullptr},
+};
+
+} // namespace
+
+FaxSimHandler FindFaxSimHandler(const QString &service)
+{
+    for (const Entry &e : kHandlers) {
+        if (e.handler && service == QLatin1String(e.service))
+            return e.handler;
+    }
+    return nullptr;
+}
