@@ -7,6 +7,8 @@
 #include "common/ADODatabase.h"
 #include "common/ADOParameter.h"
 #include "common/ADORecordset.h"
+#include "platform/db/Database.h"
+#include "platform/db/Recordset.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,52 +16,74 @@
 
 namespace {
 
-// The statements of the "ODBC" way; they do what the file's stored queries of the same names
-// do. Values are always bound, never pasted into the text, so apostrophes ("O'Brien") and
-// imported text cannot break a statement.
+// The statements of the ODBC way; they do what the file's stored queries of the same names do.
+// Values are always bound, never pasted into the text, so apostrophes ("O'Brien") and imported
+// text cannot break a statement.
 const char16_t kGetContactList[]
     = u"SELECT Contacts.*, Groups.sName FROM Contacts LEFT JOIN Groups ON Groups.ID = "
       u"Contacts.nGroupID ORDER BY Contacts.ID";
 const char16_t kAddContact[]
     = u"INSERT INTO Contacts (sFirstName, sLastName, sFormatName, sFaxNumH, sFaxNumW, sFaxNumO, "
       u"sPhoneNumH, sPhoneNumW, sMobileNum, sEmail, sCompany, sTitle, sDepartment, sAddress, "
-      u"sPostCode, sRemark, nGroupID) VALUES (@FirstName, @LastName, @FormatName, @FaxNumH, "
-      u"@FaxNumW, @FaxNumO, @PhoneNumH, @PhoneNumW, @MobileNum, @Email, @Company, @Title, "
-      u"@Department, @Address, @PostCode, @Remark, @GroupID)";
+      u"sPostCode, sRemark, nGroupID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
 // The row this connection inserted last: another program adding a contact to the same file
 // at the same moment cannot make it the wrong one.
 const char16_t kGetLastID[] = u"SELECT last_insert_rowid() AS ID";
 const char16_t kUpdateContact[]
-    = u"UPDATE Contacts SET sFirstName = @FirstName, sLastName = @LastName, sFormatName = "
-      u"@FormatName, sFaxNumH = @FaxNumH, sFaxNumW = @FaxNumW, sFaxNumO = @FaxNumO, sPhoneNumH = "
-      u"@PhoneNumH, sPhoneNumW = @PhoneNumW, sMobileNum = @MobileNum, sEmail = @Email, sCompany "
-      u"= @Company, sTitle = @Title, sDepartment = @Department, sAddress = @Address, sPostCode = "
-      u"@PostCode, sRemark = @Remark, nGroupID = @GroupID WHERE ID = @ID";
-const char16_t kDeleteContact[] = u"DELETE FROM Contacts WHERE ID = @ID";
-const char16_t kMoveToGroup[] = u"UPDATE Contacts SET nGroupID = @nGroupID WHERE ID = @ID";
+    = u"UPDATE Contacts SET sFirstName = ?, sLastName = ?, sFormatName = ?, sFaxNumH = ?, "
+      u"sFaxNumW = ?, sFaxNumO = ?, sPhoneNumH = ?, sPhoneNumW = ?, sMobileNum = ?, sEmail = ?, "
+      u"sCompany = ?, sTitle = ?, sDepartment = ?, sAddress = ?, sPostCode = ?, sRemark = ?, "
+      u"nGroupID = ? WHERE ID = ?";
+const char16_t kDeleteContact[] = u"DELETE FROM Contacts WHERE ID = ?";
+const char16_t kMoveToGroup[] = u"UPDATE Contacts SET nGroupID = ? WHERE ID = ?";
 const char16_t kGetGroupList[] = u"SELECT ID, sName FROM Groups ORDER BY ID";
-const char16_t kAddGroup[] = u"INSERT INTO Groups (sName) VALUES (@sName)";
-const char16_t kUpdateGroup[] = u"UPDATE Groups SET sName = @sName WHERE ID = @ID";
-const char16_t kDeleteGroup[] = u"DELETE FROM Groups WHERE ID = @ID";
+const char16_t kAddGroup[] = u"INSERT INTO Groups (sName) VALUES (?)";
+const char16_t kUpdateGroup[] = u"UPDATE Groups SET sName = ? WHERE ID = ?";
+const char16_t kDeleteGroup[] = u"DELETE FROM Groups WHERE ID = ?";
+// SQLite leaves foreign keys off on every new connection; without them a group that still has
+// contacts could be deleted and its contacts would point at nothing.
+const char16_t kForeignKeysOn[] = u"PRAGMA foreign_keys = ON";
 
 QString s(const char16_t *text)
 {
     return QString::fromUtf16(text);
 }
 
-QString field(CADORecordset &rows, const char *name)
+// A row of either way, read by column name.
+class Row
 {
-    QString value;
-    rows.GetFieldValue(QString::fromLatin1(name), value);
-    return value;
-}
+public:
+    explicit Row(CADORecordset *ado)
+        : m_ado(ado)
+    {}
+    explicit Row(CRecordset *odbc)
+        : m_odbc(odbc)
+    {}
+    QString text(const char *name) const
+    {
+        QString value;
+        if (m_ado)
+            m_ado->GetFieldValue(QString::fromLatin1(name), value);
+        else
+            m_odbc->GetFieldValue(QString::fromLatin1(name), value);
+        return value;
+    }
+    int number(const char *name, int (*getInt)(const CDBVariant &)) const
+    {
+        if (m_ado) {
+            long value = 0;
+            m_ado->GetFieldValue(QString::fromLatin1(name), value);
+            return static_cast<int>(value);
+        }
+        CDBVariant value;
+        m_odbc->GetFieldValue(QString::fromLatin1(name), value);
+        return getInt(value);
+    }
 
-int intField(CADORecordset &rows, const char *name)
-{
-    long value = 0;
-    rows.GetFieldValue(QString::fromLatin1(name), value);
-    return static_cast<int>(value);
-}
+private:
+    CADORecordset *m_ado = nullptr;
+    CRecordset *m_odbc = nullptr;
+};
 
 } // namespace
 
@@ -70,9 +94,14 @@ CContactList::~CContactList()
     DeInit();
 }
 
-bool CContactList::isOpen() const
+bool CContactList::adoOpen() const
 {
     return pADODatabase && pADODatabase->IsOpen();
+}
+
+bool CContactList::odbcOpen() const
+{
+    return pODBCDatabase && pODBCDatabase->IsOpen();
 }
 
 void CContactList::clearItems()
@@ -85,6 +114,10 @@ int CContactList::Init(QString path)
     if (!pADODatabase)
         pADODatabase = std::make_unique<CADODatabase>();
     else if (pADODatabase->IsOpen())
+        return 1;
+    if (!pODBCDatabase)
+        pODBCDatabase = std::make_unique<CDatabase>();
+    else if (pODBCDatabase->IsOpen())
         return 1;
     if (!path.isEmpty())
         sDBPath = path;
@@ -113,35 +146,45 @@ int CContactList::Connect(QString path)
 {
     if (!pADODatabase)
         pADODatabase = std::make_unique<CADODatabase>();
-    if (pADODatabase->IsOpen())
+    if (!pODBCDatabase)
+        pODBCDatabase = std::make_unique<CDatabase>();
+    if (adoOpen() || odbcOpen())
         return 1;
-    bool open = false;
     if (!bUseODBC) {
-        if (pADODatabase->Open(
-                QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0; Data Source=\"%1\";").arg(path))) {
-            sDBType = QStringLiteral("JET");
-            open = true;
-        } else if (pADODatabase->Open(
-                       QStringLiteral("Provider=Microsoft.ACE.OLEDB.12.0; Data Source=\"%1\";")
-                           .arg(path))) {
-            sDBType = QStringLiteral("ACE");
-            open = true;
+        struct Provider
+        {
+            const char16_t *connect;
+            const char16_t *kind;
+        };
+        static const Provider kProviders[] = {
+            {u"Provider=Microsoft.Jet.OLEDB.4.0; Data Source=\"%1\";", u"JET"},
+            {u"Provider=Microsoft.ACE.OLEDB.12.0; Data Source=\"%1\";", u"ACE"},
+        };
+        for (const Provider &p : kProviders) {
+            if (!pADODatabase->Open(s(p.connect).arg(path)))
+                continue;
+            CADOCommand pragma(pADODatabase.get(), s(kForeignKeysOn), adCmdText);
+            if (pragma.Execute()) {
+                sDBType = s(p.kind);
+                return 1;
+            }
+            pADODatabase->Close();
         }
     }
-    if (!open && pADODatabase->Open(QStringLiteral("Data Source=\"%1\";").arg(path))) {
-        sDBType = QStringLiteral("ODBC");
-        open = true;
-    }
-    if (!open)
+    const QString connect = CDatabase::SqliteConnectString(path);
+    if (connect.isEmpty() || !pODBCDatabase->OpenEx(connect))
         return 0;
-    // The relation between contacts and groups is enforced only with foreign keys on, which
-    // SQLite leaves off for every new connection: without it a group with contacts could be
-    // deleted and its contacts would point at nothing.
-    CADOCommand pragma(pADODatabase.get(), QStringLiteral("PRAGMA foreign_keys = ON"), adCmdText);
-    if (!pragma.Execute()) {
-        pADODatabase->Close();
+    // The driver opens any file; a file that is no database fails at its first read.
+    bool usable = pODBCDatabase->ExecuteSQL(s(kForeignKeysOn));
+    if (usable) {
+        CRecordset probe(pODBCDatabase.get());
+        usable = probe.Open(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    }
+    if (!usable) {
+        pODBCDatabase->Close();
         return 0;
     }
+    sDBType = QStringLiteral("ODBC");
     return 1;
 }
 
@@ -152,30 +195,39 @@ int CContactList::DeInit()
             pADODatabase->Close();
         pADODatabase.reset();
     }
+    if (pODBCDatabase) {
+        if (pODBCDatabase->IsOpen())
+            pODBCDatabase->Close();
+        pODBCDatabase.reset();
+    }
     clearItems();
     return 1;
 }
 
 bool CContactList::run(const QString &name, const QString &sql, const std::vector<Param> &params)
 {
-    if (!isOpen())
-        return false;
-    const bool storedQuery = sDBType != u"ODBC";
-    CADOCommand command(pADODatabase.get(),
-                        storedQuery ? name : sql,
-                        storedQuery ? adCmdStoredProc : adCmdText);
-    std::vector<std::unique_ptr<CADOParameter>> bound;
-    for (const Param &p : params) {
-        auto parameter = std::make_unique<CADOParameter>(p.isText ? adBSTR : adUnsignedInt,
-                                                         1,
-                                                         adParamInput,
-                                                         QStringLiteral("[%1]").arg(s(p.name)));
-        if (!(p.isText ? parameter->SetValue(p.text) : parameter->SetValue(p.number))
-            || !command.AddParameter(parameter.get()))
-            return false;
-        bound.push_back(std::move(parameter));
+    if (adoOpen()) {
+        CADOCommand command(pADODatabase.get(), name, adCmdStoredProc);
+        std::vector<std::unique_ptr<CADOParameter>> bound;
+        for (const Param &p : params) {
+            auto parameter = std::make_unique<CADOParameter>(p.isText ? adBSTR : adUnsignedInt,
+                                                             1,
+                                                             adParamInput,
+                                                             QStringLiteral("[%1]").arg(s(p.name)));
+            if (!(p.isText ? parameter->SetValue(p.text) : parameter->SetValue(p.number))
+                || !command.AddParameter(parameter.get()))
+                return false;
+            bound.push_back(std::move(parameter));
+        }
+        return command.Execute();
     }
-    return command.Execute();
+    if (odbcOpen()) {
+        std::vector<Variant> values;
+        for (const Param &p : params)
+            values.push_back(p.isText ? Variant::Text(p.text) : Variant::Int(VT_I4, p.number));
+        return pODBCDatabase->ExecuteSQL(sql, values);
+    }
+    return false;
 }
 
 std::vector<CContactList::Param> CContactList::contactParams(const CContactItem &item)
@@ -201,21 +253,39 @@ std::vector<CContactList::Param> CContactList::contactParams(const CContactItem 
     };
 }
 
+int CContactList::GetInt(const CDBVariant &value)
+{
+    switch (value.m_dwType) {
+    case DBVT_UCHAR:
+        return value.m_chVal;
+    case DBVT_SHORT:
+        return value.m_iVal;
+    case DBVT_LONG:
+        return value.m_lVal;
+    default:
+        return 0;
+    }
+}
+
 int CContactList::lastId(const QString &name)
 {
-    if (!isOpen())
-        return -1;
-    const bool storedQuery = sDBType != u"ODBC";
-    CADOCommand command(pADODatabase.get(),
-                        storedQuery ? name : s(kGetLastID),
-                        storedQuery ? adCmdStoredProc : adCmdText);
-    CADORecordset rows(pADODatabase.get());
-    if (!rows.Execute(&command) || rows.IsEof())
-        return -1;
-    long id = -1;
-    if (!rows.GetFieldValue(QStringLiteral("ID"), id))
-        return -1;
-    return static_cast<int>(id);
+    if (adoOpen()) {
+        CADOCommand command(pADODatabase.get(), name, adCmdStoredProc);
+        CADORecordset rows(pADODatabase.get());
+        long id = -1;
+        if (!rows.Execute(&command) || rows.IsEof() || !rows.GetFieldValue(QStringLiteral("ID"), id))
+            return -1;
+        return static_cast<int>(id);
+    }
+    if (odbcOpen()) {
+        CRecordset rows(pODBCDatabase.get());
+        CDBVariant id;
+        if (!rows.Open(s(kGetLastID)) || rows.IsEOF()
+            || !rows.GetFieldValue(QStringLiteral("ID"), id))
+            return -1;
+        return GetInt(id);
+    }
+    return -1;
 }
 
 int CContactList::GetLastID()
@@ -231,41 +301,44 @@ int CContactList::GetList()
 
 int CContactList::GetContactList()
 {
-    if (!isOpen())
-        return 0;
-    const bool storedQuery = sDBType != u"ODBC";
-    CADOCommand command(pADODatabase.get(),
-                        storedQuery ? QStringLiteral("GetContactList") : s(kGetContactList),
-                        storedQuery ? adCmdStoredProc : adCmdText);
-    CADORecordset rows(pADODatabase.get());
-    if (!rows.Execute(&command))
-        return 0;
-    int loaded = 0;
-    for (; !rows.IsEof(); rows.MoveNext()) {
+    auto load = [this](const Row &row) {
         auto item = std::make_unique<CContactItem>();
-        item->nID = intField(rows, "ID");
-        item->sFirstName = field(rows, "sFirstName");
-        item->sLastName = field(rows, "sLastName");
-        item->sFormatName = field(rows, "sFormatName");
-        item->sFaxNumH = field(rows, "sFaxNumH");
-        item->sFaxNumW = field(rows, "sFaxNumW");
-        item->sFaxNumO = field(rows, "sFaxNumO");
-        item->sPhoneNumH = field(rows, "sPhoneNumH");
-        item->sPhoneNumW = field(rows, "sPhoneNumW");
-        item->sMobileNum = field(rows, "sMobileNum");
-        item->sEmail = field(rows, "sEmail");
-        item->sCompany = field(rows, "sCompany");
-        item->sTitle = field(rows, "sTitle");
-        item->sDepartment = field(rows, "sDepartment");
-        item->sAddress = field(rows, "sAddress");
-        item->sPostCode = field(rows, "sPostCode");
-        item->sRemark = field(rows, "sRemark");
-        item->sGroupName = field(rows, "sName");
-        item->nGroupID = intField(rows, "nGroupID");
+        item->nID = row.number("ID", &GetInt);
+        item->sFirstName = row.text("sFirstName");
+        item->sLastName = row.text("sLastName");
+        item->sFormatName = row.text("sFormatName");
+        item->sFaxNumH = row.text("sFaxNumH");
+        item->sFaxNumW = row.text("sFaxNumW");
+        item->sFaxNumO = row.text("sFaxNumO");
+        item->sPhoneNumH = row.text("sPhoneNumH");
+        item->sPhoneNumW = row.text("sPhoneNumW");
+        item->sMobileNum = row.text("sMobileNum");
+        item->sEmail = row.text("sEmail");
+        item->sCompany = row.text("sCompany");
+        item->sTitle = row.text("sTitle");
+        item->sDepartment = row.text("sDepartment");
+        item->sAddress = row.text("sAddress");
+        item->sPostCode = row.text("sPostCode");
+        item->sRemark = row.text("sRemark");
+        item->sGroupName = row.text("sName");
+        item->nGroupID = row.number("nGroupID", &GetInt);
         m_items.push_back(std::move(item));
-        ++loaded;
+    };
+    if (adoOpen()) {
+        CADOCommand command(pADODatabase.get(), QStringLiteral("GetContactList"), adCmdStoredProc);
+        CADORecordset rows(pADODatabase.get());
+        if (!rows.Execute(&command))
+            return 0;
+        for (; !rows.IsEof(); rows.MoveNext())
+            load(Row(&rows));
+    } else if (odbcOpen()) {
+        CRecordset rows(pODBCDatabase.get());
+        if (!rows.Open(s(kGetContactList)))
+            return 0;
+        for (; !rows.IsEOF(); rows.MoveNext())
+            load(Row(&rows));
     }
-    return loaded > 0 ? 1 : 0;
+    return m_items.empty() ? 0 : 1;
 }
 
 int CContactList::GetList(QStringList &out)
@@ -285,22 +358,30 @@ int CContactList::GetGroupList(CContactGroupList *groups)
     if (!groups)
         return 0;
     groups->clear();
-    if (!isOpen())
-        return 0;
-    const bool storedQuery = sDBType != u"ODBC";
-    CADOCommand command(pADODatabase.get(),
-                        storedQuery ? QStringLiteral("GetGroupList") : s(kGetGroupList),
-                        storedQuery ? adCmdStoredProc : adCmdText);
-    CADORecordset rows(pADODatabase.get());
-    if (!rows.Execute(&command))
-        return 0;
-    for (; !rows.IsEof(); rows.MoveNext()) {
+    auto load = [groups](const Row &row) {
         auto group = std::make_unique<CContactGroup>();
-        group->nID = intField(rows, "ID");
-        group->sName = field(rows, "sName");
+        group->nID = row.number("ID", &GetInt);
+        group->sName = row.text("sName");
         groups->push_back(std::move(group));
+    };
+    if (adoOpen()) {
+        CADOCommand command(pADODatabase.get(), QStringLiteral("GetGroupList"), adCmdStoredProc);
+        CADORecordset rows(pADODatabase.get());
+        if (!rows.Execute(&command))
+            return 0;
+        for (; !rows.IsEof(); rows.MoveNext())
+            load(Row(&rows));
+        return 1;
     }
-    return 1;
+    if (odbcOpen()) {
+        CRecordset rows(pODBCDatabase.get());
+        if (!rows.Open(s(kGetGroupList)))
+            return 0;
+        for (; !rows.IsEOF(); rows.MoveNext())
+            load(Row(&rows));
+        return 1;
+    }
+    return 0;
 }
 
 CContactItem *CContactList::GetContactItem(int id)

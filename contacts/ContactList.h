@@ -10,7 +10,8 @@
 #include <vector>
 
 class CADODatabase;
-class CADOParameter;
+class CDatabase;
+class CDBVariant;
 class CXLSSheet;
 
 // The address book's store: one account's contacts and groups in its "Contacts.dat" (an SQLite
@@ -65,11 +66,12 @@ public:
     bool IsEmpty() const { return m_items.empty(); }
     CContactItem *GetAt(qsizetype index) const { return m_items[static_cast<size_t>(index)].get(); }
 
-    // "JET" or "ODBC" once connected. The "ODBC" way (bUseODBC, a fall-back the other
-    // platform needed) runs the operations as statements of this library instead of the
-    // file's stored queries, on the same kind of connection.
+    // "JET", "ACE" or "ODBC" once connected. The ADO-shaped way runs the file's stored
+    // queries; the ODBC way (through the SQLite ODBC driver) runs this library's statements.
     QString sDBType;
     std::unique_ptr<CADODatabase> pADODatabase;
+    std::unique_ptr<CDatabase> pODBCDatabase;
+    // Nonzero: Connect skips the ADO-shaped way.
     int bUseODBC = 0;
     QString sDBPath;
 
@@ -77,6 +79,8 @@ protected:
     int Connect(QString path);
     int GetContactList();
     int GetLastID();
+    // An ODBC value as an integer: a byte, a 16-bit or a 32-bit integer; anything else 0.
+    static int GetInt(const CDBVariant &value);
     static QString GetStringFromListByIndex(const QStringList *list, int index);
 
 private:
@@ -87,10 +91,13 @@ private:
         int number;
         bool isText;
     };
-    bool isOpen() const;
+    bool adoOpen() const;
+    bool odbcOpen() const;
     void clearItems();
-    // Runs an operation: the stored query `name` on the first way, `sql` on the "ODBC" way.
+    // Runs an operation: the stored query `name` with named parameters on the ADO-shaped way,
+    // `sql` with its '?' markers bound in the parameters' order on the ODBC way.
     bool run(const QString &name, const QString &sql, const std::vector<Param> &params);
+    // The identifier of the row this connection inserted last.
     int lastId(const QString &name);
     static std::vector<Param> contactParams(const CContactItem &item);
 

@@ -222,11 +222,15 @@ TEST(ContactStoreInit, FilesThatCannotBeOpenedStayAsTheyAre)
     TempFolder folder;
     const QByteArray garbage = QByteArray("\0\x01\0\0Standard Jet DB", 19) + QByteArray(2000, 'x');
     ASSERT_TRUE(folder.write(u"Contacts.dat"_qs, garbage));
-    CContactList list;
-    EXPECT_EQ(list.Init(folder.file(u"Contacts.dat"_qs)), 0);
-    EXPECT_EQ(folder.read(u"Contacts.dat"_qs), garbage);
-    EXPECT_EQ(list.GetList(), 0);
-    EXPECT_EQ(list.AddGroup(u"x"_qs), -1);
+    for (int useOdbc : {0, 1}) {
+        CContactList list;
+        list.bUseODBC = useOdbc;
+        EXPECT_EQ(list.Init(folder.file(u"Contacts.dat"_qs)), 0);
+        EXPECT_EQ(folder.read(u"Contacts.dat"_qs), garbage);
+        EXPECT_TRUE(list.sDBType.isEmpty());
+        EXPECT_EQ(list.GetList(), 0);
+        EXPECT_EQ(list.AddGroup(u"x"_qs), -1);
+    }
 }
 
 TEST(ContactStoreInit, MissingTemplateGivesNoDatabase)
