@@ -63,7 +63,7 @@ int CContactItem::ExportVCard(QString folder, QStringList *written) const
     name = safeFileName(name);
     if (written) {
         const QString base = name;
-        for (int n = 2; written->contains(name); ++n)
+        for (int n = 2; written->contains(name, Qt::CaseInsensitive); ++n)
             name = QStringLiteral("%1 (%2)").arg(base).arg(n);
     }
 

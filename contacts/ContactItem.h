@@ -17,8 +17,9 @@ public:
     // first and last name, else the first fax number. 1 when written; 0 when there is nothing
     // to name the file by or it cannot be written. Characters that cannot stand in a file name
     // become '_'. `written`, when given, holds the file names already written in this export
-    // run: a second contact of the same name then goes to "Name (2).vcf" instead of replacing
-    // the first one's file; the name used is appended.
+    // run: a second contact of the same name (in any case, for folders on case-blind file
+    // systems) then goes to "Name (2).vcf" instead of replacing the first one's file; the name
+    // used is appended.
     int ExportVCard(QString folder, QStringList *written = nullptr) const;
     // Reads the first card of a vCard file into this contact. 1 when the file could be read
     // (also when it holds no usable card), 0 otherwise.

@@ -131,10 +131,13 @@ TEST_F(VCardTest, SameNamesInOneExportRunKeepBothCards)
     first.sFaxNumW = QStringLiteral("1");
     CContactItem second = first;
     second.sFaxNumW = QStringLiteral("2");
+    CContactItem third = first;
+    third.sFormatName = QStringLiteral("SAM");
     QStringList written;
     ASSERT_EQ(first.ExportVCard(m_folder.path(), &written), 1);
     ASSERT_EQ(second.ExportVCard(m_folder.path(), &written), 1);
-    EXPECT_EQ(written, (QStringList{u"Sam"_qs, u"Sam (2)"_qs}));
+    ASSERT_EQ(third.ExportVCard(m_folder.path(), &written), 1);
+    EXPECT_EQ(written, (QStringList{u"Sam"_qs, u"Sam (2)"_qs, u"SAM (3)"_qs}));
     CContactItem a, b;
     ASSERT_EQ(a.ImportVCard(m_folder.file(u"Sam.vcf"_qs)), 1);
     ASSERT_EQ(b.ImportVCard(m_folder.file(u"Sam (2).vcf"_qs)), 1);
