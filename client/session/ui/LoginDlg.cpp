@@ -467,6 +467,7 @@ void CLoginDlg::OnRememberChanged(bool checked)
 void CLoginDlg::FindLocal()
 {
     CNearbySvrDlg dlg(this);
+    dlg.SetHandle(GetSafeHwnd());
     if (dlg.DoModal() == IDOK)
         m_server->setEditText(QStringLiteral("ORV://%1").arg(dlg.m_strSvrId));
 }
