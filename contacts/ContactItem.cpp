@@ -85,7 +85,7 @@ int CContactItem::ExportVCard(QString folder, QStringList *written) const
     text += QStringLiteral("TEL;HOME;FAX:") + sFaxNumH + QStringLiteral("\r\n");
     text += QStringLiteral("EMAIL;PREF;INTERNET:") + sEmail + QStringLiteral("\r\n");
     text += QStringLiteral("END:VCARD\r\n");
-    const QByteArray bytes = ToAnsi(text, ContactsLanguage());
+    const QByteArray bytes = ToAnsi(text, UserLanguage());
 
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -144,7 +144,7 @@ int CContactItem::ExportCSV(FILE *file) const
     for (const QString *field : fields)
         appendCsvField(row, *field);
     row += QStringLiteral("\r\n");
-    const QByteArray bytes = ToAnsi(row, ContactsLanguage());
+    const QByteArray bytes = ToAnsi(row, UserLanguage());
     return std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), file)
                    == static_cast<size_t>(bytes.size())
                ? 1

@@ -1,5 +1,6 @@
 #include "ContactsModule.h"
 
+#include "platform/text/CodePage.h"
 #include "platform/ui/StringTable.h"
 
 #include <QFile>
@@ -15,7 +16,6 @@ namespace {
 
 std::mutex g_lock;
 QString g_moduleFolder;
-std::atomic<int> g_language{1033};
 // Loaded string tables by language (each falls back to 1033 by itself).
 QHash<int, CStringTable> g_tables;
 
@@ -65,18 +65,8 @@ void SetModuleFolder(const QString &folder)
     g_tables.clear();
 }
 
-int ContactsLanguage()
-{
-    return g_language.load();
-}
-
-void SetContactsLanguage(int language)
-{
-    g_language.store(language);
-}
-
 QString LoadContactString(unsigned id)
 {
     std::lock_guard lock(g_lock);
-    return tableOf(g_language.load()).Get(id);
+    return tableOf(UserLanguage()).Get(id);
 }

@@ -10,11 +10,7 @@
 QString ModuleFolder();
 void SetModuleFolder(const QString &folder);
 
-// The user-interface language (UserLanguage, 1033 by default). It chooses the string table and
-// the "ANSI" code page of vCard and CSV files.
-int ContactsLanguage();
-void SetContactsLanguage(int language);
-
-// A text of the library's string table (strings/Contacts/<language>.tsv in the module folder,
+// A text of the library's string table, in the user-interface language (UserLanguage, which
+// also chooses the "ANSI" code page of vCard and CSV files) (strings/Contacts/<language>.tsv in the module folder,
 // falling back to 1033); empty when the table has no such text.
 QString LoadContactString(unsigned id);

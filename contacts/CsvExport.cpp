@@ -30,7 +30,7 @@ int ExportContactsCSV(FILE *file, const QList<const CContactItem *> &selected)
     QStringList labels;
     for (unsigned id : kLabels)
         labels.append(LoadContactString(id));
-    const QByteArray header = ToAnsi(labels.join(u',') + QStringLiteral("\r\n"), ContactsLanguage());
+    const QByteArray header = ToAnsi(labels.join(u',') + QStringLiteral("\r\n"), UserLanguage());
     if (std::fwrite(header.constData(), 1, static_cast<size_t>(header.size()), file)
         != static_cast<size_t>(header.size()))
         return 0;

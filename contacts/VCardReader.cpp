@@ -105,7 +105,7 @@ bool hasWord(const QByteArray &line, const char *word)
 
 QString text(const QByteArray &bytes)
 {
-    return FromAnsi(bytes, ContactsLanguage());
+    return FromAnsi(bytes, UserLanguage());
 }
 
 } // namespace

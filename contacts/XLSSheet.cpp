@@ -5,6 +5,8 @@
 #include "XlsReader.h"
 #include "XlsxReader.h"
 
+#include "platform/text/CodePage.h"
+
 #include <QFileInfo>
 
 CXLSSheet::CXLSSheet()
@@ -93,7 +95,7 @@ int CXLSSheet::ReadSheet(QString sheet)
         if (!readWorkbookSheet(sheet, records))
             return 0;
         CCsvReader::SplitHeader(std::move(records), header, lstRows);
-    } else if (!CCsvReader::ReadFile(sPath, ContactsLanguage(), header, lstRows)) {
+    } else if (!CCsvReader::ReadFile(sPath, UserLanguage(), header, lstRows)) {
         return 0;
     }
     nColumns = static_cast<int>(header.size());

@@ -1,6 +1,7 @@
 // The vCard reader over arbitrary bytes, in a single-byte and a double-byte code page.
 #include "contacts/ContactsModule.h"
 #include "contacts/VCardReader.h"
+#include "platform/text/CodePage.h"
 
 #include <QByteArray>
 
@@ -10,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size == 0)
         return 0;
-    SetContactsLanguage(data[0] & 1 ? 2052 : 1033);
+    SetUserLanguage(data[0] & 1 ? 2052 : 1033);
     CVCardReader reader;
     reader.Parse(
         QByteArray(reinterpret_cast<const char *>(data + 1), static_cast<qsizetype>(size - 1)));

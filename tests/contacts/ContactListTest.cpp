@@ -1,6 +1,7 @@
 #include "contacts/ContactList.h"
 #include "contacts/ContactsModule.h"
 #include "contacts/XLSSheet.h"
+#include "platform/text/CodePage.h"
 
 #include "SheetFixtures.h"
 #include "tests/support/TempFolder.h"
@@ -37,7 +38,7 @@ class ContactStore : public ::testing::TestWithParam<bool>
 protected:
     void SetUp() override
     {
-        SetContactsLanguage(1033);
+        SetUserLanguage(1033);
         m_path = m_folder.file(QStringLiteral("acct/sub/Contacts.dat"));
         m_list.bUseODBC = GetParam() ? 1 : 0;
         ASSERT_EQ(m_list.Init(m_path), 1);

@@ -3,6 +3,7 @@
 #include "contacts/CsvExport.h"
 #include "contacts/CsvReader.h"
 #include "contacts/XLSSheet.h"
+#include "platform/text/CodePage.h"
 
 #include "tests/support/TempFolder.h"
 
@@ -30,7 +31,7 @@ const char kHeader[] = "First Name,Last Name,Display As,Company,Department,Title
 
 TEST(CsvExport, HeaderThenRowsFromTheLastSelectedToTheFirst)
 {
-    SetContactsLanguage(1033);
+    SetUserLanguage(1033);
     CContactItem ann;
     ann.sFirstName = u"Ann"_qs;
     ann.sLastName = u"Lee"_qs;
@@ -64,7 +65,7 @@ TEST(CsvExport, HeaderThenRowsFromTheLastSelectedToTheFirst)
 
 TEST(CsvExport, RoundTripKeepsQuotesCommasAndLineBreaks)
 {
-    SetContactsLanguage(1033);
+    SetUserLanguage(1033);
     TempFolder folder;
     CContactItem c;
     c.sFirstName = u"Ann \"the\" Boss"_qs;

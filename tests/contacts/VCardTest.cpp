@@ -1,6 +1,7 @@
 #include "contacts/ContactItem.h"
 #include "contacts/ContactsModule.h"
 #include "contacts/VCardReader.h"
+#include "platform/text/CodePage.h"
 
 #include "tests/support/TempFolder.h"
 
@@ -41,8 +42,8 @@ const char kGolden[] = "BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=gb2312:Ann;Lee\r
 class VCardTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { SetContactsLanguage(1033); }
-    void TearDown() override { SetContactsLanguage(1033); }
+    void SetUp() override { SetUserLanguage(1033); }
+    void TearDown() override { SetUserLanguage(1033); }
     TempFolder m_folder;
 };
 
@@ -270,7 +271,7 @@ TEST_F(VCardTest, LongLinesAreCutAt255Bytes)
 
 TEST_F(VCardTest, TextIsInTheCodePageOfTheLanguage)
 {
-    SetContactsLanguage(2052);
+    SetUserLanguage(2052);
     CContactItem c;
     c.sFormatName = QStringLiteral("张三");
     ASSERT_EQ(c.ExportVCard(m_folder.path()), 1);
