@@ -2,30 +2,17 @@
 
 #include "platform/ui/MessageBoxSpy.h"
 #include "platform/ui/StringTable.h"
+#include "tests/support/GuiTest.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 
-namespace {
-
-QApplication &app()
-{
-    static int argc = 1;
-    static char name[] = "test_find_remote";
-    static char *argv[] = {name, nullptr};
-    static QApplication instance(argc, argv);
-    return instance;
-}
-
-} // namespace
-
 TEST(FindRemoteSvrDlg, FindShowsWhatTheQueryAnswers)
 {
-    app();
+    TestApplication();
     LoadAppStrings(BuildBinFolder(), u"Dunmere"_qs, 1033);
     CMessageBoxSpy boxes;
     QStringList asked;

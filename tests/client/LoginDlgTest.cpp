@@ -5,11 +5,11 @@
 #include "platform/ui/MessageBoxSpy.h"
 #include "platform/ui/StringTable.h"
 #include "tests/support/FaxSimProcess.h"
+#include "tests/support/GuiTest.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDeadlineTimer>
@@ -18,32 +18,12 @@
 
 namespace {
 
-QApplication &app()
-{
-    static int argc = 1;
-    static char name[] = "test_login_dlg";
-    static char *argv[] = {name, nullptr};
-    static QApplication instance(argc, argv);
-    return instance;
-}
-
-bool ProcessUntil(const std::function<bool()> &cond, int timeoutMs = 10000)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!cond()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
 class LoginDlgTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        app();
+        TestApplication();
         LoadAppStrings(BuildBinFolder(), u"Dunmere"_qs, 1033);
         qputenv("XDG_CONFIG_HOME", m_folder.file(u"config"_qs).toLocal8Bit());
         m_stored = MD5String4(u"secret"_qs);
@@ -105,7 +85,7 @@ TEST_F(LoginDlgTest, OnlineLoginTakesTheVerdictAndRemembersIt)
     dlg->findChild<QCheckBox *>(u"1025"_qs)->setChecked(true);
     dlg->show();
     dlg->OnOK();
-    ASSERT_TRUE(ProcessUntil([&] { return dlg->result() == QDialog::Accepted; }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return dlg->result() == QDialog::Accepted; }));
     EXPECT_EQ(dlg->m_nPermission, 7);
     EXPECT_EQ(dlg->m_strExtNum, u"801"_qs);
     EXPECT_EQ(dlg->m_strServerVersion, u"3.2"_qs);
@@ -127,7 +107,7 @@ TEST_F(LoginDlgTest, OnlineLoginTakesTheVerdictAndRemembersIt)
     EXPECT_EQ(again.findChild<QLineEdit *>(u"1031"_qs)->text(), u"******"_qs);
     again.show();
     again.OnOK();
-    ASSERT_TRUE(ProcessUntil([&] { return again.result() == QDialog::Accepted; }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return again.result() == QDialog::Accepted; }));
     EXPECT_EQ(again.m_strPassword, m_stored);
 }
 
@@ -138,7 +118,7 @@ TEST_F(LoginDlgTest, DenyAndSilenceComeBackToTheUser)
     auto dlg = open(sim.address(), u"alice"_qs, u"wrong"_qs);
     dlg->show();
     dlg->OnOK();
-    ASSERT_TRUE(ProcessUntil([&] { return m_boxes.Count() == 1; }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return m_boxes.Count() == 1; }));
     EXPECT_EQ(boxTexts(), QStringList{u"Account or password is incorrect."_qs});
     EXPECT_TRUE(dlg->findChild<QPushButton *>(u"1027"_qs)->isEnabled());
     EXPECT_NE(dlg->result(), QDialog::Accepted);
@@ -150,7 +130,7 @@ TEST_F(LoginDlgTest, DenyAndSilenceComeBackToTheUser)
     quiet->show();
     quiet->OnOK();
     EXPECT_FALSE(quiet->findChild<QPushButton *>(u"1027"_qs)->isEnabled());
-    ASSERT_TRUE(ProcessUntil([&] { return m_boxes.Count() == 2; }, 5000));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return m_boxes.Count() == 2; }, 5000));
     EXPECT_EQ(boxTexts().last(), u"Server not found"_qs);
     EXPECT_TRUE(quiet->findChild<QPushButton *>(u"1027"_qs)->isEnabled());
 }
@@ -162,7 +142,7 @@ TEST_F(LoginDlgTest, ServerWithoutVersionIsTooOld)
     auto dlg = open(sim.address(), u"alice"_qs, u"secret"_qs);
     dlg->show();
     dlg->OnOK();
-    ASSERT_TRUE(ProcessUntil([&] { return m_boxes.Count() == 1; }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return m_boxes.Count() == 1; }));
     EXPECT_TRUE(boxTexts()[0].startsWith(u"Software version on the server is too old."_qs));
 }
 
@@ -236,10 +216,10 @@ TEST_F(LoginDlgTest, AutomaticLoginOnlyWhenAllThreeAgree)
     CLoginDlg restarted(m_folder.path());
     restarted.m_bFirstShow = false;
     restarted.show();
-    EXPECT_FALSE(ProcessUntil([&] { return restarted.result() == QDialog::Accepted; }, 500));
+    EXPECT_FALSE(ProcessEventsUntil([&] { return restarted.result() == QDialog::Accepted; }, 500));
 
     CLoginDlg dlg(m_folder.path());
     EXPECT_TRUE(dlg.findChild<QCheckBox *>(u"1192"_qs)->isChecked());
     dlg.show();
-    EXPECT_TRUE(ProcessUntil([&] { return dlg.result() == QDialog::Accepted; }));
+    EXPECT_TRUE(ProcessEventsUntil([&] { return dlg.result() == QDialog::Accepted; }));
 }

@@ -246,9 +246,16 @@ void CLoginDlg::ShowBox(UINT id, UINT icon)
 
 void CLoginDlg::EnableControls(bool enable)
 {
-    for (QWidget *w : std::initializer_list<QWidget *>{
-             m_cancel, m_remember, m_offline, m_password, m_user, m_server, m_login,
-             m_clearServers, m_clearUsers, m_find})
+    for (QWidget *w : std::initializer_list<QWidget *>{m_cancel,
+                                                       m_remember,
+                                                       m_offline,
+                                                       m_password,
+                                                       m_user,
+                                                       m_server,
+                                                       m_login,
+                                                       m_clearServers,
+                                                       m_clearUsers,
+                                                       m_find})
         w->setEnabled(enable);
     m_auto->setEnabled(enable && m_remember->isChecked());
 }
@@ -427,7 +434,9 @@ void CLoginDlg::OnServerTimeout()
 
 void CLoginDlg::SaveLoginHistory()
 {
-    m_history.Remember(m_server->currentText(), m_user->currentText(), m_strPassword,
+    m_history.Remember(m_server->currentText(),
+                       m_user->currentText(),
+                       m_strPassword,
                        m_remember->isChecked());
     m_history.Save(HistoryFile(m_programFolder));
 }
