@@ -49,6 +49,8 @@ public:
     QString m_strImagePath;
     ProgressFn m_pProgress;
 
+    // 0 idle (or done), 1 sending the system part, 2 the software part. Read it once the
+    // thread has ended.
     int GetStep() const { return m_nStep; }
 
 protected:

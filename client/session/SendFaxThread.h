@@ -42,7 +42,8 @@ public:
 
     static constexpr int kBlockSize = 1200;
 
-    // The upload's progress: 0 not started, 1 under way, 2 refused, 3 accepted.
+    // The upload's progress: 0 not started, 1 under way, 2 refused (or the fax file unusable),
+    // 3 accepted; and the server's TASKID. For the creator once the thread has ended.
     int GetSendStep() const { return m_nSendStep; }
     QString GetTaskId() const { return m_strTaskId; }
 
