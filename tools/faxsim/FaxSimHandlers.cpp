@@ -1,5 +1,8 @@
 #include "FaxSimSession.h"
 
+void ServeSendFax(FaxSimSession &session); // FaxSimSendFax.cpp
+void ServeAdmin(FaxSimSession &session);   // FaxSimAdmin.cpp
+
 // Each service's handler, in its own file; a service without one only keeps the connection
 // alive after the login.
 namespace {
@@ -12,6 +15,8 @@ struct Entry
 
 constexpr Entry kHandlers[] = {
     {"", nullptr},
+    {"ORVANE_SEND_FAX", ServeSendFax},
+    {"ORVANE_ADMIN", ServeAdmin},
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 //                 [--server-id HEX] [--verify TEXT] [--swver TEXT] [--service-name NAME]
 //                 [--bind ADDR|ADDR ({SELF}: this one)] [--ping-ms MS] [--silent] [--script FILE] [--log FILE]
 //                 [--discovery PROBE[:REPLY]] [--server-name NAME]
+//                 [--upload-dir DIR] [--task-id FIRST]
 //
 // BASE is the login port (3001 by default; 0 picks a free one); the other services listen at
 // the same distances as on the server. Once every port is bound it prints "LISTENING BASE" on
