@@ -250,13 +250,14 @@ void FaxSimServer::serve(int fd, int id, const QString &service)
         while (session.nextMessageWithin(&ignored, 100) >= 0) {
         }
     } else if (login(session)) {
+        bool open = true;
         const auto script = m_config.scripts.constFind(service);
         if (script != m_config.scripts.constEnd())
-            runScript(session, *script);
+            open = runScript(session, *script);
         else if (FaxSimHandler handler = FindFaxSimHandler(service))
             handler(session);
         QString message;
-        while (session.nextMessage(&message)) {
+        while (open && session.nextMessage(&message)) {
         }
     }
     session.log("--", QStringLiteral("closed"));
@@ -328,7 +329,7 @@ bool FaxSimServer::login(FaxSimSession &session)
     return false;
 }
 
-void FaxSimServer::runScript(FaxSimSession &session, const QList<FaxSimStep> &steps)
+bool FaxSimServer::runScript(FaxSimSession &session, const QList<FaxSimStep> &steps)
 {
     QString message;
     QByteArray raw;
@@ -361,6 +362,7 @@ void FaxSimServer::runScript(FaxSimSession &session, const QList<FaxSimStep> &st
             break;
         }
         if (!open)
-            return;
+            return false;
     }
+    return true;
 }

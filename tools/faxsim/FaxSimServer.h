@@ -42,7 +42,8 @@ private:
     bool login(FaxSimSession &session);
     // BIND of the login reply; "{SELF}" stands for this simulator's own "address:port".
     QString bindText() const;
-    void runScript(FaxSimSession &session, const QList<FaxSimStep> &steps);
+    // False when the script closed the connection or lost it.
+    bool runScript(FaxSimSession &session, const QList<FaxSimStep> &steps);
     void log(int id, const QString &service, const char *direction, const QString &text);
 
     FaxSimConfig m_config;
