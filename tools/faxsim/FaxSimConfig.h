@@ -44,6 +44,14 @@ struct FaxSimConfig
     int discoveryPort = 0;
     int discoveryReplyPort = 5077;
     QString serverName = QStringLiteral("FaxSim"); // the NAME of the discovery answer
+    // Command service: the folder of DOWN_FILE/UP_FILE files (empty: none); replies to requests
+    // that contain a text are held back (text, ms); raw blocks and records go in two pieces this
+    // many ms apart, and text replies as two messages cut inside the last tag (-1: whole); a
+    // FILE_LEN announced in place of the real one (empty: the real one).
+    QString filesFolder;
+    QList<QPair<QString, int>> cmdDelays;
+    int cmdSplitMs = -1;
+    QString cmdFileLen;
 
     // Parses the command line (without the program name). On error returns false and sets error.
     bool parse(const QStringList &args, QString *error);
