@@ -627,3 +627,70 @@ TEST_F(SendCmdTest, StatusRecordsAndFaxListSplitAcrossReads)
     EXPECT_EQ(got[1].lParam, 0);
     stop(*t);
 }
+
+TEST_F(SendCmdTest, UploadEndsOnAnyOtherReplyAndNeverRestarts)
+{
+    TempFolder local;
+    ASSERT_TRUE(local.write(u"f.bin"_qs, randomBytes(3000)));
+    ASSERT_TRUE(local.write(u"g.bin"_qs, randomBytes(100)));
+    // The server refuses in the middle: nothing more is sent after its reply.
+    ASSERT_TRUE(local.write(u"refuse.txt"_qs,
+                            "[ORVANE_CMD]\nexpect UP_FILE\n"
+                            "send <ACTION>UP_FILE</ACTION><FEEDBACK>OK</FEEDBACK>\n"
+                            "expect <UPLOAD>START</UPLOAD>\nsend R\nrecvraw 1200\n"
+                            "send <ACTION>UP_FILE</ACTION><FEEDBACK>FAILED</FEEDBACK>"
+                            "<ERROR>disk full</ERROR>\n"));
+    // The server says "OK" once more after the last block: no second upload starts.
+    ASSERT_TRUE(local.write(u"again.txt"_qs,
+                            "[ORVANE_CMD]\nexpect UP_FILE\n"
+                            "send <ACTION>UP_FILE</ACTION><FEEDBACK>OK</FEEDBACK>\n"
+                            "expect <UPLOAD>START</UPLOAD>\nsend R\nrecvraw 100\n"
+                            "send <ACTION>UP_FILE</ACTION><FEEDBACK>OK</FEEDBACK>\n"));
+    struct Case
+    {
+        const char *script;
+        const char *file;
+        int length;
+        std::vector<UINT> expected;
+    };
+    const Case cases[] = {
+        {"refuse.txt",
+         "f.bin",
+         3000,
+         {WM_CMD_UP_FILE_LEN, WM_CMD_UP_FILE_SENT, WM_CMD_UP_FILE_FAILED}},
+        {"again.txt", "g.bin", 100, {WM_CMD_UP_FILE_LEN, WM_CMD_UP_FILE_SENT, WM_CMD_UP_FILE_DONE}},
+    };
+    for (const Case &c : cases) {
+        FaxSimProcess sim;
+        ASSERT_TRUE(sim.start(simOptions({u"--script"_qs, local.file(QLatin1String(c.script))})));
+        auto t = connect(sim.address());
+        t->m_strFilePath = local.file(QLatin1String(c.file));
+        ASSERT_TRUE(t->SendCmd(*CmdUpFileRequest(QLatin1String(c.file), 1200, c.length)));
+        // Whatever follows within the next moment counts as well.
+        std::vector<MSG> got = collect(0, 1, 1500);
+        EXPECT_EQ(ids(got), c.expected) << c.script;
+        EXPECT_EQ(occurrences(sim.log(), u"<UPLOAD>START</UPLOAD>"_qs), 1) << c.script;
+        stop(*t);
+        drain();
+    }
+}
+
+TEST_F(SendCmdTest, FaxListIsNeverReadPastWhatArrived)
+{
+    // One header without a single UTF-16 NUL: the refusal check must stop at its length.
+    TempFolder local;
+    ASSERT_TRUE(local.write(u"list.txt"_qs,
+                            "[ORVANE_CMD]\nexpect GET_FAX_LIST_BY_IDX\nsendraw "
+                                + QByteArray(1024, 'A').toHex() + "\n"));
+    FaxSimProcess sim;
+    ASSERT_TRUE(sim.start(simOptions({u"--script"_qs, local.file(u"list.txt"_qs)})));
+    auto t = connect(sim.address());
+    ASSERT_TRUE(t->SendCmd(*CmdFaxListRequest(u"7"_qs)));
+    std::vector<MSG> got = collect(WM_CMD_FAX_LIST_DATA);
+    ASSERT_EQ(ids(got), std::vector<UINT>{WM_CMD_FAX_LIST_DATA});
+    EXPECT_EQ(got[0].wParam, 1024u);
+    auto list = got[0].TakePayload<QByteArray>();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(*list, QByteArray(1024, 'A'));
+    stop(*t);
+}
