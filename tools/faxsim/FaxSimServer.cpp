@@ -265,6 +265,13 @@ void FaxSimServer::serve(int fd, int id, const QString &service)
     ::close(fd);
 }
 
+QString FaxSimServer::bindText() const
+{
+    QString text = m_config.bind;
+    return text.replace(QLatin1String("{SELF}"),
+                        QStringLiteral("%1:%2").arg(m_config.bindAddress).arg(m_basePort));
+}
+
 bool FaxSimServer::login(FaxSimSession &session)
 {
     const QString &service = session.service();
@@ -313,7 +320,7 @@ bool FaxSimServer::login(FaxSimSession &session)
                                                "<PERMISSION>%1</PERMISSION><EXT_NUM>%2</EXT_NUM>"
                                                "<BIND>%3</BIND>")
                                     .arg(account->permission)
-                                    .arg(account->extension, m_config.bind));
+                                    .arg(account->extension, bindText()));
         }
         if (!session.send(QStringLiteral("<ACTION>LOGIN</ACTION><LOGIN_STATE>DENY</LOGIN_STATE>")))
             return false;

@@ -40,6 +40,8 @@ private:
     void serve(int fd, int id, const QString &service);
     // Greeting, LOGIN and verdict; true once an account logged in.
     bool login(FaxSimSession &session);
+    // BIND of the login reply; "{SELF}" stands for this simulator's own "address:port".
+    QString bindText() const;
     void runScript(FaxSimSession &session, const QList<FaxSimStep> &steps);
     void log(int id, const QString &service, const char *direction, const QString &text);
 
