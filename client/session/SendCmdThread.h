@@ -53,7 +53,13 @@ DWORD WaitWithAbort(const EventHandle &event,
 //
 // Raw phases (DOWN_FILE, UP_FILE, the status records, the fax list) follow the reply that
 // starts them; "R" asks the peer for the next block. During a receive phase every arrival goes
-// to the phase's step. After the fax list the step stays installed until the next request.
+// to the phase's step. After the fax list the step stays installed until the next request, and
+// queued requests wait for the next SendCmd. Every raw phase sets m_bKeepConnect, so after a
+// DOWN_FILE or UP_FILE the connection stays open until its owner ends the thread.
+//
+// A waiter whose wait ran out is never handed a later reply: the late result is dropped and the
+// connection closed, so the next request logs in afresh. Requests still queued when the thread
+// ends are dropped (the owner is told with WM_CMD_NO_REPLY), never sent on a later run.
 class CSendCmdThread : public CLoginThread
 {
 public:

@@ -19,6 +19,7 @@
 #include <QRandomGenerator>
 #include <QStringList>
 
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -693,4 +694,45 @@ TEST_F(SendCmdTest, FaxListIsNeverReadPastWhatArrived)
     ASSERT_TRUE(list);
     EXPECT_EQ(*list, QByteArray(1024, 'A'));
     stop(*t);
+}
+
+TEST_F(SendCmdTest, ReplyWithoutActionIsJoinedAndUnknownActionsAreShown)
+{
+    TempFolder local;
+    // A reply without ACTION waits for the next message and is handled with it.
+    ASSERT_TRUE(local.write(u"join.txt"_qs,
+                            "[ORVANE_CMD]\nexpect GET_SVR_INFO\nsend <FEEDBACK>OK</FEEDBACK>\n"
+                            "sleep 50\nsend <ACTION>GET_SVR_INFO</ACTION>\n"));
+    {
+        FaxSimProcess sim;
+        ASSERT_TRUE(sim.start(simOptions({u"--script"_qs, local.file(u"join.txt"_qs)})));
+        auto t = connect(sim.address(), true);
+        auto text = t->SendCmdAndWait(CmdRequest(u"GET_SVR_INFO"_qs)).Take<QString>();
+        ASSERT_TRUE(text);
+        EXPECT_EQ(*text, u"<FEEDBACK>OK</FEEDBACK><ACTION>GET_SVR_INFO</ACTION>"_qs);
+        stop(*t);
+    }
+    // An unknown ACTION shows its ERROR once; the queue goes on.
+    ASSERT_TRUE(local.write(u"unknown.txt"_qs,
+                            "[ORVANE_CMD]\nexpect GET_USER_LIST\n"
+                            "send <ACTION>STRANGE</ACTION><ERROR>xyz</ERROR>\n"
+                            "expect GET_TIME_SETTING\n"
+                            "send <ACTION>GET_TIME_SETTING</ACTION><FEEDBACK>FAILED</FEEDBACK>\n"));
+    std::mutex lock;
+    QStringList boxes;
+    SetMessageBoxHandler([&](HWND, const QString &text, const QString &caption, UINT) {
+        std::lock_guard<std::mutex> guard(lock);
+        boxes << text + u"|"_qs + caption;
+        return IDOK;
+    });
+    FaxSimProcess sim;
+    ASSERT_TRUE(sim.start(simOptions({u"--script"_qs, local.file(u"unknown.txt"_qs)})));
+    auto t = connect(sim.address());
+    ASSERT_TRUE(t->SendCmd(CmdRequest(u"GET_USER_LIST"_qs)));
+    ASSERT_TRUE(t->SendCmd(CmdRequest(u"GET_TIME_SETTING"_qs)));
+    // The queue ran empty after the second reply: the connection closes.
+    collect(WM_LOGIN_THREAD_LOST);
+    EXPECT_TRUE(sim.log().contains(u"<< <ACTION>GET_TIME_SETTING</ACTION>"_qs));
+    std::lock_guard<std::mutex> guard(lock);
+    EXPECT_EQ(boxes, QStringList{u"xyz|"_qs});
 }
