@@ -115,7 +115,7 @@ TEST_F(GetUserListTest, LostConnectionKeepsTheOldList)
 {
     CSendCmdThread::SetWaitPeriod(5000);
     auto sim = std::make_unique<FaxSimProcess>();
-    ASSERT_TRUE(sim->start(accounts() + QStringList{u"--cmd-delay"_qs, u">slow<:3000"_qs}));
+    ASSERT_TRUE(sim->start(accounts() + QStringList{u"--cmd-delay"_qs, u">slow<:1500"_qs}));
     run(sim->address(), [&](CGetUserListThread &) {
         ASSERT_TRUE(sim->waitForLog(u"<USER_NAME>slow</USER_NAME>"_qs));
         sim.reset(); // the server goes away in the middle of the run

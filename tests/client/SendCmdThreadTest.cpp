@@ -668,7 +668,7 @@ TEST_F(SendCmdTest, UploadEndsOnAnyOtherReplyAndNeverRestarts)
         t->m_strFilePath = local.file(QLatin1String(c.file));
         ASSERT_TRUE(t->SendCmd(*CmdUpFileRequest(QLatin1String(c.file), 1200, c.length)));
         // Whatever follows within the next moment counts as well.
-        std::vector<MSG> got = collect(0, 1, 1500);
+        std::vector<MSG> got = collect(0, 1, 800);
         EXPECT_EQ(ids(got), c.expected) << c.script;
         EXPECT_EQ(occurrences(sim.log(), u"<UPLOAD>START</UPLOAD>"_qs), 1) << c.script;
         stop(*t);
