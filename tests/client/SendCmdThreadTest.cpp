@@ -565,6 +565,26 @@ TEST_F(SendCmdTest, ShortFileAndCorruptLengthEndWithAFailure)
         EXPECT_EQ(t->Join(5000), WAIT_OBJECT_0);
         drain();
     }
+    // Announced shorter than what the server sends: exactly the announced bytes are taken.
+    const QByteArray big = randomBytes(2500);
+    ASSERT_TRUE(server.write(u"big.bin"_qs, big));
+    FaxSimProcess sim;
+    ASSERT_TRUE(
+        sim.start(simOptions({u"--files"_qs, server.path(), u"--cmd-file-len"_qs, u"1000"_qs})));
+    auto t = connect(sim.address());
+    ASSERT_TRUE(t->SendCmd(*CmdDownFileRequest(u"big.bin"_qs, 1200)));
+    std::vector<MSG> got = collect(WM_CMD_DOWN_FILE_DONE);
+    QByteArray received;
+    for (MSG &m : got) {
+        if (auto block = m.TakePayload<QByteArray>())
+            received += *block;
+    }
+    EXPECT_EQ(ids(got),
+              (std::vector<UINT>{WM_CMD_DOWN_FILE_LEN,
+                                 WM_CMD_DOWN_FILE_DATA,
+                                 WM_CMD_DOWN_FILE_DONE}));
+    EXPECT_TRUE(received == big.left(1000));
+    stop(*t);
 }
 
 TEST_F(SendCmdTest, StatusRecordsAndFaxListSplitAcrossReads)
