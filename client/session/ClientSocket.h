@@ -36,6 +36,8 @@ public:
     virtual int SendLine(const QString &text);
 
     BOOL IsRawMode() const { return m_bRawMode; }
+    // Ends a raw phase without sending a line.
+    void SetRawMode(BOOL raw) { m_bRawMode = raw ? 1 : 0; }
 
     // The keep-alive as it travels: "<PING>" and its UTF-16 NUL, 14 bytes.
     static const QByteArray &PingBytes();

@@ -11,10 +11,6 @@
 
 class CFaxRecord;
 
-// A copy of a fax's 1024-byte header for the owner (lParam, a FAX_HEADER payload, dates in
-// local time), or lParam 0 when the connection thread that reported it ends. wParam 0.
-constexpr UINT WM_FAX_HEADER = WM_USER + 505;
-
 // Uploads one outgoing fax on a connection of its own (service "ORVANE_SEND_FAX", port 3002
 // plus the port offset): after the login it announces the upload with SENDFAX, then streams the
 // header (dates in UTC) and the decrypted fax file in blocks of at most 1200 bytes, one block

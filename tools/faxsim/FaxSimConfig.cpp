@@ -80,6 +80,19 @@ bool FaxSimConfig::parse(const QStringList &args, QString *error)
         } else if (a == QLatin1String("--accounts")) {
             if (!loadAccounts(v, error))
                 return false;
+        } else if (a == QLatin1String("--files")) {
+            filesFolder = v;
+        } else if (a == QLatin1String("--cmd-delay")) {
+            // TEXT:MS, split at the last colon
+            const qsizetype colon = v.lastIndexOf(QLatin1Char(':'));
+            const int ms = colon > 0 ? v.mid(colon + 1).toInt(&ok) : 0;
+            ok = ok && colon > 0;
+            if (ok)
+                cmdDelays.append({v.left(colon), ms});
+        } else if (a == QLatin1String("--cmd-split")) {
+            cmdSplitMs = v.toInt(&ok);
+        } else if (a == QLatin1String("--cmd-file-len")) {
+            cmdFileLen = v;
         } else if (a == QLatin1String("--script")) {
             if (!loadScript(v, error))
                 return false;

@@ -47,6 +47,14 @@ struct FaxSimConfig
     // Uploads (send fax, update image) are stored in this folder (empty: kept nowhere).
     QString uploadDir;
     int firstTaskId = 1; // the TASKID of the first fax accepted, counting up
+    // Command service: the folder of DOWN_FILE/UP_FILE files (empty: none); replies to requests
+    // that contain a text are held back (text, ms); raw blocks and records go in two pieces this
+    // many ms apart, and text replies as two messages cut inside the last tag (-1: whole); a
+    // FILE_LEN announced in place of the real one (empty: the real one).
+    QString filesFolder;
+    QList<QPair<QString, int>> cmdDelays;
+    int cmdSplitMs = -1;
+    QString cmdFileLen;
 
     // Parses the command line (without the program name). On error returns false and sets error.
     bool parse(const QStringList &args, QString *error);

@@ -1,10 +1,11 @@
 #include "FaxSimSession.h"
 
-void ServeSendFax(FaxSimSession &session); // FaxSimSendFax.cpp
-void ServeAdmin(FaxSimSession &session);   // FaxSimAdmin.cpp
-
 // Each service's handler, in its own file; a service without one only keeps the connection
 // alive after the login.
+void ServeSendFax(FaxSimSession &session);  // FaxSimSendFax.cpp
+void ServeAdmin(FaxSimSession &session);    // FaxSimAdmin.cpp
+void ServeCommands(FaxSimSession &session); // FaxSimCommands.cpp
+
 namespace {
 
 struct Entry
@@ -15,8 +16,9 @@ struct Entry
 
 constexpr Entry kHandlers[] = {
     {"", nullptr},
-    {"ORVANE_SEND_FAX", ServeSendFax},
-    {"ORVANE_ADMIN", ServeAdmin},
+    {"ORVANE_SEND_FAX", &ServeSendFax},
+    {"ORVANE_ADMIN", &ServeAdmin},
+    {"ORVANE_CMD", &ServeCommands},
 };
 
 } // namespace

@@ -5,11 +5,14 @@
 //                 [--bind ADDR|ADDR ({SELF}: this one)] [--ping-ms MS] [--silent] [--script FILE] [--log FILE]
 //                 [--discovery PROBE[:REPLY]] [--server-name NAME]
 //                 [--upload-dir DIR] [--task-id FIRST]
+//                 [--files DIR] [--cmd-delay TEXT:MS]... [--cmd-split MS] [--cmd-file-len N]
 //
 // BASE is the login port (3001 by default; 0 picks a free one); the other services listen at
 // the same distances as on the server. Once every port is bound it prints "LISTENING BASE" on
 // stdout. With --discovery it also answers LAN discovery probes for any server or for its own
-// identifier on UDP port PROBE, sending the answer to port REPLY (5077) of the prober. It ends
+// identifier on UDP port PROBE, sending the answer to port REPLY (5077) of the prober. The
+// command service answers every command from a state kept for the run (accounts from the
+// account table, settings as last set); DOWN_FILE and UP_FILE use the folder DIR. It ends
 // on SIGINT, SIGTERM or when stdin closes.
 #include "FaxSimServer.h"
 
