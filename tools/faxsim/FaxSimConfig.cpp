@@ -60,6 +60,8 @@ bool FaxSimConfig::parse(const QStringList &args, QString *error)
             logPath = v;
         else if (a == QLatin1String("--server-name"))
             serverName = v;
+        else if (a == QLatin1String("--recv-commands"))
+            recvCommandsPath = v;
         else if (a == QLatin1String("--discovery")) {
             // PROBE[:REPLY]
             const QStringList ports = v.split(QLatin1Char(':'));

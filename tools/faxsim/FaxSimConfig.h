@@ -44,6 +44,7 @@ struct FaxSimConfig
     int discoveryPort = 0;
     int discoveryReplyPort = 5077;
     QString serverName = QStringLiteral("FaxSim"); // the NAME of the discovery answer
+    QString recvCommandsPath; // what the receive-fax service pushes (FaxSimReceive.cpp)
 
     // Parses the command line (without the program name). On error returns false and sets error.
     bool parse(const QStringList &args, QString *error);

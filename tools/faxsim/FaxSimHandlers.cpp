@@ -2,6 +2,8 @@
 
 // Each service's handler, in its own file; a service without one only keeps the connection
 // alive after the login.
+void ServeRecvFax(FaxSimSession &session);
+
 namespace {
 
 struct Entry
@@ -12,6 +14,7 @@ struct Entry
 
 constexpr Entry kHandlers[] = {
     {"", nullptr},
+    {"ORVANE_RECV_FAX", ServeRecvFax},
 };
 
 } // namespace

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+// The pages of a TIFF file for printing, read through libtiff: the number of frames, and one
+// frame as an opaque picture (transparent parts white) with its resolution in dots per inch.
+// A damaged file or frame gives an invalid result, never a crash; frames above kMaxPixels are
+// refused.
+class CTiffPageReader
+{
+public:
+    static constexpr qint64 kMaxPixels = 128LL * 1024 * 1024;
+
+    // 0 when the file is no TIFF.
+    static int FrameCount(const QString &path);
+    // False when the frame cannot be read. A resolution the file does not give is 0.
+    static bool LoadFrame(const QString &path, int frame, QImage *image, double *xDpi, double *yDpi);
+};
