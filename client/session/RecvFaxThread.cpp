@@ -295,12 +295,9 @@ void CRecvFaxThread::OnRecv()
     // Several messages, or a message and the raw bytes after it, may arrive in one read, and
     // no new notice comes while data stay queued: take everything that is complete.
     for (;;) {
-        if (m_objPeer.GetState() < CNetSocket::STATE_CONNECTED) {
-            // What is left of a lost connection cannot be answered any more. Taking it clears
-            // the socket's pending notice, without which the next connection would go unheard.
-            char scratch[4096];
-            while (m_objPeer.ReadData(scratch, int(sizeof scratch)) > 0) {
-            }
+        const bool lost = m_objPeer.GetState() < CNetSocket::STATE_CONNECTED;
+        if (lost && m_nPhase != 0) {
+            DiscardQueued();
             return;
         }
         if (m_nPhase == 1) {
@@ -313,11 +310,24 @@ void CRecvFaxThread::OnRecv()
                 return;
         } else {
             WriteLog(nullptr, u"CRecvFaxThread::OnRecv() param \r\n");
+            // Notices that came just before a loss (a new address, above all) still count.
             QString message;
-            if (m_objPeer.GetDataSize() == 0 || !m_objPeer.ReadString(message))
+            if (m_objPeer.GetDataSize() == 0 || !m_objPeer.ReadString(message)) {
+                if (lost)
+                    DiscardQueued();
                 return;
+            }
             OnTagMessage(message);
         }
+    }
+}
+
+void CRecvFaxThread::DiscardQueued()
+{
+    // What is left of a lost connection cannot be answered any more. Taking it clears the
+    // socket's pending notice, without which the next connection would go unheard.
+    char scratch[4096];
+    while (m_objPeer.ReadData(scratch, int(sizeof scratch)) > 0) {
     }
 }
 

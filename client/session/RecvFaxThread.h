@@ -92,6 +92,7 @@ private:
     // A fax that cannot be stored: nothing kept, no acknowledgement, the connection closed.
     void GiveUpFax();
     void ResetTransfer();
+    void DiscardQueued();
     QString AccountRecvFolder() const;
     QString PublicRecvFolder() const;
     QString ProgramFolder() const;

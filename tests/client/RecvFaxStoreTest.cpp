@@ -12,7 +12,9 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <memory>
 #include <tiffio.h>
+#include <vector>
 
 namespace F = FaxHeaderField;
 
@@ -232,6 +234,17 @@ TEST_F(RecvFaxStoreTest, FoldersAndKeysFollowTheReceiver)
         EXPECT_EQ(ReadLE32(side.bytes + F::Status), 11u);
         EXPECT_EQ(memcmp(side.bytes, h.bytes, FAX_HEADER_SIZE), 0);
     }
+    // Faxes stored within one millisecond still get names of their own.
+    QStringList names;
+    std::vector<std::unique_ptr<CRecvFaxStore>> stores;
+    for (int i = 0; i < 5; ++i) {
+        FAX_HEADER h = MakeHeader(u"public"_qs);
+        stores.push_back(std::make_unique<CRecvFaxStore>());
+        ASSERT_TRUE(stores.back()->HeaderStep(&h, p, u"alice"_qs));
+        names << ReadUtf16Field(h.bytes + F::FileName, F::ShortText);
+    }
+    names.removeDuplicates();
+    EXPECT_EQ(names.size(), 5);
     // A status other than 0 is kept.
     FAX_HEADER kept = MakeHeader(u"alice"_qs, {}, {}, 13);
     CRecvFaxStore store;

@@ -417,7 +417,7 @@ TEST_F(RecvFaxThreadTest, NoticesStatusReportsAndRefusals)
          u"@1 expect F"_qs,
          u"@1 send <LIVE_UPDATE>1</LIVE_UPDATE>"_qs,
          u"@1 close"_qs,
-         u"fax 60 alice 100"_qs},
+         u"fax 60 alice 0"_qs},
         2));
     TestRecvThread t(m_sim.address());
     ASSERT_TRUE(t.Start());
@@ -442,6 +442,10 @@ TEST_F(RecvFaxThreadTest, NoticesStatusReportsAndRefusals)
     EXPECT_EQ(ReadLE32(status[0].header.bytes + F::TaskId), 4242u);
     EXPECT_EQ(ReadUtf16Field(status[0].header.bytes + F::Receiver, F::ShortText), u"alice"_qs);
     EXPECT_TRUE(m_sim.log().contains(u"<< <ACTION>RECV_STAT</ACTION>"_qs));
+    // A fax of a header alone leaves its sidecar and no fax file.
+    EXPECT_TRUE(m_sim.waitForLog(u"ack task 60"_qs));
+    EXPECT_EQ(Entries(AccountFolder(), u"*.ffd"_qs).size(), 1);
+    EXPECT_TRUE(Entries(AccountFolder(), u"*.fax"_qs).isEmpty());
     // The amount of 0 set both marks to 57, so the new login asked from there.
     EXPECT_TRUE(m_sim.log().contains(u"connection 2 last recv 57 last pub 57"_qs));
     for (const Posted &p : Events(WM_RECV_THREAD_MSG)) {
