@@ -349,13 +349,13 @@ bool CRecvFaxStore::FinishingStep(const FAX_HEADER &header,
 {
     if (m_fd < 0)
         return false;
-    const RecvFaxOptions options = GetRecvFaxOptions();
-    Export(m_body, header, options, account);
-    Print(m_body, programFolder, options);
-
-    DWORD length = DWORD(m_body.size());
-    if (!m_body.isEmpty()
-        && !cipher.Encrypt(reinterpret_cast<unsigned char *>(m_body.data()),
+    // The fax is stored before it is exported or printed: a fax that cannot be stored is not
+    // acknowledged and comes again, and must not be printed twice. The plain body is kept
+    // for the export and the printout, so the cipher works on a copy.
+    QByteArray encrypted = m_body;
+    DWORD length = DWORD(encrypted.size());
+    if (!encrypted.isEmpty()
+        && !cipher.Encrypt(reinterpret_cast<unsigned char *>(encrypted.data()),
                            &length,
                            CipherKeyFor(m_faxPath, account))) {
         // Never store the plain fax under a name that promises an encrypted one.
@@ -368,7 +368,7 @@ bool CRecvFaxStore::FinishingStep(const FAX_HEADER &header,
     bool ok = FolderWritable(m_folder);
     if (!ok)
         error = EACCES;
-    ok = ok && WriteAll(m_fd, m_body.constData(), m_body.size(), &error);
+    ok = ok && WriteAll(m_fd, encrypted.constData(), encrypted.size(), &error);
     if (ok && ::fsync(m_fd) != 0) {
         error = errno;
         ok = false;
@@ -382,6 +382,9 @@ bool CRecvFaxStore::FinishingStep(const FAX_HEADER &header,
     }
     ::close(m_fd);
     m_fd = -1;
+    const RecvFaxOptions options = GetRecvFaxOptions();
+    Export(m_body, header, options, account);
+    Print(m_body, programFolder, options);
     m_body = QByteArray();
     return true;
 }

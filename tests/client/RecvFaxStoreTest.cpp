@@ -271,6 +271,32 @@ TEST_F(RecvFaxStoreTest, FailedWritesLeaveNothing)
     EXPECT_TRUE(FilesBelow(recv).isEmpty());
     CRecvFaxStore::SetWriteFunction(nullptr);
 
+    // A fax that cannot be stored is neither exported nor printed: it comes again.
+    RecvFaxOptions o;
+    o.autoExport = true;
+    o.exportFolder = m_export.path();
+    o.autoPrint = true;
+    SetRecvFaxOptions(o);
+    int prints = 0;
+    CRecvFaxStore::SetPrintFunction(
+        [&](const QString &, const QString &, const QString &) { ++prints; });
+    FAX_HEADER h4 = MakeHeader(u"alice"_qs);
+    ASSERT_TRUE(store.HeaderStep(&h4, m_program.path(), u"alice"_qs));
+    ASSERT_TRUE(store.OpeningStep(10));
+    QFile::setPermissions(recv, QFile::ReadOwner | QFile::ExeOwner);
+    CFileCipher cipher;
+    EXPECT_FALSE(store.FinishingStep(h4, m_program.path(), u"alice"_qs, cipher));
+    QFile::setPermissions(recv, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_TRUE(FilesBelow(recv).isEmpty());
+    EXPECT_TRUE(FilesBelow(m_export.path()).isEmpty());
+    EXPECT_EQ(prints, 0);
+    // Stored (in the shared box): exported and printed, the plain body both times.
+    FAX_HEADER h5 = MakeHeader(u"public"_qs);
+    EXPECT_TRUE(Store(&h5, QByteArray(10, 'z'), store));
+    EXPECT_EQ(FilesBelow(m_export.path()).size(), 1);
+    EXPECT_EQ(m_export.read(FilesBelow(m_export.path()).value(0)), QByteArray(10, 'z'));
+    EXPECT_EQ(prints, 1);
+
     // Given up after the sidecar (a cut connection).
     FAX_HEADER h3 = MakeHeader(u"alice"_qs);
     ASSERT_TRUE(store.HeaderStep(&h3, m_program.path(), u"alice"_qs));
