@@ -1,6 +1,7 @@
 #include "client/session/print/FaxPrinter.h"
 #include "client/session/print/TiffPageReader.h"
 
+#include "common/LogFile.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -134,4 +135,17 @@ TEST(FaxPrinter, DamagedFilesPrintNothingOrBlankPages)
     printer.setOutputFileName(folder.file(u"two.pdf"_qs));
     ASSERT_TRUE(CFaxPrinter::PrintTo(printer, tiff));
     EXPECT_EQ(PdfPages(folder.read(u"two.pdf"_qs)), 2);
+}
+
+TEST(FaxPrinter, UnknownPrinterIsLoggedAndNothingPrinted)
+{
+    EnsureGuiApp();
+    TempFolder folder;
+    const QString tiff = folder.file(u"fax.tif"_qs);
+    ASSERT_TRUE(WriteFaxTiff(tiff, 1, 204, 196));
+    {
+        CLogFile log(folder.file(u"Dunmere.log"_qs));
+        CFaxPrinter::PrintFax(tiff, u"No Such Printer 4711"_qs, u"winspool"_qs);
+    }
+    EXPECT_TRUE(folder.read(u"Dunmere.log"_qs).contains("PrintFax CreateDC failed.\r\n"));
 }

@@ -276,7 +276,9 @@ TEST_F(RecvFaxThreadTest, ThreeFaxesAreStoredReportedAndAcknowledged)
     EXPECT_TRUE(m_sim.waitForLog(u"ack task 7"_qs));
     EXPECT_TRUE(m_sim.log().contains(
         u"<< <ACTION>RECVFAX</ACTION><LAST_RECV_ID>0</LAST_RECV_ID><LAST_PUB_ID>0</LAST_PUB_ID>"_qs));
-    // "R" at the announcement, after 1200 and after 2400 bytes of a 3000-byte fax.
+    // "R" at each announcement and after each whole block that is not the last: 3000 bytes
+    // in blocks of 1200 take 3, 4024 take 4, 1524 in blocks of 1024 take 2.
+    EXPECT_EQ(m_sim.log().count(u"ORVANE_RECV_FAX << R\n"_qs), 9);
     EXPECT_FALSE(m_sim.log().contains(u"bad length"_qs));
     EXPECT_FALSE(m_sim.log().contains(u"!!"_qs));
 

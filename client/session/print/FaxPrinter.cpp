@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
+#include <QPrinterInfo>
 
 namespace {
 
@@ -83,6 +84,11 @@ void CFaxPrinter::PrintFax(const QString &path, const QString &device, const QSt
     (void) driver;
     if (CTiffPageReader::FrameCount(path) <= 0)
         return;
+    // A printer the print system does not know would otherwise quietly become a PDF file.
+    if (QPrinterInfo::printerInfo(device).isNull()) {
+        WriteLog(nullptr, u"PrintFax CreateDC failed.\r\n");
+        return;
+    }
     QPrinter printer(QPrinter::HighResolution);
     printer.setPrinterName(device);
     PrintTo(printer, path);
