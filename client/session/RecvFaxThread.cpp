@@ -137,7 +137,6 @@ CRecvFaxThread::CRecvFaxThread()
     m_strServiceName = QStringLiteral("ORVANE_RECV_FAX");
     m_nPort = 3005;
     m_bAutoDelete = FALSE;
-    m_strPubKey = SharedBoxCipherKey();
     m_faxList.Connect(ProgramFolder() + QStringLiteral("Fax.fdb"));
 }
 

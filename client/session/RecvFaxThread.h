@@ -101,7 +101,6 @@ private:
     int m_nCheckedId = 0;
     int m_nBlocksAcked = 0;
     CFileCipher m_cipher;
-    QString m_strPubKey;
     int m_nLastPercent = 0;
     int m_nAmount = 0;
     int m_nNewIpTries = 0;

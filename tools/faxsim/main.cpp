@@ -4,12 +4,14 @@
 //                 [--server-id HEX] [--verify TEXT] [--swver TEXT] [--service-name NAME]
 //                 [--bind ADDR|ADDR] [--ping-ms MS] [--silent] [--script FILE] [--log FILE]
 //                 [--discovery PROBE[:REPLY]] [--server-name NAME]
+//                 [--recv-commands FILE]
 //
 // BASE is the login port (3001 by default; 0 picks a free one); the other services listen at
 // the same distances as on the server. Once every port is bound it prints "LISTENING BASE" on
 // stdout. With --discovery it also answers LAN discovery probes for any server or for its own
 // identifier on UDP port PROBE, sending the answer to port REPLY (5077) of the prober. It ends
-// on SIGINT, SIGTERM or when stdin closes.
+// on SIGINT, SIGTERM or when stdin closes. --recv-commands lists what the receive-fax service
+// pushes (see FaxSimReceive.cpp).
 #include "FaxSimServer.h"
 
 #include <QCoreApplication>
