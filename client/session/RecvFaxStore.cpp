@@ -75,12 +75,18 @@ bool WriteAll(int fd, const char *data, qsizetype size, int *error)
 }
 
 // The "wbc" of the export and the print copy: written, flushed and committed to disk. A file
-// that could not be written whole is removed.
-bool WriteCommitted(const QString &path, const QByteArray &bytes)
+// that could not be written whole is removed. With `exclusive` an existing file is left alone
+// and *exists is set.
+bool WriteCommitted(const QString &path,
+                    const QByteArray &bytes,
+                    bool exclusive = false,
+                    bool *exists = nullptr)
 {
     const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
+                          O_WRONLY | O_CREAT | (exclusive ? O_EXCL : O_TRUNC) | O_CLOEXEC,
                           0644);
+    if (exists)
+        *exists = fd < 0 && errno == EEXIST;
     if (fd < 0)
         return false;
     int error = 0;
@@ -296,23 +302,36 @@ void CRecvFaxStore::Export(const QByteArray &body,
     CFileOperation files;
     if (!files.CreateDirectoryPath(dir))
         return;
-    QString name = ExportName(dir, header);
+    // Names go by the second: a second fax of the same party within it gets "_2" and so on,
+    // where the first one's copy would otherwise be replaced.
+    const QString first = ExportName(dir, header);
+    const QString stem = first.left(first.size() - 4);
     const bool pdf = options.exportFormat == 1;
-    if (pdf)
-        name = ReplaceSuffix(name, QStringLiteral(".tif"), QStringLiteral(".tmp"));
-    if (!WriteCommitted(name, body))
+    for (int n = 1; n < 1000; ++n) {
+        const QString base = n == 1 ? stem : stem + wformat(u"_%d", n);
+        const QString name = base + (pdf ? QStringLiteral(".tmp") : QStringLiteral(".tif"));
+        if (pdf
+            && (QFileInfo::exists(base + QStringLiteral(".pdf"))
+                || QFileInfo::exists(base + QStringLiteral("_PdfErr.tif")))) {
+            continue;
+        }
+        bool exists = false;
+        if (!WriteCommitted(name, body, true, &exists)) {
+            if (exists)
+                continue;
+            return;
+        }
+        if (!pdf)
+            return;
+        const QString pdfName = ReplaceSuffix(name, QStringLiteral(".tmp"), QStringLiteral(".pdf"));
+        if (ConvertTiffToPdf(name, pdfName, 0)) {
+            QFile::remove(name);
+        } else {
+            QFile::remove(pdfName);
+            QFile::rename(name,
+                          ReplaceSuffix(name, QStringLiteral(".tmp"), QStringLiteral("_PdfErr.tif")));
+        }
         return;
-    if (!pdf)
-        return;
-    const QString pdfName = ReplaceSuffix(name, QStringLiteral(".tmp"), QStringLiteral(".pdf"));
-    if (ConvertTiffToPdf(name, pdfName, 0)) {
-        QFile::remove(name);
-    } else {
-        QFile::remove(pdfName);
-        const QString kept
-            = ReplaceSuffix(name, QStringLiteral(".tmp"), QStringLiteral("_PdfErr.tif"));
-        QFile::remove(kept);
-        QFile::rename(name, kept);
     }
 }
 

@@ -321,6 +321,11 @@ TEST_F(RecvFaxStoreTest, ExportsAsTiffAndPdf)
     CRecvFaxStore::Export(tiff, h, o, u"alice"_qs);
     EXPECT_EQ(FilesBelow(m_export.path()), QStringList{base + u".tif"_qs});
     EXPECT_EQ(m_export.read(base + u".tif"_qs), tiff);
+    // A second fax of the same party within the same second keeps the first one's copy.
+    CRecvFaxStore::Export(QByteArray("second"), h, o, u"alice"_qs);
+    EXPECT_EQ(FilesBelow(m_export.path()), (QStringList{base + u".tif"_qs, base + u"_2.tif"_qs}));
+    EXPECT_EQ(m_export.read(base + u".tif"_qs), tiff);
+    EXPECT_EQ(m_export.read(base + u"_2.tif"_qs), QByteArray("second"));
     QDir(m_export.path() + u"out"_qs).removeRecursively();
 
     // PDF through the program folder's converter: the real one, then one that fails.
@@ -331,6 +336,8 @@ TEST_F(RecvFaxStoreTest, ExportsAsTiffAndPdf)
     CRecvFaxStore::Export(tiff, h, o, u"alice"_qs);
     EXPECT_EQ(FilesBelow(m_export.path()), QStringList{base + u".pdf"_qs});
     EXPECT_TRUE(m_export.read(base + u".pdf"_qs).startsWith("%PDF"));
+    CRecvFaxStore::Export(tiff, h, o, u"alice"_qs);
+    EXPECT_EQ(FilesBelow(m_export.path()), (QStringList{base + u".pdf"_qs, base + u"_2.pdf"_qs}));
     QDir(m_export.path() + u"out"_qs).removeRecursively();
 
     QFile::remove(tools + u"tiff2pdf"_qs);

@@ -515,3 +515,44 @@ TEST_F(RecvFaxThreadTest, LoginFallsBackToTheFaxListForTheMarks)
     t.PostThreadMessage(WM_QUIT, 0, 0);
     t.Join(5000);
 }
+
+TEST_F(RecvFaxThreadTest, FaxesFromAFolderAreStoredAndExportedAsSent)
+{
+    TempFolder faxes;
+    TempFolder exports;
+    faxes.write(u"a.tif"_qs, QByteArray("II*\0first", 9));
+    faxes.write(u"b.tif"_qs, QByteArray(70000, 'b'));
+    RecvFaxOptions options;
+    options.autoExport = true;
+    options.exportFolder = exports.path();
+    options.exportSubfolderMode = 1;
+    SetRecvFaxOptions(options);
+    ASSERT_TRUE(StartSim({u"bufsize 65536"_qs, u"folder "_qs + faxes.path() + u" alice 70"_qs}));
+    TestRecvThread t(m_sim.address());
+    ASSERT_TRUE(t.Start());
+    const bool arrived = CollectFaxes(2);
+    SetRecvFaxOptions(RecvFaxOptions());
+    ASSERT_TRUE(arrived);
+    EXPECT_TRUE(m_sim.waitForLog(u"ack task 71"_qs));
+    const std::vector<Posted> got = Events(WM_RECV_THREAD_MSG, RECV_EVENT_FAX);
+    const QByteArray bodies[] = {faxes.read(u"a.tif"_qs), faxes.read(u"b.tif"_qs)};
+    for (size_t i = 0; i < 2; ++i) {
+        const QString name = ReadUtf16Field(got[i].header.bytes + F::FileName, F::ShortText);
+        EXPECT_EQ(Decrypted(AccountFolder() + name, GetFileCipherKey(u"alice"_qs)), bodies[i]);
+    }
+    // Exported as they came, under the sending party's "unknow" folder; two faxes within one
+    // second get names of their own.
+    const QStringList exported
+        = QDir(exports.path() + u"unknow/"_qs).entryList(QDir::Files, QDir::Name);
+    ASSERT_EQ(exported.size(), 2);
+    QList<QByteArray> contents;
+    for (const QString &name : exported) {
+        EXPECT_TRUE(name.contains(u"_From__To_alice"_qs)) << name.toStdString();
+        EXPECT_TRUE(name.endsWith(u".tif"_qs)) << name.toStdString();
+        contents << exports.read(u"unknow/"_qs + name);
+    }
+    EXPECT_TRUE(contents.contains(bodies[0]));
+    EXPECT_TRUE(contents.contains(bodies[1]));
+    t.PostThreadMessage(WM_QUIT, 0, 0);
+    t.Join(5000);
+}
