@@ -26,15 +26,18 @@ void EnsureGuiApp()
     static QGuiApplication app(argc, argv);
 }
 
-// A bilevel TIFF of `pages` frames, 1728 x 40, at the given resolution (0: no tag).
-bool WriteFaxTiff(const QString &path, int pages, float xDpi, float yDpi)
+// A bilevel TIFF of `pages` frames, 1728 x 40, at the given resolution (0: no tag); with
+// extraWidth a further frame that wide follows.
+bool WriteFaxTiff(const QString &path, int pages, float xDpi, float yDpi, int extraWidth = 0)
 {
     TIFF *tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
     if (!tif)
         return false;
-    QByteArray row(1728 / 8, char(0xAA));
-    for (int p = 0; p < pages; ++p) {
-        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 1728);
+    const int frames = pages + (extraWidth > 0 ? 1 : 0);
+    for (int p = 0; p < frames; ++p) {
+        const int width = p < pages ? 1728 : extraWidth;
+        QByteArray row((width + 7) / 8, char(0xAA));
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
         TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 40);
         TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
         TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
@@ -42,7 +45,7 @@ bool WriteFaxTiff(const QString &path, int pages, float xDpi, float yDpi)
         TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
         TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 40);
         TIFFSetField(tif, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
-        TIFFSetField(tif, TIFFTAG_PAGENUMBER, p, pages);
+        TIFFSetField(tif, TIFFTAG_PAGENUMBER, p, frames);
         if (xDpi > 0) {
             TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
             TIFFSetField(tif, TIFFTAG_XRESOLUTION, xDpi);
@@ -124,14 +127,17 @@ TEST(FaxPrinter, DamagedFilesPrintNothingOrBlankPages)
     EXPECT_FALSE(CFaxPrinter::PrintTo(printer, folder.file(u"junk.tif"_qs)));
     EXPECT_FALSE(QFile::exists(folder.file(u"junk.pdf"_qs)));
 
-    // A frame whose strip is cut off still gets its page, blank.
+    // A frame that cannot be loaded (here: too wide to decode) still gets its page, blank;
+    // a frame without a resolution loads with 0, which the page geometry replaces.
     const QString tiff = folder.file(u"two.tif"_qs);
-    ASSERT_TRUE(WriteFaxTiff(tiff, 2, 0, 0));
+    ASSERT_TRUE(WriteFaxTiff(tiff, 1, 0, 0, 40000));
+    EXPECT_EQ(CTiffPageReader::FrameCount(tiff), 2);
     QImage image;
     double x = -1;
     double y = -1;
     ASSERT_TRUE(CTiffPageReader::LoadFrame(tiff, 0, &image, &x, &y));
     EXPECT_EQ(x, 0);
+    EXPECT_FALSE(CTiffPageReader::LoadFrame(tiff, 1, &image, &x, &y));
     printer.setOutputFileName(folder.file(u"two.pdf"_qs));
     ASSERT_TRUE(CFaxPrinter::PrintTo(printer, tiff));
     EXPECT_EQ(PdfPages(folder.read(u"two.pdf"_qs)), 2);
