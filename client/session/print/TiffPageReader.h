@@ -6,11 +6,13 @@
 // The pages of a TIFF file for printing, read through libtiff: the number of frames, and one
 // frame as an opaque picture (transparent parts white) with its resolution in dots per inch.
 // A damaged file or frame gives an invalid result, never a crash; frames above kMaxPixels are
-// refused.
+// refused (the largest fax page, 4864 dots wide at 400 dpi, stays far below).
+//
+// A stand-in until the image layer's CxImage can be used here.
 class CTiffPageReader
 {
 public:
-    static constexpr qint64 kMaxPixels = 128LL * 1024 * 1024;
+    static constexpr qint64 kMaxPixels = 40LL * 1024 * 1024;
 
     // 0 when the file is no TIFF.
     static int FrameCount(const QString &path);
