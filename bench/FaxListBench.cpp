@@ -2,7 +2,8 @@
 // then the send and receive lists of one account loaded through the stored queries and through
 // ODBC.
 //
-//   bench_faxlist                      Google Benchmark run (database in a temporary folder)
+//   bench_faxlist                      Google Benchmark run (database in a temporary folder, or
+//                                      $ORVANE_BENCH_DB for the load benchmarks)
 //   bench_faxlist --make DB            builds DB from the template with 100,000 records
 //   bench_faxlist --load DB [--odbc]   loads both lists of "alice" once and exits (for timing
 //                                      the whole process beside the sqlite3 shell)
@@ -69,9 +70,13 @@ int LoadLists(const QString &path)
     return list.GetCount();
 }
 
-// One database for the load benchmarks, made on first use.
+// One database for the load benchmarks: $ORVANE_BENCH_DB (made with --make), else one made on
+// first use.
 QString SharedDatabase()
 {
+    const QString given = qEnvironmentVariable("ORVANE_BENCH_DB");
+    if (!given.isEmpty())
+        return given;
     static QTemporaryDir dir;
     static const QString path = [] {
         const QString p = dir.filePath(u"Fax.fdb"_qs);

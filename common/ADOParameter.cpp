@@ -1,5 +1,7 @@
 #include "common/ADOParameter.h"
 
+#include <cmath>
+
 CADOParameter::CADOParameter(int type, long size, int direction, const QString &name)
     : m_nType(type)
     , m_nSize(size)
@@ -53,7 +55,11 @@ Variant CADOParameter::GetBoundValue() const
     if (v.vt == VT_NULL || v.vt == VT_EMPTY)
         return v;
     const bool numeric = v.vt == VT_I2 || v.vt == VT_I4 || v.vt == VT_R8;
-    const int64_t asInt = v.vt == VT_R8 ? static_cast<int64_t>(v.m_double) : v.m_int;
+    // A double beyond the 64-bit range (or NaN) has no integer value: 0.
+    const int64_t asInt = v.vt != VT_R8 ? v.m_int
+                          : std::isfinite(v.m_double) && std::fabs(v.m_double) < 9.2e18
+                              ? static_cast<int64_t>(v.m_double)
+                              : 0;
     switch (m_nType) {
     case adSmallInt:
         return numeric ? Variant::Int(VT_I2, static_cast<int16_t>(asInt)) : v;

@@ -1,26 +1,8 @@
 #include "ClientContext.h"
 
+#include "platform/kernel/ProgramFolder.h"
+
 #include <QFileInfo>
-
-namespace {
-
-QString WithSlash(QString folder)
-{
-    if (!folder.isEmpty() && !folder.endsWith(u'/'))
-        folder += u'/';
-    return folder;
-}
-
-QString DefaultProgramFolder()
-{
-    const QString home = qEnvironmentVariable("ORVANE_HOME");
-    if (!home.isEmpty())
-        return WithSlash(home);
-    return WithSlash(
-        QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(u'/', 0, -2));
-}
-
-} // namespace
 
 ClientContext &ClientContext::Instance()
 {
@@ -50,7 +32,7 @@ QString ClientContext::ProgramFolder() const
 
 void ClientContext::SetProgramFolder(const QString &folder)
 {
-    Put(m_programFolder, WithSlash(folder));
+    Put(m_programFolder, WithTrailingSlash(folder));
 }
 
 QString ClientContext::CurrentUserName() const

@@ -2,11 +2,11 @@
 
 #include "DiscoveryReply.h"
 #include "DiscoverySocket.h"
-#include "SessionStrings.h"
 #include "platform/kernel/Clock.h"
 #include "platform/net/WsaError.h"
 #include "platform/text/WFormat.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/StringTable.h"
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -93,7 +93,7 @@ void CFindSvrThread::ShowBox(UINT textId, UINT flags, int errorCode)
             return;
         owner = m_owner;
     }
-    QString text = SessionString(textId);
+    QString text = LoadString(textId);
     if (textId == 61453)
         text = wformat(text, errorCode);
     MessageBox(owner, text, QString(), flags);

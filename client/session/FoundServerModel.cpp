@@ -1,6 +1,6 @@
 #include "FoundServerModel.h"
 
-#include "SessionStrings.h"
+#include "platform/ui/StringTable.h"
 
 CFoundServerModel::CFoundServerModel(QObject *parent)
     : QAbstractTableModel(parent)
@@ -61,5 +61,5 @@ QVariant CFoundServerModel::headerData(int section, Qt::Orientation orientation,
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QVariant();
     static constexpr UINT ids[COL_COUNT] = {61449, 61448, 52488};
-    return section >= 0 && section < COL_COUNT ? SessionString(ids[section]) : QVariant();
+    return section >= 0 && section < COL_COUNT ? LoadString(ids[section]) : QVariant();
 }

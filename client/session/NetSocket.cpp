@@ -23,6 +23,25 @@ uint32_t steadyTick()
 
 std::atomic<uint32_t (*)()> g_tick{&steadyTick};
 
+// A new IPv4 socket; TCP without lingering, so that a close returns at once and the kernel
+// finishes the connection. -1 with errno on failure.
+int openSocket(int type)
+{
+    const int fd = ::socket(AF_INET,
+                            (type == CNetSocket::TYPE_TCP ? SOCK_STREAM : SOCK_DGRAM) | SOCK_CLOEXEC,
+                            0);
+    if (fd < 0 || type != CNetSocket::TYPE_TCP)
+        return fd;
+    const linger off{0, 0};
+    if (::setsockopt(fd, SOL_SOCKET, SO_LINGER, &off, sizeof off) != 0) {
+        const int err = errno;
+        ::close(fd);
+        errno = err;
+        return -1;
+    }
+    return fd;
+}
+
 } // namespace
 
 uint32_t CNetSocket::Tick()
@@ -89,20 +108,10 @@ BOOL CNetSocket::Create(int type, int chunkSize)
         m_nLastError = WSAEINVAL;
         return FALSE;
     }
-    const int fd
-        = ::socket(AF_INET, (type == TYPE_TCP ? SOCK_STREAM : SOCK_DGRAM) | SOCK_CLOEXEC, 0);
+    const int fd = openSocket(type);
     if (fd < 0) {
         m_nLastError = WsaFromErrno(errno);
         return FALSE;
-    }
-    if (type == TYPE_TCP) {
-        // No lingering: a close returns at once and the kernel finishes the connection.
-        const linger off{0, 0};
-        if (::setsockopt(fd, SOL_SOCKET, SO_LINGER, &off, sizeof off) != 0) {
-            m_nLastError = WsaFromErrno(errno);
-            ::close(fd);
-            return FALSE;
-        }
     }
     m_nChunkSize = chunkSize > 0 ? chunkSize : 2048;
     m_bPeerKnown = false;
@@ -155,10 +164,8 @@ BOOL CNetSocket::Connect(const QString &host, int port)
         m_nLastError = err;
         // A socket whose connect failed is of no further use here; a fresh one takes its
         // place under the same descriptor, so that the caller may simply connect again.
-        const int fresh = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int fresh = openSocket(TYPE_TCP);
         if (fresh >= 0) {
-            const linger off{0, 0};
-            ::setsockopt(fresh, SOL_SOCKET, SO_LINGER, &off, sizeof off);
             ::dup3(fresh, m_fd, O_CLOEXEC);
             ::close(fresh);
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FaxHeaderMessage.h"
 #include "LoginThread.h"
 #include "RecvFaxStore.h"
 #include "client/store/FaxHeader.h"
@@ -12,7 +13,7 @@
 constexpr UINT WM_RECV_THREAD_MSG = WM_USER + 301; // wParam an event code, lParam its data
 constexpr UINT WM_RECV_PROGRESS = WM_USER + 302;   // percentage, faxes still to come
 constexpr UINT WM_RECV_SEARCHING = WM_USER + 303;  // the server's SEARCHING value, 0
-constexpr UINT WM_FAX_HEADER = WM_USER + 505;      // 0, a FAX_HEADER payload in local time
+// A status report goes out as WM_FAX_HEADER (0, a FAX_HEADER payload in local time).
 
 // Event codes of WM_RECV_THREAD_MSG. Codes 2, 3, 4 and 8 come from the main receive thread only.
 enum RecvThreadEvent {

@@ -1,30 +1,20 @@
 #include "client/store/FaxHeader.h"
 
+#include "platform/kernel/Clock.h"
+
 #include <QFile>
 #include <QSaveFile>
 
 #include <cstring>
-#include <ctime>
-
-namespace {
-
-// The zone's standard offset in minutes (UTC = local + bias).
-int BaseBias()
-{
-    tzset();
-    return static_cast<int>(timezone / 60);
-}
-
-} // namespace
 
 void HeaderTimesToUtc(FAX_HEADER *header)
 {
-    HeaderTimesShift(header, BaseBias());
+    HeaderTimesShift(header, LocalTimeBias());
 }
 
 void HeaderTimesToLocal(FAX_HEADER *header)
 {
-    HeaderTimesShift(header, -BaseBias());
+    HeaderTimesShift(header, -LocalTimeBias());
 }
 
 bool ParseFaxSidecar(const QByteArray &bytes, FAX_HEADER *header, QString *note)

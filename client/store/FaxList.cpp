@@ -1,5 +1,6 @@
 #include "client/store/FaxList.h"
 
+#include "client/app/ClientContext.h"
 #include "common/ADOCommand.h"
 #include "common/ADODatabase.h"
 #include "common/ADOParameter.h"
@@ -167,7 +168,7 @@ int FaxList::Connect(const QString &path)
         return 1;
     if (!S().ado || !S().odbc)
         return 0;
-    if (!S().odbcSwitch) {
+    if (!ClientContext::Instance().UseOdbc() && !S().odbcSwitch) {
         struct Provider
         {
             const char16_t *open, *opened, *connect, *kind;

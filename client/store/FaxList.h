@@ -75,7 +75,8 @@ public:
 
     // "JET", "ACE" or "ODBC" after a successful Connect; empty before.
     static QString GetConnectionKind();
-    // The client's "/odbc" switch: reach the database through ODBC only.
+    // Reach the database through ODBC only, as the client's "/odbc" switch does
+    // (ClientContext::UseOdbc, which is never cleared); for tests and tools.
     static void SetOdbcSwitch(bool on);
     static bool IsConnected();
 

@@ -1,5 +1,6 @@
 #include "client/store/FaxRecord.h"
 
+#include "client/app/ClientContext.h"
 #include "platform/text/Utf16Field.h"
 
 #include <cmath>
@@ -41,27 +42,6 @@ uint32_t ServerIdWord(double serverId)
     if (!std::isfinite(serverId) || std::fabs(serverId) >= 9.2e18)
         return 0;
     return static_cast<uint32_t>(static_cast<int64_t>(std::trunc(serverId)));
-}
-
-QString FaxStatusText(int status)
-{
-    static const char *const texts[] = {"",
-                                        "Failed",
-                                        "Success",
-                                        "Unsubmit",
-                                        "Uploading",
-                                        "Waiting",
-                                        "Sending",
-                                        "Stopped",
-                                        "Schedule",
-                                        "Manual",
-                                        "Unverify",
-                                        "Unread",
-                                        "Read",
-                                        "Replied",
-                                        "Distributed",
-                                        "Printed"};
-    return QString::fromLatin1(texts[RowStatus(status)]);
 }
 
 int RowStatus(int status)
@@ -171,6 +151,12 @@ QString CFaxRecord::GetFilePath(const QString &programFolder, const QString &acc
     const bool inbox = m_Receiver == accountName && m_Phone.isEmpty();
     return programFolder + u"FaxFiles/"_qs + accountName + (inbox ? u"/Recv/"_qs : u"/Send/"_qs)
            + name;
+}
+
+QString CFaxRecord::GetFilePath() const
+{
+    const ClientContext &context = ClientContext::Instance();
+    return GetFilePath(context.ProgramFolder(), context.CurrentUserName());
 }
 
 void HeaderTimesShift(FAX_HEADER *header, int minutes)

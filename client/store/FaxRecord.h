@@ -27,9 +27,8 @@ enum FaxStatus : int {
     FAX_STATUS_PRINTED = 15,
 };
 
-// The list text of a status ("" for 0), and the values a list row shows: a status outside
-// 1-15 as 0, a priority outside 0-4 as 2.
-QString FaxStatusText(int status);
+// The values a list row shows: a status outside 1-15 as 0, a priority outside 0-4 as 2. (The
+// status texts themselves come from the fax-list view's string table.)
 int RowStatus(int status);
 int RowPriority(int priority);
 

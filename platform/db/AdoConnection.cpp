@@ -401,6 +401,10 @@ void AdoStatement::DescribeColumns() const
 int AdoStatement::FieldIndex(const QString &name) const
 {
     DescribeColumns();
+    // Callers name fields as the table spells them: try the exact spelling first.
+    for (size_t i = 0; i < m_names.size(); ++i)
+        if (m_names[i] == name)
+            return static_cast<int>(i);
     for (size_t i = 0; i < m_names.size(); ++i)
         if (m_names[i].compare(name, Qt::CaseInsensitive) == 0)
             return static_cast<int>(i);

@@ -1,5 +1,7 @@
 #include "Registry.h"
 
+#include "platform/kernel/ProgramFolder.h"
+
 #include "PrivateProfile.h"
 
 #include <QDir>
@@ -27,19 +29,12 @@ QString &MachineFolderOverride()
     return folder;
 }
 
-QString WithSlash(QString folder)
-{
-    if (!folder.isEmpty() && !folder.endsWith(u'/'))
-        folder += u'/';
-    return folder;
-}
-
 QString ConfigFolder()
 {
     const QString xdg = qEnvironmentVariable("XDG_CONFIG_HOME");
     if (xdg.startsWith(u'/'))
-        return WithSlash(xdg);
-    return WithSlash(QDir::homePath()) + QStringLiteral(".config/");
+        return WithTrailingSlash(xdg);
+    return WithTrailingSlash(QDir::homePath()) + QStringLiteral(".config/");
 }
 
 QString MachineFolder()
@@ -49,10 +44,7 @@ QString MachineFolder()
         if (!MachineFolderOverride().isEmpty())
             return MachineFolderOverride();
     }
-    const QString home = qEnvironmentVariable("ORVANE_HOME");
-    if (!home.isEmpty())
-        return WithSlash(home);
-    return WithSlash(QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).path());
+    return DefaultProgramFolder();
 }
 
 bool IsRunKey(QStringView key)
@@ -180,7 +172,7 @@ bool WriteAutostart(QStringView name, QStringView program)
 void SetMachineRegistryFolder(const QString &folder)
 {
     std::lock_guard guard(MachineFolderLock());
-    MachineFolderOverride() = WithSlash(folder);
+    MachineFolderOverride() = WithTrailingSlash(folder);
 }
 
 QString RegistryFile(RegistryHive hive)

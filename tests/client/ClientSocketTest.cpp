@@ -1,6 +1,7 @@
 #include "client/session/ClientSocket.h"
 
 #include "platform/messages/Messages.h"
+#include "tests/support/LoopbackListener.h"
 
 #include <gtest/gtest.h>
 
@@ -120,21 +121,13 @@ TEST(ClientSocket, OneDataNotificationUntilAReaderReads)
 
 TEST(ClientSocket, OwnKeepAliveIsThrottled)
 {
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listener, reinterpret_cast<sockaddr *>(&a), sizeof a);
-    ::listen(listener, 1);
-    socklen_t len = sizeof a;
-    ::getsockname(listener, reinterpret_cast<sockaddr *>(&a), &len);
-
+    LoopbackListener listener;
     drain();
     TestSocket::useFakeClock();
     TestSocket s;
     ASSERT_TRUE(s.Create());
-    ASSERT_TRUE(s.Connect(u"127.0.0.1"_qs, ntohs(a.sin_port)));
-    const int peer = ::accept(listener, nullptr, nullptr);
+    ASSERT_TRUE(s.Connect(u"127.0.0.1"_qs, listener.port()));
+    const int peer = listener.accept();
 
     g_now = 1000;
     EXPECT_EQ(s.SendLine(u"hello"_qs), 12);
@@ -153,8 +146,6 @@ TEST(ClientSocket, OwnKeepAliveIsThrottled)
     char in[64];
     EXPECT_EQ(::recv(peer, in, 12 + 14 + 4 + 4, MSG_WAITALL), 12 + 14 + 4 + 4);
     s.Close();
-    ::close(peer);
-    ::close(listener);
     drain();
 }
 

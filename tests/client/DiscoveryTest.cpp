@@ -10,9 +10,16 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ui/StringTable.h"
+#include "tests/support/TempFolder.h"
 #include <cerrno>
 #include <future>
 #include <memory>
+
+namespace {
+// The texts the search shows come from the program's string table.
+const bool g_stringsLoaded = LoadAppStrings(BuildBinFolder(), QStringLiteral("Dunmere"), 1033);
+} // namespace
 
 namespace {
 

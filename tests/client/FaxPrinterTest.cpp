@@ -1,5 +1,4 @@
 #include "client/session/print/FaxPrinter.h"
-#include "client/session/print/TiffPageReader.h"
 
 #include "common/LogFile.h"
 #include "tests/support/TempFolder.h"
@@ -99,21 +98,13 @@ TEST(FaxPrinter, PrintsEveryFrameOnItsOwnPage)
     TempFolder folder;
     const QString tiff = folder.file(u"fax.tif"_qs);
     ASSERT_TRUE(WriteFaxTiff(tiff, 3, 204, 196));
-    EXPECT_EQ(CTiffPageReader::FrameCount(tiff), 3);
-    QImage image;
-    double x = 0;
-    double y = 0;
-    ASSERT_TRUE(CTiffPageReader::LoadFrame(tiff, 2, &image, &x, &y));
-    EXPECT_EQ(image.size(), QSize(1728, 40));
-    EXPECT_DOUBLE_EQ(x, 204);
-    EXPECT_DOUBLE_EQ(y, 196);
-    EXPECT_FALSE(CTiffPageReader::LoadFrame(tiff, 3, &image, &x, &y));
-
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(folder.file(u"out.pdf"_qs));
     ASSERT_TRUE(CFaxPrinter::PrintTo(printer, tiff));
-    EXPECT_EQ(PdfPages(folder.read(u"out.pdf"_qs)), 3);
+    const QByteArray pdf = folder.read(u"out.pdf"_qs);
+    EXPECT_EQ(PdfPages(pdf), 3);
+    EXPECT_TRUE(pdf.contains("/Subtype /Image")); // the pages were drawn, not left blank
 }
 
 TEST(FaxPrinter, DamagedFilesPrintNothingOrBlankPages)
@@ -128,16 +119,9 @@ TEST(FaxPrinter, DamagedFilesPrintNothingOrBlankPages)
     EXPECT_FALSE(QFile::exists(folder.file(u"junk.pdf"_qs)));
 
     // A frame that cannot be loaded (here: too wide to decode) still gets its page, blank;
-    // a frame without a resolution loads with 0, which the page geometry replaces.
+    // a file without resolutions prints all the same.
     const QString tiff = folder.file(u"two.tif"_qs);
     ASSERT_TRUE(WriteFaxTiff(tiff, 1, 0, 0, 40000));
-    EXPECT_EQ(CTiffPageReader::FrameCount(tiff), 2);
-    QImage image;
-    double x = -1;
-    double y = -1;
-    ASSERT_TRUE(CTiffPageReader::LoadFrame(tiff, 0, &image, &x, &y));
-    EXPECT_EQ(x, 0);
-    EXPECT_FALSE(CTiffPageReader::LoadFrame(tiff, 1, &image, &x, &y));
     printer.setOutputFileName(folder.file(u"two.pdf"_qs));
     ASSERT_TRUE(CFaxPrinter::PrintTo(printer, tiff));
     EXPECT_EQ(PdfPages(folder.read(u"two.pdf"_qs)), 2);

@@ -4,40 +4,24 @@
 #include "platform/ui/MessageBox.h"
 #include "tests/support/FaxSimProcess.h"
 
+#include "tests/support/GuiTest.h"
+
 #include <gtest/gtest.h>
 
-#include <QApplication>
+#include "platform/ui/StringTable.h"
+#include "tests/support/TempFolder.h"
 #include <QDeadlineTimer>
 #include <QPushButton>
 #include <QTreeView>
 
 namespace {
-
-QApplication &app()
-{
-    static int argc = 1;
-    static char name[] = "test_client_session_ui";
-    static char *argv[] = {name, nullptr};
-    static QApplication instance(argc, argv);
-    return instance;
-}
-
-bool ProcessUntil(const std::function<bool()> &cond, int timeoutMs = 10000)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!cond()) {
-        if (deadline.hasExpired())
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
-
+// The texts the search shows come from the program's string table.
+const bool g_stringsLoaded = LoadAppStrings(BuildBinFolder(), QStringLiteral("Dunmere"), 1033);
 } // namespace
 
 TEST(NearbySvrDlg, ListsTheSimulatorAndReturnsTheChosenRow)
 {
-    app();
+    TestApplication();
     SetMessageBoxHandler([](HWND, const QString &, const QString &, UINT) { return IDOK; });
     DiscoverySettings s;
     s.targetAddress = s.bindAddress = u"127.0.0.1"_qs;
@@ -57,7 +41,7 @@ TEST(NearbySvrDlg, ListsTheSimulatorAndReturnsTheChosenRow)
     ASSERT_TRUE(list && ok);
     dlg.show();
     EXPECT_FALSE(ok->isEnabled());
-    ASSERT_TRUE(ProcessUntil([&] { return list->model()->rowCount() == 1; }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return list->model()->rowCount() == 1; }));
     const QAbstractItemModel *model = list->model();
     EXPECT_EQ(model->data(model->index(0, 0)).toString(), u"Box"_qs);
     EXPECT_EQ(model->data(model->index(0, 1)).toString(), u"127.0.0.1"_qs);
@@ -79,7 +63,7 @@ TEST(NearbySvrDlg, ListsTheSimulatorAndReturnsTheChosenRow)
 
 TEST(NearbySvrDlg, CancelEndsASearchThatFindsNothing)
 {
-    app();
+    TestApplication();
     SetMessageBoxHandler([](HWND, const QString &, const QString &, UINT) { return IDOK; });
     DiscoverySettings s;
     s.targetAddress = s.bindAddress = u"127.0.0.1"_qs;
@@ -89,7 +73,7 @@ TEST(NearbySvrDlg, CancelEndsASearchThatFindsNothing)
     ASSERT_TRUE(peer.isBound());
     CNearbySvrDlg dlg(nullptr, s);
     dlg.show();
-    ASSERT_TRUE(ProcessUntil([&] { return peer.probeCount() >= 1; }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return peer.probeCount() >= 1; }));
     dlg.findChild<QPushButton *>(u"2"_qs)->click();
     EXPECT_EQ(dlg.result(), QDialog::Rejected);
     EXPECT_TRUE(dlg.m_strSvrId.isEmpty());

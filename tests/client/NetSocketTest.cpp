@@ -1,6 +1,7 @@
 #include "client/session/NetSocket.h"
 
 #include "platform/net/WsaError.h"
+#include "tests/support/LoopbackListener.h"
 
 #include <gtest/gtest.h>
 
@@ -77,46 +78,6 @@ private:
     int m_receives = 0;
     int m_queued = 0;
     std::vector<int> m_closes;
-};
-
-// A loopback listener that accepts one connection.
-class Listener
-{
-public:
-    Listener()
-    {
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
-        ::listen(m_fd, 1);
-        socklen_t len = sizeof a;
-        ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&a), &len);
-        m_port = ntohs(a.sin_port);
-    }
-    ~Listener()
-    {
-        if (m_peer >= 0)
-            ::close(m_peer);
-        ::close(m_fd);
-    }
-    int port() const { return m_port; }
-    int accept()
-    {
-        m_peer = ::accept(m_fd, nullptr, nullptr);
-        return m_peer;
-    }
-    void closePeer()
-    {
-        ::close(m_peer);
-        m_peer = -1;
-    }
-
-private:
-    int m_fd = -1;
-    int m_peer = -1;
-    int m_port = 0;
 };
 
 } // namespace
@@ -224,7 +185,7 @@ TEST(NetSocket, ConnectRefusedAndUnresolvable)
 {
     int port = 0;
     {
-        Listener gone;
+        LoopbackListener gone;
         port = gone.port();
     }
     RecordingSocket s;
@@ -234,14 +195,14 @@ TEST(NetSocket, ConnectRefusedAndUnresolvable)
     EXPECT_FALSE(s.Connect(u"no-such-host.invalid"_qs, 3001));
     EXPECT_NE(s.GetLastError(), 0);
     // The same socket connects again after a failure, and nothing was reported meanwhile.
-    Listener l;
+    LoopbackListener l;
     EXPECT_TRUE(s.Connect(u"127.0.0.1"_qs, l.port()));
     EXPECT_TRUE(s.closes().empty());
 }
 
 TEST(NetSocket, LoopbackSendReceiveAndCloses)
 {
-    Listener l;
+    LoopbackListener l;
     RecordingSocket s;
     ASSERT_TRUE(s.Create());
     ASSERT_TRUE(s.Connect(u"127.0.0.1"_qs, l.port()));

@@ -186,8 +186,8 @@ TEST(FaxSim, ScriptRunsAfterLogin)
     peer.send(u"R"_qs);
     peer.sendRaw(QByteArray("\x01\x02\x03\x04", 4));
     EXPECT_EQ(peer.read(), u"AB"_qs);
-    EXPECT_TRUE(peer.read(2000).isNull()); // closed by the script
     EXPECT_TRUE(sim.waitForLog(u"<< raw 4 bytes"_qs));
+    EXPECT_TRUE(sim.waitForLog(u"ORVANE_CMD -- closed"_qs, 2000)); // closed by the script
 }
 
 TEST(FaxSim, RejectsBadOptions)

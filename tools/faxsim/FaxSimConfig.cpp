@@ -60,6 +60,10 @@ bool FaxSimConfig::parse(const QStringList &args, QString *error)
             logPath = v;
         else if (a == QLatin1String("--server-name"))
             serverName = v;
+        else if (a == QLatin1String("--upload-dir"))
+            uploadDir = v;
+        else if (a == QLatin1String("--task-id"))
+            firstTaskId = v.toInt(&ok);
         else if (a == QLatin1String("--recv-commands"))
             recvCommandsPath = v;
         else if (a == QLatin1String("--discovery")) {

@@ -44,6 +44,9 @@ struct FaxSimConfig
     int discoveryPort = 0;
     int discoveryReplyPort = 5077;
     QString serverName = QStringLiteral("FaxSim"); // the NAME of the discovery answer
+    // Uploads (send fax, update image) are stored in this folder (empty: kept nowhere).
+    QString uploadDir;
+    int firstTaskId = 1;      // the TASKID of the first fax accepted, counting up
     QString recvCommandsPath; // what the receive-fax service pushes (FaxSimReceive.cpp)
 
     // Parses the command line (without the program name). On error returns false and sets error.

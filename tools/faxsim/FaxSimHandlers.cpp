@@ -1,9 +1,11 @@
 #include "FaxSimSession.h"
 
+void ServeSendFax(FaxSimSession &session); // FaxSimSendFax.cpp
+void ServeAdmin(FaxSimSession &session);   // FaxSimAdmin.cpp
+void ServeRecvFax(FaxSimSession &session); // FaxSimReceive.cpp
+
 // Each service's handler, in its own file; a service without one only keeps the connection
 // alive after the login.
-void ServeRecvFax(FaxSimSession &session);
-
 namespace {
 
 struct Entry
@@ -14,6 +16,8 @@ struct Entry
 
 constexpr Entry kHandlers[] = {
     {"", nullptr},
+    {"ORVANE_SEND_FAX", ServeSendFax},
+    {"ORVANE_ADMIN", ServeAdmin},
     {"ORVANE_RECV_FAX", ServeRecvFax},
 };
 

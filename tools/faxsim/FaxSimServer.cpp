@@ -250,19 +250,27 @@ void FaxSimServer::serve(int fd, int id, const QString &service)
         while (session.nextMessageWithin(&ignored, 100) >= 0) {
         }
     } else if (login(session)) {
+        bool open = true;
         const auto script = m_config.scripts.constFind(service);
         if (script != m_config.scripts.constEnd())
-            runScript(session, *script);
+            open = runScript(session, *script);
         else if (FaxSimHandler handler = FindFaxSimHandler(service))
             handler(session);
         QString message;
-        while (session.nextMessage(&message)) {
+        while (open && session.nextMessage(&message)) {
         }
     }
     session.log("--", QStringLiteral("closed"));
     std::lock_guard<std::mutex> guard(m_lock);
     std::erase(m_connections, fd);
     ::close(fd);
+}
+
+QString FaxSimServer::bindText() const
+{
+    QString text = m_config.bind;
+    return text.replace(QLatin1String("{SELF}"),
+                        QStringLiteral("%1:%2").arg(m_config.bindAddress).arg(m_basePort));
 }
 
 bool FaxSimServer::login(FaxSimSession &session)
@@ -313,7 +321,7 @@ bool FaxSimServer::login(FaxSimSession &session)
                                                "<PERMISSION>%1</PERMISSION><EXT_NUM>%2</EXT_NUM>"
                                                "<BIND>%3</BIND>")
                                     .arg(account->permission)
-                                    .arg(account->extension, m_config.bind));
+                                    .arg(account->extension, bindText()));
         }
         if (!session.send(QStringLiteral("<ACTION>LOGIN</ACTION><LOGIN_STATE>DENY</LOGIN_STATE>")))
             return false;
@@ -321,7 +329,7 @@ bool FaxSimServer::login(FaxSimSession &session)
     return false;
 }
 
-void FaxSimServer::runScript(FaxSimSession &session, const QList<FaxSimStep> &steps)
+bool FaxSimServer::runScript(FaxSimSession &session, const QList<FaxSimStep> &steps)
 {
     QString message;
     QByteArray raw;
@@ -354,6 +362,7 @@ void FaxSimServer::runScript(FaxSimSession &session, const QList<FaxSimStep> &st
             break;
         }
         if (!open)
-            return;
+            return false;
     }
+    return true;
 }

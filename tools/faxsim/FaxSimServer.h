@@ -40,7 +40,10 @@ private:
     void serve(int fd, int id, const QString &service);
     // Greeting, LOGIN and verdict; true once an account logged in.
     bool login(FaxSimSession &session);
-    void runScript(FaxSimSession &session, const QList<FaxSimStep> &steps);
+    // BIND of the login reply; "{SELF}" stands for this simulator's own "address:port".
+    QString bindText() const;
+    // False when the script closed the connection or lost it.
+    bool runScript(FaxSimSession &session, const QList<FaxSimStep> &steps);
     void log(int id, const QString &service, const char *direction, const QString &text);
 
     FaxSimConfig m_config;

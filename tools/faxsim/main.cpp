@@ -2,8 +2,9 @@
 //
 //   orvane-faxsim [--port BASE] [--account NAME:STORED[:PERMISSION[:EXT]]]... [--accounts FILE]
 //                 [--server-id HEX] [--verify TEXT] [--swver TEXT] [--service-name NAME]
-//                 [--bind ADDR|ADDR] [--ping-ms MS] [--silent] [--script FILE] [--log FILE]
+//                 [--bind ADDR|ADDR ({SELF}: this one)] [--ping-ms MS] [--silent] [--script FILE] [--log FILE]
 //                 [--discovery PROBE[:REPLY]] [--server-name NAME]
+//                 [--upload-dir DIR] [--task-id FIRST]
 //                 [--recv-commands FILE]
 //
 // BASE is the login port (3001 by default; 0 picks a free one); the other services listen at

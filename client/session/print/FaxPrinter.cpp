@@ -1,9 +1,8 @@
 #include "FaxPrinter.h"
 
-#include "TiffPageReader.h"
 #include "common/LogFile.h"
+#include "platform/image/xImage.h"
 
-#include <QImage>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -42,13 +41,14 @@ QRect CFaxPrinter::PageRect(int imageWidth,
 
 bool CFaxPrinter::PrintTo(QPrinter &printer, const QString &path)
 {
-    const int pages = CTiffPageReader::FrameCount(path);
-    if (pages <= 0)
+    CxImage file(CXIMAGE_FORMAT_TIF);
+    if (!file.Load(path, CXIMAGE_FORMAT_TIF))
         return false;
     if (!printer.isValid()) {
         WriteLog(nullptr, u"PrintFax CreateDC failed.\r\n");
         return false;
     }
+    const int pages = file.GetNumFrames();
     printer.setDocName(path);
     QPainter painter;
     if (!painter.begin(&printer)) {
@@ -60,20 +60,28 @@ bool CFaxPrinter::PrintTo(QPrinter &printer, const QString &path)
     for (int i = 0; i < pages; ++i) {
         if (i > 0)
             printer.newPage();
-        QImage image;
-        double xDpi = 0;
-        double yDpi = 0;
+        CxImage frame(CXIMAGE_FORMAT_TIF);
+        frame.SetFrame(i);
         // A frame that does not load leaves its page blank.
-        if (!CTiffPageReader::LoadFrame(path, i, &image, &xDpi, &yDpi))
+        if (!frame.Load(path, CXIMAGE_FORMAT_TIF))
             continue;
-        const QRect rect = PageRect(image.width(),
-                                    image.height(),
-                                    xDpi,
-                                    yDpi,
+        CxImage page;
+        page.Copy(frame);
+        page.SetXDPI(frame.GetXDPI());
+        page.SetYDPI(frame.GetYDPI());
+        const QRgb white = qRgba(255, 255, 255, 0);
+        if (page.GetTransIndex() >= 0)
+            page.SetPaletteColor(BYTE(page.GetTransIndex()), white);
+        page.SetTransColor(white);
+        page.AlphaStrip();
+        const QRect rect = PageRect(page.GetWidth(),
+                                    page.GetHeight(),
+                                    page.GetXDPI(),
+                                    page.GetYDPI(),
                                     resolution,
                                     resolution,
                                     printableWidth);
-        painter.drawImage(rect, image);
+        page.Draw2(&painter, rect);
     }
     painter.end();
     return true;
@@ -82,7 +90,8 @@ bool CFaxPrinter::PrintTo(QPrinter &printer, const QString &path)
 void CFaxPrinter::PrintFax(const QString &path, const QString &device, const QString &driver)
 {
     (void) driver;
-    if (CTiffPageReader::FrameCount(path) <= 0)
+    CxImage file(CXIMAGE_FORMAT_TIF);
+    if (!file.Load(path, CXIMAGE_FORMAT_TIF))
         return;
     // A printer the print system does not know would otherwise quietly become a PDF file.
     if (QPrinterInfo::printerInfo(device).isNull()) {

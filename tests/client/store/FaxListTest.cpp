@@ -418,6 +418,24 @@ TEST_F(FaxListConnect, EveryWayFailingCreatesNoFile)
     EXPECT_FALSE(list.Connect(m_path));
 }
 
+TEST_F(FaxListConnect, AFileThatIsNoDatabaseFailsCleanly)
+{
+    ASSERT_TRUE(m_folder.write(u"Fax.fdb"_qs, QByteArray(4096, 'x')));
+    LogCapture log;
+    FaxList list;
+    list.Connect(m_path); // the providers refuse it; the ODBC driver opens lazily
+    EXPECT_NE(FaxList::GetConnectionKind(), u"JET"_qs);
+    EXPECT_TRUE(log.Text().contains(u"FaxList::Connect ACE Open\r\n"_qs));
+    auto *r = new CFaxRecord;
+    EXPECT_FALSE(list.AddSendFax(r));
+    delete r;
+    EXPECT_FALSE(list.GetSendList(u"alice"_qs));
+    int task = 3;
+    EXPECT_FALSE(list.GetMaxTaskId(1, u"alice"_qs, &task));
+    EXPECT_EQ(task, 3);
+    EXPECT_EQ(m_folder.read(u"Fax.fdb"_qs), QByteArray(4096, 'x')); // nothing written into it
+}
+
 TEST_F(FaxListConnect, SharedConnectionLivesWithTheLastList)
 {
     auto first = std::make_unique<FaxList>();

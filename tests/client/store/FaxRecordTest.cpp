@@ -355,29 +355,13 @@ TEST(FaxRecord, FilePathRules)
     }
 }
 
-TEST(FaxRecord, StatusTextsAndRowValues)
+TEST(FaxRecord, RowValues)
 {
-    const char *texts[] = {"",
-                           "Failed",
-                           "Success",
-                           "Unsubmit",
-                           "Uploading",
-                           "Waiting",
-                           "Sending",
-                           "Stopped",
-                           "Schedule",
-                           "Manual",
-                           "Unverify",
-                           "Unread",
-                           "Read",
-                           "Replied",
-                           "Distributed",
-                           "Printed"};
-    for (int s = 0; s <= 15; ++s)
-        EXPECT_EQ(FaxStatusText(s).toStdString(), texts[s]);
+    for (int s = 1; s <= 15; ++s)
+        EXPECT_EQ(RowStatus(s), s);
+    EXPECT_EQ(RowStatus(0), 0);
     EXPECT_EQ(RowStatus(16), 0);
     EXPECT_EQ(RowStatus(-1), 0);
-    EXPECT_EQ(FaxStatusText(99), QString());
     EXPECT_EQ(RowPriority(4), 4);
     EXPECT_EQ(RowPriority(0), 0);
     EXPECT_EQ(RowPriority(5), 2);
@@ -406,6 +390,34 @@ TEST(FaxSidecar, HeaderAndNote)
     EXPECT_EQ(note, u"A"_qs);
     EXPECT_FALSE(ParseFaxSidecar(bytes.left(1023), &back, &note));
     EXPECT_FALSE(ReadFaxSidecar(folder.file(u"missing.ffd"_qs), &back, &note));
+}
+
+} // namespace
+
+#include "client/app/ClientContext.h"
+#include "client/store/FileCipherKey.h"
+#include "common/FileCipher.h"
+
+namespace {
+
+TEST(FaxRecord, PathsAndCipherKeysOfTheRunningClient)
+{
+    ClientContext &context = ClientContext::Instance();
+    context.SetProgramFolder(u"/opt/orvane/"_qs);
+    context.SetCurrentUserName(u"alice"_qs);
+    CFaxRecord r;
+    r.m_Receiver = u"alice"_qs;
+    r.m_FileName = u"x.fax"_qs;
+    EXPECT_EQ(r.GetFilePath(), u"/opt/orvane/FaxFiles/alice/Recv/x.fax"_qs);
+
+    const QString account = u"6384e2b2184bcbf58eccf10ca7a6563c"_qs; // MD5 of "alice"
+    EXPECT_EQ(GetFileCipherKey(), account);
+    EXPECT_EQ(CipherKeyForFaxPath(u"/opt/orvane/FaxFiles/PUBLIC/Recv/x.fax"_qs),
+              SharedBoxCipherKey());
+    EXPECT_EQ(CipherKeyForFaxPath(u"/opt/orvane/FaxFiles/alice/Send/x.fax"_qs), account);
+    EXPECT_EQ(CipherKeyForReceiver(u"alice"_qs), account);
+    EXPECT_EQ(CipherKeyForReceiver(u"Alice"_qs), SharedBoxCipherKey());
+    EXPECT_EQ(CipherKeyForReceiver(u"public"_qs), SharedBoxCipherKey());
 }
 
 } // namespace

@@ -1,0 +1,277 @@
+#include "SendFaxThread.h"
+
+#include "client/app/ClientContext.h"
+#include "client/store/FaxRecord.h"
+#include "common/LogFile.h"
+#include "platform/messages/Messages.h"
+#include "platform/text/CrtInt.h"
+#include "platform/text/Utf16Field.h"
+#include "platform/text/WFormat.h"
+#include "platform/ui/StringTable.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+namespace {
+
+constexpr UINT IDS_UPLOAD_FAILED = 10018;
+constexpr UINT IDS_SEND_TO_INTERNAL_USER = 52547;
+constexpr DWORD kHeaderSize = FAX_HEADER_SIZE;
+// The remark keeps room below its field's 127 units.
+constexpr qsizetype kRemarkMax = 126;
+
+namespace F = FaxHeaderField;
+
+// Fax files are TIFF; RC4 cannot tell a wrong key, so the decrypted file must at least begin
+// like one before it goes to the server to be faxed.
+bool LooksLikeFaxImage(const unsigned char *p, DWORD size)
+{
+    if (size < 4)
+        return false;
+    return (p[0] == 'I' && p[1] == 'I' && p[2] == 42 && p[3] == 0)
+           || (p[0] == 'M' && p[1] == 'M' && p[2] == 0 && p[3] == 42);
+}
+
+} // namespace
+
+CSendFaxThread::CSendFaxThread()
+{
+    m_strServiceName = QStringLiteral("ORVANE_SEND_FAX");
+    m_nPort = 3002;
+    WriteLog(nullptr, u"##### CSendFaxThread::CSendFaxThread()\r\n");
+}
+
+CSendFaxThread::~CSendFaxThread()
+{
+    // The handlers use this object's members: stop the thread before they go.
+    if (IsRunning()) {
+        PostThreadMessage(WM_QUIT, 0, 0);
+        Join(INFINITE);
+    }
+    WriteLog(nullptr, u"##### CSendFaxThread::~CSendFaxThread()\r\n");
+}
+
+void CSendFaxThread::SetFaxRecord(CFaxRecord &record)
+{
+    record.m_ServerId = double(m_dwServerId.load());
+    record.ToHeader(&m_faxHeader);
+    HeaderTimesToUtc(&m_faxHeader);
+}
+
+void CSendFaxThread::OnLogined()
+{
+    StartSendFax();
+}
+
+void CSendFaxThread::SetStatus(int status)
+{
+    WriteLE32(m_faxHeader.bytes + F::Status, uint32_t(status));
+}
+
+void CSendFaxThread::PostHeader()
+{
+    auto copy = std::make_unique<FAX_HEADER>(m_faxHeader);
+    HeaderTimesToLocal(copy.get());
+    PostMsg(WM_FAX_HEADER, 0, CPayload(std::move(copy)));
+}
+
+void CSendFaxThread::ReportUploadFailed()
+{
+    WriteUtf16Field(m_faxHeader.bytes + F::Issue, F::IssueText, LoadString(IDS_UPLOAD_FAILED));
+    SetStatus(FAX_STATUS_UNSUBMIT);
+    PostHeader();
+}
+
+bool CSendFaxThread::LoadFaxFile(DWORD *size)
+{
+    const QString name
+        = SafeFaxFileName(ReadUtf16Field(m_faxHeader.bytes + F::FileName, F::ShortText));
+    const QString account = ClientContext::Instance().CurrentUserName();
+    const QString path = ClientContext::Instance().ProgramFolder() + u"FaxFiles/"_qs + account
+                         + u"/Send/"_qs + name;
+    QFile file(path);
+    if (name.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+        WriteLog(nullptr, u"CClientSendFax::OnLogined() Open fax file error!\r\n");
+        return false;
+    }
+    const qint64 length = file.size();
+    // FILELEN travels as a signed 32-bit number.
+    if (length > qint64(INT_MAX) - qint64(kHeaderSize)) {
+        WriteLog(nullptr, u"CSendFaxThread::StartSendFax() fax file too large: %s\r\n", path);
+        return false;
+    }
+    m_pFileBuf.reset();
+    auto buffer = std::make_unique<unsigned char[]>(size_t(std::max<qint64>(length, 1)));
+    qint64 done = 0;
+    while (done < length) {
+        const qint64 n = file.read(reinterpret_cast<char *>(buffer.get()) + done, length - done);
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    if (done != length) {
+        WriteLog(nullptr, u"CSendFaxThread::StartSendFax() read fax file failed: %s\r\n", path);
+        return false;
+    }
+    DWORD plain = DWORD(length);
+    if (!m_cipher.Decrypt(buffer.get(), &plain, GetFileCipherKey(account))
+        || !LooksLikeFaxImage(buffer.get(), plain)) {
+        WriteLog(nullptr, u"CSendFaxThread::StartSendFax() decrypt fax file failed: %s\r\n", path);
+        return false;
+    }
+    m_pFileBuf = std::move(buffer);
+    *size = plain;
+    return true;
+}
+
+void CSendFaxThread::StartSendFax()
+{
+    if (m_nState < 2) {
+        m_nSendStep = 0;
+        Login();
+        return;
+    }
+    if (m_nSendStep >= 1)
+        return;
+    m_nSendStep = 1;
+    m_strTaskId.clear();
+
+    QString request;
+    const uint32_t taskGroup = ReadLE32(m_faxHeader.bytes + F::TaskGroup);
+    if (taskGroup != 0) {
+        m_pFileBuf.reset();
+        m_dwSendedLen = 0;
+        m_dwTotalLen = kHeaderSize;
+        request = wformat(u"<ACTION>%s</ACTION><FILELEN>%d</FILELEN><TASK_GROUP>%d</TASK_GROUP>"
+                          u"<HEADERSIZE>%d</HEADERSIZE><BUFSIZE>%d</BUFSIZE>",
+                          u"SENDFAX",
+                          int(kHeaderSize),
+                          int(taskGroup),
+                          int(kHeaderSize),
+                          kBlockSize);
+        WriteLog(nullptr, u"CSendFaxThread::StartSendFax() %s\r\n", request);
+    } else {
+        DWORD size = 0;
+        if (!LoadFaxFile(&size)) {
+            // Nothing is announced: the owner learns at once that the fax must be sent again,
+            // and the connection ends instead of idling until the owner stops it.
+            m_pFileBuf.reset();
+            ReportUploadFailed();
+            m_nSendStep = 2;
+            m_objPeer.Close();
+            return;
+        }
+        m_dwSendedLen = 0;
+        m_dwTotalLen = size + kHeaderSize;
+        request = wformat(u"<ACTION>%s</ACTION><FILELEN>%d</FILELEN><HEADERSIZE>%d</HEADERSIZE>"
+                          u"<BUFSIZE>%d</BUFSIZE>",
+                          u"SENDFAX",
+                          int(m_dwTotalLen),
+                          int(kHeaderSize),
+                          kBlockSize);
+    }
+    m_objPeer.SendLine(request);
+    SetStatus(FAX_STATUS_UPLOADING);
+    PostHeader();
+}
+
+void CSendFaxThread::OnRecv()
+{
+    WriteLog(nullptr, u"[0x%x] CSendFaxThread::OnRecv()\r\n", m_nThreadID);
+    // One notification may announce several messages: take every whole one.
+    QString message;
+    while (m_objPeer.GetState() >= CNetSocket::STATE_CONNECTED && m_objPeer.ReadString(message)) {
+        WriteLog(nullptr, u"[0x%x] CSendFaxThread::OnRecv() %s\r\n", m_nThreadID, message);
+        OnServerMessage(message);
+    }
+}
+
+void CSendFaxThread::SendNextBlock()
+{
+    if (m_dwSendedLen >= m_dwTotalLen)
+        return;
+    const DWORD length = std::min<DWORD>(kBlockSize, m_dwTotalLen - m_dwSendedLen);
+    auto block = std::make_unique<unsigned char[]>(length);
+    DWORD filled = 0;
+    if (m_dwSendedLen < kHeaderSize) {
+        filled = std::min(length, kHeaderSize - m_dwSendedLen);
+        std::memcpy(block.get(), m_faxHeader.bytes + m_dwSendedLen, filled);
+    }
+    if (filled < length && m_pFileBuf) {
+        const DWORD fileOffset = m_dwSendedLen + filled - kHeaderSize;
+        std::memcpy(block.get() + filled, m_pFileBuf.get() + fileOffset, length - filled);
+    }
+    m_objPeer.Send(block.get(), int(length));
+    m_dwSendedLen += length;
+    WriteLog(nullptr, u"CSendFaxThread::OnRecv() m_dwSendedLen = %d\r\n", int(m_dwSendedLen));
+}
+
+void CSendFaxThread::OnServerMessage(const QString &message)
+{
+    if (m_nSendStep != 1)
+        return;
+    if (message == u"R") {
+        SendNextBlock();
+        return;
+    }
+    if (GetValue(message, QStringLiteral("FEEDBACK")) == u"RECV_OK") {
+        WriteLog(nullptr, u"[0x%x] CSendFaxThread::OnRecv() FEEDBACK = RECV_OK\r\n", m_nThreadID);
+        m_pFileBuf.reset();
+        m_dwSendedLen = 0;
+        m_dwTotalLen = 0;
+        m_nSendStep = 3;
+        m_strTaskId = GetValue(message, QStringLiteral("TASKID"));
+        WriteLE32(m_faxHeader.bytes + F::TaskId, uint32_t(CrtAtoI(m_strTaskId)));
+
+        CFaxRecord fax;
+        fax.FromHeader(&m_faxHeader);
+        const QString forward = GetValue(message, QStringLiteral("INTER_FORWARD"));
+        if (!forward.isEmpty()) {
+            SetStatus(FAX_STATUS_SUCCESS);
+            const QString note = LoadString(IDS_SEND_TO_INTERNAL_USER) + forward;
+            const QString remark = fax.m_Remark.isEmpty() ? note : fax.m_Remark + u", "_qs + note;
+            WriteUtf16Field(m_faxHeader.bytes + F::Remark, F::RemarkText, remark.left(kRemarkMax));
+        } else {
+            SetStatus(FAX_STATUS_WAITING);
+        }
+        if (fax.m_DateTimePlan.GetStatus() == COleDateTime::valid
+            && fax.m_DateTime.GetStatus() == COleDateTime::valid
+            && fax.m_DateTimePlan.SecondsFromZero() > fax.m_DateTime.SecondsFromZero())
+            SetStatus(FAX_STATUS_SCHEDULE);
+        if (fax.m_DialTotal == 0)
+            SetStatus(FAX_STATUS_MANUAL);
+        PostHeader();
+        m_objPeer.Close();
+        return;
+    }
+    const QString error = GetValue(message, QStringLiteral("ERROR"));
+    if (!error.isEmpty()) {
+        m_pFileBuf.reset();
+        m_dwSendedLen = 0;
+        m_dwTotalLen = 0;
+        m_nSendStep = 2;
+        // The server's text is unbounded; the field keeps 63 units and its terminator.
+        WriteUtf16Field(m_faxHeader.bytes + F::Issue, F::IssueText, error);
+        SetStatus(FAX_STATUS_UNSUBMIT);
+        PostHeader();
+        WriteLog(nullptr, u"SendFax error: %s\r\n", error);
+        m_objPeer.Close();
+    }
+}
+
+int CSendFaxThread::ExitInstance()
+{
+    WriteLog(nullptr, u"[0x%x] CSendFaxThread::ExitInstance()\r\n", m_nThreadID);
+    if (m_nSendStep == 1) {
+        ReportUploadFailed();
+        WriteLog(nullptr,
+                 u"[0x%x] CSendFaxThread::ExitInstance() SendFax error: %s\r\n",
+                 m_nThreadID,
+                 LoadString(IDS_UPLOAD_FAILED));
+    }
+    PostMsg(WM_FAX_HEADER, 0, LPARAM(0));
+    return CLoginThread::ExitInstance();
+}

@@ -1,0 +1,20 @@
+#include "client/store/FileCipherKey.h"
+
+#include "client/app/ClientContext.h"
+#include "common/FileCipher.h"
+
+QString GetFileCipherKey()
+{
+    return GetFileCipherKey(ClientContext::Instance().CurrentUserName());
+}
+
+QString CipherKeyForFaxPath(const QString &path)
+{
+    return IsSharedBoxPath(path) ? SharedBoxCipherKey() : GetFileCipherKey();
+}
+
+QString CipherKeyForReceiver(const QString &receiver)
+{
+    return receiver == ClientContext::Instance().CurrentUserName() ? GetFileCipherKey()
+                                                                   : SharedBoxCipherKey();
+}

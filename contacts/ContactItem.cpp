@@ -1,0 +1,152 @@
+#include "ContactItem.h"
+
+#include "ContactsModule.h"
+#include "VCardReader.h"
+
+#include "platform/text/CodePage.h"
+
+#include <QFile>
+
+namespace {
+
+// Characters that cannot stand in a file name here or on the systems the files go to; a name
+// made of dots only would name the folder itself or its parent.
+QString safeFileName(const QString &name)
+{
+    QString out = name;
+    for (QChar &c : out) {
+        if (c.unicode() < 0x20 || QStringView(u"/\\:*?\"<>|").contains(c))
+            c = u'_';
+    }
+    bool onlyDots = true;
+    for (QChar c : out)
+        onlyDots = onlyDots && c == u'.';
+    if (onlyDots)
+        out.fill(u'_');
+    return out;
+}
+
+void appendCsvField(QString &row, const QString &value)
+{
+    if (!row.isEmpty())
+        row += u',';
+    row += u'"';
+    // An empty field is written as a single blank (spreadsheets of the other side expect it);
+    // quotes inside a value are doubled, so that commas, quotes and line breaks stay inside it.
+    if (value.isEmpty()) {
+        row += u' ';
+    } else {
+        QString escaped = value;
+        escaped.replace(u'"', QStringLiteral("\"\""));
+        row += escaped;
+    }
+    row += u'"';
+}
+
+} // namespace
+
+int CContactItem::ExportVCard(QString folder, QStringList *written) const
+{
+    QString name;
+    if (!sFormatName.isEmpty())
+        name = sFormatName;
+    else if (!sFirstName.isEmpty() || !sLastName.isEmpty())
+        name = sFirstName + sLastName;
+    else if (!sFaxNumW.isEmpty())
+        name = sFaxNumW;
+    else if (!sFaxNumH.isEmpty())
+        name = sFaxNumH;
+    else if (!sFaxNumO.isEmpty())
+        name = sFaxNumO;
+    else
+        return 0;
+    name = safeFileName(name);
+    if (written) {
+        const QString base = name;
+        for (int n = 2; written->contains(name, Qt::CaseInsensitive); ++n)
+            name = QStringLiteral("%1 (%2)").arg(base).arg(n);
+    }
+
+    if (!folder.endsWith(u'/'))
+        folder += u'/';
+    const QString path = folder + name + QStringLiteral(".vcf");
+
+    QString text = QStringLiteral("BEGIN:VCARD\r\nVERSION:2.1\r\n");
+    text += QStringLiteral("N;CHARSET=gb2312:") + sFirstName + u';' + sLastName
+            + QStringLiteral("\r\n");
+    text += QStringLiteral("FN;CHARSET=gb2312:") + sFormatName + QStringLiteral("\r\n");
+    text += QStringLiteral("ORG;CHARSET=gb2312:") + sCompany + u';' + sDepartment
+            + QStringLiteral("\r\n");
+    text += QStringLiteral("TITLE;CHARSET=gb2312:") + sTitle + QStringLiteral("\r\n");
+    text += QStringLiteral("TEL;WORK;VOICE:") + sPhoneNumW + QStringLiteral("\r\n");
+    text += QStringLiteral("TEL;HOME;VOICE:") + sPhoneNumH + QStringLiteral("\r\n");
+    text += QStringLiteral("TEL;CELL;VOICE:") + sMobileNum + QStringLiteral("\r\n");
+    text += QStringLiteral("TEL;WORK;FAX:") + sFaxNumW + QStringLiteral("\r\n");
+    text += QStringLiteral("TEL;HOME;FAX:") + sFaxNumH + QStringLiteral("\r\n");
+    text += QStringLiteral("EMAIL;PREF;INTERNET:") + sEmail + QStringLiteral("\r\n");
+    text += QStringLiteral("END:VCARD\r\n");
+    const QByteArray bytes = ToAnsi(text, UserLanguage());
+
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return 0;
+    const bool ok = file.write(bytes) == bytes.size();
+    file.close();
+    if (!ok || file.error() != QFileDevice::NoError)
+        return 0;
+    if (written)
+        written->append(name);
+    return 1;
+}
+
+int CContactItem::ImportVCard(QString path)
+{
+    CVCardReader reader;
+    if (!reader.Load(path))
+        return 0;
+    sFirstName = reader.m_sFirstName;
+    sLastName = reader.m_sLastName;
+    sFormatName = reader.m_sFormatName;
+    sFaxNumH = reader.m_sFaxNumH;
+    sFaxNumW = reader.m_sFaxNumW;
+    sPhoneNumH = reader.m_sPhoneNumH;
+    sPhoneNumW = reader.m_sPhoneNumW;
+    sMobileNum = reader.m_sMobileNum;
+    sEmail = reader.m_sEmail;
+    sCompany = reader.m_sCompany;
+    sTitle = reader.m_sTitle;
+    sDepartment = reader.m_sDepartment;
+    return 1;
+}
+
+int CContactItem::ExportCSV(FILE *file) const
+{
+    if (!file)
+        return 0;
+    // The order of the export's header line.
+    const QString *const fields[] = {&sFirstName,
+                                     &sLastName,
+                                     &sFormatName,
+                                     &sCompany,
+                                     &sDepartment,
+                                     &sTitle,
+                                     &sAddress,
+                                     &sPostCode,
+                                     &sFaxNumH,
+                                     &sFaxNumW,
+                                     &sFaxNumO,
+                                     &sPhoneNumH,
+                                     &sPhoneNumW,
+                                     &sMobileNum,
+                                     &sEmail,
+                                     &sRemark};
+    QString row;
+    for (const QString *field : fields)
+        appendCsvField(row, *field);
+    row += QStringLiteral("\r\n");
+    const QByteArray bytes = ToAnsi(row, UserLanguage());
+    return std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), file)
+                   == static_cast<size_t>(bytes.size())
+               ? 1
+               : 0;
+}

@@ -1,0 +1,72 @@
+#include "ContactsModule.h"
+
+#include "platform/text/CodePage.h"
+#include "platform/ui/StringTable.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+
+#include <dlfcn.h>
+
+#include <atomic>
+#include <mutex>
+
+namespace {
+
+std::mutex g_lock;
+QString g_moduleFolder;
+// Loaded string tables by language (each falls back to 1033 by itself).
+QHash<int, CStringTable> g_tables;
+
+QString libraryFolder()
+{
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void *>(&ModuleFolder), &info) == 0 || !info.dli_fname)
+        return QString();
+    QString folder = QFileInfo(QFile::decodeName(info.dli_fname)).absolutePath();
+    if (!folder.endsWith(u'/'))
+        folder += u'/';
+    return folder;
+}
+
+// Called with g_lock held.
+const CStringTable &tableOf(int language)
+{
+    auto it = g_tables.find(language);
+    if (it == g_tables.end()) {
+        CStringTable table;
+        table.Load(g_moduleFolder.isEmpty() ? libraryFolder() : g_moduleFolder,
+                   QStringLiteral("Contacts"),
+                   language);
+        it = g_tables.insert(language, table);
+    }
+    return *it;
+}
+
+} // namespace
+
+QString ModuleFolder()
+{
+    {
+        std::lock_guard lock(g_lock);
+        if (!g_moduleFolder.isEmpty())
+            return g_moduleFolder;
+    }
+    return libraryFolder();
+}
+
+void SetModuleFolder(const QString &folder)
+{
+    std::lock_guard lock(g_lock);
+    g_moduleFolder = folder;
+    if (!g_moduleFolder.isEmpty() && !g_moduleFolder.endsWith(u'/'))
+        g_moduleFolder += u'/';
+    g_tables.clear();
+}
+
+QString LoadContactString(unsigned id)
+{
+    std::lock_guard lock(g_lock);
+    return tableOf(UserLanguage()).Get(id);
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+// Process-wide values of the address-book library.
+
+// The folder of the library file, ending in '/': the installation puts "Templates/" and
+// "strings/" beside it. Found through the loaded library itself; SetModuleFolder overrides it
+// (tests point it at a temporary program folder; an empty folder restores the default).
+QString ModuleFolder();
+void SetModuleFolder(const QString &folder);
+
+// A text of the library's string table, in the user-interface language (UserLanguage, which
+// also chooses the "ANSI" code page of vCard and CSV files) (strings/Contacts/<language>.tsv in the module folder,
+// falling back to 1033); empty when the table has no such text.
+QString LoadContactString(unsigned id);

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// Our reader of CSV files: fields separated by ',', records ended by CR LF, LF or CR, fields in
+// double quotes may hold commas, line breaks and doubled quotes. The bytes are decoded as UTF-8
+// when they start with its byte-order mark, else through the "ANSI" code page of the language.
+// Every value is text: nothing is guessed to be a number, so fax numbers keep their leading
+// zeros.
+class CCsvReader
+{
+public:
+    // Splits `bytes` into records; lines with no characters at all are skipped.
+    static std::vector<QStringList> Parse(QByteArrayView bytes, int language);
+    // The file's first record as the header; the other records become rows of exactly as many
+    // fields as the header has (missing ones empty, extra ones dropped). False when the file
+    // cannot be read.
+    static bool ReadFile(const QString &path,
+                         int language,
+                         QStringList &header,
+                         std::vector<QStringList> &rows);
+    static void SplitHeader(std::vector<QStringList> records,
+                            QStringList &header,
+                            std::vector<QStringList> &rows);
+};

@@ -1,0 +1,43 @@
+// Picture loading from untrusted bytes: TIFF through libtiff, the other formats through Qt.
+// The first byte chooses the frame and the format number the caller names; the rest is the file.
+// A valid picture then goes through the operations that callers run on every loaded page.
+#include "platform/image/xImage.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size < 2)
+        return 0;
+    CxImage image;
+    image.SetFrame(data[0] & 0x03);
+    const DWORD format = (data[0] >> 2) % 16;
+    if (!image.Decode(data + 1, static_cast<DWORD>(size - 1), format)) {
+        if (image.IsValid())
+            __builtin_trap(); // a failed load must leave no picture
+        return 0;
+    }
+    if (image.GetWidth() <= 0 || image.GetHeight() <= 0 || image.GetNumFrames() < 1)
+        __builtin_trap();
+    // Keep the per-input cost bounded: the operations only on modest pictures.
+    if (int64_t(image.GetWidth()) * image.GetHeight() > 4 * 1024 * 1024)
+        return 0;
+    QRect box;
+    image.GetTrimRect(box);
+    image.Mean();
+    CxImage copy;
+    copy.Copy(image);
+    copy.RotateRight();
+    copy.Threshold(128);
+    BYTE *buffer = nullptr;
+    int32_t length = 0;
+    if (copy.Encode(buffer, length, CXIMAGE_FORMAT_TIF)) {
+        CxImage back;
+        if (!back.Decode(buffer, static_cast<DWORD>(length), CXIMAGE_FORMAT_TIF)
+            || back.GetWidth() != copy.GetWidth() || back.GetHeight() != copy.GetHeight())
+            __builtin_trap(); // what the layer writes it must read back
+        std::free(buffer);
+    }
+    return 0;
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QImage>
+
+// Pixel helpers of the image layer (not part of its interface).
+
+// The picture composed onto white when it has an alpha channel; otherwise the picture itself.
+QImage FlattenOnWhite(const QImage &image);
+// Grey levels (Format_Grayscale8) of any picture, transparency flattened onto white.
+QImage GreyLevels(const QImage &image);
+// Bilevel {black, white} from grey levels: level and above is white.
+QImage BilevelFromGrey(const QImage &grey, int level);
+// One of the formats the layer works with: Mono, Indexed8, Grayscale8, RGB32 or ARGB32.
+QImage NormaliseFormat(const QImage &image);

@@ -1,0 +1,206 @@
+#include "common/ui/ReportCtrl.h"
+
+#include "NoticeWindow.h"
+#include "tests/support/GuiTest.h"
+
+#include <gtest/gtest.h>
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+class ReportCtrlTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { TestApplication(); }
+
+    void SetUp() override
+    {
+        m_list = std::make_unique<CReportCtrl>();
+        m_list->resize(400, 200);
+        m_list->SetColumnHeader(QStringLiteral("Name,120;Number,100,2;Date,120,1"));
+        m_list->InsertItem(0, {"Alice", "123456789", "2024-01-02"});
+        m_list->InsertItem(1, {"Bob", "987654321", "2023-12-31"});
+        m_list->InsertItem(2, {"Carol", "5551234", "2024-03-01"});
+        m_list->SetNotify([this](UINT m, WPARAM w, LPARAM l) {
+            m_notices.push_back({m, w, l});
+            return LRESULT(0);
+        });
+        m_list->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_list.get()));
+    }
+
+    QPoint CellCenter(int row, int column) const
+    {
+        return m_list->visualRect(m_list->Model()->index(row, column)).center();
+    }
+    void Click(int row, int column)
+    {
+        QTest::mouseClick(m_list->viewport(), Qt::LeftButton, {}, CellCenter(row, column));
+    }
+    void ClickCheck(int row)
+    {
+        const QRect r = m_list->CheckRect(m_list->Model()->index(row, 0));
+        ASSERT_FALSE(r.isEmpty());
+        QTest::mouseClick(m_list->viewport(), Qt::LeftButton, {}, r.center());
+    }
+    int NoticeCount(UINT message) const
+    {
+        return int(std::count_if(m_notices.begin(), m_notices.end(), [&](const auto &n) {
+            return std::get<0>(n) == message;
+        }));
+    }
+
+    std::unique_ptr<CReportCtrl> m_list;
+    std::vector<std::tuple<UINT, WPARAM, LPARAM>> m_notices;
+};
+
+TEST_F(ReportCtrlTest, HeaderClickSortsAscendingThenDescending)
+{
+    QSignalSpy spy(m_list->Model(), &CReportModel::sorted);
+    const int x = m_list->header()->sectionViewportPosition(1) + 10;
+    QTest::mouseClick(m_list->header()->viewport(), Qt::LeftButton, {}, QPoint(x, 5));
+    EXPECT_EQ(m_list->GetItemText(0, 0), QStringLiteral("Carol"));
+    EXPECT_EQ(m_list->GetItemText(2, 0), QStringLiteral("Bob"));
+    QTest::mouseClick(m_list->header()->viewport(), Qt::LeftButton, {}, QPoint(x, 5));
+    EXPECT_EQ(m_list->GetItemText(0, 0), QStringLiteral("Bob"));
+    EXPECT_EQ(spy.size(), 2);
+    EXPECT_EQ(NoticeCount(WM_REPORT_SORTED), 2);
+
+    // A list whose header cannot be clicked is not sortable.
+    m_list->header()->setSectionsClickable(false);
+    m_list->SortItems(0, TRUE);
+    EXPECT_EQ(NoticeCount(WM_REPORT_SORTED), 2);
+}
+
+TEST_F(ReportCtrlTest, CheckBoxClicksFollowTheStyle)
+{
+    // Free check boxes: any number, each change told to the parent with the mouse message.
+    m_list->SetCheckStyle(1);
+    ClickCheck(0);
+    ClickCheck(1);
+    EXPECT_EQ(m_list->GetItemCountByState(RC_ITEM_CHECKED), 2);
+    ASSERT_EQ(NoticeCount(WM_REPORT_CHECKCHANGED), 2);
+    EXPECT_EQ(m_notices.back(),
+              std::make_tuple(WM_REPORT_CHECKCHANGED, WPARAM(1), LPARAM(WM_LBUTTONDOWN)));
+    EXPECT_EQ(m_list->GetItemStates(1) & (RC_ITEM_SELECTED | RC_ITEM_FOCUSED),
+              RC_ITEM_SELECTED | RC_ITEM_FOCUSED);
+
+    // Single check: the click leaves exactly this row checked.
+    m_list->SetCheckStyle(2);
+    ClickCheck(2);
+    EXPECT_EQ(m_list->GetItemCountByState(RC_ITEM_CHECKED), 1);
+    EXPECT_EQ(m_list->GetNextItemByState(RC_ITEM_CHECKED), 2);
+    EXPECT_EQ(NoticeCount(WM_REPORT_CHECKCHANGED), 3);
+
+    // Read-only: the box stays and nothing is sent.
+    m_list->SetCheckStyle(3);
+    ClickCheck(2);
+    ClickCheck(0);
+    EXPECT_EQ(m_list->GetNextItemByState(RC_ITEM_CHECKED), 2);
+    EXPECT_EQ(m_list->GetItemCountByState(RC_ITEM_CHECKED), 1);
+    EXPECT_EQ(NoticeCount(WM_REPORT_CHECKCHANGED), 3);
+
+    // Space never toggles a check box.
+    m_list->SetCheckStyle(1);
+    m_list->setFocus();
+    m_list->SetItemStates(0, RC_ITEM_FOCUSED | RC_ITEM_SELECTED);
+    QTest::keyClick(m_list.get(), Qt::Key_Space);
+    EXPECT_EQ(m_list->GetItemStates(0) & RC_ITEM_CHECKED, 0);
+}
+
+TEST_F(ReportCtrlTest, SecondClickOnSelectedRowEditsTheCell)
+{
+    m_list->SetEditable(TRUE);
+    Click(1, 0);
+    EXPECT_FALSE(m_list->Model()->IsEditing());
+    Click(1, 2);
+    ASSERT_TRUE(m_list->Model()->IsEditing());
+    EXPECT_EQ(m_list->Model()->GetEditColumn(), 2);
+    QLineEdit *editor = m_list->Editor();
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->selectedText(), QStringLiteral("2023-12-31"));
+
+    // Enter with the same text: nothing is told.
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_FALSE(m_list->Model()->IsEditing());
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(NoticeCount(WM_REPORT_EDITED), 0);
+
+    // Escape discards.
+    m_list->StartEdit(1, 0);
+    QTest::keyClicks(editor, QStringLiteral("Robert"));
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_EQ(m_list->GetItemText(1, 0), QStringLiteral("Bob"));
+    EXPECT_EQ(NoticeCount(WM_REPORT_EDITED), 0);
+
+    // Tab commits and moves on; after the last column comes column 0.
+    m_list->StartEdit(1, 2);
+    QTest::keyClicks(editor, QStringLiteral("2025-05-05"));
+    QTest::keyClick(editor, Qt::Key_Tab);
+    EXPECT_EQ(m_list->GetItemText(1, 2), QStringLiteral("2025-05-05"));
+    EXPECT_EQ(m_notices.back(), std::make_tuple(WM_REPORT_EDITED, WPARAM(1), LPARAM(2)));
+    EXPECT_EQ(m_list->Model()->GetEditRow(), 1);
+    EXPECT_EQ(m_list->Model()->GetEditColumn(), 0);
+
+    // Up and Down move the edit between rows; Up in the first row is not the editor's.
+    QTest::keyClick(editor, Qt::Key_Up);
+    EXPECT_EQ(m_list->Model()->GetEditRow(), 0);
+    QTest::keyClick(editor, Qt::Key_Up);
+    EXPECT_EQ(m_list->Model()->GetEditRow(), 0);
+    QTest::keyClick(editor, Qt::Key_Down);
+    QTest::keyClick(editor, Qt::Key_Down);
+    EXPECT_EQ(m_list->Model()->GetEditRow(), 2);
+    QTest::keyClick(editor, Qt::Key_Down);
+    EXPECT_EQ(m_list->Model()->GetEditRow(), 2);
+}
+
+// Without a notify callback the notices go to the parent window through the message layer.
+TEST(ReportCtrlParent, NoticesReachTheParentWindow)
+{
+    TestApplication();
+    NoticeWindow parent;
+    auto *holder = new QWidget(&parent); // the nearest ancestor with a handle receives them
+    auto *list = new CReportCtrl(holder);
+    list->SetColumnHeader(QStringLiteral("A;B"));
+    list->InsertItem(0, {"2", "x"});
+    list->InsertItem(1, {"1", "y"});
+    list->SortItems(0, TRUE);
+    list->SetEditable(TRUE);
+    list->StartEdit(1, 1);
+    list->Editor()->setText(QStringLiteral("z"));
+    list->EndEdit(TRUE);
+    list->Model()->UserSetCheck(0, TRUE, WM_LBUTTONDOWN);
+    EXPECT_NE(list->GetParentHandle(), 0);
+    const std::vector<std::tuple<UINT, WPARAM, LPARAM>> expected{
+        {WM_REPORT_SORTED, 0, 1},
+        {WM_REPORT_EDITED, 1, 1},
+        {WM_REPORT_CHECKCHANGED, 0, WM_LBUTTONDOWN},
+    };
+    EXPECT_EQ(parent.received, expected);
+}
+
+TEST_F(ReportCtrlTest, ResizeColumnsKeepsMinimums)
+{
+    m_list->ResizeColumns(170);
+    EXPECT_EQ(m_list->header()->sectionSize(0), 120);
+    EXPECT_EQ(m_list->header()->sectionSize(1), 100);
+    m_list->ResizeColumns(680);
+    EXPECT_EQ(m_list->header()->sectionSize(0), 240);
+    EXPECT_EQ(m_list->header()->sectionSize(1), 200);
+}
+
+TEST_F(ReportCtrlTest, Screenshot)
+{
+    m_list->SetCheckStyle(1);
+    m_list->SetGridLines(TRUE);
+    m_list->SetItemStates(1, RC_ITEM_CHECKED | RC_ITEM_SELECTED);
+    m_list->SetItemBkColor(2, -1, 0xC0FFC0);
+    m_list->SetItemTextColor(0, 1, 0x0000C0);
+    EXPECT_TRUE(SaveScreenshot(m_list.get(), QStringLiteral("ReportCtrl")));
+}
+
+} // namespace

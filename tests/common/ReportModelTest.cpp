@@ -1,0 +1,437 @@
+#include "common/ReportModel.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QLocale>
+#include <QSignalSpy>
+
+#include <cstdio>
+
+namespace {
+
+struct Notice
+{
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+// A list with the given rows (one text per column) and a recorder of the parent's notices.
+struct ReportFixture
+{
+    CReportModel model;
+    std::vector<Notice> notices;
+
+    explicit ReportFixture(const QString &columns = QStringLiteral("A,50;B,50"))
+    {
+        model.SetColumnHeader(columns);
+        model.SetNotify([this](UINT m, WPARAM w, LPARAM l) {
+            notices.push_back({m, w, l});
+            return LRESULT(0);
+        });
+    }
+    void Add(const QStringList &texts) { model.InsertItem(model.GetItemCount(), texts); }
+    QStringList Column(int c) const
+    {
+        QStringList out;
+        for (int r = 0; r < model.GetItemCount(); ++r)
+            out.append(model.GetItemText(r, c));
+        return out;
+    }
+};
+
+TEST(ReportModel, ColumnDescriptions)
+{
+    struct Case
+    {
+        const char *description;
+        BOOL result;
+        QStringList titles;
+        QVector<int> formats;
+        QVector<int> widths;
+    };
+    const Case cases[] = {
+        {"Name,120;Date,80,1;Size,60,2", TRUE, {"Name", "Date", "Size"}, {0, 1, 2}, {120, 80, 60}},
+        {"Title", TRUE, {"Title"}, {0}, {100}},
+        {";;A;;", TRUE, {"A"}, {0}, {100}},
+        // Empty parts are dropped, so the alignment code moves into the width.
+        {"Size,,2", TRUE, {"Size"}, {0}, {2}},
+        {"X,10,7", TRUE, {"X"}, {0}, {10}},
+        {"", FALSE, {}, {}, {}},
+    };
+    for (const Case &c : cases) {
+        CReportModel model;
+        model.SetColumnHeader(QStringLiteral("Old"));
+        model.InsertItem(0, {QStringLiteral("row")});
+        EXPECT_EQ(model.SetColumnHeader(QString::fromUtf8(c.description)), c.result)
+            << c.description;
+        EXPECT_EQ(model.GetItemCount(), 0) << c.description;
+        ASSERT_EQ(model.GetColumnCount(), c.titles.size()) << c.description;
+        for (int i = 0; i < model.GetColumnCount(); ++i) {
+            EXPECT_EQ(model.GetColumnTitle(i), c.titles[i]) << c.description;
+            EXPECT_EQ(model.GetColumnFormat(i), c.formats[i]) << c.description;
+            EXPECT_EQ(model.GetColumnWidth(i), c.widths[i]) << c.description;
+            EXPECT_EQ(model.GetMinColumnWidth(i), c.widths[i]) << c.description;
+        }
+    }
+}
+
+TEST(ReportModel, CompareCells)
+{
+    struct Case
+    {
+        const char16_t *a;
+        const char16_t *b;
+        int expected;
+    };
+    const Case cases[] = {
+        {u"9", u"10", -1},
+        {u"10", u"100", -1},
+        {u"1.5", u"2", -1},
+        {u"2", u"10%", -1},
+        {u"10%", u"1.5", 1},
+        {u"3", u"-1", -1}, // both hexadecimal: -1 wraps to 0xFFFFFFFF
+        {u"b", u"ab", -1}, // words of a-f are hexadecimal numbers
+        {u"2024-01-02 10:00:00", u"2023-12-31 23:00:00", 1},
+        {u"2024-01-02", u"Zebra", -1}, // a date against a word is compared as text
+        // Fax numbers have more digits than 32 bits hold: compared by value, not all equal.
+        {u"123456789", u"987654321", -1},
+        {u"987654321", u"123456789", 1},
+        {u"00123456789012", u"123456789012", 0},
+        {u"5551234567890123456789", u"5551234567890123456788", 1},
+        {u"99999999999", u"100000000000", -1},
+        // Too large for the 32-bit hexadecimal reading: the decimal rule decides.
+        {u"1234567890", u"1.5e3", 1},
+        {u"abc", u"abd", -1},
+        {u"Apple", u"apple", -1},
+        {u"", u"1", -1},
+        {u"x", u"x", 0},
+    };
+    for (const Case &c : cases) {
+        const QString a = QString::fromUtf16(c.a);
+        const QString b = QString::fromUtf16(c.b);
+        const int r = CReportModel::CompareCells(a, b);
+        EXPECT_EQ((r > 0) - (r < 0), c.expected) << a.toStdString() << " vs " << b.toStdString();
+    }
+}
+
+TEST(ReportModel, ComparesDatesInTheLocaleFormat)
+{
+    // Written the way the user's locale writes them, where text order would differ.
+    const QLocale locale = QLocale::system();
+    const QString earlier = locale.toString(QDateTime(QDate(2023, 12, 31), QTime(23, 0)),
+                                            QLocale::ShortFormat);
+    const QString later = locale.toString(QDateTime(QDate(2024, 2, 1), QTime(10, 0)),
+                                          QLocale::ShortFormat);
+    EXPECT_GT(CReportModel::CompareCells(later, earlier), 0) << later.toStdString();
+    EXPECT_LT(CReportModel::CompareCells(earlier, later), 0) << earlier.toStdString();
+}
+
+TEST(ReportModel, SortsGroupsBetweenSeparatorsAndNotifies)
+{
+    ReportFixture f(QStringLiteral("Name"));
+    for (const char *t : {"c", "a", "----", "z", "b", "y", "----", "2", "1"})
+        f.Add({QString::fromLatin1(t)});
+    f.model.SetSeparatorText(QStringLiteral("----"));
+    QSignalSpy spy(&f.model, &CReportModel::sorted);
+
+    f.model.OnColumnClick(0);
+    EXPECT_EQ(f.Column(0), QStringList({"a", "c", "----", "b", "y", "z", "----", "1", "2"}));
+    f.model.OnColumnClick(0);
+    EXPECT_EQ(f.Column(0), QStringList({"c", "a", "----", "z", "y", "b", "----", "2", "1"}));
+    EXPECT_FALSE(f.model.IsSortAscending());
+
+    // An insert forgets the order: the next click sorts ascending again.
+    f.Add({QStringLiteral("3")});
+    EXPECT_EQ(f.model.GetSortColumn(), -1);
+    f.model.OnColumnClick(0);
+    EXPECT_TRUE(f.model.IsSortAscending());
+    // So does a text change.
+    f.model.SetItemText(0, 0, QStringLiteral("q"));
+    f.model.OnColumnClick(0);
+    EXPECT_TRUE(f.model.IsSortAscending());
+
+    ASSERT_EQ(spy.size(), 4);
+    ASSERT_EQ(f.notices.size(), 4u);
+    EXPECT_EQ(f.notices[0].message, WM_REPORT_SORTED);
+    EXPECT_EQ(f.notices[0].wParam, 0u);
+    EXPECT_EQ(f.notices[0].lParam, 1);
+    EXPECT_EQ(f.notices[1].lParam, 0);
+
+    // Invalid columns and unsortable lists do nothing.
+    f.model.SortItems(5, TRUE);
+    f.model.SetSortable(FALSE);
+    f.model.SortItems(0, FALSE);
+    EXPECT_EQ(f.notices.size(), 4u);
+}
+
+TEST(ReportModel, RowsKeepDataChecksSelectionAndFocusThroughSort)
+{
+    ReportFixture f(QStringLiteral("Number,80;Name,80"));
+    f.Add({"30", "thirty"});
+    f.Add({"10", "ten"});
+    f.Add({"20", "twenty"});
+    for (int r = 0; r < 3; ++r) {
+        f.model.SetItemData(r, DWORD(f.model.GetItemText(r, 0).toUInt()));
+        f.model.SetItemTextColor(r, 1, COLORREF(r + 1));
+    }
+    f.model.SetItemStates(0, RC_ITEM_SELECTED | RC_ITEM_FOCUSED); // "30"
+    f.model.SetItemStates(1, RC_ITEM_CHECKED);                    // "10"
+    f.model.SortItems(0, TRUE);
+
+    EXPECT_EQ(f.Column(1), QStringList({"ten", "twenty", "thirty"}));
+    for (int r = 0; r < 3; ++r)
+        EXPECT_EQ(f.model.GetItemData(r), DWORD(f.model.GetItemText(r, 0).toUInt()));
+    EXPECT_EQ(f.model.GetItemTextColor(0, 1), COLORREF(2));
+    EXPECT_EQ(f.model.GetItemStates(0), RC_ITEM_UNSELECTED | RC_ITEM_CHECKED | RC_ITEM_UNFOCUSED);
+    EXPECT_EQ(f.model.GetItemStates(2), RC_ITEM_SELECTED | RC_ITEM_UNCHECKED | RC_ITEM_FOCUSED);
+}
+
+TEST(ReportModel, StateFlags)
+{
+    ReportFixture f;
+    for (int i = 0; i < 5; ++i)
+        f.Add({QString::number(i)});
+    EXPECT_FALSE(f.model.SetItemStates(0, 0));
+    EXPECT_FALSE(f.model.SetItemStates(9, RC_ITEM_SELECTED));
+    EXPECT_EQ(f.model.GetItemStates(9), 0);
+    f.model.SetItemStates(1, RC_ITEM_SELECTED | RC_ITEM_CHECKED);
+    f.model.SetItemStates(3, RC_ITEM_SELECTED);
+    EXPECT_EQ(f.model.GetItemCountByState(RC_ITEM_ALL), 5);
+    EXPECT_EQ(f.model.GetItemCountByState(RC_ITEM_SELECTED), 2);
+    EXPECT_EQ(f.model.GetItemCountByState(RC_ITEM_SELECTED | RC_ITEM_CHECKED), 1);
+    EXPECT_EQ(f.model.GetItemCountByState(0), 0);
+    EXPECT_EQ(f.model.GetNextItemByState(RC_ITEM_SELECTED, -5), 1);
+    EXPECT_EQ(f.model.GetNextItemByState(RC_ITEM_SELECTED, 1), 3);
+    EXPECT_EQ(f.model.GetNextItemByState(RC_ITEM_SELECTED, 3), -1);
+    QVector<int> rows;
+    QVector<DWORD> values;
+    f.model.SetItemData(3, 33);
+    EXPECT_EQ(f.model.GetSelectedItems(&rows, &values), 2);
+    EXPECT_EQ(rows, QVector<int>({1, 3}));
+    EXPECT_EQ(values, QVector<DWORD>({0, 33}));
+    f.model.SetItemStates(3, RC_ITEM_FOCUSED);
+    f.model.SetItemStates(3, RC_ITEM_UNFOCUSED);
+    EXPECT_EQ(f.model.GetItemCountByState(RC_ITEM_FOCUSED), 0);
+    EXPECT_EQ(f.model.SetAllItemStates(RC_ITEM_SELECTED, RC_ITEM_UNSELECTED), 2);
+    EXPECT_EQ(f.model.GetItemCountByState(RC_ITEM_SELECTED), 0);
+    EXPECT_EQ(f.model.SetAllItemStates(0, RC_ITEM_SELECTED), 0);
+}
+
+TEST(ReportModel, SingleCheckKeepsOneRowChecked)
+{
+    ReportFixture f;
+    for (int i = 0; i < 4; ++i)
+        f.Add({QString::number(i)});
+    f.model.SetCheckStyle(2);
+    f.model.SetItemStates(3, RC_ITEM_CHECKED);
+    // Checking a row above the checked one unchecks it too, not only the rows below.
+    f.model.SetItemStates(1, RC_ITEM_CHECKED);
+    EXPECT_EQ(f.model.GetItemCountByState(RC_ITEM_CHECKED), 1);
+    EXPECT_EQ(f.model.GetNextItemByState(RC_ITEM_CHECKED), 1);
+    // Checking many rows at once keeps the first checked row.
+    EXPECT_EQ(f.model.SetAllItemStates(RC_ITEM_ALL, RC_ITEM_CHECKED), 4);
+    EXPECT_EQ(f.model.GetItemCountByState(RC_ITEM_CHECKED), 1);
+    EXPECT_EQ(f.model.GetNextItemByState(RC_ITEM_CHECKED), 0);
+}
+
+TEST(ReportModel, UserCheckByStyle)
+{
+    struct Case
+    {
+        int style;
+        BOOL evaluated;
+        int checkedAfter; // rows checked after checking row 2 with row 0 checked before
+        bool notified;
+    };
+    const Case cases[]
+        = {{0, FALSE, 1, false}, {1, TRUE, 2, true}, {2, TRUE, 1, true}, {3, TRUE, 1, false}};
+    for (const Case &c : cases) {
+        ReportFixture f;
+        for (int i = 0; i < 3; ++i)
+            f.Add({QString::number(i)});
+        f.model.SetCheckStyle(1);
+        f.model.SetItemStates(0, RC_ITEM_CHECKED | RC_ITEM_SELECTED);
+        f.model.SetCheckStyle(c.style);
+        EXPECT_EQ(f.model.UserSetCheck(2, TRUE, WM_LBUTTONDOWN), c.evaluated) << c.style;
+        EXPECT_EQ(f.model.GetItemCountByState(RC_ITEM_CHECKED), c.checkedAfter) << c.style;
+        EXPECT_EQ(!f.notices.empty(), c.notified) << c.style;
+        if (c.notified) {
+            EXPECT_EQ(f.notices[0].message, WM_REPORT_CHECKCHANGED);
+            EXPECT_EQ(f.notices[0].wParam, 2u);
+            EXPECT_EQ(f.notices[0].lParam, LPARAM(WM_LBUTTONDOWN));
+            EXPECT_EQ(f.model.GetItemStates(2) & (RC_ITEM_SELECTED | RC_ITEM_FOCUSED),
+                      RC_ITEM_SELECTED | RC_ITEM_FOCUSED);
+            EXPECT_EQ(f.model.GetItemCountByState(RC_ITEM_SELECTED), 1);
+        }
+    }
+}
+
+TEST(ReportModel, EditCommitsOnlyChangedText)
+{
+    ReportFixture f;
+    f.Add({"a", "b"});
+    f.Add({"c", "d"});
+    QString editor;
+    f.model.SetEditorText([&] { return editor; });
+    EXPECT_FALSE(f.model.StartEdit(0, 0)); // not editable
+    f.model.SetEditable(TRUE);
+    EXPECT_FALSE(f.model.StartEdit(0, 2));
+    EXPECT_FALSE(f.model.StartEdit(5, 0));
+
+    ASSERT_TRUE(f.model.StartEdit(1, 1));
+    EXPECT_EQ(f.model.GetItemStates(1) & (RC_ITEM_SELECTED | RC_ITEM_FOCUSED),
+              RC_ITEM_SELECTED | RC_ITEM_FOCUSED);
+    editor = QStringLiteral("d");
+    EXPECT_FALSE(f.model.EndEdit(TRUE)); // unchanged: no notice
+    EXPECT_FALSE(f.model.IsEditing());
+
+    f.model.StartEdit(1, 1);
+    editor = QStringLiteral("D");
+    EXPECT_FALSE(f.model.EndEdit(FALSE)); // discarded
+    EXPECT_EQ(f.model.GetItemText(1, 1), QStringLiteral("d"));
+    EXPECT_TRUE(f.notices.empty());
+
+    f.model.SortItems(0, FALSE);
+    f.model.StartEdit(1, 1);
+    EXPECT_TRUE(f.model.EndEdit(TRUE));
+    EXPECT_EQ(f.model.GetItemText(1, 1), QStringLiteral("D"));
+    EXPECT_EQ(f.model.GetSortColumn(), -1);
+    ASSERT_EQ(f.notices.back().message, WM_REPORT_EDITED);
+    EXPECT_EQ(f.notices.back().wParam, 1u);
+    EXPECT_EQ(f.notices.back().lParam, 1);
+
+    // Changing the rows ends an edit first, committing it.
+    f.model.StartEdit(0, 0);
+    editor = QStringLiteral("A");
+    f.model.InsertItem(0, {"new"});
+    EXPECT_FALSE(f.model.IsEditing());
+    EXPECT_EQ(f.model.GetItemText(1, 0), QStringLiteral("A"));
+    // Deleting the edited row discards the edit.
+    f.model.StartEdit(1, 0);
+    editor = QStringLiteral("gone");
+    const size_t before = f.notices.size();
+    f.model.DeleteItem(1);
+    EXPECT_EQ(f.notices.size(), before);
+}
+
+TEST(ReportModel, ExportText)
+{
+    ReportFixture f(QStringLiteral("Name;Date"));
+    f.Add({"x", "y"});
+    EXPECT_EQ(f.model.ExportBytes(), QByteArray("\"\tName\",\"\tDate\"\r\n\"\tx\",\"\ty\"\r\n"));
+
+    // Quotes inside a cell are doubled; characters go to the OEM code page of the language.
+    f.model.DeleteAllItems();
+    f.Add({QStringLiteral("say \"hi\""), QStringLiteral("caf\u00e9")});
+    EXPECT_EQ(f.model.ExportBytes(),
+              QByteArray("\"\tName\",\"\tDate\"\r\n\"\tsay \"\"hi\"\"\",\"\tcaf\x82\"\r\n"));
+    f.model.SetUserLanguage(1049);
+    f.model.SetItemText(0, 1, QStringLiteral("\u0416"));
+    EXPECT_TRUE(f.model.ExportBytes().endsWith("\"\t\x86\"\r\n"));
+
+    // A long line is written whole, with its line end; in a double-byte page no character
+    // is split.
+    f.model.SetUserLanguage(1041);
+    f.model.SetItemText(0, 0, QString(700, QChar(0x65E5)));
+    const QByteArray bytes = f.model.ExportBytes();
+    const QByteArray row = bytes.mid(bytes.indexOf("\r\n") + 2);
+    EXPECT_GT(row.size(), 1022);
+    EXPECT_TRUE(row.endsWith("\r\n"));
+    EXPECT_EQ(row.count("\x93\xfa"), 700);
+
+    // The C stream form: FALSE only for no stream; nothing written without columns.
+    EXPECT_FALSE(f.model.ExportText(nullptr));
+    CReportModel empty;
+    FILE *file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(empty.ExportText(file));
+    EXPECT_EQ(std::ftell(file), 0);
+    EXPECT_TRUE(f.model.ExportText(file));
+    EXPECT_EQ(std::ftell(file), long(bytes.size()));
+    std::fclose(file);
+}
+
+TEST(ReportModel, ColoursByRowAndColumn)
+{
+    ReportFixture f(QStringLiteral("A;B;C"));
+    for (int i = 0; i < 3; ++i)
+        f.Add({QString::number(i)});
+    const COLORREF text = f.model.DefaultTextColor();
+    const COLORREF red = 0x0000FF;
+    f.model.SetItemTextColor(1, 1, red); // one cell
+    EXPECT_EQ(f.model.GetItemTextColor(1, 1), red);
+    EXPECT_EQ(f.model.GetItemTextColor(1, 0), text);
+    f.model.SetItemTextColor(2, -1, red); // the whole row
+    EXPECT_EQ(f.model.GetItemTextColor(2, 0), red);
+    EXPECT_EQ(f.model.GetItemTextColor(2, 2), red);
+    EXPECT_EQ(f.model.GetItemTextColor(0, 2), text);
+    f.model.SetItemBkColor(-1, 2, red); // one column in every row
+    EXPECT_EQ(f.model.GetItemBkColor(0, 2), red);
+    EXPECT_EQ(f.model.GetItemBkColor(0, 1), f.model.DefaultBkColor());
+    f.model.SetItemBkColor(-1, -1, 0x123456); // every cell
+    EXPECT_EQ(f.model.GetItemBkColor(1, 0), COLORREF(0x123456));
+    f.model.SetItemTextColor(1, 1, COLORREF(-1)); // back to the default
+    EXPECT_EQ(f.model.GetItemTextColor(1, 1), text);
+    EXPECT_EQ(f.model.GetItemTextColor(5, 0), COLORREF(-1));
+    EXPECT_EQ(f.model.GetItemBkColor(0, 3), COLORREF(-1));
+
+    // A system colour change moves the cells that showed the old defaults.
+    f.model.SysColorChange(0x111111, 0xEEEEEE);
+    EXPECT_EQ(f.model.GetItemTextColor(0, 0), COLORREF(0x111111));
+    EXPECT_EQ(f.model.GetItemTextColor(2, 0), red);
+    EXPECT_EQ(f.model.GetItemBkColor(1, 0), COLORREF(0x123456));
+    f.Add({"new"});
+    EXPECT_EQ(f.model.GetItemBkColor(3, 0), COLORREF(0xEEEEEE));
+}
+
+TEST(ReportModel, DeleteRowsByState)
+{
+    ReportFixture f;
+    for (int i = 0; i < 5; ++i)
+        f.Add({QString::number(i)});
+    for (int r : {1, 2, 3})
+        f.model.SetItemStates(r, RC_ITEM_SELECTED);
+    EXPECT_EQ(f.model.DeleteAllItems(RC_ITEM_SELECTED), 3);
+    EXPECT_EQ(f.Column(0), QStringList({"0", "4"}));
+    EXPECT_EQ(f.model.DeleteAllItems(RC_ITEM_ALL), 2);
+    EXPECT_FALSE(f.model.DeleteItem(0));
+}
+
+TEST(ReportModel, ColumnsKeepRowRecordsInStep)
+{
+    ReportFixture f(QStringLiteral("A;B"));
+    f.Add({"a", "b"});
+    f.model.SetItemTextColor(0, 1, 0x0000FF);
+    f.model.InsertColumn(0, QStringLiteral("New"));
+    EXPECT_EQ(f.model.GetItemTextColor(0, 2), COLORREF(0x0000FF));
+    EXPECT_EQ(f.model.GetItemText(0, 2), QStringLiteral("b"));
+    f.model.DeleteColumn(0);
+    EXPECT_EQ(f.model.GetItemTextColor(0, 1), COLORREF(0x0000FF));
+    EXPECT_EQ(f.model.GetItemText(0, 0), QStringLiteral("a"));
+}
+
+TEST(ReportModel, SpreadWidths)
+{
+    struct Case
+    {
+        QVector<int> widths;
+        QVector<int> minimums;
+        int total;
+        QVector<int> expected;
+    };
+    const Case cases[] = {
+        {{100, 100}, {0, 0}, 300, {150, 150}},
+        {{100, 300}, {0, 0}, 200, {50, 150}},
+        {{100, 300}, {80, 0}, 200, {80, 150}},
+        {{100, 100}, {0, 0}, 200, {100, 100}}, // already there
+        // Before the first layout every width is 0: equal shares, never below the minimum.
+        {{0, 0, 0}, {0, 120, 0}, 300, {100, 120, 100}},
+        {{}, {}, 300, {}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(CReportModel::SpreadWidths(c.widths, c.minimums, c.total), c.expected);
+}
+
+} // namespace

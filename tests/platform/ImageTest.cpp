@@ -1,0 +1,861 @@
+#include "platform/image/ImageLog.h"
+#include "platform/image/xImage.h"
+#include "tests/support/TempFolder.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+#include <tiffio.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+// MakeBitmap needs a GUI application; made on first use, so that listing the tests needs none.
+void ensureGuiApplication()
+{
+    static int argc = 1;
+    static char arg0[] = "test_platform_image";
+    static char *argv[] = {arg0, nullptr};
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QGuiApplication app(argc, argv);
+}
+
+QImage monoPage(int w, int h)
+{
+    QImage img(w, h, QImage::Format_Mono);
+    img.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    img.fill(1);
+    return img;
+}
+
+void blackBox(QImage &img, const QRect &r)
+{
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            img.setPixel(x, y, img.format() == QImage::Format_Mono ? 0 : qRgb(0, 0, 0));
+}
+
+CxImage fromQImage(const QImage &img, int xdpi = 96, int ydpi = 96)
+{
+    CxImage image;
+    EXPECT_TRUE(image.CreateFromHANDLE(img));
+    image.SetXDPI(xdpi);
+    image.SetYDPI(ydpi);
+    return image;
+}
+
+QImage rgb(const CxImage &image)
+{
+    return image.GetImage().convertToFormat(QImage::Format_RGB32);
+}
+
+bool isBlack(const CxImage &image, int x, int y)
+{
+    return qGray(image.GetImage().pixel(x, y)) < 128;
+}
+
+// The colour test picture: 40 x 30, a few colours, each pixel determined by its place.
+QImage colourPicture()
+{
+    QImage img(40, 30, QImage::Format_RGB32);
+    const QRgb colours[]
+        = {qRgb(255, 0, 0), qRgb(0, 128, 0), qRgb(0, 0, 255), qRgb(255, 255, 255), qRgb(12, 34, 56)};
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            img.setPixel(x, y, colours[(x / 3 + y * 7) % 5]);
+    return img;
+}
+
+QByteArray encode(CxImage &image, DWORD format)
+{
+    BYTE *buffer = nullptr;
+    int32_t size = 0;
+    if (!image.Encode(buffer, size, format))
+        return {};
+    QByteArray bytes(reinterpret_cast<const char *>(buffer), size);
+    std::free(buffer);
+    return bytes;
+}
+
+// Reads one TIFF tag of page `page` straight through libtiff.
+uint32_t tiffTag(const QString &path, int page, ttag_t tag)
+{
+    TIFF *tif = TIFFOpen(QFile::encodeName(path).constData(), "r");
+    if (!tif)
+        return 0xFFFFFFFF;
+    uint32_t value = 0;
+    if (TIFFSetDirectory(tif, static_cast<tdir_t>(page))) {
+        if (tag == TIFFTAG_COMPRESSION || tag == TIFFTAG_PHOTOMETRIC) {
+            uint16_t v = 0;
+            TIFFGetField(tif, tag, &v);
+            value = v;
+        } else if (tag == TIFFTAG_STRIPOFFSETS) {
+            value = TIFFNumberOfStrips(tif);
+        }
+    }
+    TIFFClose(tif);
+    return value;
+}
+
+} // namespace
+
+TEST(ImageFormatTest, FormatNumbersAreFixed)
+{
+    // Stored in signature files: these numbers never change.
+    const std::pair<DWORD, DWORD> pinned[] = {
+        {CXIMAGE_FORMAT_UNKNOWN, 0},
+        {CXIMAGE_FORMAT_BMP, 1},
+        {CXIMAGE_FORMAT_GIF, 2},
+        {CXIMAGE_FORMAT_JPG, 3},
+        {CXIMAGE_FORMAT_PNG, 4},
+        {CXIMAGE_FORMAT_ICO, 5},
+        {CXIMAGE_FORMAT_TIF, 6},
+        {CXIMAGE_FORMAT_TGA, 7},
+        {CXIMAGE_FORMAT_PCX, 8},
+        {CXIMAGE_FORMAT_WBMP, 9},
+        {CXIMAGE_FORMAT_WMF, 10},
+        {CXIMAGE_FORMAT_JP2, 11},
+        {CXIMAGE_FORMAT_JPC, 12},
+        {CXIMAGE_FORMAT_PGX, 13},
+        {CXIMAGE_FORMAT_PNM, 14},
+        {CXIMAGE_FORMAT_RAS, 15},
+    };
+    for (const auto &[constant, value] : pinned)
+        EXPECT_EQ(constant, value);
+    EXPECT_EQ(ImageFormatFromExtension("FAX"), CXIMAGE_FORMAT_TIF);
+    EXPECT_EQ(ImageFormatFromExtension("jpeg"), CXIMAGE_FORMAT_JPG);
+    EXPECT_EQ(ImageFormatFromExtension("emf"), CXIMAGE_FORMAT_WMF);
+    EXPECT_EQ(ImageFormatFromExtension("ppm"), CXIMAGE_FORMAT_PNM);
+    EXPECT_EQ(ImageFormatFromExtension("doc"), CXIMAGE_FORMAT_UNKNOWN);
+    EXPECT_EQ(ImageFormatFromExtension(""), CXIMAGE_FORMAT_UNKNOWN);
+}
+
+TEST(ImageTiffTest, ThreePagesRoundTripWithResolutionsAndTiff2PdfAcceptsThem)
+{
+    TempFolder folder;
+    const int ydpi[] = {196, 98, 196};
+    std::vector<CxImage> pages;
+    for (int i = 0; i < 3; ++i) {
+        QImage page = monoPage(1728, i == 1 ? 1100 : 2200);
+        blackBox(page, QRect(100 + 300 * i, 50 + 10 * i, 200, 40));
+        pages.push_back(fromQImage(page, 204, ydpi[i]));
+        pages.back().SetCodecOption(TIFF_COMPRESSION_CCITTFAX4, CXIMAGE_FORMAT_TIF);
+    }
+    CxImage *list[] = {&pages[0], &pages[1], &pages[2]};
+    const QString path = folder.file("fax.tif");
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    CxImage writer;
+    ASSERT_TRUE(writer.Encode(out, list, 3, CXIMAGE_FORMAT_TIF))
+        << writer.GetLastError().toStdString();
+    out.close();
+
+    for (int i = 0; i < 3; ++i) {
+        CxImage page;
+        page.SetFrame(i);
+        ASSERT_TRUE(page.Load(path, CXIMAGE_FORMAT_UNKNOWN)) << i;
+        EXPECT_EQ(page.GetNumFrames(), 3);
+        EXPECT_EQ(page.GetType(), CXIMAGE_FORMAT_TIF);
+        EXPECT_EQ(page.GetBpp(), 1);
+        EXPECT_EQ(page.GetXDPI(), 204);
+        EXPECT_EQ(page.GetYDPI(), ydpi[i]);
+        EXPECT_EQ(rgb(page), rgb(pages[static_cast<size_t>(i)])) << "page " << i;
+        // Fax pages: G4, min-is-white, one strip.
+        EXPECT_EQ(tiffTag(path, i, TIFFTAG_COMPRESSION), COMPRESSION_CCITTFAX4);
+        EXPECT_EQ(tiffTag(path, i, TIFFTAG_PHOTOMETRIC), PHOTOMETRIC_MINISWHITE);
+        EXPECT_EQ(tiffTag(path, i, TIFFTAG_STRIPOFFSETS), 1u);
+    }
+    CxImage beyond;
+    beyond.SetFrame(3);
+    EXPECT_FALSE(beyond.Load(path));
+    EXPECT_FALSE(beyond.IsValid());
+
+    QProcess tiff2pdf;
+    tiff2pdf.start("/usr/bin/tiff2pdf", {"-o", folder.file("fax.pdf"), path});
+    ASSERT_TRUE(tiff2pdf.waitForFinished(20000));
+    EXPECT_EQ(tiff2pdf.exitCode(), 0) << tiff2pdf.readAllStandardError().toStdString();
+    const QByteArray pdf = folder.read("fax.pdf");
+    EXPECT_TRUE(pdf.startsWith("%PDF"));
+    // The G4 data went into the PDF as it is.
+    EXPECT_TRUE(pdf.contains("/CCITTFaxDecode"));
+}
+
+namespace {
+
+struct FaxVariant
+{
+    const char *name;
+    uint16_t compression;
+    uint32_t group3Options;
+    uint16_t fillOrder;
+    uint32_t rowsPerStrip;
+    uint16_t photometric;
+};
+
+// A bilevel page written by libtiff itself, the way other fax software writes them.
+bool writeWithLibtiff(const QString &path, const QImage &page, const FaxVariant &v)
+{
+    TIFF *tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    if (!tif)
+        return false;
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(page.width()));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(page.height()));
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, v.compression);
+    if (v.compression == COMPRESSION_CCITTFAX3)
+        TIFFSetField(tif, TIFFTAG_GROUP3OPTIONS, v.group3Options);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, v.photometric);
+    TIFFSetField(tif, TIFFTAG_FILLORDER, v.fillOrder);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, v.rowsPerStrip);
+    // 204 x 98 dpi, stored per centimetre.
+    TIFFSetField(tif, TIFFTAG_XRESOLUTION, 80.315f);
+    TIFFSetField(tif, TIFFTAG_YRESOLUTION, 38.583f);
+    TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_CENTIMETER);
+    std::vector<unsigned char> row(static_cast<size_t>((page.width() + 7) / 8));
+    bool ok = true;
+    for (int y = 0; y < page.height() && ok; ++y) {
+        const uchar *line = page.constScanLine(y); // 0 is black
+        for (size_t i = 0; i < row.size(); ++i)
+            row[i] = v.photometric == PHOTOMETRIC_MINISWHITE ? uchar(~line[i]) : line[i];
+        ok = TIFFWriteScanline(tif, row.data(), uint32_t(y), 0) >= 0;
+    }
+    TIFFClose(tif);
+    return ok;
+}
+
+} // namespace
+
+TEST(ImageTiffTest, ReadsFaxPagesAsOtherSoftwareWritesThem)
+{
+    QImage page = monoPage(1728, 64);
+    blackBox(page, QRect(3, 5, 700, 3));
+    blackBox(page, QRect(1000, 20, 7, 40));
+    page.setPixel(1727, 63, 0);
+    const FaxVariant variants[] = {
+        {"G3 1-D", COMPRESSION_CCITTFAX3, 0, FILLORDER_MSB2LSB, 64, PHOTOMETRIC_MINISWHITE},
+        {"G3 2-D, fill bits",
+         COMPRESSION_CCITTFAX3,
+         GROUP3OPT_2DENCODING | GROUP3OPT_FILLBITS,
+         FILLORDER_MSB2LSB,
+         64,
+         PHOTOMETRIC_MINISWHITE},
+        {"G4, reversed bit order",
+         COMPRESSION_CCITTFAX4,
+         0,
+         FILLORDER_LSB2MSB,
+         64,
+         PHOTOMETRIC_MINISWHITE},
+        {"G4 in strips of 10 rows",
+         COMPRESSION_CCITTFAX4,
+         0,
+         FILLORDER_MSB2LSB,
+         10,
+         PHOTOMETRIC_MINISWHITE},
+        {"uncompressed min-is-black",
+         COMPRESSION_NONE,
+         0,
+         FILLORDER_MSB2LSB,
+         7,
+         PHOTOMETRIC_MINISBLACK},
+    };
+    TempFolder folder;
+    for (const FaxVariant &v : variants) {
+        const QString path = folder.file("variant.tif");
+        ASSERT_TRUE(writeWithLibtiff(path, page, v)) << v.name;
+        CxImage image;
+        ASSERT_TRUE(image.Load(path, CXIMAGE_FORMAT_TIF))
+            << v.name << ": " << image.GetLastError().toStdString();
+        EXPECT_EQ(image.GetBpp(), 1) << v.name;
+        EXPECT_EQ(image.GetXDPI(), 204) << v.name;
+        EXPECT_EQ(image.GetYDPI(), 98) << v.name;
+        EXPECT_EQ(rgb(image), page.convertToFormat(QImage::Format_RGB32)) << v.name;
+    }
+}
+
+TEST(ImageTiffTest, CompressionsAndKindsRoundTrip)
+{
+    struct Case
+    {
+        const char *name;
+        QImage picture;
+        DWORD compression;
+        int bpp;
+    };
+    QImage grey(30, 20, QImage::Format_Grayscale8);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 30; ++x)
+            grey.scanLine(y)[x] = static_cast<uchar>(x * 8 + y);
+    QImage bilevel = monoPage(37, 11);
+    blackBox(bilevel, QRect(3, 2, 9, 5));
+    QImage indexed = colourPicture().convertToFormat(QImage::Format_Indexed8);
+    const Case cases[] = {
+        {"G3 bilevel", bilevel, TIFF_COMPRESSION_CCITTFAX3, 1},
+        {"uncompressed bilevel", bilevel, TIFF_COMPRESSION_NONE, 1},
+        {"LZW colour", colourPicture(), TIFF_COMPRESSION_DEFAULT, 24},
+        {"PackBits colour", colourPicture(), TIFF_COMPRESSION_PACKBITS, 24},
+        {"deflate grey", grey, TIFF_COMPRESSION_DEFLATE, 8},
+        {"palette", indexed, TIFF_COMPRESSION_LZW, 24},
+    };
+    for (const Case &c : cases) {
+        CxImage image = fromQImage(c.picture, 300, 150);
+        image.SetCodecOption(c.compression);
+        const QByteArray bytes = encode(image, CXIMAGE_FORMAT_TIF);
+        ASSERT_FALSE(bytes.isEmpty()) << c.name;
+        CxImage back;
+        ASSERT_TRUE(back.Decode(reinterpret_cast<const BYTE *>(bytes.constData()),
+                                static_cast<DWORD>(bytes.size()),
+                                CXIMAGE_FORMAT_TIF))
+            << c.name << ": " << back.GetLastError().toStdString();
+        EXPECT_EQ(rgb(back), rgb(image)) << c.name;
+        EXPECT_EQ(back.GetBpp(), c.bpp) << c.name;
+        EXPECT_EQ(back.GetXDPI(), 300) << c.name;
+        EXPECT_EQ(back.GetYDPI(), 150) << c.name;
+    }
+}
+
+TEST(ImageTiffTest, G4OfAColourPageWritesItBilevel)
+{
+    QImage page(64, 16, QImage::Format_RGB32);
+    page.fill(qRgb(250, 240, 230));
+    for (int x = 0; x < 32; ++x)
+        for (int y = 0; y < 16; ++y)
+            page.setPixel(x, y, qRgb(20, 40, 200));
+    CxImage image = fromQImage(page, 204, 196);
+    image.SetCodecOption(TIFF_COMPRESSION_CCITTFAX4);
+    const QByteArray bytes = encode(image, CXIMAGE_FORMAT_TIF);
+    CxImage back;
+    ASSERT_TRUE(back.Decode(reinterpret_cast<const BYTE *>(bytes.constData()),
+                            static_cast<DWORD>(bytes.size()),
+                            CXIMAGE_FORMAT_TIF));
+    EXPECT_EQ(back.GetBpp(), 1);
+    EXPECT_TRUE(isBlack(back, 0, 0));
+    EXPECT_FALSE(isBlack(back, 63, 15));
+}
+
+TEST(ImageCodecTest, EncodeDecodeByFormatNumber)
+{
+    struct Case
+    {
+        DWORD format;
+        bool bilevel;
+        bool lossless;
+    };
+    const Case cases[] = {
+        {CXIMAGE_FORMAT_BMP, false, true},
+        {CXIMAGE_FORMAT_GIF, false, true},
+        {CXIMAGE_FORMAT_GIF, true, true},
+        {CXIMAGE_FORMAT_PNG, false, true},
+        {CXIMAGE_FORMAT_PNG, true, true},
+        {CXIMAGE_FORMAT_TIF, false, true},
+        {CXIMAGE_FORMAT_TIF, true, true},
+        {CXIMAGE_FORMAT_PNM, false, true},
+        {CXIMAGE_FORMAT_PNM, true, true},
+        {CXIMAGE_FORMAT_ICO, false, true},
+        {CXIMAGE_FORMAT_WBMP, true, true},
+        {CXIMAGE_FORMAT_JPG, false, false},
+    };
+    QImage bilevel = monoPage(45, 21);
+    blackBox(bilevel, QRect(4, 3, 20, 7));
+    for (const Case &c : cases) {
+        CxImage image = fromQImage(c.bilevel ? bilevel : colourPicture());
+        const QByteArray bytes = encode(image, c.format);
+        ASSERT_FALSE(bytes.isEmpty()) << c.format << ": " << image.GetLastError().toStdString();
+        CxImage back;
+        ASSERT_TRUE(back.Decode(reinterpret_cast<const BYTE *>(bytes.constData()),
+                                static_cast<DWORD>(bytes.size()),
+                                c.format))
+            << c.format << ": " << back.GetLastError().toStdString();
+        EXPECT_EQ(back.GetType(), c.format);
+        EXPECT_EQ(back.GetWidth(), image.GetWidth());
+        EXPECT_EQ(back.GetHeight(), image.GetHeight());
+        if (c.lossless) {
+            EXPECT_EQ(rgb(back), rgb(image)) << "format " << c.format << " bilevel " << c.bilevel;
+        }
+    }
+    CxImage image = fromQImage(colourPicture());
+    for (DWORD unsupported : {CXIMAGE_FORMAT_PCX, CXIMAGE_FORMAT_JP2, DWORD(99)}) {
+        EXPECT_TRUE(encode(image, unsupported).isEmpty());
+        EXPECT_FALSE(image.GetLastError().isEmpty());
+    }
+}
+
+TEST(ImageCodecTest, GifKeepsAFullPaletteOverManyTableResets)
+{
+    // 256 colours of noise: the LZW table fills and is cleared many times.
+    QImage noise(300, 200, QImage::Format_Indexed8);
+    QList<QRgb> table;
+    for (int i = 0; i < 256; ++i)
+        table.append(qRgb(i, 255 - i, (i * 37) & 255));
+    noise.setColorTable(table);
+    uint32_t seed = 12345;
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x) {
+            seed = seed * 1103515245u + 12345u;
+            noise.scanLine(y)[x] = static_cast<uchar>((seed >> 16) & (y < 100 ? 0xFF : 0x03));
+        }
+    CxImage image = fromQImage(noise);
+    const QByteArray bytes = encode(image, CXIMAGE_FORMAT_GIF);
+    CxImage back;
+    ASSERT_TRUE(back.Decode(reinterpret_cast<const BYTE *>(bytes.constData()),
+                            static_cast<DWORD>(bytes.size()),
+                            CXIMAGE_FORMAT_GIF));
+    EXPECT_EQ(rgb(back), rgb(image));
+}
+
+TEST(ImageCodecTest, MislabelledPictureIsReadByItsContent)
+{
+    CxImage png = fromQImage(colourPicture());
+    const QByteArray bytes = encode(png, CXIMAGE_FORMAT_PNG);
+    CxImage image;
+    ASSERT_TRUE(image.Decode(reinterpret_cast<const BYTE *>(bytes.constData()),
+                             static_cast<DWORD>(bytes.size()),
+                             CXIMAGE_FORMAT_JPG));
+    EXPECT_EQ(image.GetType(), CXIMAGE_FORMAT_PNG);
+    EXPECT_EQ(rgb(image), rgb(png));
+}
+
+namespace {
+
+// A minimal little-endian TIFF: one uncompressed 8-bit grey strip, whatever the tags claim.
+QByteArray handMadeTiff(uint32_t width,
+                        uint32_t height,
+                        uint32_t ifdOffset = 8,
+                        uint32_t stripBytes = 16)
+{
+    QByteArray t;
+    auto u16 = [&t](uint16_t v) { t.append(char(v & 0xFF)).append(char(v >> 8)); };
+    auto u32 = [&](uint32_t v) {
+        u16(uint16_t(v & 0xFFFF));
+        u16(uint16_t(v >> 16));
+    };
+    t.append("II*", 3).append('\0');
+    u32(ifdOffset);
+    const uint16_t entries = 8;
+    u16(entries);
+    const uint32_t dataOffset = 8 + 2 + entries * 12 + 4;
+    auto entry = [&](uint16_t tag, uint16_t type, uint32_t value) {
+        u16(tag);
+        u16(type);
+        u32(1);
+        u32(value);
+    };
+    entry(256, 4, width);
+    entry(257, 4, height);
+    entry(258, 3, 8);
+    entry(259, 3, 1);
+    entry(262, 3, 1);
+    entry(273, 4, dataOffset);
+    entry(278, 4, height);
+    entry(279, 4, stripBytes);
+    u32(0);
+    t.append(QByteArray(16, '\x80'));
+    return t;
+}
+
+} // namespace
+
+TEST(ImageDamageTest, DamagedFilesLoadAsInvalidQuietly)
+{
+    // A valid two-page fax to damage.
+    QImage page = monoPage(1728, 300);
+    blackBox(page, QRect(10, 10, 500, 100));
+    CxImage p1 = fromQImage(page, 204, 98);
+    CxImage p2 = fromQImage(page, 204, 98);
+    CxImage *list[] = {&p1, &p2};
+    BYTE *buffer = nullptr;
+    int32_t size = 0;
+    ASSERT_TRUE(CxImage().Encode(buffer, size, list, 2, CXIMAGE_FORMAT_TIF));
+    const QByteArray fax(reinterpret_cast<const char *>(buffer), size);
+    std::free(buffer);
+
+    QByteArray wrongIfd = fax;
+    wrongIfd[4] = '\xF0';
+    wrongIfd[5] = '\xFF';
+    wrongIfd[6] = '\xFF';
+    wrongIfd[7] = '\x7F';
+    CxImage png = fromQImage(colourPicture());
+    const QByteArray pngBytes = encode(png, CXIMAGE_FORMAT_PNG);
+    const QByteArray jpgBytes = encode(png, CXIMAGE_FORMAT_JPG);
+
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        int frame;
+    };
+    const Case cases[] = {
+        {"truncated TIFF", fax.left(fax.size() / 2), 0},
+        {"TIFF header only", fax.left(8), 0},
+        {"wrong IFD offset", wrongIfd, 0},
+        {"zero-size image", handMadeTiff(0, 0), 0},
+        {"zero-height image", handMadeTiff(4, 0), 0},
+        {"huge declared size", handMadeTiff(100000, 100000), 0},
+        {"huge but under the side limit", handMadeTiff(30000, 30000), 0},
+        {"strip shorter than declared", handMadeTiff(64, 64, 8, 16), 0},
+        {"IFD offset inside the header", handMadeTiff(4, 4, 2), 0},
+        {"frame beyond the last", fax, 7},
+        {"garbage", QByteArray(300, '\x5A'), 0},
+        {"JPEG header only", jpgBytes.left(20), 0},
+    };
+
+    QStringList logged;
+    SetImageLogHook([&logged](const QString &line) { logged.append(line); });
+    TempFolder folder;
+    std::fflush(stderr);
+    const int savedStderr = dup(2);
+    FILE *capture = std::fopen(QFile::encodeName(folder.file("stderr")).constData(), "w+");
+    ASSERT_NE(capture, nullptr);
+    dup2(fileno(capture), 2);
+    for (const Case &c : cases) {
+        CxImage image;
+        image.SetFrame(c.frame);
+        EXPECT_FALSE(image.Decode(reinterpret_cast<const BYTE *>(c.bytes.constData()),
+                                  static_cast<DWORD>(c.bytes.size()),
+                                  CXIMAGE_FORMAT_UNKNOWN))
+            << c.name;
+        EXPECT_FALSE(image.IsValid()) << c.name;
+        EXPECT_FALSE(image.GetLastError().isEmpty()) << c.name;
+        ASSERT_TRUE(folder.write(QStringLiteral("damaged.bin"), c.bytes));
+        CxImage loaded;
+        loaded.SetFrame(c.frame);
+        EXPECT_FALSE(loaded.Load(folder.file("damaged.bin"), CXIMAGE_FORMAT_TIF)) << c.name;
+    }
+    CxImage missing;
+    EXPECT_FALSE(missing.Load(folder.file("none.tif")));
+    EXPECT_FALSE(missing.Decode(nullptr, 0, CXIMAGE_FORMAT_TIF));
+    std::fflush(stderr);
+    dup2(savedStderr, 2);
+    close(savedStderr);
+    std::fclose(capture);
+    SetImageLogHook(nullptr);
+    EXPECT_TRUE(folder.read("stderr").isEmpty()) << folder.read("stderr").toStdString();
+    EXPECT_FALSE(logged.isEmpty()); // libtiff's complaints reached the hook instead
+
+    // libpng itself prints its errors (Qt's PNG reader leaves them to it); the picture is
+    // invalid all the same.
+    CxImage truncatedPng;
+    EXPECT_FALSE(truncatedPng.Decode(reinterpret_cast<const BYTE *>(pngBytes.constData()),
+                                     static_cast<DWORD>(pngBytes.size() / 2),
+                                     CXIMAGE_FORMAT_PNG));
+}
+
+TEST(ImageOpsTest, CropKeepsTheRectangleClippedToThePicture)
+{
+    QImage img = colourPicture();
+    CxImage image = fromQImage(img);
+    ASSERT_TRUE(image.Crop(QRect(5, 4, 10, 6)));
+    EXPECT_EQ(rgb(image), img.copy(5, 4, 10, 6));
+    ASSERT_TRUE(image.Crop(QRect(8, 3, 100, 100)));
+    EXPECT_EQ(image.GetWidth(), 2);
+    EXPECT_EQ(image.GetHeight(), 3);
+    EXPECT_FALSE(image.Crop(QRect(50, 50, 5, 5)));
+    EXPECT_EQ(image.GetWidth(), 2);
+    // Bilevel at an offset that is not a whole byte.
+    QImage page = monoPage(40, 10);
+    blackBox(page, QRect(13, 2, 3, 3));
+    CxImage mono = fromQImage(page);
+    ASSERT_TRUE(mono.Crop(QRect(11, 1, 9, 5)));
+    EXPECT_EQ(mono.GetBpp(), 1);
+    EXPECT_TRUE(isBlack(mono, 2, 1));
+    EXPECT_FALSE(isBlack(mono, 1, 1));
+    EXPECT_FALSE(isBlack(mono, 5, 1));
+}
+
+TEST(ImageOpsTest, QuarterTurnsMovePixelsAndSwapSides)
+{
+    QImage colour(3, 2, QImage::Format_RGB32);
+    colour.fill(Qt::white);
+    colour.setPixel(0, 0, qRgb(0, 0, 0));
+    QImage mono = monoPage(3, 2);
+    mono.setPixel(0, 0, 0);
+    for (const QImage &source : {colour, mono}) {
+        CxImage right = fromQImage(source, 204, 98);
+        ASSERT_TRUE(right.RotateRight());
+        EXPECT_EQ(right.GetWidth(), 2);
+        EXPECT_EQ(right.GetHeight(), 3);
+        EXPECT_TRUE(isBlack(right, 1, 0));
+        EXPECT_FALSE(isBlack(right, 0, 0));
+        EXPECT_EQ(right.GetXDPI(), 204); // resolutions are the caller's business
+        CxImage left = fromQImage(source);
+        ASSERT_TRUE(left.RotateLeft());
+        EXPECT_TRUE(isBlack(left, 0, 2));
+        EXPECT_FALSE(isBlack(left, 1, 2));
+        EXPECT_EQ(left.GetBpp(), source.format() == QImage::Format_Mono ? 1 : 24);
+        ASSERT_TRUE(left.RotateRight());
+        EXPECT_EQ(rgb(left), source.convertToFormat(QImage::Format_RGB32));
+    }
+}
+
+TEST(ImageOpsTest, ThresholdDitherAndMean)
+{
+    QImage ramp(256, 4, QImage::Format_Grayscale8);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 256; ++x)
+            ramp.scanLine(y)[x] = static_cast<uchar>(x);
+    CxImage image = fromQImage(ramp);
+    EXPECT_FLOAT_EQ(image.Mean(), 127.5f);
+    ASSERT_TRUE(image.Threshold(100));
+    EXPECT_EQ(image.GetBpp(), 1);
+    EXPECT_TRUE(isBlack(image, 99, 0));
+    EXPECT_FALSE(isBlack(image, 100, 0));
+    EXPECT_EQ(image.GetImage().convertToFormat(QImage::Format_RGB32).pixel(200, 3),
+              qRgb(255, 255, 255));
+
+    QImage white(50, 20, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    EXPECT_FLOAT_EQ(fromQImage(white).Mean(), 255.0f);
+    QImage transparent(5, 5, QImage::Format_ARGB32);
+    transparent.fill(Qt::transparent);
+    EXPECT_FLOAT_EQ(fromQImage(transparent).Mean(), 255.0f);
+
+    struct DitherCase
+    {
+        int grey;
+        int minBlack;
+        int maxBlack;
+    };
+    for (const DitherCase c : {DitherCase{255, 0, 0},
+                               DitherCase{0, 1024, 1024},
+                               DitherCase{128, 480, 544},
+                               DitherCase{64, 736, 800}}) {
+        QImage flat(32, 32, QImage::Format_Grayscale8);
+        flat.fill(c.grey);
+        CxImage dithered = fromQImage(flat);
+        ASSERT_TRUE(dithered.Dither(0));
+        EXPECT_EQ(dithered.GetBpp(), 1);
+        int black = 0;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x)
+                black += isBlack(dithered, x, y);
+        EXPECT_GE(black, c.minBlack) << c.grey;
+        EXPECT_LE(black, c.maxBlack) << c.grey;
+    }
+}
+
+TEST(ImageOpsTest, LightFollowsItsFormula)
+{
+    struct Case
+    {
+        long brightness;
+        long contrast;
+        int in;
+        int out;
+    };
+    const Case cases[] = {
+        {0, 0, 100, 100},
+        {40, 0, 100, 140},
+        {40, 0, 240, 255},
+        {-255, 0, 200, 0},
+        {0, 100, 100, 72},
+        {0, -100, 30, 128},
+        {10, 50, 200, 246},
+    };
+    for (const Case &c : cases) {
+        QImage grey(2, 2, QImage::Format_Grayscale8);
+        grey.fill(c.in);
+        QImage colour(2, 2, QImage::Format_ARGB32);
+        colour.fill(qRgba(c.in, c.in, c.in, 77));
+        CxImage g = fromQImage(grey);
+        CxImage rgba = fromQImage(colour);
+        ASSERT_TRUE(g.Light(c.brightness, c.contrast));
+        ASSERT_TRUE(rgba.Light(c.brightness, c.contrast));
+        EXPECT_EQ(qGray(g.GetImage().pixel(1, 1)), c.out)
+            << c.in << " " << c.brightness << " " << c.contrast;
+        EXPECT_EQ(qRed(rgba.GetImage().pixel(1, 1)), c.out);
+        EXPECT_EQ(qAlpha(rgba.GetImage().pixel(1, 1)), 77);
+    }
+    // A bilevel picture is lightened through its palette and stays bilevel.
+    CxImage mono = fromQImage(monoPage(8, 8));
+    mono.Light(0, 0);
+    ASSERT_TRUE(mono.Light(-40));
+    EXPECT_EQ(mono.GetBpp(), 1);
+    EXPECT_EQ(qGray(mono.GetImage().pixel(0, 0)), 215);
+}
+
+TEST(ImageOpsTest, TrimRectIsTheBoxOfTheContent)
+{
+    QImage page(100, 80, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    CxImage blank = fromQImage(page);
+    QRect rect(1, 1, 1, 1);
+    EXPECT_FALSE(blank.GetTrimRect(rect));
+    EXPECT_TRUE(rect.isEmpty());
+
+    blackBox(page, QRect(20, 10, 20, 20));
+    page.setPixel(70, 60, qRgb(200, 200, 200)); // light grey still counts as content
+    page.setPixel(90, 5, qRgb(245, 245, 245));  // near white does not
+    ASSERT_TRUE(fromQImage(page).GetTrimRect(rect));
+    EXPECT_EQ(rect, QRect(QPoint(20, 10), QPoint(70, 60)));
+
+    QImage fax = monoPage(1728, 300);
+    blackBox(fax, QRect(300, 120, 50, 7));
+    ASSERT_TRUE(fromQImage(fax).GetTrimRect(rect));
+    EXPECT_EQ(rect, QRect(300, 120, 50, 7));
+}
+
+TEST(ImageOpsTest, ResampleKeepsFaxPagesBilevel)
+{
+    QImage standard = monoPage(1728, 1100);
+    blackBox(standard, QRect(0, 10, 1728, 1));
+    CxImage page = fromQImage(standard, 204, 98);
+    ASSERT_TRUE(page.Resample(1728, 2200));
+    EXPECT_EQ(page.GetBpp(), 1);
+    EXPECT_EQ(page.GetHeight(), 2200);
+    EXPECT_TRUE(isBlack(page, 5, 20));
+    EXPECT_TRUE(isBlack(page, 5, 21));
+    EXPECT_FALSE(isBlack(page, 5, 22));
+    EXPECT_EQ(page.GetYDPI(), 98);
+    // Back to standard: one-pixel lines on odd and even rows both survive.
+    blackBox(standard, QRect(0, 0, 1728, 1));
+    page = fromQImage(standard, 204, 196);
+    ASSERT_TRUE(page.Resample(1728, 550));
+    EXPECT_EQ(page.GetBpp(), 1);
+    EXPECT_TRUE(isBlack(page, 5, 0));
+    EXPECT_TRUE(isBlack(page, 5, 5)); // row 10 of the source
+    EXPECT_FALSE(isBlack(page, 5, 6));
+    QImage oddLine = monoPage(16, 8);
+    blackBox(oddLine, QRect(0, 3, 16, 1));
+    CxImage odd = fromQImage(oddLine);
+    ASSERT_TRUE(odd.Resample(16, 4));
+    EXPECT_TRUE(isBlack(odd, 0, 1));
+    EXPECT_FALSE(isBlack(odd, 0, 0));
+    EXPECT_FALSE(isBlack(odd, 0, 2));
+    EXPECT_FALSE(page.Resample(100000, 10));
+    EXPECT_FALSE(page.Resample(0, 10));
+    EXPECT_EQ(page.GetHeight(), 550);
+
+    CxImage colour = fromQImage(colourPicture());
+    ASSERT_TRUE(colour.Resample(20, 15, 0));
+    EXPECT_EQ(colour.GetWidth(), 20);
+    EXPECT_EQ(colour.GetHeight(), 15);
+}
+
+TEST(ImageOpsTest, MixDarkensWhereTheStampIsDark)
+{
+    QImage stampPicture(4, 4, QImage::Format_RGB32);
+    stampPicture.fill(Qt::white);
+    stampPicture.setPixel(1, 1, qRgb(0, 0, 0));
+    const CxImage stamp = fromQImage(stampPicture);
+
+    QImage pagePicture = monoPage(10, 10);
+    pagePicture.setPixel(6, 6, 0); // under a white part of the stamp
+    CxImage page = fromQImage(pagePicture);
+    ASSERT_TRUE(page.Mix(stamp, 5, 5));
+    EXPECT_EQ(page.GetBpp(), 1);
+    EXPECT_TRUE(isBlack(page, 6, 6));
+    EXPECT_TRUE(isBlack(page, 6, 6));
+    EXPECT_FALSE(isBlack(page, 5, 5));
+    ASSERT_TRUE(page.Mix(stamp, 8, -1)); // clipped at the edges
+    EXPECT_TRUE(isBlack(page, 9, 0));
+
+    QImage colourPage(10, 10, QImage::Format_RGB32);
+    colourPage.fill(qRgb(200, 100, 50));
+    CxImage colour = fromQImage(colourPage);
+    ASSERT_TRUE(colour.Mix(stamp, 0, 0));
+    EXPECT_EQ(colour.GetImage().pixel(1, 1), qRgb(0, 0, 0));
+    EXPECT_EQ(colour.GetImage().pixel(2, 2), qRgb(200, 100, 50));
+}
+
+TEST(ImageOpsTest, GreyScaleAlphaStripAndTransparency)
+{
+    CxImage colour = fromQImage(colourPicture());
+    ASSERT_TRUE(colour.GrayScale());
+    EXPECT_EQ(colour.GetBpp(), 8);
+
+    QImage withAlpha(4, 1, QImage::Format_ARGB32);
+    withAlpha.fill(qRgba(0, 0, 0, 255));
+    withAlpha.setPixel(3, 0, qRgba(0, 0, 0, 0));
+    CxImage picture = fromQImage(withAlpha);
+    ASSERT_TRUE(picture.AlphaStrip());
+    EXPECT_FALSE(picture.GetImage().hasAlphaChannel());
+    EXPECT_EQ(picture.GetImage().pixel(3, 0), qRgb(255, 255, 255));
+
+    // A palette picture whose entry 1 is transparent: the printing code makes it white.
+    QImage indexed(2, 1, QImage::Format_Indexed8);
+    indexed.setColorTable({qRgb(0, 0, 0), qRgba(0, 255, 0, 0)});
+    indexed.scanLine(0)[0] = 0;
+    indexed.scanLine(0)[1] = 1;
+    CxImage palette = fromQImage(indexed);
+    EXPECT_EQ(palette.GetTransIndex(), 1);
+    ASSERT_TRUE(palette.SetPaletteColor(1, qRgb(255, 255, 255)));
+    EXPECT_EQ(palette.GetTransIndex(), -1);
+    palette.SetTransColor(qRgb(255, 255, 255));
+    ASSERT_TRUE(palette.AlphaStrip());
+    QImage paper(20, 10, QImage::Format_RGB32);
+    paper.fill(qRgb(255, 0, 0));
+    QPainter painter(&paper);
+    ASSERT_TRUE(palette.Draw2(&painter, QRect(0, 0, 20, 10)));
+    painter.end();
+    EXPECT_EQ(paper.pixel(2, 5), qRgb(0, 0, 0));
+    EXPECT_EQ(paper.pixel(17, 5), qRgb(255, 0, 0)); // the transparent colour was not drawn
+}
+
+TEST(ImageOpsTest, DrawStretchesIntoTheRectangleAndClips)
+{
+    QImage twoPixels(2, 1, QImage::Format_RGB32);
+    twoPixels.setPixel(0, 0, qRgb(0, 0, 0));
+    twoPixels.setPixel(1, 0, qRgb(255, 255, 255));
+    const CxImage image = fromQImage(twoPixels);
+    QImage screen(40, 20, QImage::Format_RGB32);
+    screen.fill(qRgb(0, 0, 255));
+    QPainter painter(&screen);
+    const QRect clip(0, 0, 30, 20);
+    ASSERT_TRUE(image.Draw(&painter, QRect(10, 5, 20, 10), &clip, false));
+    painter.end();
+    EXPECT_EQ(screen.pixel(12, 8), qRgb(0, 0, 0));
+    EXPECT_EQ(screen.pixel(27, 8), qRgb(255, 255, 255));
+    EXPECT_EQ(screen.pixel(9, 8), qRgb(0, 0, 255));
+    EXPECT_EQ(screen.pixel(12, 16), qRgb(0, 0, 255));
+
+    // Smoothing averages a reduced bilevel page into grey rather than dropping lines.
+    QImage stripes = monoPage(64, 64);
+    for (int y = 0; y < 64; y += 2)
+        blackBox(stripes, QRect(0, y, 64, 1));
+    QImage thumb(8, 8, QImage::Format_RGB32);
+    QPainter thumbPainter(&thumb);
+    ASSERT_TRUE(fromQImage(stripes).Draw(&thumbPainter, QRect(0, 0, 8, 8), nullptr, true));
+    thumbPainter.end();
+    EXPECT_NEAR(qGray(thumb.pixel(4, 4)), 128, 20);
+
+    EXPECT_FALSE(CxImage().Draw(&painter, QRect(0, 0, 5, 5)));
+    ensureGuiApplication();
+    EXPECT_EQ(image.MakeBitmap().size(), QSize(2, 1));
+}
+
+TEST(ImageTest, ScannerFrameCopyAndDestroy)
+{
+    QImage frame = colourPicture();
+    frame.setDotsPerMeterX(7874);  // 200 dpi
+    frame.setDotsPerMeterY(11811); // 300 dpi
+    CxImage scanned;
+    ASSERT_TRUE(scanned.CreateFromHANDLE(frame));
+    EXPECT_EQ(scanned.GetXDPI(), 200);
+    EXPECT_EQ(scanned.GetYDPI(), 300);
+    EXPECT_EQ(scanned.GetNumFrames(), 1);
+    EXPECT_FALSE(scanned.CreateFromHANDLE(QImage(40000, 2, QImage::Format_Mono)));
+    EXPECT_FALSE(scanned.IsValid());
+
+    CxImage original = fromQImage(frame, 204, 196);
+    original.SelectionAddRect(QRect(1, 1, 3, 3));
+    original.SetJpegQuality(10);
+    CxImage copy;
+    ASSERT_TRUE(copy.Copy(original));
+    EXPECT_EQ(rgb(copy), rgb(original));
+    EXPECT_EQ(copy.GetYDPI(), 196);
+    EXPECT_TRUE(copy.SelectionIsValid());
+    EXPECT_EQ(copy.GetJpegQuality(), 10);
+    ASSERT_TRUE(original.Destroy());
+    EXPECT_FALSE(original.IsValid());
+    EXPECT_TRUE(copy.IsValid());
+    EXPECT_FALSE(original.Crop(QRect(0, 0, 1, 1)));
+}

@@ -1,0 +1,46 @@
+#include "GuiTest.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QWidget>
+
+QApplication &TestApplication()
+{
+    static QApplication *instance = [] {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "orvane-test";
+        static char *argv[] = {name, nullptr};
+        auto *app = new QApplication(argc, argv);
+        QApplication::setStyle(QStringLiteral("Fusion"));
+        return app;
+    }();
+    return *instance;
+}
+
+bool ProcessEventsUntil(const std::function<bool()> &cond, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!cond()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+bool SaveScreenshot(QWidget *widget, const QString &name)
+{
+    // The test programs live in build/tests/.
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+    QDir().mkpath(folder);
+    return widget->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+// Fontconfig keeps a cache for the life of the process, which LeakSanitizer reports when a
+// widget test ends. Every widget test links this file, so the hook is always there.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QApplication>
+
+#include <functional>
+
+class QWidget;
+
+// The one QApplication of a widget test program, made on first use (listing the tests needs
+// no display): the offscreen platform unless the caller chose one, the Fusion style.
+QApplication &TestApplication();
+
+// Runs Qt events until cond() holds, at most timeoutMs; false when it did not.
+bool ProcessEventsUntil(const std::function<bool()> &cond, int timeoutMs = 10000);
+
+// Writes a picture of the widget into screenshots/ beside the test programs, to look at.
+bool SaveScreenshot(QWidget *widget, const QString &name);
