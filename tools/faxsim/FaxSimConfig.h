@@ -46,8 +46,10 @@ struct FaxSimConfig
     QString serverName = QStringLiteral("FaxSim"); // the NAME of the discovery answer
     // Uploads (send fax, update image) are stored in this folder (empty: kept nowhere).
     QString uploadDir;
-    int firstTaskId = 1;      // the TASKID of the first fax accepted, counting up
-    QString recvCommandsPath; // what the receive-fax service pushes (FaxSimReceive.cpp)
+    int firstTaskId = 1; // the TASKID of the first fax accepted, counting up
+
+    // What the receive-fax service pushes (the command file of FaxSimReceive.cpp).
+    QString recvCommandsPath;
 
     // Parses the command line (without the program name). On error returns false and sets error.
     bool parse(const QStringList &args, QString *error);
