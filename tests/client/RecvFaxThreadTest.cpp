@@ -267,7 +267,9 @@ TEST_F(RecvFaxThreadTest, ThreeFaxesAreStoredReportedAndAcknowledged)
     ASSERT_TRUE(StartSim({u"bufsize 1200"_qs,
                           u"fax 5 alice 1976 5551234 Bob"_qs,
                           u"fax 6 public 3000"_qs,
-                          u"fax 7 alice 500"_qs},
+                          u"bufsize 1024"_qs, // the first block is exactly the header
+                          u"fax 7 alice 500"_qs,
+                          u"@1 close"_qs},
                          2));
     TestRecvThread t(m_sim.address());
     CRecvFaxThread::SetMainThread(&t);
@@ -327,7 +329,9 @@ TEST_F(RecvFaxThreadTest, ThreeFaxesAreStoredReportedAndAcknowledged)
     }
     EXPECT_EQ(ends, (std::vector<LPARAM>{2, 1, 0}));
 
-    // The next login starts after the marks.
+    // The next login starts after the marks, and nothing comes twice.
+    EXPECT_TRUE(m_sim.waitForLog(u"connection 2 last recv 7 last pub 7"_qs));
+    EXPECT_EQ(m_sim.log().count(u"ack task"_qs), 3);
     t.PostThreadMessage(WM_QUIT, 0, 0);
     t.Join(5000);
 }
