@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ClientSocket.h"
+#include "FaxHeaderMessage.h"
 #include "platform/messages/WinThread.h"
 
 #include <QString>
@@ -11,10 +12,6 @@
 // Results of a connection thread to its owner (wParam and lParam 0).
 constexpr UINT WM_LOGIN_THREAD_DONE = WM_USER + 502; // ended after a login with nothing else to do
 constexpr UINT WM_LOGIN_THREAD_LOST = WM_USER + 504; // the connection was lost
-// A copy of a fax's 1024-byte header for the owner (a FAX_HEADER payload, dates in local time),
-// from the send, receive and command connections; lParam 0 when the thread that reported it
-// ends.
-constexpr UINT WM_FAX_HEADER = WM_USER + 505;
 // Posted by a connection thread to itself: connect and log in again.
 constexpr UINT WM_LOGIN_AGAIN = WM_USER + 834;
 

@@ -79,6 +79,9 @@ void CNetSocket::ClearQueue()
     std::lock_guard<std::mutex> guard(m_queueLock);
     m_queue.clear();
     m_nQueuedBytes = 0;
+    // A notice still pending from the last connection would otherwise hold back every notice
+    // of the next one.
+    m_bNotifyPending = 0;
 }
 
 void CNetSocket::ReapReceiveThread()

@@ -12,7 +12,7 @@
 
 // Results of the command connection to its owner (WM_USER based). "heap" blocks travel as the
 // message's payload and belong to the receiver.
-// WM_FAX_HEADER (LoginThread.h): wParam 999/777/888, heap FAX_HEADER or none.
+// WM_FAX_HEADER (FaxHeaderMessage.h): wParam 999/777/888, heap FAX_HEADER or none.
 constexpr UINT WM_CMD_DISTRIBUTE_OK = WM_USER + 506;    // TASKID, server identifier
 constexpr UINT WM_CMD_DOWN_FILE_LEN = WM_USER + 509;    // FILE_LEN, 0
 constexpr UINT WM_CMD_DOWN_FILE_DATA = WM_USER + 510;   // byte count, heap QByteArray

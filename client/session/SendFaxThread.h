@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FaxHeaderMessage.h"
 #include "LoginThread.h"
 
 #include "client/store/FaxHeader.h"
@@ -10,6 +11,10 @@
 #include <memory>
 
 class CFaxRecord;
+
+// WM_FAX_HEADER (FaxHeaderMessage.h) from this thread: a copy of a fax's 1024-byte header
+// for the owner (lParam, a FAX_HEADER payload, dates in local time), or lParam 0 when the
+// connection thread that reported it ends. wParam 0.
 
 // Uploads one outgoing fax on a connection of its own (service "ORVANE_SEND_FAX", port 3002
 // plus the port offset): after the login it announces the upload with SENDFAX, then streams the

@@ -148,3 +148,18 @@ TEST(ClientSocket, OwnKeepAliveIsThrottled)
     s.Close();
     drain();
 }
+
+TEST(ClientSocket, ANoticeLeftPendingByALostConnectionDoesNotSilenceTheNext)
+{
+    drain();
+    TestSocket s;
+    s.deliver(utf16(u"unread"_qs));
+    EXPECT_EQ(drain(), std::vector<UINT>{WM_NET_ON_RECEIVE});
+    // Nobody read before the socket was made anew for the next connection.
+    ASSERT_TRUE(s.Create(CNetSocket::TYPE_TCP));
+    EXPECT_EQ(s.GetDataSize(), 0);
+    s.deliver(utf16(u"greeting"_qs));
+    EXPECT_EQ(drain(), std::vector<UINT>{WM_NET_ON_RECEIVE});
+    s.Close();
+    drain();
+}

@@ -64,6 +64,8 @@ bool FaxSimConfig::parse(const QStringList &args, QString *error)
             uploadDir = v;
         else if (a == QLatin1String("--task-id"))
             firstTaskId = v.toInt(&ok);
+        else if (a == QLatin1String("--recv-commands"))
+            recvCommandsPath = v;
         else if (a == QLatin1String("--discovery")) {
             // PROBE[:REPLY]
             const QStringList ports = v.split(QLatin1Char(':'));

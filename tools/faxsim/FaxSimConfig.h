@@ -56,6 +56,9 @@ struct FaxSimConfig
     int cmdSplitMs = -1;
     QString cmdFileLen;
 
+    // What the receive-fax service pushes (the command file of FaxSimReceive.cpp).
+    QString recvCommandsPath;
+
     // Parses the command line (without the program name). On error returns false and sets error.
     bool parse(const QStringList &args, QString *error);
     // Reads "[SERVICE]" sections of steps: expect/send/sendraw HEX/waitr/recvraw N/sleep MS/close.

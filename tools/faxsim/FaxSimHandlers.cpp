@@ -5,6 +5,7 @@
 void ServeSendFax(FaxSimSession &session);  // FaxSimSendFax.cpp
 void ServeAdmin(FaxSimSession &session);    // FaxSimAdmin.cpp
 void ServeCommands(FaxSimSession &session); // FaxSimCommands.cpp
+void ServeRecvFax(FaxSimSession &session);  // FaxSimReceive.cpp
 
 namespace {
 
@@ -19,6 +20,7 @@ constexpr Entry kHandlers[] = {
     {"ORVANE_SEND_FAX", &ServeSendFax},
     {"ORVANE_ADMIN", &ServeAdmin},
     {"ORVANE_CMD", &ServeCommands},
+    {"ORVANE_RECV_FAX", &ServeRecvFax},
 };
 
 } // namespace

@@ -163,3 +163,9 @@ bool FaxSimSession::waitForR()
     }
     return false;
 }
+
+void FaxSimSession::shutdown()
+{
+    log("--", QStringLiteral("shutdown"));
+    ::shutdown(m_fd, SHUT_RDWR);
+}

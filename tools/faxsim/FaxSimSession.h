@@ -40,6 +40,8 @@ public:
     bool recvRaw(qsizetype count, QByteArray *bytes);
     // Waits for the one-letter message "R" that paces raw transfers.
     bool waitForR();
+    // Ends the connection (both directions); later sends and reads fail.
+    void shutdown();
     void log(const char *direction, const QString &text) { m_logger(direction, text); }
 
     // The value of <tag>...</tag>, tag names compared without case; empty when absent.

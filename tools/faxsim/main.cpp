@@ -6,6 +6,7 @@
 //                 [--discovery PROBE[:REPLY]] [--server-name NAME]
 //                 [--upload-dir DIR] [--task-id FIRST]
 //                 [--files DIR] [--cmd-delay TEXT:MS]... [--cmd-split MS] [--cmd-file-len N]
+//                 [--recv-commands FILE]
 //
 // BASE is the login port (3001 by default; 0 picks a free one); the other services listen at
 // the same distances as on the server. Once every port is bound it prints "LISTENING BASE" on
@@ -13,7 +14,8 @@
 // identifier on UDP port PROBE, sending the answer to port REPLY (5077) of the prober. The
 // command service answers every command from a state kept for the run (accounts from the
 // account table, settings as last set); DOWN_FILE and UP_FILE use the folder DIR. It ends
-// on SIGINT, SIGTERM or when stdin closes.
+// on SIGINT, SIGTERM or when stdin closes. --recv-commands lists what the receive-fax service
+// pushes (see FaxSimReceive.cpp).
 #include "FaxSimServer.h"
 
 #include <QCoreApplication>

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "client/store/FaxHeader.h"
+#include "platform/base/WinTypes.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <sys/types.h>
+
+class CFileCipher;
+
+// The user's options for received faxes, from "UserSetting.ini"; the client application fills
+// them and hands them over with SetRecvFaxOptions. Receive threads read a copy per fax.
+struct RecvFaxOptions
+{
+    bool autoExport = false;
+    QString exportFolder;
+    int exportFormat = 0;        // 1 = PDF, anything else = TIFF
+    int exportSubfolderMode = 0; // 1 = by sending party, 2 = by its address-book name
+    bool exportAccountSubfolder = false;
+    bool autoPrint = false;
+    QString printerDevice;
+    QString printerDriver; // kept for the settings; a printer is found by its device name alone
+};
+
+void SetRecvFaxOptions(const RecvFaxOptions &options);
+RecvFaxOptions GetRecvFaxOptions();
+
+// Turns a received fax into files: the sidecar at the header step, the fax file at the opening
+// step, and at the finishing step the export, the printout and the encrypted body. It works on
+// the receive thread's fields and keeps nothing between the steps itself.
+//
+// A fax that cannot be stored whole is given up: whatever it left on disk is removed, so that
+// no half-written fax remains for the list to find, and the caller must not acknowledge it.
+class CRecvFaxStore
+{
+public:
+    // What the address book calls the owner of a number (empty when no contact has it).
+    using ContactLookup = std::function<QString(const QString &number)>;
+    // Prints a TIFF file on a printer: path, device name, driver name.
+    using PrintFunction
+        = std::function<void(const QString &path, const QString &device, const QString &driver)>;
+    // The write of the fax file (a test replaces it to emulate a full disk).
+    using WriteFunction = ssize_t (*)(int fd, const void *data, size_t size);
+
+    static void SetContactLookup(ContactLookup lookup);
+    static void SetPrintFunction(PrintFunction print);
+    static void SetWriteFunction(WriteFunction write);
+
+    CRecvFaxStore() = default;
+    ~CRecvFaxStore();
+    CRecvFaxStore(const CRecvFaxStore &) = delete;
+    CRecvFaxStore &operator=(const CRecvFaxStore &) = delete;
+
+    // The folder a received fax goes to, ending in '/': the account's "FaxFiles/<account>/Recv/"
+    // when RECEIVER is the account, the shared box's "FaxFiles/Public/Recv/" when it is "public"
+    // (both exact). Any other RECEIVER gets the folder that the fax list will look in for it,
+    // so that the fax can be found and opened again.
+    static QString ReceiveFolder(const QString &programFolder,
+                                 const QString &account,
+                                 const FAX_HEADER &header);
+    // The pass phrase the fax document will open the file with: the shared box's for a file in
+    // the shared box's folder, the account's for every other.
+    static QString CipherKeyFor(const QString &faxPath, const QString &account);
+
+    // One name of a folder or file built from what the server or the address book sent:
+    // separators, ':', '*', '?', '"', '<', '>', '|' and control characters become '_', and an
+    // empty name, "." or ".." becomes "unknow". Such a name cannot leave its folder.
+    static QString SafeName(const QString &text);
+    // The export folder of a fax, ending in '/'.
+    static QString ExportDirectory(const RecvFaxOptions &options,
+                                   const QString &account,
+                                   const QString &cid,
+                                   const QString &sender);
+    // dir + "YYYYMMDDhhmmss_From_<cid or sender>_To_<receiver>.tif".
+    static QString ExportName(const QString &dir, const FAX_HEADER &header);
+    // Replaces the final `from` of name (its extension) by `to`; the rest stays.
+    static QString ReplaceSuffix(const QString &name, const QString &from, const QString &to);
+
+    // Header step: local times, the file name, STATUS 0 -> 11, the folder and the sidecar.
+    // False when the fax is given up.
+    bool HeaderStep(FAX_HEADER *header, const QString &programFolder, const QString &account);
+    // Opening step: the fax file is opened and the body buffer made. False: given up.
+    bool OpeningStep(qsizetype bodySize);
+    QByteArray &Body() { return m_body; }
+    bool IsOpen() const { return m_fd >= 0; }
+    // Finishing step: export, print, encrypt, write and close. False when the fax file could
+    // not be written whole (the fax is then given up).
+    bool FinishingStep(const FAX_HEADER &header,
+                       const QString &programFolder,
+                       const QString &account,
+                       CFileCipher &cipher);
+    // Removes the files of the fax in hand (a fax given up or cut off) and resets.
+    void GiveUp();
+    // Forgets the fax in hand after it was stored.
+    void Reset();
+
+    QString SidecarPath() const { return m_sidecarPath; }
+    QString FaxPath() const { return m_faxPath; }
+
+    // The export and the printout of a plain body (steps 1 and 2 of the finishing step).
+    static void Export(const QByteArray &body,
+                       const FAX_HEADER &header,
+                       const RecvFaxOptions &options,
+                       const QString &account);
+    static void Print(const QByteArray &body,
+                      const QString &programFolder,
+                      const RecvFaxOptions &options);
+
+private:
+    QString m_folder;
+    QString m_faxPath;
+    QString m_sidecarPath;
+    QByteArray m_body;
+    int m_fd = -1;
+};
