@@ -679,27 +679,23 @@ BOOL CReportModel::UserSetCheck(int row, BOOL checked, UINT mouseMessage)
 
 void CReportModel::SetItemTextColor(int row, int column, COLORREF color)
 {
-    if (color == COLORREF(-1))
-        color = m_defaultText;
-    const bool rowValid = IsValidIndex(row);
-    const bool columnValid = column >= 0 && column < GetColumnCount();
-    for (int r = 0; r < GetItemCount(); ++r) {
-        if (rowValid && r != row)
-            continue;
-        for (int c = 0; c < GetColumnCount(); ++c) {
-            if (columnValid && c != column)
-                continue;
-            m_rows[r].record.textColors[c] = color;
-        }
-    }
-    if (GetItemCount() > 0 && GetColumnCount() > 0)
-        emit dataChanged(index(0, 0), index(GetItemCount() - 1, GetColumnCount() - 1));
+    SetCellColors(row,
+                  column,
+                  color == COLORREF(-1) ? m_defaultText : color,
+                  &CReportRow::textColors);
 }
 
 void CReportModel::SetItemBkColor(int row, int column, COLORREF color)
 {
-    if (color == COLORREF(-1))
-        color = m_defaultBk;
+    SetCellColors(row, column, color == COLORREF(-1) ? m_defaultBk : color, &CReportRow::bkColors);
+}
+
+void CReportModel::SetCellColors(int row,
+                                 int column,
+                                 COLORREF color,
+                                 QVector<COLORREF> CReportRow::*colors)
+{
+    // An invalid row or column stands for all of them.
     const bool rowValid = IsValidIndex(row);
     const bool columnValid = column >= 0 && column < GetColumnCount();
     for (int r = 0; r < GetItemCount(); ++r) {
@@ -708,7 +704,7 @@ void CReportModel::SetItemBkColor(int row, int column, COLORREF color)
         for (int c = 0; c < GetColumnCount(); ++c) {
             if (columnValid && c != column)
                 continue;
-            m_rows[r].record.bkColors[c] = color;
+            (m_rows[r].record.*colors)[c] = color;
         }
     }
     if (GetItemCount() > 0 && GetColumnCount() > 0)

@@ -162,6 +162,7 @@ signals:
     void editEnded();
 
 private:
+    void SetCellColors(int row, int column, COLORREF color, QVector<COLORREF> CReportRow::*colors);
     struct Column
     {
         QString title;
