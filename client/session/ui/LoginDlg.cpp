@@ -7,6 +7,7 @@
 #include "client/session/LoginThread.h"
 #include "client/session/RemoteIp.h"
 #include "common/LogFile.h"
+#include "common/ui/SelAllEdit.h"
 #include "common/MD5.h"
 #include "platform/messages/Messages.h"
 #include "platform/settings/Registry.h"
@@ -82,7 +83,7 @@ CLoginDlg::CLoginDlg(const QString &programFolder, QWidget *parent)
     m_user = new QComboBox(this);
     m_user->setObjectName(QStringLiteral("1030"));
     m_user->setEditable(true);
-    m_password = new QLineEdit(this);
+    m_password = new CSelAllEdit(this);
     m_password->setObjectName(QStringLiteral("1031"));
     m_password->setEchoMode(QLineEdit::Password);
     m_remember = new QCheckBox(tr("Remember password"), this);
