@@ -78,22 +78,30 @@ TEST_F(GetUserListTest, AccountsThatAnsweredAreNumberedWithoutGaps)
 
 TEST_F(GetUserListTest, NothingToWriteLeavesTheFileAsItWas)
 {
-    const char *const replies[] = {
-        "<ACTION>GET_USER_LIST</ACTION><FEEDBACK>OK</FEEDBACK><USER_LIST></USER_LIST>",
-        "<ACTION>GET_USER_LIST</ACTION><FEEDBACK>OK</FEEDBACK><USER_LIST>,,</USER_LIST>",
-        "<ACTION>GET_USER_LIST</ACTION><FEEDBACK>OK</FEEDBACK><USER_LIST>alice</USER_LIST>"
-        "<VER>0</VER>",
-        "<ACTION>GET_USER_LIST</ACTION><FEEDBACK>FAILED</FEEDBACK>",
+    const QByteArray refused = "expect GET_USER_INFO\nsend <ACTION>GET_USER_INFO</ACTION>"
+                               "<FEEDBACK>FAILED</FEEDBACK>\n";
+    const QByteArray scripts[] = {
+        "send <ACTION>GET_USER_LIST</ACTION><FEEDBACK>OK</FEEDBACK><USER_LIST></USER_LIST>\n",
+        "send <ACTION>GET_USER_LIST</ACTION><FEEDBACK>OK</FEEDBACK><USER_LIST>,,</USER_LIST>\n",
+        "send <ACTION>GET_USER_LIST</ACTION><FEEDBACK>OK</FEEDBACK><USER_LIST>alice</USER_LIST>"
+        "<VER>0</VER>\n",
+        "send <ACTION>GET_USER_LIST</ACTION><FEEDBACK>FAILED</FEEDBACK>\n",
+        // Every account refused: an empty cache would hide every account of the server.
+        "send <ACTION>GET_USER_LIST</ACTION><FEEDBACK>OK</FEEDBACK><USER_LIST>alice,carol"
+        "</USER_LIST>\n"
+            + refused + refused,
     };
-    for (const char *reply : replies) {
-        ASSERT_TRUE(
-            folder.write(u"script.txt"_qs,
-                         QByteArray("[ORVANE_CMD]\nexpect GET_USER_LIST\nsend ") + reply + "\n"));
+    for (const QByteArray &script : scripts) {
+        ASSERT_TRUE(folder.write(u"script.txt"_qs, "[ORVANE_CMD]\nexpect GET_USER_LIST\n" + script));
         FaxSimProcess sim;
         ASSERT_TRUE(
             sim.start(accounts() + QStringList{u"--script"_qs, folder.file(u"script.txt"_qs)}));
         run(sim.address());
-        EXPECT_EQ(folder.read(u"UserList.ini"_qs), kOldList) << reply;
+        EXPECT_EQ(folder.read(u"UserList.ini"_qs), kOldList) << script.toStdString();
+        EXPECT_FALSE(QFile::exists(folder.file(u"UserList.ini.tmp"_qs)));
+        if (script.contains("carol")) {
+            EXPECT_TRUE(sim.log().contains(u"<USER_NAME>carol</USER_NAME>"_qs));
+        }
     }
 }
 

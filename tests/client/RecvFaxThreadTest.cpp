@@ -2,11 +2,13 @@
 
 #include "client/app/ClientContext.h"
 #include "client/store/FaxList.h"
+#include "client/store/FileCipherKey.h"
 #include "common/LogFile.h"
 #include "platform/messages/Messages.h"
 #include "platform/text/Utf16Field.h"
 #include "tests/support/FaxSimProcess.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/ZoneGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <string>
 #include <vector>
 
 namespace F = FaxHeaderField;
@@ -557,6 +560,113 @@ TEST_F(RecvFaxThreadTest, FaxesFromAFolderAreStoredAndExportedAsSent)
     }
     EXPECT_TRUE(contents.contains(bodies[0]));
     EXPECT_TRUE(contents.contains(bodies[1]));
+    t.PostThreadMessage(WM_QUIT, 0, 0);
+    t.Join(5000);
+}
+
+namespace {
+
+// DATE_TIME of a header as "yyyy-mm-dd hh:mm:ss weekday".
+std::string HeaderDate(const FAX_HEADER &h)
+{
+    const unsigned char *t = h.bytes + F::DateTime;
+    return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d w%d",
+                             int(ReadLE16(t)),
+                             int(ReadLE16(t + 2)),
+                             int(ReadLE16(t + 6)),
+                             int(ReadLE16(t + 8)),
+                             int(ReadLE16(t + 10)),
+                             int(ReadLE16(t + 12)),
+                             int(ReadLE16(t + 4)))
+        .toStdString();
+}
+
+} // namespace
+
+TEST_F(RecvFaxThreadTest, PushedFaxAndStatusReportArriveInLocalTime)
+{
+    // UTC+8: the server's 2026-12-31 20:05:09 (a Thursday) is 2027-01-01 04:05:09 (a Friday)
+    // here, in the posted header, the sidecar and the export name alike.
+    const ZoneGuard zone("CST-8");
+    TempFolder exports;
+    RecvFaxOptions options;
+    options.autoExport = true;
+    options.exportFolder = exports.path();
+    SetRecvFaxOptions(options);
+    ASSERT_TRUE(
+        StartSim({u"date 2026-12-31T20:05:09"_qs, u"fax 5 alice 100 5551234"_qs, u"status"_qs}));
+    TestRecvThread t(m_sim.address());
+    ASSERT_TRUE(t.Start());
+    const bool arrived = Collect([](const Posted &p) { return p.message == WM_FAX_HEADER; });
+    SetRecvFaxOptions(RecvFaxOptions());
+    ASSERT_TRUE(arrived);
+    const std::string local = "2027-01-01 04:05:09 w5";
+    const std::vector<Posted> faxes = Events(WM_RECV_THREAD_MSG, RECV_EVENT_FAX);
+    ASSERT_EQ(faxes.size(), 1u);
+    EXPECT_EQ(HeaderDate(faxes[0].header), local);
+    const QString name = ReadUtf16Field(faxes[0].header.bytes + F::FileName, F::ShortText);
+    FAX_HEADER side;
+    ASSERT_TRUE(ReadFaxSidecar(AccountFolder() + name + u".ffd"_qs, &side));
+    EXPECT_EQ(HeaderDate(side), local);
+    EXPECT_EQ(QDir(exports.path()).entryList(QDir::Files),
+              QStringList{u"20270101040509_From_5551234_To_alice.tif"_qs});
+    const std::vector<Posted> status = Events(WM_FAX_HEADER);
+    ASSERT_EQ(status.size(), 1u);
+    EXPECT_EQ(HeaderDate(status[0].header), local);
+    t.PostThreadMessage(WM_QUIT, 0, 0);
+    t.Join(5000);
+}
+
+TEST_F(RecvFaxThreadTest, FaxForAnotherReceiverAndEmptyAnnouncementWithoutTheSharedRight)
+{
+    // No shared-box right. A fax for another account in the middle of a batch is stored,
+    // reported and acknowledged but moves no mark; the last of the batch moves the account's
+    // mark to CHECKED_ID, and so does an announcement of no fax. The shared box's never moves.
+    ASSERT_TRUE(StartSim(
+        {u"fax 5 bob 100"_qs, u"fax 6 alice 100"_qs, u"@1 amount0 57"_qs, u"@1 close"_qs}));
+    ClientContext::Instance().SetCurrentUserName(u"alice"_qs);
+    TestRecvThread t(m_sim.address());
+    ASSERT_TRUE(t.Start());
+    ASSERT_TRUE(CollectFaxes(2));
+    EXPECT_TRUE(m_sim.waitForLog(u"connection 2 last recv 57 last pub none"_qs));
+    EXPECT_TRUE(m_sim.log().contains(u"ack task 5\n"_qs));
+    EXPECT_TRUE(m_sim.log().contains(u"ack task 6\n"_qs));
+    const std::vector<Posted> faxes = Events(WM_RECV_THREAD_MSG, RECV_EVENT_FAX);
+    ASSERT_EQ(faxes.size(), 2u);
+    EXPECT_EQ(faxes[0].accountMark, -1);
+    EXPECT_EQ(faxes[0].publicMark, -1);
+    EXPECT_EQ(faxes[1].accountMark, 6);
+    EXPECT_EQ(ReadMarkFile(AccountFolder() + MarkName()), 57);
+    EXPECT_EQ(ReadMarkFile(PublicFolder() + MarkName()), -1);
+    // Bob's fax is kept where the list will look for it, and opens with the key the fax
+    // document picks for that place.
+    CFaxRecord record;
+    record.FromHeader(&faxes[0].header);
+    const QString path = record.GetFilePath(m_program.path(), u"alice"_qs);
+    EXPECT_EQ(Decrypted(path, CipherKeyForFaxPath(path)), SimBody(100, 5));
+    t.PostThreadMessage(WM_QUIT, 0, 0);
+    t.Join(5000);
+}
+
+TEST_F(RecvFaxThreadTest, ExportFolderThatCannotBeMadeStillStoresTheFax)
+{
+    m_program.write(u"blocker"_qs, "a file, not a folder");
+    RecvFaxOptions options;
+    options.autoExport = true;
+    options.exportFolder = m_program.file(u"blocker/faxes"_qs);
+    SetRecvFaxOptions(options);
+    ASSERT_TRUE(StartSim({u"fax 5 alice 100"_qs}));
+    TestRecvThread t(m_sim.address());
+    ASSERT_TRUE(t.Start());
+    const bool arrived = CollectFaxes(1);
+    SetRecvFaxOptions(RecvFaxOptions());
+    ASSERT_TRUE(arrived);
+    EXPECT_TRUE(m_sim.waitForLog(u"ack task 5\n"_qs));
+    const QString name
+        = ReadUtf16Field(Events(WM_RECV_THREAD_MSG, RECV_EVENT_FAX)[0].header.bytes + F::FileName,
+                         F::ShortText);
+    EXPECT_EQ(Decrypted(AccountFolder() + name, GetFileCipherKey(u"alice"_qs)), SimBody(100, 5));
+    EXPECT_EQ(ReadMarkFile(AccountFolder() + MarkName()), 5);
     t.PostThreadMessage(WM_QUIT, 0, 0);
     t.Join(5000);
 }

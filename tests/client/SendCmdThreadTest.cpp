@@ -11,6 +11,7 @@
 #include "platform/ui/MessageBox.h"
 #include "tests/support/FaxSimProcess.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/ZoneGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -592,8 +593,13 @@ TEST_F(SendCmdTest, StatusRecordsAndFaxListSplitAcrossReads)
     FaxSimProcess sim;
     ASSERT_TRUE(sim.start(simOptions({u"--cmd-split"_qs, u"40"_qs})));
     auto t = connect(sim.address());
-    ASSERT_TRUE(t->SendCmd(*CmdSendFaxStatusRequest(u"11,12,13"_qs)));
-    std::vector<MSG> got = collect(WM_LOGIN_THREAD_LOST);
+    std::vector<MSG> got;
+    {
+        // UTC+8: records of 2026-03-04 05:06:07 UTC arrive as 13:06:07 local.
+        const ZoneGuard zone("CST-8");
+        ASSERT_TRUE(t->SendCmd(*CmdSendFaxStatusRequest(u"11,12,13"_qs)));
+        got = collect(WM_LOGIN_THREAD_LOST);
+    }
     std::vector<uint32_t> tasks;
     int finals = 0;
     for (MSG &m : got) {
@@ -609,10 +615,9 @@ TEST_F(SendCmdTest, StatusRecordsAndFaxListSplitAcrossReads)
         ASSERT_TRUE(h);
         tasks.push_back(ReadLE32(h->bytes + FaxHeaderField::TaskId));
         EXPECT_EQ(ReadLE32(h->bytes + FaxHeaderField::Status), 6u);
-        // The dates come back in local time.
-        FAX_HEADER utc = *h;
-        HeaderTimesToUtc(&utc);
-        EXPECT_EQ(ReadLE16(utc.bytes + FaxHeaderField::DateTime + 8), 5u); // hour 05 UTC
+        EXPECT_EQ(ReadLE16(h->bytes + FaxHeaderField::DateTime + 6), 4u);
+        EXPECT_EQ(ReadLE16(h->bytes + FaxHeaderField::DateTime + 8), 13u);
+        EXPECT_EQ(ReadLE16(h->bytes + FaxHeaderField::DateTime + 10), 6u);
     }
     EXPECT_EQ(tasks, (std::vector<uint32_t>{11, 12, 13}));
     EXPECT_EQ(finals, 1);

@@ -283,30 +283,34 @@ TEST_F(SendFaxThreadTest, ServerVerdictSetsTheFinalState)
     {
         const char *what;
         QString remark;
-        bool planLater;
+        int plan;
         int dialTotal;
         QString reply;
         int status;
         QString finalRemark;
         QString issue;
     };
+    enum { None, Later, Earlier, Same }; // DATE_TIME_PLAN against DATE_TIME
     const QString ok = u"<FEEDBACK>RECV_OK</FEEDBACK><TASKID>77</TASKID>"_qs;
     const QString forward = u"<INTER_FORWARD>801</INTER_FORWARD>"_qs;
     const Case cases[] = {
-        {"accepted", remark120, false, 3, ok, 5, remark120, {}},
-        {"internal, no remark", {}, false, 3, ok + forward, 2, u"Send to internal user801"_qs, {}},
+        {"accepted", remark120, None, 3, ok, 5, remark120, {}},
+        {"internal, no remark", {}, None, 3, ok + forward, 2, u"Send to internal user801"_qs, {}},
         {"internal, long remark",
          remark120,
-         false,
+         None,
          3,
          ok + forward,
          2,
          (remark120 + u", Send to internal user801"_qs).left(126),
          {}},
-        {"planned", {}, true, 3, ok, 8, {}, {}},
-        {"planned, no dialling", {}, true, 0, ok + forward, 9, u"Send to internal user801"_qs, {}},
-        {"accepted and refused", {}, false, 3, ok + u"<ERROR>no</ERROR>"_qs, 5, {}, {}},
-        {"refused", {}, false, 3, u"<ERROR>"_qs + error100 + u"</ERROR>"_qs, 3, {}, error100.left(63)},
+        {"planned", {}, Later, 3, ok, 8, {}, {}},
+        // A plan that is not later than the fax's own time is no plan: sent at once.
+        {"planned earlier", {}, Earlier, 3, ok, 5, {}, {}},
+        {"planned for the same time", {}, Same, 3, ok, 5, {}, {}},
+        {"planned, no dialling", {}, Later, 0, ok + forward, 9, u"Send to internal user801"_qs, {}},
+        {"accepted and refused", {}, None, 3, ok + u"<ERROR>no</ERROR>"_qs, 5, {}, {}},
+        {"refused", {}, None, 3, u"<ERROR>"_qs + error100 + u"</ERROR>"_qs, 3, {}, error100.left(63)},
     };
     putFax(u"out.tif"_qs, encrypted(faxImage(100)));
     for (const Case &c : cases) {
@@ -321,8 +325,12 @@ TEST_F(SendFaxThreadTest, ServerVerdictSetsTheFinalState)
         CFaxRecord record = makeRecord(u"out.tif"_qs);
         record.m_Remark = c.remark;
         record.m_DialTotal = c.dialTotal;
-        if (c.planLater)
+        if (c.plan == Later)
             record.m_DateTimePlan = COleDateTime(2026, 3, 14, 18, 0, 0);
+        else if (c.plan == Earlier)
+            record.m_DateTimePlan = COleDateTime(2026, 3, 13, 18, 0, 0);
+        else if (c.plan == Same)
+            record.m_DateTimePlan = record.m_DateTime;
         const std::vector<Event> events = send(sim, record);
         ASSERT_EQ(messages(events), kAccepted);
         EXPECT_EQ(events[1].status(), c.status);

@@ -5,6 +5,8 @@
 //   faxfile TASK RECEIVER PATH [CID [SENDER]] a fax whose body is the file at PATH
 //   folder DIR RECEIVER FIRST_TASK            every file of DIR (by name) as a fax
 //   bufsize N                                  block size of the following faxes (default 4096)
+//   date YYYY-MM-DDTHH:MM:SS                   DATE_TIME (UTC) of the following faxes and status
+//                                              reports (default: the time they are sent)
 //   status [SPLIT]                             a status report; SPLIT > 0 sends the 1024-byte
 //                                              header in two pieces, the first SPLIT bytes long
 //   amount0 CHECKED [SEARCHING]                an announcement of no fax
@@ -48,6 +50,7 @@ struct PushFax
     QByteArray body;
     int bufSize = 4096;
     int cutAfter = -1;
+    QDateTime date; // UTC; invalid: the time it is sent
 };
 
 void putLE32(QByteArray &b, int offset, quint32 v)
@@ -76,7 +79,7 @@ QByteArray makeHeader(const PushFax &fax, const QString &serverId)
     putLE32(h, 4, quint32(fax.task));
     putLE32(h, 20, serverId.toUInt(nullptr, 16));
     putText(h, 32, 64, fax.cid);
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime now = fax.date.isValid() ? fax.date : QDateTime::currentDateTimeUtc();
     const QDate d = now.date();
     const QTime t = now.time();
     const quint16 date[] = {quint16(d.year()),
@@ -150,7 +153,7 @@ int pushFax(FaxSimSession &s, const PushFax &fax, int remaining, int checkedId)
     }
 }
 
-void sendStatus(FaxSimSession &s, int split)
+void sendStatus(FaxSimSession &s, int split, const QDateTime &date)
 {
     s.send(QStringLiteral("<FAX_STATUS>SEND</FAX_STATUS><HEADERSIZE>1024</HEADERSIZE>"));
     QString reply;
@@ -163,6 +166,7 @@ void sendStatus(FaxSimSession &s, int split)
     PushFax report;
     report.task = 4242;
     report.receiver = s.account().name;
+    report.date = date;
     const QByteArray header = makeHeader(report, s.config().serverId);
     if (split > 0 && split < header.size()) {
         s.sendRaw(header.left(split));
@@ -213,6 +217,7 @@ void ServeRecvFax(FaxSimSession &s)
     QList<Step> steps;
     QMap<int, int> cuts;
     int bufSize = 4096;
+    QDateTime date;
     for (QString line : readCommands(s.config().recvCommandsPath)) {
         line = line.trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
@@ -239,11 +244,17 @@ void ServeRecvFax(FaxSimSession &s)
             fax.cid = w.size() > from ? w[from] : QString();
             fax.sender = w.size() > from + 1 ? w[from + 1] : QString();
             fax.bufSize = bufSize;
+            fax.date = date;
             return fax;
         };
         if (w[0] == QLatin1String("bufsize") && w.size() > 1) {
             bufSize = w[1].toInt();
             continue;
+        }
+        if (w[0] == QLatin1String("date") && w.size() > 1) {
+            date = QDateTime::fromString(w[1], Qt::ISODate);
+            date.setTimeSpec(Qt::UTC);
+            // Status reports read it when they are sent: keep the line.
         }
         if (w[0] == QLatin1String("cut") && w.size() > 2) {
             cuts[w[1].toInt()] = w[2].toInt();
@@ -280,6 +291,7 @@ void ServeRecvFax(FaxSimSession &s)
             checkedId = qMax(checkedId, fax.task);
     }
 
+    QDateTime statusDate;
     for (const Step &step : steps) {
         const QStringList &w = step.words;
         if (!step.faxes.isEmpty() || w[0].startsWith(QLatin1String("fax"))
@@ -297,8 +309,11 @@ void ServeRecvFax(FaxSimSession &s)
                     return;
                 }
             }
+        } else if (w[0] == QLatin1String("date") && w.size() > 1) {
+            statusDate = QDateTime::fromString(w[1], Qt::ISODate);
+            statusDate.setTimeSpec(Qt::UTC);
         } else if (w[0] == QLatin1String("status")) {
-            sendStatus(s, w.size() > 1 ? w[1].toInt() : 0);
+            sendStatus(s, w.size() > 1 ? w[1].toInt() : 0, statusDate);
         } else if (w[0] == QLatin1String("amount0") && w.size() > 1) {
             QString text
                 = QStringLiteral("<NEWFAX_AMOUNT>0</NEWFAX_AMOUNT><CHECKED_ID>%1</CHECKED_ID>")
