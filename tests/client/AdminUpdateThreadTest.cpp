@@ -243,3 +243,29 @@ TEST_F(AdminUpdateThreadTest, FailuresEndWithAVerdictNotAHang)
         }
     }
 }
+
+TEST_F(AdminUpdateThreadTest, EarlyAcceptanceOfTheSystemPartSendsTheSoftwarePartFromItsStart)
+{
+    // The server accepts the system part after its first block: the software part must still
+    // start at its own first byte, not where the system part was left.
+    const QByteArray os = randomBytes(2500, 5);
+    const QByteArray sw = randomBytes(8, 6);
+    ASSERT_TRUE(m_home.write(u"SvrUpdate.img"_qs, image(os, sw)));
+    FaxSimProcess sim;
+    ASSERT_TRUE(sim.start(simOptions({u"expect UPDATE_OS"_qs,
+                                      u"send R"_qs,
+                                      u"recvraw 1200"_qs,
+                                      u"send <FEEDBACK>RECV_OK</FEEDBACK>"_qs,
+                                      u"expect <FILELEN>8</FILELEN>"_qs,
+                                      u"send R"_qs,
+                                      u"recvraw 8"_qs,
+                                      u"send <FEEDBACK>RECV_OK</FEEDBACK>"_qs})));
+    const Outcome out = upload(sim, m_home.file(u"SvrUpdate.img"_qs));
+    ASSERT_FALSE(out.messages.empty());
+    EXPECT_EQ(out.messages.front(), std::make_pair(WM_UPGRADE_DONE, WPARAM(0)));
+    EXPECT_TRUE(sim.log().contains(u"hex "_qs + QLatin1String(sw.toHex())));
+    EXPECT_EQ(rawBlocks(sim.log()), (QStringList{u"1200"_qs, u"8"_qs}));
+    EXPECT_FALSE(sim.log().contains(u"!!"_qs));
+    ASSERT_FALSE(out.progress.empty());
+    EXPECT_EQ(out.progress.back(), 100);
+}

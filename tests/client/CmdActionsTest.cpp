@@ -231,6 +231,7 @@ TEST_F(Unconnected, TimeSettingIsShiftedByTheBaseBias)
     EXPECT_EQ(r->time.wHour, 4);
     EXPECT_EQ(r->time.wMinute, 5);
     EXPECT_EQ(r->time.wSecond, 9);
+    EXPECT_EQ(r->time.wDayOfWeek, 5); // the local date's own weekday, a Friday
     EXPECT_EQ(r->time.wMilliseconds, 0);
     EXPECT_EQ(r->nFskSync, 1);
     EXPECT_EQ(r->nFskTimeZone, 3);

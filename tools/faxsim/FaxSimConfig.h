@@ -62,6 +62,7 @@ struct FaxSimConfig
     // Parses the command line (without the program name). On error returns false and sets error.
     bool parse(const QStringList &args, QString *error);
     // Reads "[SERVICE]" sections of steps: expect/send/sendraw HEX/waitr/recvraw N/sleep MS/close.
+    // A recvraw of at most 64 bytes logs them as "hex ...".
     bool loadScript(const QString &path, QString *error);
     // Reads accounts, one per line: name stored-password [permission [extension]].
     bool loadAccounts(const QString &path, QString *error);

@@ -353,6 +353,9 @@ bool FaxSimServer::runScript(FaxSimSession &session, const QList<FaxSimStep> &st
             break;
         case FaxSimStep::RecvRaw:
             open = session.recvRaw(step.count, &raw);
+            // Small blocks are logged whole, so that a test can tell which bytes came.
+            if (open && raw.size() <= 64)
+                session.log("<<", QStringLiteral("hex %1").arg(QLatin1String(raw.toHex())));
             break;
         case FaxSimStep::Sleep:
             std::this_thread::sleep_for(std::chrono::milliseconds(step.count));
