@@ -8,6 +8,7 @@
 #include "platform/ui/StringTable.h"
 #include "tests/support/FaxSimProcess.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/ZoneGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -224,6 +225,8 @@ TEST_F(SendFaxThreadTest, FaxArrivesByteForByteInPacedBlocks)
 
 TEST_F(SendFaxThreadTest, TaskGroupMemberSendsItsHeaderAlone)
 {
+    // UTC+8: the fax of 09:30 here goes out as 01:30, and the owner gets 09:30 back.
+    const ZoneGuard zone("CST-8");
     FaxSimProcess sim;
     ASSERT_TRUE(sim.start(simOptions()));
     CFaxRecord record = makeRecord(u"absent.tif"_qs); // no file needed
@@ -234,8 +237,15 @@ TEST_F(SendFaxThreadTest, TaskGroupMemberSendsItsHeaderAlone)
         u"<ACTION>SENDFAX</ACTION><FILELEN>1024</FILELEN><TASK_GROUP>-2147483647</TASK_GROUP>"
         "<HEADERSIZE>1024</HEADERSIZE><BUFSIZE>1200</BUFSIZE>"_qs));
     EXPECT_EQ(rawBlocks(sim.log()), QStringList{u"1024"_qs});
-    EXPECT_EQ(m_home.read(u"up/41.hdr"_qs), wireHeader(record));
+    const QByteArray wire = m_home.read(u"up/41.hdr"_qs);
+    EXPECT_EQ(wire, wireHeader(record));
+    ASSERT_EQ(wire.size(), FAX_HEADER_SIZE);
+    EXPECT_EQ(ReadLE16(reinterpret_cast<const unsigned char *>(wire.constData()) + F::DateTime + 8),
+              1u);
     EXPECT_TRUE(m_home.read(u"up/41.fax"_qs).isEmpty());
+    CFaxRecord seen;
+    seen.FromHeader(&events[1].header);
+    EXPECT_EQ(seen.m_DateTime, record.m_DateTime);
 }
 
 TEST_F(SendFaxThreadTest, UnusableFaxFileIsReportedAndNeverAnnounced)
