@@ -31,7 +31,7 @@ QString DateText(const SYSTEMTIME &t)
 
 bool IsSafeTagValue(const QString &value)
 {
-    return !value.contains(QLatin1Char('<'));
+    return !value.contains(QLatin1Char('<')) && !value.contains(QLatin1Char('>'));
 }
 
 bool AreSafeTagValues(std::initializer_list<QString> values)

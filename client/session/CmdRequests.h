@@ -8,12 +8,11 @@
 #include <optional>
 
 // The request texts of the command connection, as the server reads them. Values go into the
-// tags as they are: the server knows no escaping, so a text value holding "<" could end its
-// element early or add elements of its own. Builders refuse such values (nullopt), and the
-// caller reports the value as invalid instead of sending it. A ">" alone starts no tag and is
-// sent as it is: passwords and remarks may hold one.
+// tags as they are: the server knows no escaping, so a text value holding "<" or ">" could end
+// its element early or add elements of its own. Builders refuse such values (nullopt), and the
+// caller reports the value as invalid instead of sending it.
 
-// True when no value contains "<".
+// True when no value contains "<" or ">".
 bool IsSafeTagValue(const QString &value);
 bool AreSafeTagValues(std::initializer_list<QString> values);
 

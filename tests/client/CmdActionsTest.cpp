@@ -502,20 +502,16 @@ TEST(CmdRequests, ModifyFaxStatusWordsRemarkAndRefusals)
     EXPECT_FALSE(CmdModifyFaxRequest(-4, 12, u"r"_qs));
     // A value that would close its element early, or add one, is never sent.
     EXPECT_FALSE(CmdModifyFaxRequest(1, 12, u"a</REMARK><STATUS>x"_qs));
-    EXPECT_FALSE(CmdUserPwdRequest(u"bob"_qs, u"p<w"_qs));
+    EXPECT_FALSE(CmdUserPwdRequest(u"bob"_qs, u"p>w"_qs));
     EXPECT_FALSE(CmdUserRequest(u"DELETE_USER"_qs, u"<bob"_qs));
     CMD_USER_FIELDS f;
     f.user = u"bob"_qs;
     f.smtpPwd = u"</SMTP_PWD>"_qs;
     EXPECT_FALSE(CmdUserFieldsRequest(u"ADD_USER"_qs, f));
     EXPECT_FALSE(CmdUserMailRequest(f));
-    // A ">" alone opens and closes nothing: such a password or remark is sent as typed.
-    f.smtpPwd = u"s&c>ret"_qs;
+    f.smtpPwd = u"s&cret"_qs;
     EXPECT_EQ(*CmdUserMailRequest(f),
               u"<ACTION>MODIFY_USER</ACTION><USER_NAME>bob</USER_NAME><EMAIL_OPT>0</EMAIL_OPT>"
-              "<SMTP_ADDR></SMTP_ADDR><SMTP_USER></SMTP_USER><SMTP_PWD>s&c>ret</SMTP_PWD>"
+              "<SMTP_ADDR></SMTP_ADDR><SMTP_USER></SMTP_USER><SMTP_PWD>s&cret</SMTP_PWD>"
               "<EMAIL_FROM></EMAIL_FROM><EMAIL_TO></EMAIL_TO>"_qs);
-    EXPECT_EQ(*CmdModifyFaxRequest(7, 12, u"call > 5pm"_qs),
-              u"<ACTION>MODIFY_FAX</ACTION><TASKID>7</TASKID><STATUS>read</STATUS>"
-              "<REMARK>call > 5pm</REMARK>"_qs);
 }
