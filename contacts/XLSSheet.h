@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ContactsExport.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -30,7 +32,7 @@ enum XLSField {
 // A spreadsheet to import contacts from: an Excel workbook (.xls through FreeXL, .xlsx through
 // our own reader) or a CSV file. The first line of a sheet is its header and not a row; every
 // value is text.
-class CXLSSheet
+class CONTACTS_EXPORT CXLSSheet
 {
 public:
     CXLSSheet();
