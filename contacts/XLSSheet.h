@@ -59,8 +59,8 @@ public:
     int nFileKind = 4;
     QString sPath;
     QString sSheet;
-    // With nonzero, workbooks are reached as the one sheet "sheet1$" (the way the spreadsheet
-    // driver of the other platform offered them).
+    // With nonzero, workbooks are reached as the one sheet "sheet1$", the name under which an
+    // ODBC spreadsheet driver offers a workbook's first sheet.
     int bUseODBC = 0;
 
 private:
