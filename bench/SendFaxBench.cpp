@@ -6,7 +6,7 @@
 //   cmake -S . -B build-rel -G Ninja -DCMAKE_BUILD_TYPE=Release && ninja -C build-rel bench_sendfax
 // The upload pays one round trip per block (about 1750 for 2 MB): on a busy 8-core machine it
 // took a median of 119 ms against 0.68 ms for the plain copy, about 175 times as long.
-#include "client/app/ClientContext.h"
+#include "client/core/ClientContext.h"
 #include "client/session/SendFaxThread.h"
 #include "client/store/FaxRecord.h"
 #include "common/FileCipher.h"

@@ -1,5 +1,35 @@
 # Helpers shared by every folder's CMakeLists.txt.
 
+# orvane_headers(target)
+# Include folders follow the link lines. Code names a header by its path from the source root
+# ("platform/kernel/NamedMutex.h"), but no target has the source root on its include path:
+# the headers of each folder are linked into a tree of their own, build/include/<folder>/, and
+# that tree is the public include folder of the folder's libraries. A target thus finds the
+# headers of its own folder and of the libraries it links, and nothing else, so an include of a
+# higher layer (or of a library not linked) fails to compile. Subfolders are trees of their own.
+function(orvane_headers target)
+    file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    string(REPLACE "/" "_" root ${folder})
+    set(root ${CMAKE_BINARY_DIR}/include/${root})
+    get_property(done GLOBAL PROPERTY ORVANE_HEADERS_${folder})
+    if(NOT done)
+        set_property(GLOBAL PROPERTY ORVANE_HEADERS_${folder} TRUE)
+        file(REMOVE_RECURSE ${root})
+        file(MAKE_DIRECTORY ${root}/${folder})
+        file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+        foreach(header ${headers})
+            get_filename_component(name ${header} NAME)
+            file(CREATE_LINK ${header} ${root}/${folder}/${name} SYMBOLIC)
+        endforeach()
+    endif()
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "INTERFACE_LIBRARY")
+        target_include_directories(${target} INTERFACE ${root})
+    else()
+        target_include_directories(${target} PUBLIC ${root})
+    endif()
+endfunction()
+
 # orvane_add_test(NAME name SOURCES ... LIBS ...)
 # One GoogleTest executable, registered with CTest case by case, run with the offscreen Qt
 # platform. tests/support knows the fixture folder and the program folder of the build.

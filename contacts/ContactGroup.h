@@ -1,12 +1,14 @@
 #pragma once
 
+#include "ContactsExport.h"
+
 #include <QString>
 
 #include <memory>
 #include <vector>
 
 // One group of the address book.
-class CContactGroup
+class CONTACTS_EXPORT CContactGroup
 {
 public:
     CContactGroup() = default;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ContactsExport.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -7,7 +9,7 @@
 
 // One contact of the address book. The members are the library's boundary: the client and the
 // viewer read them directly.
-class CContactItem
+class CONTACTS_EXPORT CContactItem
 {
 public:
     CContactItem() = default;

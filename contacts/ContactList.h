@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ContactsExport.h"
+
 #include "ContactGroup.h"
 #include "ContactItem.h"
 
@@ -18,7 +20,7 @@ class CXLSSheet;
 // file created from the template "Templates/Contacts.dat" beside the library), with every
 // contact held in memory. The list owns the items it holds. Results are 1 for success and 0
 // for failure unless said otherwise.
-class CContactList
+class CONTACTS_EXPORT CContactList
 {
 public:
     CContactList();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ContactsExport.h"
+
 #include <QString>
 
 // Process-wide values of the address-book library.
@@ -8,7 +10,7 @@
 // "strings/" beside it. Found through the loaded library itself; SetModuleFolder overrides it
 // (tests point it at a temporary program folder; an empty folder restores the default).
 QString ModuleFolder();
-void SetModuleFolder(const QString &folder);
+CONTACTS_EXPORT void SetModuleFolder(const QString &folder);
 
 // A text of the library's string table, in the user-interface language (UserLanguage, which
 // also chooses the "ANSI" code page of vCard and CSV files) (strings/Contacts/<language>.tsv in the module folder,

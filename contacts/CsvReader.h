@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ContactsExport.h"
+
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
@@ -11,7 +13,7 @@
 // when they start with its byte-order mark, else through the "ANSI" code page of the language.
 // Every value is text: nothing is guessed to be a number, so fax numbers keep their leading
 // zeros.
-class CCsvReader
+class CONTACTS_EXPORT CCsvReader
 {
 public:
     // Splits `bytes` into records; lines with no characters at all are skipped.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ContactsExport.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -7,7 +9,7 @@
 // language. The properties are looked for in a fixed order (N, FN, ORG, TITLE, four TEL lines,
 // EMAIL), each search starting one byte after the start of the previous property found, so
 // cards written in that order (ours and those of the common phone suites) read back whole.
-class CVCardReader
+class CONTACTS_EXPORT CVCardReader
 {
 public:
     // Reads the whole file and parses it; 0 when it cannot be read.

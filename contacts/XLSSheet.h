@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ContactsExport.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -30,7 +32,7 @@ enum XLSField {
 // A spreadsheet to import contacts from: an Excel workbook (.xls through FreeXL, .xlsx through
 // our own reader) or a CSV file. The first line of a sheet is its header and not a row; every
 // value is text.
-class CXLSSheet
+class CONTACTS_EXPORT CXLSSheet
 {
 public:
     CXLSSheet();
@@ -57,8 +59,8 @@ public:
     int nFileKind = 4;
     QString sPath;
     QString sSheet;
-    // With nonzero, workbooks are reached as the one sheet "sheet1$" (the way the spreadsheet
-    // driver of the other platform offered them).
+    // With nonzero, workbooks are reached as the one sheet "sheet1$", the name under which an
+    // ODBC spreadsheet driver offers a workbook's first sheet.
     int bUseODBC = 0;
 
 private:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ContactsExport.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -12,7 +14,7 @@
 // FreeXL reads past its buffers on some malformed files, so it runs in a child process of its
 // own: a broken or hostile workbook then ends that child, never the program, and the read
 // fails. The child is waited for with a bound and killed when it hangs.
-class CXlsReader
+class CONTACTS_EXPORT CXlsReader
 {
 public:
     // Opens the workbook and lists its sheets; false when it cannot be read.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ContactsExport.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -11,7 +13,7 @@ struct zip;
 // Reads the sheets of an Excel 2007 workbook (.xlsx): a zip archive of XML parts. Cells are
 // placed by their reference ("C5"), because empty cells are left out of the file; every value
 // is read as text (numbers as written in the file, shared and inline strings, booleans "T"/"F").
-class CXlsxReader
+class CONTACTS_EXPORT CXlsxReader
 {
 public:
     CXlsxReader() = default;

@@ -1,6 +1,6 @@
 #include "GetUserListThread.h"
 
-#include "client/app/ClientContext.h"
+#include "client/core/ClientContext.h"
 #include "common/IniFile.h"
 #include "common/LogFile.h"
 #include "platform/messages/Messages.h"

@@ -1,6 +1,6 @@
 #include "RecvFaxStore.h"
 
-#include "client/app/AppServices.h"
+#include "client/core/AppServices.h"
 #include "client/store/FaxRecord.h"
 #include "common/FileCipher.h"
 #include "common/FileOperation.h"

@@ -1,6 +1,6 @@
 #include "RecvFaxThread.h"
 
-#include "client/app/ClientContext.h"
+#include "client/core/ClientContext.h"
 #include "common/FileOperation.h"
 #include "common/LogFile.h"
 #include "platform/kernel/Clock.h"

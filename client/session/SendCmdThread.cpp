@@ -1,7 +1,7 @@
 #include "SendCmdThread.h"
 
 #include "CmdRecords.h"
-#include "client/app/ClientContext.h"
+#include "client/core/ClientContext.h"
 #include "client/store/FaxHeader.h"
 #include "common/LogFile.h"
 #include "platform/kernel/Clock.h"

@@ -1,6 +1,6 @@
 #include "SendFaxThread.h"
 
-#include "client/app/ClientContext.h"
+#include "client/core/ClientContext.h"
 #include "client/store/FaxRecord.h"
 #include "common/LogFile.h"
 #include "platform/messages/Messages.h"

@@ -1,6 +1,6 @@
 #include "client/store/FaxList.h"
 
-#include "client/app/ClientContext.h"
+#include "client/core/ClientContext.h"
 #include "common/ADOCommand.h"
 #include "common/ADODatabase.h"
 #include "common/ADOParameter.h"
@@ -47,7 +47,7 @@ bool OdbcOpen()
     return S().odbc && S().odbc->IsOpen();
 }
 
-// The console trace of the original program; shown only when ORVANE_CONSOLE is set.
+// The fax list's console trace: written to stderr only when ORVANE_CONSOLE is set.
 void Trace(const char16_t *format, const void *list)
 {
     static const bool console = qEnvironmentVariableIsSet("ORVANE_CONSOLE");

@@ -1,6 +1,6 @@
 #include "client/store/FaxRecord.h"
 
-#include "client/app/ClientContext.h"
+#include "client/core/ClientContext.h"
 #include "platform/text/Utf16Field.h"
 
 #include <cmath>

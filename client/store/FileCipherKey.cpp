@@ -1,6 +1,6 @@
 #include "client/store/FileCipherKey.h"
 
-#include "client/app/ClientContext.h"
+#include "client/core/ClientContext.h"
 #include "common/FileCipher.h"
 
 QString GetFileCipherKey()

@@ -1,7 +1,7 @@
 #include "tests/platform/KernelChild.h"
 #include "tests/platform/PrivateRuntimeFolder.h"
 
-#include "client/app/AppServices.h"
+#include "client/core/AppServices.h"
 #include "platform/kernel/SharedBlock.h"
 #include "platform/ui/MessageBox.h"
 #include "signatures/KeyedBlock.h"

@@ -1,4 +1,4 @@
-#include "client/app/ClientContext.h"
+#include "client/core/ClientContext.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "client/session/print/FaxPrinter.h"
+#include "client/session/ui/FaxPrinter.h"
 
 #include "common/LogFile.h"
 #include "tests/support/TempFolder.h"

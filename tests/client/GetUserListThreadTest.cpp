@@ -1,5 +1,5 @@
 #include "client/session/GetUserListThread.h"
-#include "client/app/ClientContext.h"
+#include "client/core/ClientContext.h"
 #include "common/IniFile.h"
 #include "platform/messages/Messages.h"
 #include "tests/support/FaxSimProcess.h"

@@ -1,6 +1,6 @@
 #include "client/session/RecvFaxStore.h"
 
-#include "client/app/ClientContext.h"
+#include "client/core/ClientContext.h"
 #include "common/FileCipher.h"
 #include "platform/text/Utf16Field.h"
 #include "tests/support/TempFolder.h"

@@ -1,6 +1,6 @@
 #include "client/session/RecvFaxThread.h"
 
-#include "client/app/ClientContext.h"
+#include "client/core/ClientContext.h"
 #include "client/store/FaxList.h"
 #include "client/store/FileCipherKey.h"
 #include "common/LogFile.h"

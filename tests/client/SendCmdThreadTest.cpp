@@ -1,7 +1,7 @@
 // The command connection against the fax-server simulator: every command's request and reply,
 // the queue and its lifecycle, the waiter, and the paced raw transfers.
 #include "client/session/SendCmdThread.h"
-#include "client/app/ClientContext.h"
+#include "client/core/ClientContext.h"
 #include "client/session/CmdRecords.h"
 #include "client/session/CmdRequests.h"
 #include "client/store/FaxHeader.h"

@@ -2,7 +2,7 @@
 
 #include "FindRemoteSvrDlg.h"
 #include "NearbySvrDlg.h"
-#include "client/app/ClientContext.h"
+#include "client/core/ClientContext.h"
 #include "client/session/FindServerById.h"
 #include "client/session/LoginThread.h"
 #include "client/session/RemoteIp.h"

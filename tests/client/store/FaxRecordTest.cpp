@@ -394,7 +394,7 @@ TEST(FaxSidecar, HeaderAndNote)
 
 } // namespace
 
-#include "client/app/ClientContext.h"
+#include "client/core/ClientContext.h"
 #include "client/store/FileCipherKey.h"
 #include "common/FileCipher.h"
 
