@@ -216,6 +216,29 @@ TEST_P(ContactStore, ImportSheetByColumnMapping)
     EXPECT_EQ(m_list.ImportXLS(&sheet, m_business + 100, u"None"_qs), 0);
 }
 
+TEST_P(ContactStore, ImportVCardAddsEveryCard)
+{
+    ASSERT_TRUE(m_folder.write(u"two.vcf"_qs,
+                               "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Lee;Ann\r\nTEL;TYPE=FAX:1\r\n"
+                               "END:VCARD\r\nBEGIN:VCARD\r\nVERSION:2.1\r\nFN:Bob\r\n"
+                               "END:VCARD\r\n"));
+    EXPECT_EQ(m_list.ImportVCard(m_folder.file(u"two.vcf"_qs), m_business, u"Business"_qs), 2);
+    ASSERT_EQ(m_list.GetCount(), 2);
+    EXPECT_EQ(m_list.GetAt(0)->sFirstName, u"Ann"_qs);
+    EXPECT_EQ(m_list.GetAt(0)->sFaxNumO, u"1"_qs);
+    EXPECT_EQ(m_list.GetAt(1)->sFormatName, u"Bob"_qs);
+    EXPECT_EQ(m_list.GetAt(1)->nGroupID, m_business);
+    ASSERT_EQ(m_list.GetList(), 1);
+    EXPECT_EQ(m_list.GetCount(), 2);
+    EXPECT_EQ(m_list.GetAt(1)->sGroupName, u"Business"_qs);
+
+    // A file without a readable card, or none at all, adds nothing and says so.
+    ASSERT_TRUE(m_folder.write(u"none.vcf"_qs, "BEGIN:VCARD\r\nVERSION:3.0\r\nEND:VCARD\r\n"));
+    EXPECT_EQ(m_list.ImportVCard(m_folder.file(u"none.vcf"_qs), m_business, {}), -1);
+    EXPECT_EQ(m_list.ImportVCard(m_folder.file(u"missing.vcf"_qs), m_business, {}), -1);
+    EXPECT_EQ(m_list.GetCount(), 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothWays, ContactStore, ::testing::Values(false, true));
 
 TEST(ContactStoreInit, FilesThatCannotBeOpenedStayAsTheyAre)
