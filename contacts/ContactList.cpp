@@ -511,6 +511,13 @@ int CContactList::ImportXLS(CXLSSheet *sheet, int groupId, QString groupName)
         item->sAddress = get(XLS_ADDRESS);
         item->sPostCode = get(XLS_POSTCODE);
         item->sRemark = get(XLS_REMARK);
+        // A row with nothing in the chosen columns (a blank line of the spreadsheet, a
+        // trailer row) is no contact.
+        bool any = false;
+        for (const int column : sheet->m_nColumn)
+            any = any || !GetStringFromListByIndex(&row, column).trimmed().isEmpty();
+        if (!any)
+            continue;
         item->nGroupID = groupId;
         item->sGroupName = groupName;
         if (AddContact(item.get())) {

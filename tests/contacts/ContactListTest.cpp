@@ -180,6 +180,12 @@ TEST_P(ContactStore, ImportSheetByColumnMapping)
     ASSERT_TRUE(files.write(u"book.xls"_qs, MakeTestXls()));
     // Our own export's blanks for empty fields, and a row shorter than the header.
     ASSERT_TRUE(files.write(u"book.csv"_qs, "First,Last,Fax\r\n\"Cy\",\" \",\"777\"\r\nDee\r\n"));
+    // A spreadsheet's ';' file in UTF-8 without a byte-order mark, with rows that hold
+    // nothing in the chosen columns.
+    ASSERT_TRUE(
+        files.write(u"semi.csv"_qs,
+                    "First;Last;Fax;Note\r\nZo\xC3\xAB;Ng;1;\r\n;;;\r\n\" \";\" \";\" \";x\r\n"
+                    ";;2;\r\n"));
     struct Case
     {
         QString file;
@@ -188,6 +194,7 @@ TEST_P(ContactStore, ImportSheetByColumnMapping)
         {u"book.xlsx"_qs, {u"Ann||0123"_qs, u"Bob|Lee|555"_qs}},
         {u"book.xls"_qs, {u"Ann|Lee|1234"_qs}},
         {u"book.csv"_qs, {u"Cy||777"_qs, u"Dee||"_qs}},
+        {u"semi.csv"_qs, {u"Zoë|Ng|1"_qs, u"||2"_qs}},
     };
     for (const Case &k : cases) {
         CXLSSheet sheet;
