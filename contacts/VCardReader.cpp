@@ -278,6 +278,13 @@ QString unescape(const QString &text, const CardContext &ctx)
     return out;
 }
 
+// Blanks around a value are the writer's layout; our own export writes the fields as they
+// are, so its values come back unchanged.
+QString trimmedUnlessOwn(const QString &text, const CardContext &ctx)
+{
+    return ctx.ownExport ? text : text.trimmed();
+}
+
 // The components of a structured value (N, ORG, ADR): split at ';' that no backslash escapes.
 // Our own export escapes nothing, and a double-byte code page may hold a backslash byte
 // inside a character, so its values are split at every ';'.
@@ -305,7 +312,7 @@ QStringList components(const Property &p, const CardContext &ctx)
     QStringList out;
     for (const QByteArray &bytes : parts) {
         const QByteArray decoded = base64 ? bytes : decodeTransfer(bytes, p.encoding);
-        out.append(unescape(decodeText(decoded, p.charset, ctx), ctx).trimmed());
+        out.append(trimmedUnlessOwn(unescape(decodeText(decoded, p.charset, ctx), ctx), ctx));
     }
     return out;
 }
@@ -317,7 +324,9 @@ QString component(const QStringList &parts, qsizetype index)
 
 QString textValue(const Property &p, const CardContext &ctx)
 {
-    return unescape(decodeText(decodeTransfer(p.value, p.encoding), p.charset, ctx), ctx).trimmed();
+    return trimmedUnlessOwn(unescape(decodeText(decodeTransfer(p.value, p.encoding), p.charset, ctx),
+                                     ctx),
+                            ctx);
 }
 
 bool hasType(const Property &p, const char *type)

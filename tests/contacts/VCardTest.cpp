@@ -99,11 +99,12 @@ TEST_F(VCardTest, OwnExportReadsBackWithEveryField)
     EXPECT_TRUE(back.sFaxNumO.isEmpty());
 
     // A contact without a first name keeps its last name where it was; a title that holds
-    // "TEL" takes no number's place.
+    // "TEL" takes no number's place; blanks around a value stay.
     CContactItem lee = fullContact();
     lee.sFirstName.clear();
     lee.sTitle = QStringLiteral("HOTEL");
     lee.sFormatName = QStringLiteral("Lee");
+    lee.sCompany = QStringLiteral(" Acme ");
     ASSERT_EQ(lee.ExportVCard(m_folder.path()), 1);
     ASSERT_EQ(back.ImportVCard(m_folder.file(QStringLiteral("Lee.vcf"))), 1);
     for (auto field : kCardFields)
