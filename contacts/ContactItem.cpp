@@ -104,18 +104,27 @@ int CContactItem::ImportVCard(QString path)
     CVCardReader reader;
     if (!reader.Load(path))
         return 0;
-    sFirstName = reader.m_sFirstName;
-    sLastName = reader.m_sLastName;
-    sFormatName = reader.m_sFormatName;
-    sFaxNumH = reader.m_sFaxNumH;
-    sFaxNumW = reader.m_sFaxNumW;
-    sPhoneNumH = reader.m_sPhoneNumH;
-    sPhoneNumW = reader.m_sPhoneNumW;
-    sMobileNum = reader.m_sMobileNum;
-    sEmail = reader.m_sEmail;
-    sCompany = reader.m_sCompany;
-    sTitle = reader.m_sTitle;
-    sDepartment = reader.m_sDepartment;
+    const CContactItem &card = reader.m_cards.front();
+    sFirstName = card.sFirstName;
+    sLastName = card.sLastName;
+    sFormatName = card.sFormatName;
+    sFaxNumH = card.sFaxNumH;
+    sFaxNumW = card.sFaxNumW;
+    sPhoneNumH = card.sPhoneNumH;
+    sPhoneNumW = card.sPhoneNumW;
+    sMobileNum = card.sMobileNum;
+    sEmail = card.sEmail;
+    sCompany = card.sCompany;
+    sTitle = card.sTitle;
+    sDepartment = card.sDepartment;
+    // Fields our own cards do not carry keep what the contact holds unless the card gives them.
+    for (auto field : {&CContactItem::sFaxNumO,
+                       &CContactItem::sAddress,
+                       &CContactItem::sPostCode,
+                       &CContactItem::sRemark}) {
+        if (!(card.*field).isEmpty())
+            this->*field = card.*field;
+    }
     return 1;
 }
 

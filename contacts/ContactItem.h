@@ -23,8 +23,8 @@ public:
     // systems) then goes to "Name (2).vcf" instead of replacing the first one's file; the name
     // used is appended.
     int ExportVCard(QString folder, QStringList *written = nullptr) const;
-    // Reads the first card of a vCard file into this contact. 1 when the file could be read
-    // (also when it holds no usable card), 0 otherwise.
+    // Reads the first readable card of a vCard file into this contact (CVCardReader reads
+    // every card of a file). 0 when the file cannot be read or holds no readable card.
     int ImportVCard(QString path);
     // Writes the contact's row of a CSV export. 0 when `file` is null or the write fails.
     int ExportCSV(FILE *file) const;

@@ -1,6 +1,7 @@
 #include "ContactList.h"
 
 #include "ContactsModule.h"
+#include "VCardReader.h"
 #include "XLSSheet.h"
 
 #include "common/ADOCommand.h"
@@ -510,6 +511,31 @@ int CContactList::ImportXLS(CXLSSheet *sheet, int groupId, QString groupName)
         item->sAddress = get(XLS_ADDRESS);
         item->sPostCode = get(XLS_POSTCODE);
         item->sRemark = get(XLS_REMARK);
+        // A row with nothing in the chosen columns (a blank line of the spreadsheet, a
+        // trailer row) is no contact.
+        bool any = false;
+        for (const int column : sheet->m_nColumn)
+            any = any || !GetStringFromListByIndex(&row, column).trimmed().isEmpty();
+        if (!any)
+            continue;
+        item->nGroupID = groupId;
+        item->sGroupName = groupName;
+        if (AddContact(item.get())) {
+            item.release();
+            ++added;
+        }
+    }
+    return added;
+}
+
+int CContactList::ImportVCard(QString path, int groupId, QString groupName)
+{
+    CVCardReader reader;
+    if (!reader.Load(path))
+        return -1;
+    int added = 0;
+    for (const CContactItem &card : reader.m_cards) {
+        auto item = std::make_unique<CContactItem>(card);
         item->nGroupID = groupId;
         item->sGroupName = groupName;
         if (AddContact(item.get())) {

@@ -59,6 +59,9 @@ public:
     // Adds one contact per data row of the sheet, by the sheet's column indexes, into the
     // group; returns the number added. Fields holding only blanks are taken as empty.
     int ImportXLS(CXLSSheet *sheet, int groupId, QString groupName);
+    // Adds one contact per readable card of a vCard file into the group; returns the number
+    // added, or -1 when the file cannot be read or holds no readable card.
+    int ImportVCard(QString path, int groupId, QString groupName);
 
     // The display name and the preferred fax number of a contact.
     static void FormatContactString(const CContactItem *item, QString &name, QString &fax);

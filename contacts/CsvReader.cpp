@@ -3,16 +3,65 @@
 #include "platform/text/CodePage.h"
 
 #include <QFile>
+#include <QStringDecoder>
+
+namespace {
+
+// The file's text: a byte-order mark says UTF-8 or UTF-16; without one, bytes that are valid
+// UTF-8 are UTF-8 (what most programs write today), anything else is in the "ANSI" code page.
+QString decodeCsv(QByteArrayView bytes, int language)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes.sliced(3));
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        QStringDecoder utf16(bytes.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE
+                                                          : QStringDecoder::Utf16BE);
+        return utf16.decode(bytes.sliced(2));
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    return FromAnsi(bytes, language);
+}
+
+// The separator of the file: whichever of ',', ';' and tab the header line holds most often
+// outside quotes (',' when none). Spreadsheet programs in many regions write ';', and their
+// "Unicode text" is separated by tabs.
+QChar detectSeparator(const QString &text)
+{
+    int commas = 0, semicolons = 0, tabs = 0;
+    bool inQuotes = false;
+    for (const QChar c : text) {
+        if (c == u'"')
+            inQuotes = !inQuotes;
+        else if (inQuotes)
+            continue;
+        else if (c == u'\r' || c == u'\n')
+            break;
+        else if (c == u',')
+            ++commas;
+        else if (c == u';')
+            ++semicolons;
+        else if (c == u'\t')
+            ++tabs;
+    }
+    if (semicolons > commas && semicolons >= tabs)
+        return u';';
+    if (tabs > commas && tabs > semicolons)
+        return u'\t';
+    return u',';
+}
+
+} // namespace
 
 std::vector<QStringList> CCsvReader::Parse(QByteArrayView bytes, int language)
 {
     // Delimiters are ASCII, and no code page of ours uses ASCII bytes inside its double-byte
-    // characters for ", ',', CR or LF, so the text is decoded first and split afterwards.
-    QString text;
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        text = QString::fromUtf8(bytes.sliced(3));
-    else
-        text = FromAnsi(bytes, language);
+    // characters for ", ',', ';', tab, CR or LF, so the text is decoded first and split
+    // afterwards.
+    const QString text = decodeCsv(bytes, language);
+    const QChar separator = detectSeparator(text);
 
     std::vector<QStringList> records;
     QStringList record;
@@ -48,7 +97,7 @@ std::vector<QStringList> CCsvReader::Parse(QByteArrayView bytes, int language)
             }
             continue;
         }
-        if (c == u',') {
+        if (c == separator) {
             fieldStarted = true;
             endField();
         } else if (c == u'\r' || c == u'\n') {

@@ -8,9 +8,11 @@
 
 #include <vector>
 
-// Our reader of CSV files: fields separated by ',', records ended by CR LF, LF or CR, fields in
-// double quotes may hold commas, line breaks and doubled quotes. The bytes are decoded as UTF-8
-// when they start with its byte-order mark, else through the "ANSI" code page of the language.
+// Our reader of CSV files: fields separated by ',', ';' or tab (the one the header line holds
+// most), records ended by CR LF, LF or CR, fields in double quotes may hold separators, line
+// breaks and doubled quotes. The bytes are decoded as UTF-8 or UTF-16 when they start with a
+// byte-order mark, as UTF-8 when they are valid UTF-8, else through the "ANSI" code page of
+// the language.
 // Every value is text: nothing is guessed to be a number, so fax numbers keep their leading
 // zeros.
 class CONTACTS_EXPORT CCsvReader

@@ -1,39 +1,38 @@
 #pragma once
 
+#include "ContactItem.h"
 #include "ContactsExport.h"
 
 #include <QByteArray>
 #include <QString>
 
-// Reads the first card of a vCard 2.1 file, in the "ANSI" code page of the user-interface
-// language. The properties are looked for in a fixed order (N, FN, ORG, TITLE, four TEL lines,
-// EMAIL), each search starting one byte after the start of the previous property found, so
-// cards written in that order (ours and those of the common phone suites) read back whole.
+#include <vector>
+
+// Reads vCard files (versions 2.1, 3.0 and 4.0) as phones, mail programs and our own export
+// write them: every card of a file becomes one contact.
+//
+// Lines are unfolded (a line that begins with a blank or a tab continues the one before; a
+// quoted-printable value that ends in '=' continues on the next line), property and parameter
+// names are matched in any case, TYPE lists and bare 2.1 types are both understood. Values are
+// decoded by their ENCODING (quoted-printable, base64) and CHARSET; without a CHARSET a value
+// that is valid UTF-8 is read as UTF-8, any other through the "ANSI" code page of the
+// user-interface language. A file with a UTF-16 or UTF-8 byte-order mark is read as such.
+//
+// Our own export labels its texts "gb2312" but writes them in the ANSI code page, and puts the
+// first name first in N; a card of exactly its shape is read back the way it was written.
 class CONTACTS_EXPORT CVCardReader
 {
 public:
-    // Reads the whole file and parses it; 0 when it cannot be read.
+    // Reads the whole file and parses it. 1 when it holds at least one readable card; 0 when
+    // it cannot be read or holds none.
     int Load(QString path);
-    // Parses a card's text (its bytes, up to the first NUL); returns 1.
+    // Parses a file's text; returns the number of readable cards (0 when none).
     int Parse(const char *text);
     int Parse(const QByteArray &text);
 
-    QString m_sFirstName;
-    QString m_sLastName;
-    QString m_sFormatName;
-    QString m_sFaxNumH;
-    QString m_sFaxNumW;
-    QString m_sPhoneNumH;
-    QString m_sPhoneNumW;
-    QString m_sMobileNum;
-    QString m_sEmail;
-    QString m_sCompany;
-    QString m_sTitle;
-    QString m_sDepartment;
-
-private:
-    // The loaded file text, its length and the search position inside the card.
-    QByteArray m_text;
-    qsizetype m_nLength = 0;
-    qsizetype m_nPos = 0;
+    // One contact per readable card, in file order: the fields the card gives (names,
+    // company and department, title, phone and fax numbers, e-mail, address and postal code,
+    // remark); the group and the id are left as constructed. A card that gives none of them
+    // is no contact and is skipped.
+    std::vector<CContactItem> m_cards;
 };

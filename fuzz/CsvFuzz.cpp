@@ -1,4 +1,5 @@
-// The CSV reader over arbitrary bytes, in a single-byte and a double-byte code page.
+// The CSV reader over arbitrary bytes (any separator, byte-order mark or none), in a
+// single-byte and a double-byte code page.
 #include "contacts/CsvReader.h"
 
 #include <cstdint>

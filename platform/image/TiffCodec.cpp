@@ -241,6 +241,53 @@ bool readBilevel(TIFF *tif, uint32_t width, uint32_t height, uint16_t photometri
     return true;
 }
 
+// Bilevel tiles (scanners write them) into a Mono image, tile by tile.
+bool readBilevelTiled(TIFF *tif, uint32_t width, uint32_t height, uint16_t photometric, QImage &image)
+{
+    uint32_t tileWidth = 0;
+    uint32_t tileLength = 0;
+    if (!TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth)
+        || !TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileLength) || tileWidth == 0 || tileLength == 0)
+        return false;
+    const tmsize_t tileSize = TIFFTileSize(tif);
+    const tmsize_t rowBytes = TIFFTileRowSize(tif);
+    const tmsize_t neededRow = (static_cast<tmsize_t>(tileWidth) + 7) / 8;
+    if (tileSize <= 0 || tileSize > kMaxTiffAlloc || rowBytes < neededRow
+        || tileSize / rowBytes < static_cast<tmsize_t>(tileLength))
+        return false;
+    image = QImage(static_cast<int>(width), static_cast<int>(height), QImage::Format_Mono);
+    if (image.isNull())
+        return false;
+    image.fill(0);
+    std::vector<unsigned char> tile(static_cast<size_t>(tileSize));
+    for (uint32_t y0 = 0; y0 < height; y0 += std::min(tileLength, height - y0)) {
+        for (uint32_t x0 = 0; x0 < width; x0 += std::min(tileWidth, width - x0)) {
+            if (TIFFReadEncodedTile(tif, TIFFComputeTile(tif, x0, y0, 0, 0), tile.data(), tileSize)
+                < 0)
+                return false;
+            const uint32_t rows = std::min(tileLength, height - y0);
+            const uint32_t columns = std::min(tileWidth, width - x0);
+            for (uint32_t r = 0; r < rows; ++r) {
+                const unsigned char *in = tile.data() + static_cast<size_t>(r) * rowBytes;
+                uchar *out = image.scanLine(static_cast<int>(y0 + r));
+                if (x0 % 8 == 0) {
+                    // Bits past the picture's width in the last byte are a row's padding.
+                    std::memcpy(out + x0 / 8, in, (columns + 7) / 8);
+                    continue;
+                }
+                for (uint32_t x = 0; x < columns; ++x) {
+                    if ((in[x >> 3] >> (7 - (x & 7))) & 1)
+                        out[(x0 + x) >> 3] |= static_cast<uchar>(0x80 >> ((x0 + x) & 7));
+                }
+            }
+        }
+    }
+    if (photometric == PHOTOMETRIC_MINISWHITE)
+        image.invertPixels();
+    image.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    return true;
+}
+
 // Every other kind of page through libtiff's RGBA reader (palette, grey, RGB, YCbCr, CMYK,
 // tiles, 16 bits ...).
 bool readRgba(TIFF *tif, QString &reason)
@@ -338,8 +385,11 @@ bool TiffDecode(const unsigned char *data,
     const bool grey = samplesPerPixel == 1
                       && (photometric == PHOTOMETRIC_MINISWHITE
                           || photometric == PHOTOMETRIC_MINISBLACK);
-    if (grey && bitsPerSample == 1 && !TIFFIsTiled(tif)) {
-        if (!readBilevel(tif, width, height, photometric, page.image)) {
+    if (grey && bitsPerSample == 1) {
+        const bool read = TIFFIsTiled(tif)
+                              ? readBilevelTiled(tif, width, height, photometric, page.image)
+                              : readBilevel(tif, width, height, photometric, page.image);
+        if (!read) {
             page.image = QImage();
             return fail(error, context, QStringLiteral("Corrupted TIFF page data"));
         }

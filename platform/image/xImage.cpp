@@ -108,6 +108,69 @@ int dpmFromDpi(int dpi)
     return static_cast<int>(std::lround(dpi / 0.0254));
 }
 
+uint32_t readBe32(const unsigned char *p)
+{
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
+
+uint32_t readLe32(const unsigned char *p)
+{
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+
+// Whether the file itself states its resolution, for the formats whose Qt reader takes one
+// over: a PNG "pHYs" chunk in metres, a BMP info header's pixels per metre, a JPEG JFIF
+// density in dots per inch or centimetre. GIF, TGA, ICO, WBMP and PNM have none.
+bool statesResolution(const QByteArray &format, const unsigned char *data, size_t size)
+{
+    if (format == "png") {
+        // Signature, then chunks of length, type, data and CRC; pHYs comes before IDAT.
+        size_t pos = 8;
+        while (pos + 8 <= size) {
+            const uint32_t length = readBe32(data + pos);
+            const unsigned char *type = data + pos + 4;
+            if (std::memcmp(type, "IDAT", 4) == 0 || std::memcmp(type, "IEND", 4) == 0)
+                return false;
+            if (std::memcmp(type, "pHYs", 4) == 0)
+                return length >= 9 && pos + 8 + 9 <= size && data[pos + 8 + 8] == 1
+                       && readBe32(data + pos + 8) > 0 && readBe32(data + pos + 12) > 0;
+            if (length > size - pos - 8 || size - pos - 8 - length < 4)
+                return false;
+            pos += 8 + size_t(length) + 4;
+        }
+        return false;
+    }
+    if (format == "bmp") {
+        // File header (14 bytes), then an info header of at least 40 bytes whose pixels per
+        // metre stand at 38 and 42; the 12-byte header of OS/2 has none.
+        return size >= 46 && readLe32(data + 14) >= 40
+               && (readLe32(data + 38) > 0 || readLe32(data + 42) > 0);
+    }
+    if (format == "jpeg" || format == "jpg") {
+        // Markers up to the start of the scan; units 0 in JFIF give an aspect ratio only.
+        size_t pos = 2;
+        while (pos + 4 <= size && data[pos] == 0xFF) {
+            const unsigned marker = data[pos + 1];
+            if (marker == 0xDA || marker == 0xD9)
+                return false;
+            const size_t length = (size_t(data[pos + 2]) << 8) | data[pos + 3];
+            if (marker == 0xE0 && length >= 14 && pos + 2 + 14 <= size
+                && std::memcmp(data + pos + 4, "JFIF\0", 5) == 0) {
+                const unsigned char *d = data + pos + 4;
+                const unsigned units = d[7];
+                const unsigned x = (unsigned(d[8]) << 8) | d[9];
+                const unsigned y = (unsigned(d[10]) << 8) | d[11];
+                return (units == 1 || units == 2) && x > 0 && y > 0;
+            }
+            if (length < 2)
+                return false;
+            pos += 2 + length;
+        }
+        return false;
+    }
+    return false;
+}
+
 bool isBilevel(const QImage &image)
 {
     return image.format() == QImage::Format_Mono;
@@ -306,11 +369,23 @@ bool CxImage::decodeWithQt(const unsigned char *data, size_t size, DWORD imagety
             continue;
         }
         const int count = reader.imageCount();
-        if (m_frame > 0 && !reader.jumpToImage(m_frame)) {
+        if (m_frame > 0 && count > 0 && m_frame >= count) {
+            m_numFrames = count;
             reason = QStringLiteral("No frame %1 in the picture").arg(m_frame);
             continue;
         }
         QImage image;
+        // Qt's GIF reader cannot jump to a frame: the frames before it are read in order
+        // (which also draws each frame over the ones before, as the animation shows it).
+        bool skipped = true;
+        if (m_frame > 0 && !reader.jumpToImage(m_frame)) {
+            for (int i = 0; i < m_frame && skipped; ++i)
+                skipped = reader.read(&image) && !image.isNull();
+        }
+        if (!skipped) {
+            reason = QStringLiteral("No frame %1 in the picture").arg(m_frame);
+            continue;
+        }
         if (!reader.read(&image) || image.isNull()) {
             reason = reader.errorString();
             continue;
@@ -321,7 +396,11 @@ bool CxImage::decodeWithQt(const unsigned char *data, size_t size, DWORD imagety
         }
         m_numFrames = count > 0 ? count : 1;
         m_type = typeFromQtFormat(found);
-        adopt(image, dpiFromDpm(image.dotsPerMeterX()), dpiFromDpm(image.dotsPerMeterY()));
+        // Qt gives a picture whose file states no resolution its own default (not ours).
+        if (statesResolution(found, data, size))
+            adopt(image, dpiFromDpm(image.dotsPerMeterX()), dpiFromDpm(image.dotsPerMeterY()));
+        else
+            adopt(image, kDefaultDpi, kDefaultDpi);
         return true;
     }
     return fail(reason);

@@ -44,7 +44,8 @@ public:
     // The frame that the next Load or Decode reads, from 0.
     void SetFrame(int frame) { m_frame = frame < 0 ? 0 : frame; }
     int GetFrame() const { return m_frame; }
-    // Frames of the last file loaded (TIFF pages); 1 for single pictures, 0 before a load.
+    // Frames of the last file loaded (TIFF pages, GIF frames), also after asking for a frame
+    // beyond the last; 1 for single pictures, 0 before a load.
     int GetNumFrames() const { return m_numFrames; }
 
     // Encodes into a block allocated with malloc; the caller frees it with free(). Decode with
@@ -139,7 +140,8 @@ public:
     // The reason the last operation failed ("" after success).
     QString GetLastError() const { return m_lastError; }
 
-    // Resolution of pictures whose file gives none.
+    // Resolution of pictures whose file gives none (GIF among them, and PNG, BMP and JPEG
+    // files that state none).
     static constexpr int kDefaultDpi = 96;
     // Grey level from which a pixel counts as background for GetTrimRect.
     static constexpr int kTrimLevel = 240;

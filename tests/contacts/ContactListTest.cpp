@@ -180,6 +180,12 @@ TEST_P(ContactStore, ImportSheetByColumnMapping)
     ASSERT_TRUE(files.write(u"book.xls"_qs, MakeTestXls()));
     // Our own export's blanks for empty fields, and a row shorter than the header.
     ASSERT_TRUE(files.write(u"book.csv"_qs, "First,Last,Fax\r\n\"Cy\",\" \",\"777\"\r\nDee\r\n"));
+    // A spreadsheet's ';' file in UTF-8 without a byte-order mark, with rows that hold
+    // nothing in the chosen columns.
+    ASSERT_TRUE(
+        files.write(u"semi.csv"_qs,
+                    "First;Last;Fax;Note\r\nZo\xC3\xAB;Ng;1;\r\n;;;\r\n\" \";\" \";\" \";x\r\n"
+                    ";;2;\r\n"));
     struct Case
     {
         QString file;
@@ -188,6 +194,7 @@ TEST_P(ContactStore, ImportSheetByColumnMapping)
         {u"book.xlsx"_qs, {u"Ann||0123"_qs, u"Bob|Lee|555"_qs}},
         {u"book.xls"_qs, {u"Ann|Lee|1234"_qs}},
         {u"book.csv"_qs, {u"Cy||777"_qs, u"Dee||"_qs}},
+        {u"semi.csv"_qs, {u"Zoë|Ng|1"_qs, u"||2"_qs}},
     };
     for (const Case &k : cases) {
         CXLSSheet sheet;
@@ -214,6 +221,29 @@ TEST_P(ContactStore, ImportSheetByColumnMapping)
     ASSERT_EQ(sheet.Open(files.file(u"book.csv"_qs)), 1);
     ASSERT_EQ(sheet.ReadSheet(sheet.sSheet), 1);
     EXPECT_EQ(m_list.ImportXLS(&sheet, m_business + 100, u"None"_qs), 0);
+}
+
+TEST_P(ContactStore, ImportVCardAddsEveryCard)
+{
+    ASSERT_TRUE(m_folder.write(u"two.vcf"_qs,
+                               "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Lee;Ann\r\nTEL;TYPE=FAX:1\r\n"
+                               "END:VCARD\r\nBEGIN:VCARD\r\nVERSION:2.1\r\nFN:Bob\r\n"
+                               "END:VCARD\r\n"));
+    EXPECT_EQ(m_list.ImportVCard(m_folder.file(u"two.vcf"_qs), m_business, u"Business"_qs), 2);
+    ASSERT_EQ(m_list.GetCount(), 2);
+    EXPECT_EQ(m_list.GetAt(0)->sFirstName, u"Ann"_qs);
+    EXPECT_EQ(m_list.GetAt(0)->sFaxNumO, u"1"_qs);
+    EXPECT_EQ(m_list.GetAt(1)->sFormatName, u"Bob"_qs);
+    EXPECT_EQ(m_list.GetAt(1)->nGroupID, m_business);
+    ASSERT_EQ(m_list.GetList(), 1);
+    EXPECT_EQ(m_list.GetCount(), 2);
+    EXPECT_EQ(m_list.GetAt(1)->sGroupName, u"Business"_qs);
+
+    // A file without a readable card, or none at all, adds nothing and says so.
+    ASSERT_TRUE(m_folder.write(u"none.vcf"_qs, "BEGIN:VCARD\r\nVERSION:3.0\r\nEND:VCARD\r\n"));
+    EXPECT_EQ(m_list.ImportVCard(m_folder.file(u"none.vcf"_qs), m_business, {}), -1);
+    EXPECT_EQ(m_list.ImportVCard(m_folder.file(u"missing.vcf"_qs), m_business, {}), -1);
+    EXPECT_EQ(m_list.GetCount(), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothWays, ContactStore, ::testing::Values(false, true));

@@ -7,6 +7,8 @@
 
 #include "tests/support/TempFolder.h"
 
+#include <QStringEncoder>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -110,17 +112,34 @@ TEST(CsvReader, Records)
         {"\"open,end", {{u"open,end"_qs}}},
         {"\xEF\xBB\xBF\xC3\xA9,x", {{u"é"_qs, u"x"_qs}}},
         {"\xE9,x", {{u"é"_qs, u"x"_qs}}},
+        // UTF-8 without a byte-order mark; bytes that are not UTF-8 are in the code page.
+        {"\xC3\xA9,\xE2\x82\xAC", {{u"é"_qs, u"€"_qs}}},
+        {"\xC3\xA9\xE9", {{u"Ã©é"_qs}}},
+        // The separator is the one the header line holds most, outside quotes.
+        {"a;b\r\nc;\"d;e\";f", {{u"a"_qs, u"b"_qs}, {u"c"_qs, u"d;e"_qs, u"f"_qs}}},
+        {"Name;Fax, mobile;x", {{u"Name"_qs, u"Fax, mobile"_qs, u"x"_qs}}},
+        {"a\tb\r\nc,d\te", {{u"a"_qs, u"b"_qs}, {u"c,d"_qs, u"e"_qs}}},
+        {"\"a;b\",c", {{u"a;b"_qs, u"c"_qs}}},
+        {"a,b;c", {{u"a"_qs, u"b;c"_qs}}},
         {"", {}},
     };
     for (const Case &k : cases)
         EXPECT_EQ(CCsvReader::Parse(k.bytes, 1033), k.records) << k.bytes;
 }
 
-TEST(CsvReader, CodePageOfTheLanguage)
+TEST(CsvReader, CodePageOfTheLanguageAndUnicode)
 {
-    const auto records = CCsvReader::Parse("\xD5\xC5\xC8\xFD,1", 2052);
-    ASSERT_EQ(records.size(), 1u);
-    EXPECT_EQ(records[0], (QStringList{u"张三"_qs, u"1"_qs}));
+    const QString text = u"张三\t1\r\n"_qs;
+    QStringEncoder le(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
+    QStringEncoder be(QStringEncoder::Utf16BE, QStringEncoder::Flag::WriteBom);
+    for (const QByteArray &bytes : {QByteArray("\xD5\xC5\xC8\xFD\t1"),
+                                    text.toUtf8(),
+                                    QByteArray(le.encode(text)),
+                                    QByteArray(be.encode(text))}) {
+        const auto records = CCsvReader::Parse(bytes, 2052);
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0], (QStringList{u"张三"_qs, u"1"_qs}));
+    }
 }
 
 TEST(CsvReader, RowsTakeTheHeadersWidth)

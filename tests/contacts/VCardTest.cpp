@@ -6,6 +6,7 @@
 #include "tests/support/TempFolder.h"
 
 #include <QDir>
+#include <QStringEncoder>
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,29 @@ const char kGolden[] = "BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=gb2312:Ann;Lee\r
                        "TEL;CELL;VOICE:333\r\nTEL;WORK;FAX:444\r\nTEL;HOME;FAX:555\r\n"
                        "EMAIL;PREF;INTERNET:a@b.c\r\nEND:VCARD\r\n";
 
+// The fields a vCard carries, ours and the others'.
+QString CContactItem::*const kCardFields[] = {&CContactItem::sFirstName,
+                                              &CContactItem::sLastName,
+                                              &CContactItem::sFormatName,
+                                              &CContactItem::sCompany,
+                                              &CContactItem::sDepartment,
+                                              &CContactItem::sTitle,
+                                              &CContactItem::sPhoneNumW,
+                                              &CContactItem::sPhoneNumH,
+                                              &CContactItem::sMobileNum,
+                                              &CContactItem::sFaxNumW,
+                                              &CContactItem::sFaxNumH,
+                                              &CContactItem::sEmail};
+
+// The only card of `text`; an empty contact (and a failed expectation) when there is not
+// exactly one.
+CContactItem onlyCard(const QByteArray &text)
+{
+    CVCardReader r;
+    EXPECT_EQ(r.Parse(text), 1) << text.constData();
+    return r.m_cards.size() == 1 ? r.m_cards.front() : CContactItem();
+}
+
 class VCardTest : public ::testing::Test
 {
 protected:
@@ -61,27 +85,30 @@ TEST_F(VCardTest, ExportWritesTheGoldenCardNamedAfterTheDisplayName)
     EXPECT_EQ(m_folder.read(QStringLiteral("Ann Lee.vcf")), QByteArray(kGolden));
 }
 
-TEST_F(VCardTest, ReadsBackWhatWasWrittenExceptTheHomeFax)
+TEST_F(VCardTest, OwnExportReadsBackWithEveryField)
 {
     ASSERT_EQ(fullContact().ExportVCard(m_folder.path()), 1);
     CContactItem back;
     back.sRemark = QStringLiteral("kept");
     ASSERT_EQ(back.ImportVCard(m_folder.file(QStringLiteral("Ann Lee.vcf"))), 1);
     const CContactItem c = fullContact();
-    EXPECT_EQ(back.sFirstName, c.sFirstName);
-    EXPECT_EQ(back.sLastName, c.sLastName);
-    EXPECT_EQ(back.sFormatName, c.sFormatName);
-    EXPECT_EQ(back.sCompany, c.sCompany);
-    EXPECT_EQ(back.sDepartment, c.sDepartment);
-    EXPECT_EQ(back.sTitle, c.sTitle);
-    EXPECT_EQ(back.sPhoneNumW, c.sPhoneNumW);
-    EXPECT_EQ(back.sPhoneNumH, c.sPhoneNumH);
-    EXPECT_EQ(back.sMobileNum, c.sMobileNum);
-    EXPECT_EQ(back.sFaxNumW, c.sFaxNumW);
-    EXPECT_EQ(back.sEmail, c.sEmail);
-    // No TEL kind fills the home fax, and fields not in a card are left as they were.
-    EXPECT_TRUE(back.sFaxNumH.isEmpty());
+    for (auto field : kCardFields)
+        EXPECT_EQ(back.*field, c.*field);
+    // Fields a card does not carry are left as they were.
     EXPECT_EQ(back.sRemark, QStringLiteral("kept"));
+    EXPECT_TRUE(back.sFaxNumO.isEmpty());
+
+    // A contact without a first name keeps its last name where it was; a title that holds
+    // "TEL" takes no number's place; blanks around a value stay.
+    CContactItem lee = fullContact();
+    lee.sFirstName.clear();
+    lee.sTitle = QStringLiteral("HOTEL");
+    lee.sFormatName = QStringLiteral("Lee");
+    lee.sCompany = QStringLiteral(" Acme ");
+    ASSERT_EQ(lee.ExportVCard(m_folder.path()), 1);
+    ASSERT_EQ(back.ImportVCard(m_folder.file(QStringLiteral("Lee.vcf"))), 1);
+    for (auto field : kCardFields)
+        EXPECT_EQ(back.*field, lee.*field);
 }
 
 TEST_F(VCardTest, FileNameRules)
@@ -152,121 +179,228 @@ TEST_F(VCardTest, ExportFailsWhenTheFileCannotBeCreated)
     EXPECT_EQ(c.ExportVCard(m_folder.file(u"missing/folder"_qs)), 0);
 }
 
+TEST_F(VCardTest, PhoneCardOfVersionTwoOne)
+{
+    // Lower-case names and parameters, a quoted-printable name that begins with a soft line
+    // break, e-mail before the numbers, typed numbers without VOICE and a second mobile.
+    const CContactItem c = onlyCard(
+        "BEGIN:VCARD\r\n"
+        "version:2.1\r\n"
+        "n;charset=utf-8;encoding=quoted-printable:=\r\n"
+        "=E5=BC=A0;=E4=B8=89;;;\r\n"
+        "FN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=E5=BC=A0=E4=B8=89\r\n"
+        "EMAIL;HOME:zs@example.com\r\n"
+        "TEL;CELL:+86 138 0000 0001\r\n"
+        "TEL;CELL:+86 138 0000 0002\r\n"
+        "TEL;WORK:010 1111\r\n"
+        "TEL;HOME;FAX:010 2222\r\n"
+        "TEL;WORK;FAX:010 3333\r\n"
+        "ORG;CHARSET=UTF-8:Acme;Sales\r\n"
+        "END:VCARD\r\n");
+    EXPECT_EQ(c.sLastName, u"张"_qs);
+    EXPECT_EQ(c.sFirstName, u"三"_qs);
+    EXPECT_EQ(c.sFormatName, u"张三"_qs);
+    EXPECT_EQ(c.sEmail, u"zs@example.com"_qs);
+    EXPECT_EQ(c.sMobileNum, u"+86 138 0000 0001"_qs);
+    EXPECT_EQ(c.sPhoneNumW, u"010 1111"_qs);
+    EXPECT_TRUE(c.sPhoneNumH.isEmpty());
+    EXPECT_EQ(c.sFaxNumH, u"010 2222"_qs);
+    EXPECT_EQ(c.sFaxNumW, u"010 3333"_qs);
+    EXPECT_EQ(c.sCompany, u"Acme"_qs);
+    EXPECT_EQ(c.sDepartment, u"Sales"_qs);
+}
+
+TEST_F(VCardTest, MailProgramCardOfVersionThree)
+{
+    // UTF-8 without a CHARSET, grouped properties, TYPE lists, escapes, folded lines and a
+    // folded photo that is no field of a contact.
+    const CContactItem c = onlyCard("BEGIN:VCARD\r\n"
+                                    "VERSION:3.0\r\n"
+                                    "PRODID:-//Example//Phone 17.0//EN\r\n"
+                                    "N:Müller;Jürgen;;Dr.;\r\n"
+                                    "FN:Dr. Jürgen Müller\r\n"
+                                    "ORG:Müller & Söhne\\, GmbH;Einkauf\r\n"
+                                    "TITLE:Leiter\\nEinkauf\r\n"
+                                    "item1.EMAIL;type=INTERNET;type=pref:jm@example.de\r\n"
+                                    "TEL;type=CELL;type=VOICE;type=pref:+49 170 1234567\r\n"
+                                    "TEL;type=WORK;type=VOICE:+49 30 123\r\n"
+                                    "TEL;type=WORK;type=FAX:+49 30 124\r\n"
+                                    "item2.ADR;type=WORK:;;Hauptstr. 1;Berlin;;10115;Germany\r\n"
+                                    "NOTE:a note fol\r\n"
+                                    " ded over two lines\r\n"
+                                    "PHOTO;ENCODING=b;TYPE=JPEG:/9j/4AAQ\r\n"
+                                    " SkZJRg==\r\n"
+                                    "END:VCARD\r\n");
+    EXPECT_EQ(c.sLastName, u"Müller"_qs);
+    EXPECT_EQ(c.sFirstName, u"Jürgen"_qs);
+    EXPECT_EQ(c.sFormatName, u"Dr. Jürgen Müller"_qs);
+    EXPECT_EQ(c.sCompany, u"Müller & Söhne, GmbH"_qs);
+    EXPECT_EQ(c.sDepartment, u"Einkauf"_qs);
+    EXPECT_EQ(c.sTitle, u"Leiter\nEinkauf"_qs);
+    EXPECT_EQ(c.sEmail, u"jm@example.de"_qs);
+    EXPECT_EQ(c.sMobileNum, u"+49 170 1234567"_qs);
+    EXPECT_EQ(c.sPhoneNumW, u"+49 30 123"_qs);
+    EXPECT_EQ(c.sFaxNumW, u"+49 30 124"_qs);
+    EXPECT_EQ(c.sAddress, u"Hauptstr. 1, Berlin, Germany"_qs);
+    EXPECT_EQ(c.sPostCode, u"10115"_qs);
+    EXPECT_EQ(c.sRemark, u"a note folded over two lines"_qs);
+}
+
+TEST_F(VCardTest, CardOfVersionFour)
+{
+    const CContactItem c = onlyCard("BEGIN:VCARD\n"
+                                    "VERSION:4.0\n"
+                                    "FN:Ann Lee\n"
+                                    "N:Lee;Ann;;;\n"
+                                    "TEL;VALUE=uri;TYPE=\"work,voice\";PREF=1:tel:+1-555-0100\n"
+                                    "TEL;VALUE=uri;TYPE=\"home,fax\":tel:+1-555-0101\n"
+                                    "TEL;TYPE=cell:+1-555-0102\n"
+                                    "EMAIL;TYPE=work:ann@example.com\n"
+                                    "END:VCARD\n");
+    EXPECT_EQ(c.sFirstName, u"Ann"_qs);
+    EXPECT_EQ(c.sLastName, u"Lee"_qs);
+    EXPECT_EQ(c.sFormatName, u"Ann Lee"_qs);
+    EXPECT_EQ(c.sPhoneNumW, u"+1-555-0100"_qs);
+    EXPECT_EQ(c.sFaxNumH, u"+1-555-0101"_qs);
+    EXPECT_EQ(c.sMobileNum, u"+1-555-0102"_qs);
+    EXPECT_EQ(c.sEmail, u"ann@example.com"_qs);
+}
+
 TEST_F(VCardTest, TelKinds)
 {
     struct Case
     {
-        const char *line;
-        QString CVCardReader::*field; // null: ignored
+        const char *lines;
+        QString CContactItem::*field; // null: no number taken
     } cases[] = {
-        {"TEL;CELL:9", nullptr},
-        {"TEL;CELL;VOICE:9", &CVCardReader::m_sMobileNum},
-        {"TEL;WORK;CELL:9", &CVCardReader::m_sMobileNum},
-        {"TEL;HOME;CELL:9", &CVCardReader::m_sMobileNum},
-        {"TEL;WORK;FAX:9", &CVCardReader::m_sFaxNumW},
-        {"TEL;WORK;VOICE:9", &CVCardReader::m_sPhoneNumW},
-        {"TEL;HOME;VOICE:9", &CVCardReader::m_sPhoneNumH},
-        {"TEL;HOME;FAX:9", nullptr},
-        {"TEL;VOICE:9", nullptr},
-        {"TEL;PREF;WORK;VOICE:9", &CVCardReader::m_sPhoneNumW},
+        {"TEL;CELL:9", &CContactItem::sMobileNum},
+        {"TEL;CELL;VOICE:9", &CContactItem::sMobileNum},
+        {"TEL;WORK;CELL:9", &CContactItem::sMobileNum},
+        {"TEL;WORK:9", &CContactItem::sPhoneNumW},
+        {"TEL;HOME:9", &CContactItem::sPhoneNumH},
+        {"TEL;PREF;WORK;VOICE:9", &CContactItem::sPhoneNumW},
+        {"tel;type=HOME;type=voice:9", &CContactItem::sPhoneNumH},
+        {"TEL;VOICE:9", &CContactItem::sPhoneNumW},
+        {"TEL:9", &CContactItem::sPhoneNumW},
+        {"TEL;WORK;FAX:9", &CContactItem::sFaxNumW},
+        {"TEL;HOME;FAX:9", &CContactItem::sFaxNumH},
+        {"TEL;TYPE=work,fax:9", &CContactItem::sFaxNumW},
+        {"TEL;FAX:9", &CContactItem::sFaxNumO},
+        {"TEL;PAGER:9", nullptr},
+        {"TEL;CELL:", nullptr},
+        // The first number of a kind wins; further faxes take the fax fields still free,
+        // further plain numbers the home phone.
+        {"TEL;WORK;FAX:9\r\nTEL;WORK;FAX:8", &CContactItem::sFaxNumW},
+        {"TEL;WORK;FAX:8\r\nTEL;WORK;FAX:9", &CContactItem::sFaxNumH},
+        {"TEL;CELL:9\r\nTEL;CELL:8", &CContactItem::sMobileNum},
+        {"TEL;WORK:8\r\nTEL:9", &CContactItem::sPhoneNumH},
     };
-    QString CVCardReader::*const all[] = {&CVCardReader::m_sMobileNum,
-                                          &CVCardReader::m_sFaxNumW,
-                                          &CVCardReader::m_sFaxNumH,
-                                          &CVCardReader::m_sPhoneNumW,
-                                          &CVCardReader::m_sPhoneNumH};
+    QString CContactItem::*const numbers[] = {&CContactItem::sMobileNum,
+                                              &CContactItem::sFaxNumW,
+                                              &CContactItem::sFaxNumH,
+                                              &CContactItem::sFaxNumO,
+                                              &CContactItem::sPhoneNumW,
+                                              &CContactItem::sPhoneNumH};
     for (const Case &k : cases) {
-        CVCardReader r;
-        r.Parse(QByteArray("BEGIN:VCARD\r\nVERSION:2.1\r\n") + k.line + "\r\nEND:VCARD\r\n");
-        for (auto field : all)
-            EXPECT_EQ(r.*field, field == k.field ? u"9"_qs : QString()) << k.line;
+        const CContactItem c = onlyCard(QByteArray("BEGIN:VCARD\r\nVERSION:2.1\r\nFN:x\r\n")
+                                        + k.lines + "\r\nEND:VCARD\r\n");
+        for (auto field : numbers) {
+            if (field == k.field)
+                EXPECT_EQ(c.*field, u"9"_qs) << k.lines;
+            else
+                EXPECT_NE(c.*field, u"9"_qs) << k.lines;
+        }
     }
 }
 
-TEST_F(VCardTest, OnlyFourTelLinesAreRead)
-{
-    CVCardReader r;
-    r.Parse("BEGIN:VCARD\r\nVERSION:2.1\r\nTEL;CELL:1\r\nTEL;HOME;FAX:2\r\nTEL;VOICE:3\r\n"
-            "TEL;HOME;VOICE:4\r\nTEL;WORK;FAX:5\r\nEND:VCARD\r\n");
-    EXPECT_EQ(r.m_sPhoneNumH, u"4"_qs);
-    EXPECT_TRUE(r.m_sFaxNumW.isEmpty());
-}
-
-TEST_F(VCardTest, PropertiesAreFoundInOrderAsPlainText)
-{
-    // Kept as the format's readers have always done: a TITLE that contains "TEL" uses up a
-    // TEL slot, so the fourth TEL line (the business fax) is not read.
-    CContactItem c = fullContact();
-    c.sTitle = QStringLiteral("HOTEL");
-    ASSERT_EQ(c.ExportVCard(m_folder.path()), 1);
-    CContactItem back;
-    ASSERT_EQ(back.ImportVCard(m_folder.file(u"Ann Lee.vcf"_qs)), 1);
-    EXPECT_EQ(back.sTitle, u"HOTEL"_qs);
-    EXPECT_EQ(back.sMobileNum, u"333"_qs);
-    EXPECT_TRUE(back.sFaxNumW.isEmpty());
-}
-
-TEST_F(VCardTest, NameLine)
+TEST_F(VCardTest, NamesAndCharacterSets)
 {
     struct Case
     {
-        const char *line;
-        const char16_t *first, *last;
+        const char *lines;
+        const char16_t *first, *last, *display;
     } cases[] = {
-        {"N;CHARSET=gb2312;ENCODING=QUOTED-PRINTABLE:=41=42;C", u"AB", u"C"},
-        {"N;CHARSET=utf-8;ENCODING=QUOTED-PRINTABLE:=41=42;C", u"", u""},
-        {"N;CHARSET=utf-8:Ann;Lee", u"", u""},
-        {"N:;Lee", u"Lee", u""},
-        {"N:Ann;Lee;Extra", u"Ann", u"Lee"},
-        // A soft line break ends the value; its continuation is not read.
-        {"N;ENCODING=QUOTED-PRINTABLE:=41=\r\n=42;C", u"A", u""},
-        {"N;ENCODING=QUOTED-PRINTABLE:A=4;=zz", u"A=4", u"=zz"},
-        {"N;ENCODING=8BIT:Ann;Lee", u"", u""},
+        {"N:Lee;Ann", u"Ann", u"Lee", u""},
+        {"N:;Ann", u"Ann", u"", u""},
+        {"N:Lee", u"", u"Lee", u""},
+        {"N:O\\;Brien;Pat", u"Pat", u"O;Brien", u""},
+        // "N" is a property's name, not a piece of text inside another one.
+        {"FN:Ann Lee", u"", u"", u"Ann Lee"},
+        {"NICKNAME:Nick\r\nN:Lee;Ann", u"Ann", u"Lee", u""},
+        {"FN;CHARSET=ISO-8859-1:Ren\xE9", u"", u"", u"René"},
+        {"FN:Ren\xC3\xA9", u"", u"", u"René"},
+        {"FN:Ren\xE9", u"", u"", u"René"},
+        {"FN;CHARSET=gb2312:\xD5\xC5\xC8\xFD", u"", u"", u"张三"},
+        {"FN;CHARSET=x-unknown:Ren\xE9", u"", u"", u"René"},
+        {"FN;CHARSET=UTF-8//TRANSLIT:Ren\xC3\xA9", u"", u"", u"René"},
+        {"FN;ENCODING=BASE64:QW5u", u"", u"", u"Ann"},
+        {"FN;ENCODING=QUOTED-PRINTABLE:A=4;=zz", u"", u"", u"A=4;=zz"},
+        {"fn;encoding=quoted-printable;charset=utf-8:=C3=A9=\r\n=C3=A9", u"", u"", u"éé"},
+        {"N;ENCODING=QUOTED-PRINTABLE;CHARSET=gb2312:=41=42;C", u"C", u"AB", u""},
     };
     for (const Case &k : cases) {
-        CVCardReader r;
-        r.Parse(QByteArray("BEGIN:VCARD\r\nVERSION:2.1\r\n") + k.line + "\r\nEND:VCARD\r\n");
-        EXPECT_EQ(r.m_sFirstName, QString::fromUtf16(k.first)) << k.line;
-        EXPECT_EQ(r.m_sLastName, QString::fromUtf16(k.last)) << k.line;
+        const CContactItem c = onlyCard(QByteArray("BEGIN:VCARD\r\nVERSION:2.1\r\n") + k.lines
+                                        + "\r\nEND:VCARD\r\n");
+        EXPECT_EQ(c.sFirstName, QString::fromUtf16(k.first)) << k.lines;
+        EXPECT_EQ(c.sLastName, QString::fromUtf16(k.last)) << k.lines;
+        EXPECT_EQ(c.sFormatName, QString::fromUtf16(k.display)) << k.lines;
     }
 }
 
-TEST_F(VCardTest, CardsWithoutVersionTwoOneReadEmpty)
+TEST_F(VCardTest, EveryCardOfAFileIsAContact)
 {
-    ASSERT_TRUE(
-        m_folder.write(u"v3.vcf"_qs, "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Ann;Lee\r\nEND:VCARD\r\n"));
+    CVCardReader r;
+    // An empty card between two, and a last card cut short; a card whose END was lost ends
+    // where the next begins.
+    EXPECT_EQ(r.Parse("BEGIN:VCARD\r\nVERSION:2.1\r\nN:Lee;Ann\r\nEND:VCARD\r\n"
+                      "BEGIN:VCARD\r\nVERSION:3.0\r\nEND:VCARD\r\n"
+                      "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Bob\r\n"
+                      "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Cy\r\nTEL;TYPE=fax:1"),
+              3);
+    ASSERT_EQ(r.m_cards.size(), 3u);
+    EXPECT_EQ(r.m_cards[0].sFirstName, u"Ann"_qs);
+    EXPECT_EQ(r.m_cards[1].sFormatName, u"Bob"_qs);
+    EXPECT_TRUE(r.m_cards[1].sFaxNumO.isEmpty());
+    EXPECT_EQ(r.m_cards[2].sFormatName, u"Cy"_qs);
+    EXPECT_EQ(r.m_cards[2].sFaxNumO, u"1"_qs);
+}
+
+TEST_F(VCardTest, UnicodeFilesWithAByteOrderMark)
+{
+    const QString card = u"BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=Windows-1252:Müller;Jürgen\r\n"
+                         "FN:Jürgen Müller 张\r\nEND:VCARD\r\n"_qs;
+    QStringEncoder le(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
+    QStringEncoder be(QStringEncoder::Utf16BE, QStringEncoder::Flag::WriteBom);
+    QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::WriteBom);
+    for (const QByteArray &bytes :
+         {QByteArray(le.encode(card)), QByteArray(be.encode(card)), QByteArray(utf8.encode(card))}) {
+        const CContactItem c = onlyCard(bytes);
+        EXPECT_EQ(c.sLastName, u"Müller"_qs);
+        EXPECT_EQ(c.sFirstName, u"Jürgen"_qs);
+        EXPECT_EQ(c.sFormatName, u"Jürgen Müller 张"_qs);
+    }
+}
+
+TEST_F(VCardTest, FilesWithoutAReadableCardAreNoContact)
+{
+    const char *texts[] = {
+        "",
+        "garbage\r\n\r\n",
+        "N:Lee;Ann\r\nFN:Ann Lee\r\n",
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nEND:VCARD\r\n",
+        "BEGIN:VCARD\r\nVERSION:4.0\r\nN:;;;;\r\nTEL;TYPE=pager:1\r\nX-FOO:bar\r\nEND:VCARD\r\n",
+    };
+    for (const char *text : texts) {
+        CVCardReader r;
+        EXPECT_EQ(r.Parse(text), 0) << text;
+        ASSERT_TRUE(m_folder.write(u"none.vcf"_qs, text));
+        CContactItem c;
+        c.sFirstName = u"kept"_qs;
+        EXPECT_EQ(c.ImportVCard(m_folder.file(u"none.vcf"_qs)), 0) << text;
+        EXPECT_EQ(c.sFirstName, u"kept"_qs);
+    }
     CContactItem c;
-    EXPECT_EQ(c.ImportVCard(m_folder.file(u"v3.vcf"_qs)), 1);
-    EXPECT_TRUE(c.sFirstName.isEmpty());
     EXPECT_EQ(c.ImportVCard(m_folder.file(u"missing.vcf"_qs)), 0);
-}
-
-TEST_F(VCardTest, OnlyTheFirstCardIsRead)
-{
-    CVCardReader r;
-    r.Parse("BEGIN:VCARD\r\nVERSION:2.1\r\nN:Ann\r\nEND:VCARD\r\n"
-            "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Bob\r\nFN:Bob\r\nEND:VCARD\r\n");
-    EXPECT_EQ(r.m_sFirstName, u"Ann"_qs);
-    EXPECT_TRUE(r.m_sFormatName.isEmpty());
-}
-
-TEST_F(VCardTest, LineFeedOnlyCardsReadWhole)
-{
-    CVCardReader r;
-    r.Parse("BEGIN:VCARD\nVERSION:2.1\nN:Ann;Lee\nFN:Ann Lee\nTEL;WORK;FAX:444\nEND:VCARD\n");
-    EXPECT_EQ(r.m_sFirstName, u"Ann"_qs);
-    EXPECT_EQ(r.m_sLastName, u"Lee"_qs);
-    EXPECT_EQ(r.m_sFormatName, u"Ann Lee"_qs);
-    EXPECT_EQ(r.m_sFaxNumW, u"444"_qs);
-}
-
-TEST_F(VCardTest, LongLinesAreCutAt255Bytes)
-{
-    CVCardReader r;
-    const QByteArray title(400, 'x');
-    r.Parse("BEGIN:VCARD\r\nVERSION:2.1\r\nTITLE:" + title + "\r\nEMAIL:a@b.c\r\nEND:VCARD");
-    EXPECT_EQ(r.m_sTitle, QString(255 - 6, u'x'));
-    EXPECT_EQ(r.m_sEmail, u"a@b.c"_qs);
 }
 
 TEST_F(VCardTest, TextIsInTheCodePageOfTheLanguage)

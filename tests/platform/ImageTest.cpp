@@ -859,3 +859,176 @@ TEST(ImageTest, ScannerFrameCopyAndDestroy)
     EXPECT_TRUE(copy.IsValid());
     EXPECT_FALSE(original.Crop(QRect(0, 0, 1, 1)));
 }
+
+namespace {
+
+// An animated GIF of bilevel frames: each frame encoded alone, then their image blocks put
+// one after the other behind the first frame's header and colour table (the same for all).
+QByteArray animatedGif(const std::vector<QImage> &frames)
+{
+    QByteArray out;
+    for (const QImage &frame : frames) {
+        CxImage image = fromQImage(frame);
+        const QByteArray gif = encode(image, CXIMAGE_FORMAT_GIF);
+        const int tableBytes = 3 << ((static_cast<uchar>(gif[10]) & 7) + 1);
+        const int start = out.isEmpty() ? 0 : 13 + tableBytes;
+        out.chop(out.isEmpty() ? 0 : 1); // the trailer of the frames so far
+        out += gif.mid(start);
+    }
+    return out;
+}
+
+// A bilevel TIFF stored in tiles, written straight through libtiff.
+bool writeTiledTiff(const QString &path,
+                    const QImage &mono,
+                    uint16_t photometric,
+                    uint16_t compression)
+{
+    TIFF *tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    if (!tif)
+        return false;
+    const uint32_t w = static_cast<uint32_t>(mono.width());
+    const uint32_t h = static_cast<uint32_t>(mono.height());
+    const uint32_t tw = 16, th = 16;
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, w);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, h);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, photometric);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
+    TIFFSetField(tif, TIFFTAG_TILEWIDTH, tw);
+    TIFFSetField(tif, TIFFTAG_TILELENGTH, th);
+    TIFFSetField(tif, TIFFTAG_XRESOLUTION, 200.0f);
+    TIFFSetField(tif, TIFFTAG_YRESOLUTION, 100.0f);
+    TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    bool ok = true;
+    for (uint32_t y0 = 0; y0 < h; y0 += th) {
+        for (uint32_t x0 = 0; x0 < w; x0 += tw) {
+            std::vector<unsigned char> tile(tw / 8 * th, 0);
+            for (uint32_t y = y0; y < std::min(y0 + th, h); ++y) {
+                for (uint32_t x = x0; x < std::min(x0 + tw, w); ++x) {
+                    const bool black = qGray(mono.pixel(int(x), int(y))) < 128;
+                    if (black == (photometric == PHOTOMETRIC_MINISWHITE))
+                        tile[(y - y0) * (tw / 8) + (x - x0) / 8] |= 0x80 >> ((x - x0) % 8);
+                }
+            }
+            ok = ok
+                 && TIFFWriteEncodedTile(tif,
+                                         TIFFComputeTile(tif, x0, y0, 0, 0),
+                                         tile.data(),
+                                         static_cast<tmsize_t>(tile.size()))
+                        >= 0;
+        }
+    }
+    TIFFClose(tif);
+    return ok;
+}
+
+} // namespace
+
+TEST(ImageFramesTest, EveryFrameOfAnAnimatedGif)
+{
+    std::vector<QImage> frames;
+    for (int i = 0; i < 3; ++i) {
+        QImage frame = monoPage(24, 8);
+        blackBox(frame, QRect(i * 8, 0, 8, 8));
+        frames.push_back(frame);
+    }
+    TempFolder folder;
+    ASSERT_TRUE(folder.write(u"anim.gif"_qs, animatedGif(frames)));
+    for (int i = 0; i < 3; ++i) {
+        CxImage image;
+        image.SetFrame(i);
+        ASSERT_TRUE(image.Load(folder.file(u"anim.gif"_qs)))
+            << i << image.GetLastError().toStdString();
+        EXPECT_EQ(image.GetNumFrames(), 3);
+        EXPECT_EQ(image.GetType(), DWORD(CXIMAGE_FORMAT_GIF));
+        for (int x = 0; x < 24; x += 4)
+            EXPECT_EQ(isBlack(image, x, 3), x / 8 == i) << "frame " << i << " x " << x;
+    }
+    CxImage beyond;
+    beyond.SetFrame(3);
+    EXPECT_FALSE(beyond.Load(folder.file(u"anim.gif"_qs)));
+    EXPECT_FALSE(beyond.IsValid());
+    EXPECT_EQ(beyond.GetNumFrames(), 3);
+}
+
+TEST(ImageTiffTest, TiledBilevelPages)
+{
+    // 40 x 20 in tiles of 16 x 16: the right and bottom tiles are partly outside the page.
+    QImage page = monoPage(40, 20);
+    blackBox(page, QRect(3, 2, 20, 5));
+    blackBox(page, QRect(30, 15, 10, 5));
+    blackBox(page, QRect(17, 17, 1, 1));
+    TempFolder folder;
+    struct Case
+    {
+        uint16_t photometric, compression;
+    } cases[] = {
+        {PHOTOMETRIC_MINISWHITE, COMPRESSION_CCITTFAX4},
+        {PHOTOMETRIC_MINISBLACK, COMPRESSION_NONE},
+        {PHOTOMETRIC_MINISWHITE, COMPRESSION_LZW},
+    };
+    for (const Case &c : cases) {
+        const QString path = folder.file(u"tiled.tif"_qs);
+        ASSERT_TRUE(writeTiledTiff(path, page, c.photometric, c.compression));
+        CxImage image;
+        ASSERT_TRUE(image.Load(path)) << c.compression << image.GetLastError().toStdString();
+        EXPECT_EQ(image.GetBpp(), 1);
+        EXPECT_EQ(image.GetXDPI(), 200);
+        EXPECT_EQ(image.GetYDPI(), 100);
+        ASSERT_EQ(image.GetImage().size(), page.size());
+        EXPECT_EQ(rgb(image), page.convertToFormat(QImage::Format_RGB32)) << c.compression;
+    }
+}
+
+TEST(ImageTest, PicturesWithoutAResolutionGetTheDefault)
+{
+    QImage picture = colourPicture();
+    picture.setDotsPerMeterX(5906);  // 150 dpi
+    picture.setDotsPerMeterY(11811); // 300 dpi
+    auto qtBytes = [&](const char *format) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        EXPECT_TRUE(picture.save(&buffer, format));
+        return bytes;
+    };
+    const QByteArray png = qtBytes("png");
+    const QByteArray bmp = qtBytes("bmp");
+    const QByteArray jpg = qtBytes("jpeg");
+    QByteArray pngNone = png;
+    pngNone.remove(pngNone.indexOf("pHYs") - 4, 4 + 4 + 9 + 4);
+    QByteArray bmpNone = bmp;
+    bmpNone.replace(38, 8, QByteArray(8, '\0'));
+    QByteArray jpgNone = jpg;
+    ASSERT_EQ(jpgNone.mid(6, 5), QByteArray("JFIF\0", 5));
+    jpgNone[13] = '\0'; // density units 0: an aspect ratio, no resolution
+    CxImage gifSource = fromQImage(picture, 150, 300);
+    const QByteArray gif = encode(gifSource, CXIMAGE_FORMAT_GIF);
+
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        int xdpi, ydpi;
+    } cases[] = {
+        {"png", png, 150, 300},
+        {"bmp", bmp, 150, 300},
+        {"jpeg", jpg, 150, 300},
+        {"png without pHYs", pngNone, CxImage::kDefaultDpi, CxImage::kDefaultDpi},
+        {"bmp without resolution", bmpNone, CxImage::kDefaultDpi, CxImage::kDefaultDpi},
+        {"jpeg with an aspect ratio only", jpgNone, CxImage::kDefaultDpi, CxImage::kDefaultDpi},
+        {"gif", gif, CxImage::kDefaultDpi, CxImage::kDefaultDpi},
+    };
+    EXPECT_EQ(CxImage::kDefaultDpi, 96);
+    for (const Case &c : cases) {
+        CxImage image;
+        ASSERT_TRUE(image.Decode(reinterpret_cast<const BYTE *>(c.bytes.constData()),
+                                 static_cast<DWORD>(c.bytes.size()),
+                                 CXIMAGE_FORMAT_UNKNOWN))
+            << c.name;
+        EXPECT_EQ(image.GetXDPI(), c.xdpi) << c.name;
+        EXPECT_EQ(image.GetYDPI(), c.ydpi) << c.name;
+    }
+}
