@@ -36,6 +36,12 @@ public:
     // a null or empty variant as NULL.
     int ExecuteSQL(const QString &sql, const std::vector<Variant> &parameters = {});
 
+    // A transaction over the statements that follow: autocommit is off until CommitTrans or
+    // Rollback ends it (and turns it back on). 0 with GetLastOdbcError when the driver refuses.
+    int BeginTrans();
+    int CommitTrans();
+    int Rollback();
+
     const OdbcError &GetLastOdbcError() const { return m_error; }
     void *Handle() const { return m_hdbc; }
 

@@ -191,19 +191,37 @@ int CRecordset::GetFieldValue(short index, CDBVariant &value) const
     return 1;
 }
 
-int CRecordset::GetFieldValue(const QString &fieldName, CDBVariant &value) const
+short CRecordset::GetFieldIndex(const QString &fieldName) const
 {
     for (size_t i = 0; i < m_names.size(); ++i)
         if (m_names[i].compare(fieldName, Qt::CaseInsensitive) == 0)
-            return GetFieldValue(static_cast<short>(i), value);
-    return 0;
+            return static_cast<short>(i);
+    return -1;
+}
+
+const CDBVariant *CRecordset::Field(short index) const
+{
+    if (index < 0 || static_cast<size_t>(index) >= m_row.size())
+        return nullptr;
+    return &m_row[static_cast<size_t>(index)];
+}
+
+int CRecordset::GetFieldValue(const QString &fieldName, CDBVariant &value) const
+{
+    return GetFieldValue(GetFieldIndex(fieldName), value);
 }
 
 int CRecordset::GetFieldValue(const QString &fieldName, QString &value) const
 {
-    CDBVariant v;
-    if (!GetFieldValue(fieldName, v))
+    return GetFieldValue(GetFieldIndex(fieldName), value);
+}
+
+int CRecordset::GetFieldValue(short index, QString &value) const
+{
+    const CDBVariant *field = Field(index);
+    if (!field)
         return 0;
+    const CDBVariant &v = *field;
     switch (v.m_dwType) {
     case DBVT_NULL:
         value.clear();
