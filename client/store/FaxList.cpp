@@ -195,6 +195,16 @@ constexpr Column kColumns[] = {
 constexpr size_t kColumnCount = std::size(kColumns);
 const Column &kIdColumn = kColumns[0];
 
+// A computed column (last_insert_rowid(), Max(...)) has no declared type: as the driver hands
+// over rows one by one it describes such a column as text.
+int ComputedInt(const CDBVariant &v)
+{
+    // As with integer columns: the low 32 bits.
+    return v.m_dwType == DBVT_STRING
+               ? static_cast<int>(static_cast<uint32_t>(v.m_strVal.toLongLong()))
+               : v.GetInt();
+}
+
 // Column names as the two ways need them, built once.
 struct ColumnNames
 {
@@ -434,7 +444,7 @@ int FaxList::Connect(const QString &path)
                      S().ado->GetErrorDescription());
         }
     }
-    const QString connect = CDatabase::SqliteConnectString(path);
+    const QString connect = CDatabase::SqliteConnectString(path, true);
     const BOOL ok = !connect.isEmpty() && S().odbc->OpenEx(connect);
     WriteLog(nullptr, u"FaxList::Connect ODBC Open\r\n");
     if (ok) {
@@ -509,10 +519,22 @@ int FaxList::LoadList(Loader which, const QString &account)
         const QString &sql = which == SendList   ? kSendListSql
                              : which == RecvList ? kRecvListSql
                                                  : kDeletedListSql;
-        std::vector<Variant> values{Variant::Text(account)};
-        if (which == DeletedList)
+        // The account stands in the statement as a quoted literal, its quotes doubled: the
+        // driver streams the rows of a statement without parameters, and copies all of them
+        // first otherwise. A name that holds a NUL (which would end the statement's text) is
+        // bound instead.
+        QString statement = sql;
+        std::vector<Variant> values;
+        if (account.contains(QChar(0))) {
             values.push_back(Variant::Text(account));
-        if (!rs.Open(sql, values)) {
+            if (which == DeletedList)
+                values.push_back(Variant::Text(account));
+        } else {
+            QString literal = account;
+            literal.replace(u'\'', u"''"_qs);
+            statement.replace(u'?', u'\'' + literal + u'\'');
+        }
+        if (!rs.Open(statement, values)) {
             WriteLog(nullptr,
                      u"ODBC GetList failed, err=%d\r\n",
                      int(rs.GetLastOdbcError().m_nRetCode));
@@ -614,7 +636,7 @@ bool FaxList::InsertRow(const CFaxRecord &r, bool outgoing, int *id)
             WriteLog(nullptr, failure, int(rs.GetLastOdbcError().m_nRetCode));
             return false;
         }
-        *id = value.GetInt();
+        *id = ComputedInt(value);
         return true;
     }
     return false;
@@ -785,7 +807,7 @@ int FaxList::GetMaxTaskId(uint32_t serverId, const QString &accountName, int *ta
             return 0;
         }
         if (taskId)
-            *taskId = value.GetInt();
+            *taskId = ComputedInt(value);
         return 1;
     }
     return 0;

@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+#include <cstring>
+
 namespace {
 
 std::mutex g_providerLock;
@@ -413,6 +415,7 @@ void AdoStatement::DescribeColumns() const
     const int n = FieldCount();
     m_names.reserve(static_cast<size_t>(n));
     m_kinds.reserve(static_cast<size_t>(n));
+    m_lastText.resize(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
         m_names.push_back(FieldName(i));
         const QString decl = QString::fromUtf8(sqlite3_column_decltype(m_statement, i)).toUpper();
@@ -477,7 +480,14 @@ Variant AdoStatement::Field(int index) const
             if (ascii && d.ParseDateTime(QStringView(units, size)))
                 return Variant::Date(d);
         }
-        return Variant::Text(QString::fromUtf8(bytes, size));
+        LastText &last = m_lastText[static_cast<size_t>(index)];
+        if (last.bytes.size() != static_cast<size_t>(size)
+            || (size > 0 && std::memcmp(last.bytes.data(), bytes, static_cast<size_t>(size)) != 0)
+            || last.text.isNull()) {
+            last.bytes.assign(bytes ? bytes : "", static_cast<size_t>(size));
+            last.text = QString::fromUtf8(bytes, size);
+        }
+        return Variant::Text(last.text);
     }
     if (type == SQLITE_FLOAT)
         return Variant::Double(sqlite3_column_double(m_statement, index));

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -110,6 +111,15 @@ private:
     mutable std::vector<QString> m_names;
     mutable std::vector<DeclKind> m_kinds;
     mutable bool m_described = false;
+    // The rows of one statement repeat many texts (a list's account name stands in every
+    // row): a text equal to the last one read from its column shares that string instead of
+    // taking memory of its own. Per column: the UTF-8 bytes and the string made of them.
+    struct LastText
+    {
+        std::string bytes;
+        QString text;
+    };
+    mutable std::vector<LastText> m_lastText;
 };
 
 // "YYYY-MM-DD HH:MM:SS", the form in which dates are stored.

@@ -132,13 +132,14 @@ QString CDatabase::SqliteDriverPath()
     return QString();
 }
 
-QString CDatabase::SqliteConnectString(const QString &path)
+QString CDatabase::SqliteConnectString(const QString &path, bool streamRows)
 {
     const QString driver = SqliteDriverPath();
     if (driver.isEmpty())
         return QString();
     // NoCreat: a missing file is an error, never an empty new database.
-    return u"DRIVER="_qs + driver + u";Database="_qs + path + u";NoCreat=1;"_qs;
+    return u"DRIVER="_qs + driver + u";Database="_qs + path + u";NoCreat=1;"_qs
+           + (streamRows ? u"StepAPI=1;"_qs : QString());
 }
 
 int CDatabase::OpenEx(const QString &connectString, uint32_t)

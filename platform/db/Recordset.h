@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <string>
 #include <vector>
 
 class CDatabase;
@@ -50,4 +51,11 @@ private:
     std::vector<short> m_types;
     std::vector<CDBVariant> m_row;
     OdbcError m_error;
+    std::string m_text; // the text being read
+    struct LastText
+    {
+        std::string bytes;
+        QString text;
+    };
+    std::vector<LastText> m_lastText; // per column
 };

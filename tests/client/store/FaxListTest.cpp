@@ -131,6 +131,35 @@ TEST_P(FaxListTest, ReceiveAndDeletedListsNewestFirstAndAppend)
     EXPECT_EQ(list.GetCount(), 3);
 }
 
+TEST_P(FaxListTest, AccountNamesWithQuotesAndMarkersLoadOnlyTheirRows)
+{
+    // Names a server may hand out; the ODBC way writes the name into the statement's text.
+    const char *const names[] = {"O'Brien", "a?b", "{fn UCASE('x')}", "x' OR '1'='1", "\\'"};
+    int task = 1;
+    for (const char *name : names) {
+        ASSERT_NE(Recv(name, task, 1, 11, COleDateTime(2024, 1, 1, 0, 0, task)), 0) << name;
+        ASSERT_NE(Recv("bob", 100 + task, 1, 3, COleDateTime(2024, 1, 1, 0, 0, task), name), 0);
+        ASSERT_NE(Recv(name, 200 + task, 1, 12, COleDateTime(2024, 1, 1, 0, 0, task), "x", 1), 0);
+        ++task;
+    }
+    task = 1;
+    for (const char *name : names) {
+        SCOPED_TRACE(name);
+        const QString account = QString::fromLatin1(name);
+        FaxList recv, send, deleted;
+        ASSERT_TRUE(recv.GetRecvList(account));
+        ASSERT_TRUE(send.GetSendList(account));
+        ASSERT_TRUE(deleted.GetDeletedList(account));
+        EXPECT_EQ(Ids(recv, [](const CFaxRecord &r) { return r.m_TaskId; }), (std::vector{task}));
+        EXPECT_EQ(Ids(send, [](const CFaxRecord &r) { return r.m_TaskId; }),
+                  (std::vector{100 + task}));
+        EXPECT_EQ(Ids(deleted, [](const CFaxRecord &r) { return r.m_TaskId; }),
+                  (std::vector{200 + task}));
+        EXPECT_EQ(recv.GetAt(0)->m_Receiver, account);
+        ++task;
+    }
+}
+
 TEST_P(FaxListTest, AddSendFaxStoresEveryValueAndTakesDefaults)
 {
     ASSERT_NE(Recv("bob", 1, 1, 11, COleDateTime()), 0);
