@@ -16,6 +16,11 @@
 //   bench_faxlist --store DB [--odbc]  stores the 10,000 faxes into DB (a copy of the template)
 //   bench_faxlist --store-sql FILE     writes the shell's script for the same 10,000 rows
 //   bench_faxlist --one-by-one DB N    stores N faxes with AddFax, one commit each
+//   bench_faxlist --hold N             only makes and frees N records with their own texts, as
+//                                      a load holds them: the floor of a load in new memory
+//
+// The load benchmark's argument 2 runs --hold beside the shell: what holding the 100,000
+// records alone costs against the shell, which holds nothing.
 #include "client/store/FaxList.h"
 
 #include <benchmark/benchmark.h>
@@ -161,6 +166,20 @@ int LoadLists(const QString &path)
     return list.GetCount();
 }
 
+int Hold(int count)
+{
+    FaxList list;
+    for (int i = 0; i < count; ++i) {
+        auto *r = new CFaxRecord;
+        // The texts that differ from row to row in a loaded list; the others are shared.
+        r->m_Phone = QString::number(5550000 + i);
+        r->m_Remark = u"remark "_qs + QString::number(i);
+        r->m_FileName = QString::asprintf("2024%013d.fax", i);
+        list.AddTail(r);
+    }
+    return list.GetCount();
+}
+
 int Store(const QString &path)
 {
     FaxList list;
@@ -259,8 +278,10 @@ void BM_LoadListsVsShell(benchmark::State &state)
         return;
     }
     QStringList ours{u"--load"_qs, db};
-    if (state.range(0))
+    if (state.range(0) == 1)
         ours << u"--odbc"_qs;
+    if (state.range(0) == 2)
+        ours = QStringList{u"--hold"_qs, QString::number(kRecords)};
     const QString self = QCoreApplication::applicationFilePath();
     Alternate(
         state,
@@ -273,9 +294,10 @@ void BM_LoadListsVsShell(benchmark::State &state)
         });
 }
 BENCHMARK(BM_LoadListsVsShell)
-    ->ArgName("odbc")
+    ->ArgName("way") // 0 stored queries, 1 ODBC, 2 records only
     ->Arg(0)
     ->Arg(1)
+    ->Arg(2)
     ->Iterations(9)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
@@ -329,6 +351,8 @@ int main(int argc, char **argv)
             result = LoadLists(path);
         else if (Flag(argc, argv, 1, "--store"))
             result = Store(path);
+        else if (Flag(argc, argv, 1, "--hold"))
+            result = Hold(std::atoi(argv[2]));
         else if (Flag(argc, argv, 1, "--one-by-one") && argc >= 4)
             result = OneByOne(path, std::atoi(argv[3]));
         else if (Flag(argc, argv, 1, "--store-sql")) {
