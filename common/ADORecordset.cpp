@@ -103,7 +103,12 @@ BOOL CADORecordset::MoveNext()
     return m_pRows->IsEof() ? FALSE : TRUE;
 }
 
-bool CADORecordset::ReadField(const QString &fieldName, Variant &value)
+int CADORecordset::GetFieldIndex(const QString &fieldName) const
+{
+    return m_pRows ? m_pRows->FieldIndex(fieldName) : -1;
+}
+
+bool CADORecordset::ReadField(int index, Variant &value)
 {
     if (!m_pRows) {
         SetError({ADO_E_OBJECTCLOSED,
@@ -111,8 +116,7 @@ bool CADORecordset::ReadField(const QString &fieldName, Variant &value)
                   u"Operation is not allowed when the object is closed."_qs});
         return false;
     }
-    const int index = m_pRows->FieldIndex(fieldName);
-    if (index < 0) {
+    if (index < 0 || index >= m_pRows->FieldCount()) {
         SetError(
             {ADO_E_ITEMNOTFOUND,
              u"ADODB.Recordset"_qs,
@@ -132,8 +136,13 @@ bool CADORecordset::ReadField(const QString &fieldName, Variant &value)
 
 BOOL CADORecordset::GetFieldValue(const QString &fieldName, double &value)
 {
+    return GetFieldValue(GetFieldIndex(fieldName), value);
+}
+
+BOOL CADORecordset::GetFieldValue(int index, double &value)
+{
     Variant v;
-    if (!ReadField(fieldName, v))
+    if (!ReadField(index, v))
         return FALSE;
     if (v.vt == VT_NULL || v.vt == VT_EMPTY) {
         value = 0.0;
@@ -150,8 +159,13 @@ BOOL CADORecordset::GetFieldValue(const QString &fieldName, double &value)
 
 BOOL CADORecordset::GetFieldValue(const QString &fieldName, long &value)
 {
+    return GetFieldValue(GetFieldIndex(fieldName), value);
+}
+
+BOOL CADORecordset::GetFieldValue(int index, long &value)
+{
     int v32 = 0;
-    if (!GetFieldValue(fieldName, v32))
+    if (!GetFieldValue(index, v32))
         return FALSE;
     value = v32;
     return TRUE;
@@ -159,8 +173,13 @@ BOOL CADORecordset::GetFieldValue(const QString &fieldName, long &value)
 
 BOOL CADORecordset::GetFieldValue(const QString &fieldName, int &value)
 {
+    return GetFieldValue(GetFieldIndex(fieldName), value);
+}
+
+BOOL CADORecordset::GetFieldValue(int index, int &value)
+{
     Variant v;
-    if (!ReadField(fieldName, v))
+    if (!ReadField(index, v))
         return FALSE;
     switch (v.vt) {
     case VT_NULL:
@@ -195,8 +214,13 @@ BOOL CADORecordset::GetFieldValue(const QString &fieldName,
                                   QString &value,
                                   const QString &dateFormat)
 {
+    return GetFieldValue(GetFieldIndex(fieldName), value, dateFormat);
+}
+
+BOOL CADORecordset::GetFieldValue(int index, QString &value, const QString &dateFormat)
+{
     Variant v;
-    if (!ReadField(fieldName, v))
+    if (!ReadField(index, v))
         return FALSE;
     switch (v.vt) {
     case VT_NULL:
@@ -238,8 +262,13 @@ BOOL CADORecordset::GetFieldValue(const QString &fieldName,
 
 BOOL CADORecordset::GetFieldValue(const QString &fieldName, COleDateTime &value)
 {
+    return GetFieldValue(GetFieldIndex(fieldName), value);
+}
+
+BOOL CADORecordset::GetFieldValue(int index, COleDateTime &value)
+{
     Variant v;
-    if (!ReadField(fieldName, v))
+    if (!ReadField(index, v))
         return FALSE;
     if (v.vt == VT_NULL || v.vt == VT_EMPTY) {
         value.SetStatus(COleDateTime::null);

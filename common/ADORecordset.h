@@ -43,12 +43,22 @@ public:
                        const QString &dateFormat = QString());
     BOOL GetFieldValue(const QString &fieldName, COleDateTime &value);
 
+    // The same readers by the field's position, for callers that read many rows of one
+    // command: look the positions up once with GetFieldIndex (-1 when the rows have no such
+    // field, or no rows are held).
+    int GetFieldIndex(const QString &fieldName) const;
+    BOOL GetFieldValue(int index, double &value);
+    BOOL GetFieldValue(int index, long &value);
+    BOOL GetFieldValue(int index, int &value);
+    BOOL GetFieldValue(int index, QString &value, const QString &dateFormat = QString());
+    BOOL GetFieldValue(int index, COleDateTime &value);
+
     QString GetQuery() const { return m_strQuery; }
     QString GetLastErrorString() const { return m_strLastError; }
     DWORD GetLastError() const { return m_dwLastError; }
 
 private:
-    bool ReadField(const QString &fieldName, Variant &value);
+    bool ReadField(int index, Variant &value);
     void SetError(const AdoError &error);
 
     std::shared_ptr<AdoConnection> m_pConnection;

@@ -34,9 +34,16 @@ BOOL CFileCipher::Decrypt(unsigned char *buffer, DWORD *length, const QString &p
 
 QString GetFileCipherKey(const QString &accountName)
 {
-    static std::once_flag once;
+    // Only a real name is kept: a caller that runs before the login knows the account (its
+    // name still empty) must not fix the phrase of "" for the rest of the process.
+    static std::mutex lock;
     static QString key;
-    std::call_once(once, [&] { key = MD5String(accountName); });
+    std::lock_guard guard(lock);
+    if (!key.isEmpty())
+        return key;
+    if (accountName.isEmpty())
+        return MD5String(accountName);
+    key = MD5String(accountName);
     return key;
 }
 

@@ -29,7 +29,8 @@ private:
 
 // The account pass phrase: MD5String of the account name, built on the first call and kept,
 // unchanged, for the rest of the process (a change of account restarts the client). Later
-// calls return the kept text whatever name they pass. Safe to call from several threads.
+// calls return the kept text whatever name they pass. An empty name is not kept: until a real
+// name comes, each call builds the phrase of the name it passes. Safe from several threads.
 QString GetFileCipherKey(const QString &accountName);
 
 // The shared box's pass phrase: MD5String of a fixed six-letter word.

@@ -69,7 +69,7 @@ public:
             m_odbc->GetFieldValue(QString::fromLatin1(name), value);
         return value;
     }
-    int number(const char *name, int (*getInt)(const CDBVariant &)) const
+    int number(const char *name) const
     {
         if (m_ado) {
             long value = 0;
@@ -78,7 +78,7 @@ public:
         }
         CDBVariant value;
         m_odbc->GetFieldValue(QString::fromLatin1(name), value);
-        return getInt(value);
+        return value.GetInt();
     }
 
 private:
@@ -254,20 +254,6 @@ std::vector<CContactList::Param> CContactList::contactParams(const CContactItem 
     };
 }
 
-int CContactList::GetInt(const CDBVariant &value)
-{
-    switch (value.m_dwType) {
-    case DBVT_UCHAR:
-        return value.m_chVal;
-    case DBVT_SHORT:
-        return value.m_iVal;
-    case DBVT_LONG:
-        return value.m_lVal;
-    default:
-        return 0;
-    }
-}
-
 int CContactList::lastId(const QString &name)
 {
     if (adoOpen()) {
@@ -284,7 +270,7 @@ int CContactList::lastId(const QString &name)
         if (!rows.Open(s(kGetLastID)) || rows.IsEOF()
             || !rows.GetFieldValue(QStringLiteral("ID"), id))
             return -1;
-        return GetInt(id);
+        return id.GetInt();
     }
     return -1;
 }
@@ -304,7 +290,7 @@ int CContactList::GetContactList()
 {
     auto load = [this](const Row &row) {
         auto item = std::make_unique<CContactItem>();
-        item->nID = row.number("ID", &GetInt);
+        item->nID = row.number("ID");
         item->sFirstName = row.text("sFirstName");
         item->sLastName = row.text("sLastName");
         item->sFormatName = row.text("sFormatName");
@@ -322,7 +308,7 @@ int CContactList::GetContactList()
         item->sPostCode = row.text("sPostCode");
         item->sRemark = row.text("sRemark");
         item->sGroupName = row.text("sName");
-        item->nGroupID = row.number("nGroupID", &GetInt);
+        item->nGroupID = row.number("nGroupID");
         m_items.push_back(std::move(item));
     };
     if (adoOpen()) {
@@ -361,7 +347,7 @@ int CContactList::GetGroupList(CContactGroupList *groups)
     groups->clear();
     auto load = [groups](const Row &row) {
         auto group = std::make_unique<CContactGroup>();
-        group->nID = row.number("ID", &GetInt);
+        group->nID = row.number("ID");
         group->sName = row.text("sName");
         groups->push_back(std::move(group));
     };

@@ -13,7 +13,6 @@
 
 class CADODatabase;
 class CDatabase;
-class CDBVariant;
 class CXLSSheet;
 
 // The address book's store: one account's contacts and groups in its "Contacts.dat" (an SQLite
@@ -84,8 +83,6 @@ protected:
     int Connect(QString path);
     int GetContactList();
     int GetLastID();
-    // An ODBC value as an integer: a byte, a 16-bit or a 32-bit integer; anything else 0.
-    static int GetInt(const CDBVariant &value);
     static QString GetStringFromListByIndex(const QStringList *list, int index);
 
 private:

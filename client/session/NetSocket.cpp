@@ -2,6 +2,7 @@
 
 #include "platform/net/SocketOps.h"
 #include "platform/net/WsaError.h"
+#include "platform/text/Utf16Field.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -343,11 +344,7 @@ int CNetSocket::Send(const void *data, int length)
 
 int CNetSocket::SendString(const QString &text)
 {
-    QByteArray bytes(text.size() * 2, Qt::Uninitialized);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        bytes[2 * i] = char(text[i].unicode() & 0xFF);
-        bytes[2 * i + 1] = char(text[i].unicode() >> 8);
-    }
+    const QByteArray bytes = ToUtf16LE(text);
     return Send(bytes.constData(), int(bytes.size()));
 }
 

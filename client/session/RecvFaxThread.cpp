@@ -3,6 +3,7 @@
 #include "client/core/ClientContext.h"
 #include "common/FileOperation.h"
 #include "common/LogFile.h"
+#include "platform/base/DebugTrace.h"
 #include "platform/kernel/Clock.h"
 #include "platform/messages/Messages.h"
 #include "platform/text/CrtInt.h"
@@ -47,7 +48,7 @@ std::mutex &PublicMarkLock()
 
 void DebugOutput(const char *text)
 {
-    fputs(text, stderr);
+    DebugTrace(text);
 }
 
 // The mark: 4 bytes, a little-endian signed task identifier. False unless 4 bytes were read.

@@ -4,6 +4,7 @@
 #include "client/core/ClientContext.h"
 #include "client/store/FaxHeader.h"
 #include "common/LogFile.h"
+#include "platform/base/DebugTrace.h"
 #include "platform/kernel/Clock.h"
 #include "platform/messages/Messages.h"
 #include "platform/text/CrtInt.h"
@@ -69,8 +70,7 @@ int NumberOf(const QString &text, const char *tag)
 
 void Trace(const char *text)
 {
-    std::fputs(text, stdout);
-    std::fflush(stdout);
+    DebugTrace(text);
 }
 
 template<class Word>
@@ -951,15 +951,9 @@ void CSendCmdThread::recvbuf_GET_FAX_LIST_BY_IDX(int)
             // A refusal comes as text where the headers would be; read it with its length,
             // never past what was taken.
             const int units = qMin(taken, 2046) / 2;
-            QString head;
-            head.reserve(units);
-            for (int i = 0; i < units; ++i) {
-                const char16_t c = char16_t(uchar(m_pListBuf->at(2 * i))
-                                            | (uchar(m_pListBuf->at(2 * i + 1)) << 8));
-                if (c == 0)
-                    break;
-                head.append(QChar(c));
-            }
+            const QString head
+                = ReadUtf16Field(reinterpret_cast<const unsigned char *>(m_pListBuf->constData()),
+                                 size_t(units) * 2);
             if (GetValue(head, QStringLiteral("FEEDBACK")) == QLatin1String("FAILED")) {
                 m_nDoneLen = m_nTotalLen;
                 PostMsg(WM_CMD_FAX_LIST_FAILED, 0, LPARAM(0));

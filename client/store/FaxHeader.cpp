@@ -1,6 +1,7 @@
 #include "client/store/FaxHeader.h"
 
 #include "platform/kernel/Clock.h"
+#include "platform/text/Utf16Field.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -22,26 +23,16 @@ bool ParseFaxSidecar(const QByteArray &bytes, FAX_HEADER *header, QString *note)
     if (static_cast<size_t>(bytes.size()) < FAX_HEADER_SIZE)
         return false;
     std::memcpy(header->bytes, bytes.constData(), FAX_HEADER_SIZE);
-    if (note) {
-        const qsizetype units = (bytes.size() - qsizetype(FAX_HEADER_SIZE)) / 2;
-        note->resize(units);
-        const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData())
-                        + FAX_HEADER_SIZE;
-        for (qsizetype i = 0; i < units; ++i)
-            (*note)[i] = QChar(static_cast<char16_t>(p[2 * i] | (p[2 * i + 1] << 8)));
-    }
+    if (note)
+        *note = FromUtf16LE(bytes.constData() + FAX_HEADER_SIZE,
+                            bytes.size() - qsizetype(FAX_HEADER_SIZE));
     return true;
 }
 
 QByteArray MakeFaxSidecar(const FAX_HEADER &header, const QString &note)
 {
-    QByteArray bytes(reinterpret_cast<const char *>(header.bytes), FAX_HEADER_SIZE);
-    bytes.reserve(bytes.size() + note.size() * 2);
-    for (QChar c : note) {
-        bytes.append(static_cast<char>(c.unicode() & 0xFF));
-        bytes.append(static_cast<char>(c.unicode() >> 8));
-    }
-    return bytes;
+    return QByteArray(reinterpret_cast<const char *>(header.bytes), FAX_HEADER_SIZE)
+           + ToUtf16LE(note);
 }
 
 bool ReadFaxSidecar(const QString &path, FAX_HEADER *header, QString *note)

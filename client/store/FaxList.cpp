@@ -6,16 +6,19 @@
 #include "common/ADOParameter.h"
 #include "common/ADORecordset.h"
 #include "common/LogFile.h"
+#include "platform/base/DebugTrace.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
 #include "platform/text/WFormat.h"
 
 #include <QFileInfo>
+#include <QStringList>
 
+#include <array>
 #include <atomic>
 #include <cmath>
-#include <cstdio>
 #include <deque>
+#include <iterator>
 #include <mutex>
 
 namespace {
@@ -47,16 +50,12 @@ bool OdbcOpen()
     return S().odbc && S().odbc->IsOpen();
 }
 
-// The fax list's console trace: written to stderr only when ORVANE_CONSOLE is set.
+// An entry mark with the list's address, for developers (see DebugTrace).
 void Trace(const char16_t *format, const void *list)
 {
-    static const bool console = qEnvironmentVariableIsSet("ORVANE_CONSOLE");
-    if (console)
-        std::fprintf(stderr,
-                     "%s",
-                     wformat(format, static_cast<unsigned>(reinterpret_cast<uintptr_t>(list)))
-                         .toLocal8Bit()
-                         .constData());
+    DebugTrace(wformat(format, static_cast<unsigned>(reinterpret_cast<uintptr_t>(list)))
+                   .toUtf8()
+                   .constData());
 }
 
 // Parameters of one stored-query call, kept alive until the command has run.
@@ -75,13 +74,17 @@ public:
         Add(adDate, name)->SetValue(value);
     }
     void Bool(const char16_t *name, int value) { Add(adBoolean, name)->SetValue(value ? 1 : 0); }
+    CADOParameter *Add(int type, const QString &name)
+    {
+        m_params.emplace_back(type, 1, adParamInput, name);
+        m_command.AddParameter(&m_params.back());
+        return &m_params.back();
+    }
 
 private:
     CADOParameter *Add(int type, const char16_t *name)
     {
-        m_params.emplace_back(type, 1, adParamInput, QString::fromUtf16(name));
-        m_command.AddParameter(&m_params.back());
-        return &m_params.back();
+        return Add(type, QString::fromUtf16(name));
     }
     CADOCommand &m_command;
     std::deque<CADOParameter> m_params;
@@ -115,13 +118,258 @@ const QString kDeletedListSql
 // The row this connection inserted last, taken under the store lock right after the insert.
 const QString kLastIdSql = u"SELECT last_insert_rowid() AS [@ID];"_qs;
 
+// The columns of FAXLIST, in the table's order, and which statement writes each. Every read,
+// insert and update of a row is built from this one table, for both ways to the file.
+enum class Kind : uint8_t {
+    Int,    // integer
+    UInt,   // long integer sent as unsigned (the identifiers)
+    Double, // SERVER_ID
+    Text,
+    Date,
+    Bool, // yes/no: 0 or 1 in the record
+};
+enum Use : uint8_t {
+    SendInsert = 1, // a new outgoing fax (ADD_SEND_FAX)
+    RecvInsert = 2, // a received fax (ADD_RECV_FAX)
+    Update = 4,     // UPDATE_FAX; the row is chosen by ID
+};
+
+struct Column
+{
+    const char16_t *name;
+    Kind kind;
+    uint8_t use;
+    int CFaxRecord::*number = nullptr; // Int, UInt, Bool
+    double CFaxRecord::*real = nullptr;
+    QString CFaxRecord::*text = nullptr;
+    COleDateTime CFaxRecord::*date = nullptr;
+};
+
+constexpr Column Num(const char16_t *name, int CFaxRecord::*m, uint8_t use, Kind kind = Kind::Int)
+{
+    return {name, kind, use, m, nullptr, nullptr, nullptr};
+}
+constexpr Column Real(const char16_t *name, double CFaxRecord::*m, uint8_t use)
+{
+    return {name, Kind::Double, use, nullptr, m, nullptr, nullptr};
+}
+constexpr Column Txt(const char16_t *name, QString CFaxRecord::*m, uint8_t use)
+{
+    return {name, Kind::Text, use, nullptr, nullptr, m, nullptr};
+}
+constexpr Column Day(const char16_t *name, COleDateTime CFaxRecord::*m, uint8_t use)
+{
+    return {name, Kind::Date, use, nullptr, nullptr, nullptr, m};
+}
+
+constexpr uint8_t Snd = SendInsert, Rcv = RecvInsert, Upd = Update;
+constexpr Column kColumns[] = {
+    Num(u"ID", &CFaxRecord::m_Id, 0, Kind::UInt),
+    Num(u"TASK_ID", &CFaxRecord::m_TaskId, Rcv | Upd, Kind::UInt),
+    Real(u"SERVER_ID", &CFaxRecord::m_ServerId, Rcv | Upd),
+    Num(u"STATUS", &CFaxRecord::m_Status, Snd | Rcv | Upd),
+    Num(u"PRIORITY", &CFaxRecord::m_Priority, Snd | Rcv | Upd),
+    Txt(u"CID", &CFaxRecord::m_Cid, Rcv | Upd),
+    Txt(u"PHONE", &CFaxRecord::m_Phone, Snd | Rcv | Upd),
+    Num(u"PAGE_TOTAL", &CFaxRecord::m_PageTotal, Snd | Rcv | Upd),
+    Num(u"PAGE_SENDED", &CFaxRecord::m_PageSended, Rcv | Upd),
+    Num(u"DIAL_TOTAL", &CFaxRecord::m_DialTotal, Snd | Rcv | Upd),
+    Num(u"DIAL_ALREADY", &CFaxRecord::m_DialAlready, Rcv | Upd),
+    Day(u"DATE_TIME", &CFaxRecord::m_DateTime, Snd | Rcv | Upd),
+    Day(u"DATE_TIME_PLAN", &CFaxRecord::m_DateTimePlan, Snd | Rcv | Upd),
+    Txt(u"REMARK", &CFaxRecord::m_Remark, Snd | Rcv | Upd),
+    Txt(u"ISSUE", &CFaxRecord::m_Issue, Rcv | Upd),
+    Txt(u"FILE_NAME", &CFaxRecord::m_FileName, Snd | Rcv | Upd),
+    Txt(u"RECEIVER", &CFaxRecord::m_Receiver, Snd | Rcv | Upd),
+    Txt(u"SENDER", &CFaxRecord::m_Sender, Snd | Rcv | Upd),
+    Txt(u"REVIEWER", &CFaxRecord::m_Reviewer, Snd | Rcv | Upd),
+    Num(u"IS_DEL", &CFaxRecord::m_IsDel, Rcv | Upd, Kind::Bool),
+    Day(u"DATE_TIME_STOP", &CFaxRecord::m_DateTimeStop, Snd | Upd),
+    Day(u"TIME_LIMIT_START", &CFaxRecord::m_TimeLimitStart, Snd | Upd),
+    Day(u"TIME_LIMIT_END", &CFaxRecord::m_TimeLimitEnd, Snd | Upd),
+    Num(u"DIAL_RETRY_TIME", &CFaxRecord::m_DialRetryTime, Snd | Upd),
+    Num(u"FAX_QUALITY", &CFaxRecord::m_FaxQuality, Snd | Rcv | Upd),
+    Num(u"SPEND_TIME", &CFaxRecord::m_SpendTime, Snd | Rcv | Upd),
+    Num(u"DISABLE_SVR_HEADER", &CFaxRecord::m_DisableSvrHeader, Snd | Upd, Kind::Bool),
+};
+constexpr size_t kColumnCount = std::size(kColumns);
+const Column &kIdColumn = kColumns[0];
+
+// A computed column (last_insert_rowid(), Max(...)) has no declared type: as the driver hands
+// over rows one by one it describes such a column as text.
+int ComputedInt(const CDBVariant &v)
+{
+    // As with integer columns: the low 32 bits.
+    return v.m_dwType == DBVT_STRING
+               ? static_cast<int>(static_cast<uint32_t>(v.m_strVal.toLongLong()))
+               : v.GetInt();
+}
+
+// Column names as the two ways need them, built once.
+struct ColumnNames
+{
+    QString plain[kColumnCount];     // "STATUS"
+    QString parameter[kColumnCount]; // "[@STATUS]"
+};
+const ColumnNames &Names()
+{
+    static const ColumnNames names = [] {
+        ColumnNames n;
+        for (size_t i = 0; i < kColumnCount; ++i) {
+            n.plain[i] = QString::fromUtf16(kColumns[i].name);
+            n.parameter[i] = u"[@"_qs + n.plain[i] + u"]"_qs;
+        }
+        return n;
+    }();
+    return names;
+}
+
+// The column's value as a stored-query parameter.
+void AddAdoValue(Params &p, size_t column, const CFaxRecord &r)
+{
+    const Column &c = kColumns[column];
+    const QString &name = Names().parameter[column];
+    switch (c.kind) {
+    case Kind::Int:
+        p.Add(adInteger, name)->SetValue(r.*c.number);
+        break;
+    case Kind::UInt:
+        p.Add(adUnsignedInt, name)->SetValue(r.*c.number);
+        break;
+    case Kind::Double:
+        p.Add(adDouble, name)->SetValue(r.*c.real);
+        break;
+    case Kind::Text:
+        p.Add(adBSTR, name)->SetValue(r.*c.text);
+        break;
+    case Kind::Date:
+        p.Add(adDate, name)->SetValue(r.*c.date);
+        break;
+    case Kind::Bool:
+        p.Add(adBoolean, name)->SetValue(r.*c.number ? 1 : 0);
+        break;
+    }
+}
+
+// The column's value as an ODBC parameter; SERVER_ID goes as its whole number.
+Variant OdbcValue(const Column &c, const CFaxRecord &r)
+{
+    switch (c.kind) {
+    case Kind::Int:
+    case Kind::UInt:
+        return Variant::Int(VT_I4, r.*c.number);
+    case Kind::Double:
+        return Variant::Double(std::trunc(r.*c.real));
+    case Kind::Text:
+        return Variant::Text(r.*c.text);
+    case Kind::Date:
+        return OdbcDate(r.*c.date);
+    case Kind::Bool:
+        return Variant::Bool(r.*c.number != 0);
+    }
+    return Variant::Null();
+}
+
+// "INSERT INTO FAXLIST ( STATUS, ... ) VALUES (?,...);" for the columns of one use.
+QString OdbcInsertSql(uint8_t use)
+{
+    QStringList names, marks;
+    for (size_t i = 0; i < kColumnCount; ++i) {
+        if (kColumns[i].use & use) {
+            names << Names().plain[i];
+            marks << u"?"_qs;
+        }
+    }
+    return u"INSERT INTO FAXLIST ( "_qs + names.join(u", "_qs) + u" ) VALUES ("_qs
+           + marks.join(u',') + u");"_qs;
+}
+
+// Where each column stands in the rows of one statement: looked up once, not per field.
+template<class Rows, class Index>
+std::array<Index, kColumnCount> ColumnIndexes(const Rows &rs)
+{
+    std::array<Index, kColumnCount> at{};
+    for (size_t i = 0; i < kColumnCount; ++i)
+        at[i] = static_cast<Index>(rs.GetFieldIndex(Names().plain[i]));
+    return at;
+}
+using AdoIndexes = std::array<int, kColumnCount>;
+using OdbcIndexes = std::array<short, kColumnCount>;
+
+// One row through the stored-query way, with the recordset's typed readers. A field that is
+// missing or cannot be read leaves the record's value as it was.
+void ReadAdoFields(CADORecordset &rs, const AdoIndexes &at, CFaxRecord *r)
+{
+    for (size_t i = 0; i < kColumnCount; ++i) {
+        const Column &c = kColumns[i];
+        switch (c.kind) {
+        case Kind::Int:
+        case Kind::UInt:
+            rs.GetFieldValue(at[i], r->*c.number);
+            break;
+        case Kind::Bool:
+            // Yes/no columns read as -1 here and as 1 through ODBC: keep one form.
+            rs.GetFieldValue(at[i], r->*c.number);
+            r->*c.number = r->*c.number ? 1 : 0;
+            break;
+        case Kind::Double:
+            rs.GetFieldValue(at[i], r->*c.real);
+            break;
+        case Kind::Text:
+            rs.GetFieldValue(at[i], r->*c.text);
+            break;
+        case Kind::Date:
+            rs.GetFieldValue(at[i], r->*c.date);
+            break;
+        }
+    }
+    r->m_Working = 0;
+}
+
+// One row through ODBC; a missing or null field gives 0, "" or a null date.
+void ReadOdbcFields(CRecordset &rs, const OdbcIndexes &at, CFaxRecord *r)
+{
+    static const CDBVariant kNull;
+    for (size_t i = 0; i < kColumnCount; ++i) {
+        const Column &c = kColumns[i];
+        const CDBVariant *field = rs.Field(at[i]);
+        const CDBVariant &v = field ? *field : kNull;
+        switch (c.kind) {
+        case Kind::Int:
+        case Kind::UInt:
+            r->*c.number = v.GetInt();
+            break;
+        case Kind::Bool:
+            r->*c.number = v.m_dwType == DBVT_BOOL ? (v.m_boolVal ? 1 : 0) : (v.GetInt() ? 1 : 0);
+            break;
+        case Kind::Double:
+            r->*c.real = v.m_dwType == DBVT_DOUBLE || v.m_dwType == DBVT_SINGLE
+                             ? v.m_dblVal
+                             : static_cast<double>(static_cast<uint32_t>(v.GetInt()));
+            break;
+        case Kind::Text:
+            if (!rs.GetFieldValue(at[i], r->*c.text))
+                (r->*c.text).clear();
+            break;
+        case Kind::Date:
+            r->*c.date = DateOf(v);
+            break;
+        }
+    }
+    r->m_Working = 0;
+}
+
 } // namespace
 
 FaxList::FaxList()
 {
     std::lock_guard guard(S().lock);
-    if (!S().ado)
+    if (!S().ado) {
         S().ado = std::make_unique<CADODatabase>();
+        // Every call on the shared connection runs under the store lock: SQLite's own lock
+        // on each call would only repeat it.
+        S().ado->GetActiveConnection()->SetSerialisedByOwner(true);
+    }
     if (!S().odbc)
         S().odbc = std::make_unique<CDatabase>();
     ++S().instances;
@@ -196,7 +444,7 @@ int FaxList::Connect(const QString &path)
                      S().ado->GetErrorDescription());
         }
     }
-    const QString connect = CDatabase::SqliteConnectString(path);
+    const QString connect = CDatabase::SqliteConnectString(path, true);
     const BOOL ok = !connect.isEmpty() && S().odbc->OpenEx(connect);
     WriteLog(nullptr, u"FaxList::Connect ODBC Open\r\n");
     if (ok) {
@@ -230,114 +478,14 @@ void FaxList::RemoveAll()
     m_records.clear();
 }
 
-void FaxList::ReadAdoRow(CADORecordset &rs, CFaxRecord *r)
+void FaxList::ReadAdoRow(CADORecordset &rs, CFaxRecord *record)
 {
-    long l = 0;
-    rs.GetFieldValue(u"ID"_qs, l);
-    r->m_Id = static_cast<int>(l);
-    l = 0;
-    rs.GetFieldValue(u"TASK_ID"_qs, l);
-    r->m_TaskId = static_cast<int>(l);
-    rs.GetFieldValue(u"SERVER_ID"_qs, r->m_ServerId);
-    rs.GetFieldValue(u"STATUS"_qs, r->m_Status);
-    rs.GetFieldValue(u"PRIORITY"_qs, r->m_Priority);
-    rs.GetFieldValue(u"PAGE_TOTAL"_qs, r->m_PageTotal);
-    rs.GetFieldValue(u"PAGE_SENDED"_qs, r->m_PageSended);
-    rs.GetFieldValue(u"DIAL_TOTAL"_qs, r->m_DialTotal);
-    rs.GetFieldValue(u"DIAL_ALREADY"_qs, r->m_DialAlready);
-    rs.GetFieldValue(u"IS_DEL"_qs, r->m_IsDel);
-    rs.GetFieldValue(u"DIAL_RETRY_TIME"_qs, r->m_DialRetryTime);
-    rs.GetFieldValue(u"FAX_QUALITY"_qs, r->m_FaxQuality);
-    rs.GetFieldValue(u"SPEND_TIME"_qs, r->m_SpendTime);
-    rs.GetFieldValue(u"DISABLE_SVR_HEADER"_qs, r->m_DisableSvrHeader);
-    // Yes/no columns read as -1 here and as 1 through ODBC: keep one form.
-    r->m_IsDel = r->m_IsDel ? 1 : 0;
-    r->m_DisableSvrHeader = r->m_DisableSvrHeader ? 1 : 0;
-    rs.GetFieldValue(u"CID"_qs, r->m_Cid);
-    rs.GetFieldValue(u"PHONE"_qs, r->m_Phone);
-    rs.GetFieldValue(u"REMARK"_qs, r->m_Remark);
-    rs.GetFieldValue(u"ISSUE"_qs, r->m_Issue);
-    rs.GetFieldValue(u"FILE_NAME"_qs, r->m_FileName);
-    rs.GetFieldValue(u"RECEIVER"_qs, r->m_Receiver);
-    rs.GetFieldValue(u"SENDER"_qs, r->m_Sender);
-    rs.GetFieldValue(u"REVIEWER"_qs, r->m_Reviewer);
-    rs.GetFieldValue(u"DATE_TIME"_qs, r->m_DateTime);
-    rs.GetFieldValue(u"DATE_TIME_PLAN"_qs, r->m_DateTimePlan);
-    rs.GetFieldValue(u"DATE_TIME_STOP"_qs, r->m_DateTimeStop);
-    rs.GetFieldValue(u"TIME_LIMIT_START"_qs, r->m_TimeLimitStart);
-    rs.GetFieldValue(u"TIME_LIMIT_END"_qs, r->m_TimeLimitEnd);
-    r->m_Working = 0;
+    ReadAdoFields(rs, ColumnIndexes<CADORecordset, int>(rs), record);
 }
 
-int FaxList::DbVariantToInt(const CDBVariant &v)
+void FaxList::ReadOdbcRow(CRecordset &rs, CFaxRecord *record)
 {
-    switch (v.m_dwType) {
-    case DBVT_UCHAR:
-        return v.m_chVal;
-    case DBVT_SHORT:
-        return v.m_iVal;
-    case DBVT_LONG:
-        return v.m_lVal;
-    default:
-        return 0;
-    }
-}
-
-void FaxList::ReadOdbcRow(CRecordset &rs, CFaxRecord *r)
-{
-    CDBVariant v;
-    auto integer = [&](const char16_t *name) {
-        v.Clear();
-        rs.GetFieldValue(QString::fromUtf16(name), v);
-        return DbVariantToInt(v);
-    };
-    auto text = [&](const char16_t *name) {
-        QString s;
-        rs.GetFieldValue(QString::fromUtf16(name), s);
-        return s;
-    };
-    auto date = [&](const char16_t *name) {
-        v.Clear();
-        rs.GetFieldValue(QString::fromUtf16(name), v);
-        return DateOf(v);
-    };
-    auto boolean = [&](const char16_t *name) {
-        v.Clear();
-        rs.GetFieldValue(QString::fromUtf16(name), v);
-        return v.m_dwType == DBVT_BOOL ? (v.m_boolVal ? 1 : 0) : (DbVariantToInt(v) ? 1 : 0);
-    };
-    r->m_Id = integer(u"ID");
-    r->m_TaskId = integer(u"TASK_ID");
-    v.Clear();
-    rs.GetFieldValue(u"SERVER_ID"_qs, v);
-    r->m_ServerId = v.m_dwType == DBVT_DOUBLE || v.m_dwType == DBVT_SINGLE
-                        ? v.m_dblVal
-                        : static_cast<double>(static_cast<uint32_t>(DbVariantToInt(v)));
-    r->m_Status = integer(u"STATUS");
-    r->m_Priority = integer(u"PRIORITY");
-    r->m_Cid = text(u"CID");
-    r->m_Phone = text(u"PHONE");
-    r->m_PageTotal = integer(u"PAGE_TOTAL");
-    r->m_PageSended = integer(u"PAGE_SENDED");
-    r->m_DialTotal = integer(u"DIAL_TOTAL");
-    r->m_DialAlready = integer(u"DIAL_ALREADY");
-    r->m_DateTime = date(u"DATE_TIME");
-    r->m_DateTimePlan = date(u"DATE_TIME_PLAN");
-    r->m_Remark = text(u"REMARK");
-    r->m_Issue = text(u"ISSUE");
-    r->m_FileName = text(u"FILE_NAME");
-    r->m_Receiver = text(u"RECEIVER");
-    r->m_Sender = text(u"SENDER");
-    r->m_Reviewer = text(u"REVIEWER");
-    r->m_IsDel = boolean(u"IS_DEL");
-    r->m_DateTimeStop = date(u"DATE_TIME_STOP");
-    r->m_TimeLimitStart = date(u"TIME_LIMIT_START");
-    r->m_TimeLimitEnd = date(u"TIME_LIMIT_END");
-    r->m_DialRetryTime = integer(u"DIAL_RETRY_TIME");
-    r->m_FaxQuality = integer(u"FAX_QUALITY");
-    r->m_SpendTime = integer(u"SPEND_TIME");
-    r->m_DisableSvrHeader = boolean(u"DISABLE_SVR_HEADER");
-    r->m_Working = 0;
+    ReadOdbcFields(rs, ColumnIndexes<CRecordset, short>(rs), record);
 }
 
 int FaxList::LoadList(Loader which, const QString &account)
@@ -357,9 +505,10 @@ int FaxList::LoadList(Loader which, const QString &account)
         CADORecordset rs(S().ado.get());
         if (!rs.Execute(&command) || rs.IsEof())
             return 0;
+        const AdoIndexes at = ColumnIndexes<CADORecordset, int>(rs);
         do {
             auto record = std::make_unique<CFaxRecord>();
-            ReadAdoRow(rs, record.get());
+            ReadAdoFields(rs, at, record.get());
             if (keep(*record))
                 m_records.push_back(std::move(record));
         } while (rs.MoveNext());
@@ -370,10 +519,22 @@ int FaxList::LoadList(Loader which, const QString &account)
         const QString &sql = which == SendList   ? kSendListSql
                              : which == RecvList ? kRecvListSql
                                                  : kDeletedListSql;
-        std::vector<Variant> values{Variant::Text(account)};
-        if (which == DeletedList)
+        // The account stands in the statement as a quoted literal, its quotes doubled: the
+        // driver streams the rows of a statement without parameters, and copies all of them
+        // first otherwise. A name that holds a NUL (which would end the statement's text) is
+        // bound instead.
+        QString statement = sql;
+        std::vector<Variant> values;
+        if (account.contains(QChar(0))) {
             values.push_back(Variant::Text(account));
-        if (!rs.Open(sql, values)) {
+            if (which == DeletedList)
+                values.push_back(Variant::Text(account));
+        } else {
+            QString literal = account;
+            literal.replace(u'\'', u"''"_qs);
+            statement.replace(u'?', u'\'' + literal + u'\'');
+        }
+        if (!rs.Open(statement, values)) {
             WriteLog(nullptr,
                      u"ODBC GetList failed, err=%d\r\n",
                      int(rs.GetLastOdbcError().m_nRetCode));
@@ -383,9 +544,10 @@ int FaxList::LoadList(Loader which, const QString &account)
             rs.Close();
             return 0;
         }
+        const OdbcIndexes at = ColumnIndexes<CRecordset, short>(rs);
         do {
             auto record = std::make_unique<CFaxRecord>();
-            ReadOdbcRow(rs, record.get());
+            ReadOdbcFields(rs, at, record.get());
             if (keep(*record))
                 m_records.push_back(std::move(record));
         } while (rs.MoveNext());
@@ -423,110 +585,109 @@ int FaxList::AddFax(CFaxRecord *record)
     return AddRecord(record, false);
 }
 
-int FaxList::AddRecord(CFaxRecord *r, bool outgoing)
+int FaxList::AddRecord(CFaxRecord *record, bool outgoing)
 {
-    if (!r)
+    if (!record)
         return 0;
     std::lock_guard guard(S().lock);
+    int id = 0;
+    if (!InsertRow(*record, outgoing, &id))
+        return 0;
+    record->m_Id = id;
+    AddTail(record);
+    return 1;
+}
+
+bool FaxList::InsertRow(const CFaxRecord &r, bool outgoing, int *id)
+{
+    const uint8_t use = outgoing ? SendInsert : RecvInsert;
     if (AdoOpen()) {
         CADOCommand command(S().ado.get(), outgoing ? u"ADD_SEND_FAX"_qs : u"ADD_RECV_FAX"_qs);
         Params p(command);
-        if (outgoing) {
-            p.Int(u"[@STATUS]", r->m_Status);
-            p.Int(u"[@PRIORITY]", r->m_Priority);
-            p.Text(u"[@PHONE]", r->m_Phone);
-            p.Int(u"[@PAGE_TOTAL]", r->m_PageTotal);
-            p.Int(u"[@DIAL_TOTAL]", r->m_DialTotal);
-            p.Date(u"[@DATE_TIME]", r->m_DateTime);
-            p.Date(u"[@DATE_TIME_PLAN]", r->m_DateTimePlan);
-            p.Text(u"[@REMARK]", r->m_Remark);
-            p.Text(u"[@FILE_NAME]", r->m_FileName);
-            p.Text(u"[@RECEIVER]", r->m_Receiver);
-            p.Text(u"[@SENDER]", r->m_Sender);
-            p.Text(u"[@REVIEWER]", r->m_Reviewer);
-            p.Date(u"[@DATE_TIME_STOP]", r->m_DateTimeStop);
-            p.Date(u"[@TIME_LIMIT_START]", r->m_TimeLimitStart);
-            p.Date(u"[@TIME_LIMIT_END]", r->m_TimeLimitEnd);
-            p.Int(u"[@DIAL_RETRY_TIME]", r->m_DialRetryTime);
-            p.Int(u"[@FAX_QUALITY]", r->m_FaxQuality);
-            p.Int(u"[@SPEND_TIME]", r->m_SpendTime);
-            p.Bool(u"[@DISABLE_SVR_HEADER]", r->m_DisableSvrHeader);
-        } else {
-            p.UInt(u"[@TASK_ID]", r->m_TaskId);
-            p.Double(u"[@SERVER_ID]", r->m_ServerId);
-            p.Int(u"[@STATUS]", r->m_Status);
-            p.Int(u"[@PRIORITY]", r->m_Priority);
-            p.Text(u"[@CID]", r->m_Cid);
-            p.Text(u"[@PHONE]", r->m_Phone);
-            p.Int(u"[@PAGE_TOTAL]", r->m_PageTotal);
-            p.Int(u"[@PAGE_SENDED]", r->m_PageSended);
-            p.Int(u"[@DIAL_TOTAL]", r->m_DialTotal);
-            p.Int(u"[@DIAL_ALREADY]", r->m_DialAlready);
-            p.Date(u"[@DATE_TIME]", r->m_DateTime);
-            p.Date(u"[@DATE_TIME_PLAN]", r->m_DateTimePlan);
-            p.Text(u"[@REMARK]", r->m_Remark);
-            p.Text(u"[@ISSUE]", r->m_Issue);
-            p.Text(u"[@FILE_NAME]", r->m_FileName);
-            p.Text(u"[@RECEIVER]", r->m_Receiver);
-            p.Text(u"[@SENDER]", r->m_Sender);
-            p.Text(u"[@REVIEWER]", r->m_Reviewer);
-            p.Bool(u"[@IS_DEL]", r->m_IsDel);
-            p.Int(u"[@FAX_QUALITY]", r->m_FaxQuality);
-            p.Int(u"[@SPEND_TIME]", r->m_SpendTime);
-        }
+        for (size_t i = 0; i < kColumnCount; ++i)
+            if (kColumns[i].use & use)
+                AddAdoValue(p, i, r);
         if (!command.Execute())
-            return 0;
+            return false;
         CADOCommand maxId(S().ado.get(), u"GET_MAX_ID"_qs);
         CADORecordset rs(S().ado.get());
-        long id = 0;
-        if (!rs.Execute(&maxId) || rs.IsEof() || !rs.GetFieldValue(u"@ID"_qs, id))
-            return 0;
-        r->m_Id = static_cast<int>(id);
-        AddTail(r);
-        return 1;
+        long value = 0;
+        if (!rs.Execute(&maxId) || rs.IsEof() || !rs.GetFieldValue(u"@ID"_qs, value))
+            return false;
+        *id = static_cast<int>(value);
+        return true;
     }
     if (OdbcOpen()) {
-        QString sql;
+        static const QString sql[] = {OdbcInsertSql(RecvInsert), OdbcInsertSql(SendInsert)};
         std::vector<Variant> v;
-        auto i = [&](int x) { v.push_back(Variant::Int(VT_I4, x)); };
-        auto t = [&](const QString &x) { v.push_back(Variant::Text(x)); };
-        auto d = [&](const COleDateTime &x) { v.push_back(OdbcDate(x)); };
-        auto b = [&](int x) { v.push_back(Variant::Bool(x != 0)); };
-        if (outgoing) {
-            sql = u"INSERT INTO FAXLIST ( STATUS, PRIORITY, PHONE, PAGE_TOTAL, DIAL_TOTAL, DATE_TIME, DATE_TIME_PLAN, REMARK, FILE_NAME, RECEIVER, SENDER, REVIEWER, DATE_TIME_STOP, TIME_LIMIT_START, TIME_LIMIT_END, DIAL_RETRY_TIME, FAX_QUALITY, SPEND_TIME, DISABLE_SVR_HEADER ) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);"_qs;
-            i(r->m_Status), i(r->m_Priority), t(r->m_Phone), i(r->m_PageTotal), i(r->m_DialTotal),
-                d(r->m_DateTime), d(r->m_DateTimePlan), t(r->m_Remark), t(r->m_FileName),
-                t(r->m_Receiver), t(r->m_Sender), t(r->m_Reviewer), d(r->m_DateTimeStop),
-                d(r->m_TimeLimitStart), d(r->m_TimeLimitEnd), i(r->m_DialRetryTime),
-                i(r->m_FaxQuality), i(r->m_SpendTime), b(r->m_DisableSvrHeader);
-        } else {
-            sql = u"INSERT INTO FAXLIST ( TASK_ID, SERVER_ID, STATUS, PRIORITY, CID, PHONE, PAGE_TOTAL, PAGE_SENDED, DIAL_TOTAL, DIAL_ALREADY, DATE_TIME, DATE_TIME_PLAN, REMARK, ISSUE, FILE_NAME, RECEIVER, SENDER, REVIEWER, IS_DEL, FAX_QUALITY, SPEND_TIME) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);"_qs;
-            i(r->m_TaskId);
-            v.push_back(Variant::Double(std::trunc(r->m_ServerId)));
-            i(r->m_Status), i(r->m_Priority), t(r->m_Cid), t(r->m_Phone), i(r->m_PageTotal),
-                i(r->m_PageSended), i(r->m_DialTotal), i(r->m_DialAlready), d(r->m_DateTime),
-                d(r->m_DateTimePlan), t(r->m_Remark), t(r->m_Issue), t(r->m_FileName),
-                t(r->m_Receiver), t(r->m_Sender), t(r->m_Reviewer), b(r->m_IsDel),
-                i(r->m_FaxQuality), i(r->m_SpendTime);
-        }
+        v.reserve(kColumnCount);
+        for (const Column &c : kColumns)
+            if (c.use & use)
+                v.push_back(OdbcValue(c, r));
         const char16_t *failure = outgoing ? u"ODBC AddSendFax failed, err=%d\r\n"
                                            : u"ODBC AddRecvFax failed, err=%d\r\n";
-        if (!S().odbc->ExecuteSQL(sql, v)) {
+        if (!S().odbc->ExecuteSQL(sql[outgoing ? 1 : 0], v)) {
             WriteLog(nullptr, failure, int(S().odbc->GetLastOdbcError().m_nRetCode));
-            return 0;
+            return false;
         }
         CRecordset rs(S().odbc.get());
-        CDBVariant id;
-        if (!rs.Open(kLastIdSql) || rs.IsEOF() || !rs.GetFieldValue(u"@ID"_qs, id)) {
+        CDBVariant value;
+        if (!rs.Open(kLastIdSql) || rs.IsEOF() || !rs.GetFieldValue(u"@ID"_qs, value)) {
             WriteLog(nullptr, failure, int(rs.GetLastOdbcError().m_nRetCode));
-            return 0;
+            return false;
         }
-        r->m_Id = DbVariantToInt(id);
-        rs.Close();
-        AddTail(r);
-        return 1;
+        *id = ComputedInt(value);
+        return true;
     }
-    return 0;
+    return false;
+}
+
+int FaxList::AddFaxes(const std::vector<CFaxRecord *> &records)
+{
+    Trace(u"AddFaxes list class addr = 0x%x\r\n", this);
+    if (records.empty())
+        return 1;
+    for (const CFaxRecord *r : records)
+        if (!r)
+            return 0;
+    std::lock_guard guard(S().lock);
+    // One transaction: a single sync to disk for the whole batch instead of one per row. Only
+    // after its commit has returned are the records reported stored (and taken over);
+    // anything short of that rolls every row of the batch back.
+    bool ok = false;
+    if (AdoOpen()) {
+        AdoError error;
+        ok = S().ado->GetActiveConnection()->Exec("BEGIN IMMEDIATE", error);
+    } else if (OdbcOpen()) {
+        ok = S().odbc->BeginTrans();
+    }
+    if (!ok)
+        return 0;
+    std::vector<int> ids(records.size(), 0);
+    for (size_t i = 0; ok && i < records.size(); ++i)
+        ok = InsertRow(*records[i], false, &ids[i]);
+    if (AdoOpen()) {
+        AdoError error;
+        const auto connection = S().ado->GetActiveConnection();
+        ok = ok && connection->Exec("COMMIT", error);
+        if (!ok) {
+            connection->Exec("ROLLBACK", error);
+            WriteLog(nullptr, u"AddFaxes failed: %s\r\n", error.description);
+        }
+    } else if (OdbcOpen()) {
+        ok = ok && S().odbc->CommitTrans();
+        if (!ok)
+            S().odbc->Rollback();
+    } else {
+        ok = false;
+    }
+    if (!ok)
+        return 0;
+    for (size_t i = 0; i < records.size(); ++i) {
+        records[i]->m_Id = ids[i];
+        AddTail(records[i]);
+    }
+    return 1;
 }
 
 int FaxList::UpdateFax(CFaxRecord *r)
@@ -538,33 +699,10 @@ int FaxList::UpdateFax(CFaxRecord *r)
     if (AdoOpen()) {
         CADOCommand command(S().ado.get(), u"UPDATE_FAX"_qs);
         Params p(command);
-        p.UInt(u"[@TASK_ID]", r->m_TaskId);
-        p.Double(u"[@SERVER_ID]", r->m_ServerId);
-        p.Int(u"[@STATUS]", r->m_Status);
-        p.Int(u"[@PRIORITY]", r->m_Priority);
-        p.Text(u"[@CID]", r->m_Cid);
-        p.Text(u"[@PHONE]", r->m_Phone);
-        p.Int(u"[@PAGE_TOTAL]", r->m_PageTotal);
-        p.Int(u"[@PAGE_SENDED]", r->m_PageSended);
-        p.Int(u"[@DIAL_TOTAL]", r->m_DialTotal);
-        p.Int(u"[@DIAL_ALREADY]", r->m_DialAlready);
-        p.Date(u"[@DATE_TIME]", r->m_DateTime);
-        p.Date(u"[@DATE_TIME_PLAN]", r->m_DateTimePlan);
-        p.Text(u"[@REMARK]", r->m_Remark);
-        p.Text(u"[@ISSUE]", r->m_Issue);
-        p.Text(u"[@FILE_NAME]", r->m_FileName);
-        p.Text(u"[@RECEIVER]", r->m_Receiver);
-        p.Text(u"[@SENDER]", r->m_Sender);
-        p.Text(u"[@REVIEWER]", r->m_Reviewer);
-        p.Bool(u"[@IS_DEL]", r->m_IsDel);
-        p.Date(u"[@DATE_TIME_STOP]", r->m_DateTimeStop);
-        p.Date(u"[@TIME_LIMIT_START]", r->m_TimeLimitStart);
-        p.Date(u"[@TIME_LIMIT_END]", r->m_TimeLimitEnd);
-        p.Int(u"[@DIAL_RETRY_TIME]", r->m_DialRetryTime);
-        p.Int(u"[@FAX_QUALITY]", r->m_FaxQuality);
-        p.Int(u"[@SPEND_TIME]", r->m_SpendTime);
-        p.Bool(u"[@DISABLE_SVR_HEADER]", r->m_DisableSvrHeader);
-        p.UInt(u"[@ID]", r->m_Id);
+        for (size_t i = 0; i < kColumnCount; ++i)
+            if (kColumns[i].use & Update)
+                AddAdoValue(p, i, *r);
+        AddAdoValue(p, 0, *r); // the row: "[@ID]"
         return command.Execute() ? 1 : 0;
     }
     if (OdbcOpen()) {
@@ -572,41 +710,15 @@ int FaxList::UpdateFax(CFaxRecord *r)
         // valid ones (built as a list, so no value can ever cut a piece out of the statement).
         QStringList set;
         std::vector<Variant> v;
-        auto col = [&](const char16_t *name, Variant value) {
-            set << QString::fromUtf16(name) + u"=?"_qs;
-            v.push_back(std::move(value));
-        };
-        auto date = [&](const char16_t *name, const COleDateTime &d) {
-            if (d.GetStatus() == COleDateTime::valid)
-                col(name, Variant::Date(d));
-        };
-        col(u"TASK_ID", Variant::Int(VT_I4, r->m_TaskId));
-        col(u"SERVER_ID", Variant::Double(std::trunc(r->m_ServerId)));
-        col(u"STATUS", Variant::Int(VT_I4, r->m_Status));
-        col(u"PRIORITY", Variant::Int(VT_I4, r->m_Priority));
-        col(u"CID", Variant::Text(r->m_Cid));
-        col(u"PHONE", Variant::Text(r->m_Phone));
-        col(u"PAGE_TOTAL", Variant::Int(VT_I4, r->m_PageTotal));
-        col(u"PAGE_SENDED", Variant::Int(VT_I4, r->m_PageSended));
-        col(u"DIAL_TOTAL", Variant::Int(VT_I4, r->m_DialTotal));
-        col(u"DIAL_ALREADY", Variant::Int(VT_I4, r->m_DialAlready));
-        date(u"DATE_TIME", r->m_DateTime);
-        date(u"DATE_TIME_PLAN", r->m_DateTimePlan);
-        col(u"REMARK", Variant::Text(r->m_Remark));
-        col(u"ISSUE", Variant::Text(r->m_Issue));
-        col(u"FILE_NAME", Variant::Text(r->m_FileName));
-        col(u"RECEIVER", Variant::Text(r->m_Receiver));
-        col(u"SENDER", Variant::Text(r->m_Sender));
-        col(u"REVIEWER", Variant::Text(r->m_Reviewer));
-        col(u"IS_DEL", Variant::Bool(r->m_IsDel != 0));
-        date(u"DATE_TIME_STOP", r->m_DateTimeStop);
-        date(u"TIME_LIMIT_START", r->m_TimeLimitStart);
-        date(u"TIME_LIMIT_END", r->m_TimeLimitEnd);
-        col(u"DIAL_RETRY_TIME", Variant::Int(VT_I4, r->m_DialRetryTime));
-        col(u"FAX_QUALITY", Variant::Int(VT_I4, r->m_FaxQuality));
-        col(u"SPEND_TIME", Variant::Int(VT_I4, r->m_SpendTime));
-        col(u"DISABLE_SVR_HEADER", Variant::Bool(r->m_DisableSvrHeader != 0));
-        v.push_back(Variant::Int(VT_I4, r->m_Id));
+        for (size_t i = 0; i < kColumnCount; ++i) {
+            const Column &c = kColumns[i];
+            if (!(c.use & Update)
+                || (c.kind == Kind::Date && (r->*c.date).GetStatus() != COleDateTime::valid))
+                continue;
+            set << Names().plain[i] + u"=?"_qs;
+            v.push_back(OdbcValue(c, *r));
+        }
+        v.push_back(OdbcValue(kIdColumn, *r));
         const QString sql = u"UPDATE FAXLIST SET "_qs + set.join(u", "_qs)
                             + u" WHERE FAXLIST.ID=?;"_qs;
         if (!S().odbc->ExecuteSQL(sql, v)) {
@@ -695,7 +807,7 @@ int FaxList::GetMaxTaskId(uint32_t serverId, const QString &accountName, int *ta
             return 0;
         }
         if (taskId)
-            *taskId = DbVariantToInt(value);
+            *taskId = ComputedInt(value);
         return 1;
     }
     return 0;

@@ -10,7 +10,6 @@
 
 class CADORecordset;
 class CRecordset;
-class CDBVariant;
 
 // A list of fax records and the door to the local fax database "Fax.fdb". All lists of the
 // process share one connection: the first list creates the connection objects, Connect opens
@@ -54,6 +53,11 @@ public:
     // a failure the caller still owns the record.
     int AddSendFax(CFaxRecord *record);
     int AddFax(CFaxRecord *record);
+    // Stores received faxes that arrive together (a server download, the first login of an
+    // account) as AddFax does, in one transaction: nonzero only when every row is on disk, and
+    // then each record has its row's ID and the list owns it. On failure no row of the batch
+    // is stored and the caller still owns every record. An empty batch succeeds.
+    int AddFaxes(const std::vector<CFaxRecord *> &records);
     // Writes every column of the row with the record's ID.
     int UpdateFax(CFaxRecord *record);
     // Marks the row deleted (clear 0) or removes it for good; on success the record leaves
@@ -69,9 +73,9 @@ public:
     CFaxRecord *FindByHeader(const FAX_HEADER *header) const;
     CFaxRecord *FindByTaskId(int taskId, uint32_t serverId) const;
 
+    // One row of a list query into the record (its working word becomes 0).
     void ReadAdoRow(CADORecordset &rs, CFaxRecord *record);
     void ReadOdbcRow(CRecordset &rs, CFaxRecord *record);
-    static int DbVariantToInt(const CDBVariant &value);
 
     // "JET", "ACE" or "ODBC" after a successful Connect; empty before.
     static QString GetConnectionKind();
@@ -84,6 +88,8 @@ private:
     enum Loader { SendList, RecvList, DeletedList };
     int LoadList(Loader which, const QString &accountName);
     int AddRecord(CFaxRecord *record, bool outgoing);
+    // Inserts the record's row and gives its ID; the caller holds the store lock.
+    static bool InsertRow(const CFaxRecord &record, bool outgoing, int *id);
     int SetDeleted(CFaxRecord *record,
                    const QString &query,
                    const QString &sql,

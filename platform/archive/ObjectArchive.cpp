@@ -1,5 +1,7 @@
 #include "ObjectArchive.h"
 
+#include "platform/text/Utf16Field.h"
+
 #include <cstring>
 
 namespace {
@@ -159,13 +161,8 @@ bool CObjectArchiveReader::ReadString(QString *text)
     const char *p;
     if (!Bytes(qsizetype(length) * (unicode ? 2 : 1), &p))
         return false;
-    QString out(qsizetype(length), Qt::Uninitialized);
-    for (uint32_t i = 0; i < length; ++i) {
-        out[qsizetype(i)] = unicode
-                                ? QChar(char16_t(uint8_t(p[2 * i]) | (uint8_t(p[2 * i + 1]) << 8)))
-                                : QChar(char16_t(uint8_t(p[i])));
-    }
-    *text = out;
+    *text = unicode ? FromUtf16LE(p, qsizetype(length) * 2)
+                    : QString::fromLatin1(p, qsizetype(length));
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/crypto/Rc4.h"
 
+#include "platform/text/Utf16Field.h"
+
 #include <QCryptographicHash>
 
 #include <utility>
@@ -30,13 +32,7 @@ void Rc4::Process(unsigned char *data, size_t length)
 QByteArray DeriveRc4Key(QStringView passPhrase)
 {
     // The platform's MD5 hash object: plain MD5 (RFC 1321).
-    QByteArray utf16le;
-    utf16le.reserve(passPhrase.size() * 2);
-    for (QChar c : passPhrase) {
-        utf16le.append(static_cast<char>(c.unicode() & 0xFF));
-        utf16le.append(static_cast<char>(c.unicode() >> 8));
-    }
-    return QCryptographicHash::hash(utf16le, QCryptographicHash::Md5);
+    return QCryptographicHash::hash(ToUtf16LE(passPhrase), QCryptographicHash::Md5);
 }
 
 void Rc4Transform(QStringView passPhrase, unsigned char *data, size_t length)

@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+#include <cstring>
+
 namespace {
 
 std::mutex g_providerLock;
@@ -119,10 +121,12 @@ bool AdoConnection::Open(const QString &connectionString, AdoError &error)
         return false;
     }
     sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(),
-                                   &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX,
-                                   nullptr);
+    const int rc
+        = sqlite3_open_v2(path.toUtf8().constData(),
+                          &db,
+                          SQLITE_OPEN_READWRITE
+                              | (m_ownerSerialises ? SQLITE_OPEN_NOMUTEX : SQLITE_OPEN_FULLMUTEX),
+                          nullptr);
     if (rc != SQLITE_OK) {
         error = {E_FAIL_HR,
                  u"SQLite"_qs,
@@ -157,6 +161,7 @@ void AdoConnection::Close()
             for (sqlite3_stmt *s : list)
                 sqlite3_finalize(s);
         m_cache.clear();
+        m_queries.clear();
         // Statements still held by open recordsets are finalised by close_v2 once they end.
         m_inUse.clear();
     }
@@ -179,6 +184,14 @@ bool AdoConnection::LookupQuery(const QString &name, QString &sql, AdoError &err
                  u"Operation is not allowed when the object is closed."_qs};
         return false;
     }
+    {
+        std::lock_guard lock(m_cacheLock);
+        auto it = m_queries.find(name);
+        if (it != m_queries.end()) {
+            sql = it->second;
+            return true;
+        }
+    }
     sqlite3_stmt *s = Prepare(u"SELECT SQL FROM STORED_QUERIES WHERE NAME = ?1"_qs, error);
     if (!s)
         return false;
@@ -188,6 +201,8 @@ bool AdoConnection::LookupQuery(const QString &name, QString &sql, AdoError &err
     if (rc == SQLITE_ROW) {
         sql = QString::fromUtf16(static_cast<const char16_t *>(sqlite3_column_text16(s, 0)));
         found = true;
+        std::lock_guard lock(m_cacheLock);
+        m_queries[name] = sql;
     } else if (rc == SQLITE_DONE) {
         error = {DB_E_ERRORSINCOMMAND,
                  u"SQLite"_qs,
@@ -197,6 +212,22 @@ bool AdoConnection::LookupQuery(const QString &name, QString &sql, AdoError &err
     }
     Release(s);
     return found;
+}
+
+bool AdoConnection::Exec(const char *sql, AdoError &error)
+{
+    if (!m_db) {
+        error = {ADO_E_OBJECTCLOSED,
+                 u"ADODB.Connection"_qs,
+                 u"Operation is not allowed when the object is closed."_qs};
+        return false;
+    }
+    const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        error = LastSqliteError(rc);
+        return false;
+    }
+    return true;
 }
 
 sqlite3_stmt *AdoConnection::Prepare(const QString &sql, AdoError &error)
@@ -317,23 +348,27 @@ bool AdoStatement::Bind(const std::vector<std::pair<QString, Variant>> &paramete
             break;
         case VT_DATE:
             if (value.m_date.GetStatus() == COleDateTime::valid) {
-                const QString t = DateToDbText(value.m_date);
-                rc = sqlite3_bind_text16(m_statement,
-                                         index,
-                                         t.utf16(),
-                                         static_cast<int>(t.size() * 2),
-                                         SQLITE_TRANSIENT);
+                const QByteArray t = DateToDbText(value.m_date).toLatin1();
+                rc = sqlite3_bind_text(m_statement,
+                                       index,
+                                       t.constData(),
+                                       static_cast<int>(t.size()),
+                                       SQLITE_TRANSIENT);
             } else {
                 rc = sqlite3_bind_null(m_statement, index);
             }
             break;
-        case VT_BSTR:
-            rc = sqlite3_bind_text16(m_statement,
-                                     index,
-                                     value.m_text.utf16(),
-                                     static_cast<int>(value.m_text.size() * 2),
-                                     SQLITE_TRANSIENT);
+        case VT_BSTR: {
+            // The files hold UTF-8: text bound as UTF-8 is stored without a conversion by
+            // SQLite. A null QString binds as an empty text, as before.
+            const QByteArray t = value.m_text.toUtf8();
+            rc = sqlite3_bind_text(m_statement,
+                                   index,
+                                   t.isNull() ? "" : t.constData(),
+                                   static_cast<int>(t.size()),
+                                   SQLITE_TRANSIENT);
             break;
+        }
         }
         if (rc != SQLITE_OK) {
             error = m_connection->LastSqliteError(rc);
@@ -380,6 +415,7 @@ void AdoStatement::DescribeColumns() const
     const int n = FieldCount();
     m_names.reserve(static_cast<size_t>(n));
     m_kinds.reserve(static_cast<size_t>(n));
+    m_lastText.resize(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
         m_names.push_back(FieldName(i));
         const QString decl = QString::fromUtf8(sqlite3_column_decltype(m_statement, i)).toUpper();
@@ -429,15 +465,29 @@ Variant AdoStatement::Field(int index) const
         return Variant::Bool(sqlite3_column_int64(m_statement, index) != 0);
     }
     if (type == SQLITE_TEXT || type == SQLITE_BLOB) {
-        const QString text = QString::fromUtf16(static_cast<const char16_t *>(
-                                                    sqlite3_column_text16(m_statement, index)),
-                                                sqlite3_column_bytes16(m_statement, index) / 2);
-        if (kind == DeclDate) {
+        // UTF-8, the files' own encoding: no conversion inside SQLite.
+        const char *bytes = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, index));
+        const int size = sqlite3_column_bytes(m_statement, index);
+        if (kind == DeclDate && size > 0 && size <= 32) {
+            // A stored date is short ASCII: parsed without building a string first.
+            char16_t units[32];
+            bool ascii = true;
+            for (int i = 0; i < size; ++i) {
+                ascii = ascii && static_cast<unsigned char>(bytes[i]) < 0x80;
+                units[i] = static_cast<unsigned char>(bytes[i]);
+            }
             COleDateTime d;
-            if (d.ParseDateTime(text))
+            if (ascii && d.ParseDateTime(QStringView(units, size)))
                 return Variant::Date(d);
         }
-        return Variant::Text(text);
+        LastText &last = m_lastText[static_cast<size_t>(index)];
+        if (last.bytes.size() != static_cast<size_t>(size)
+            || (size > 0 && std::memcmp(last.bytes.data(), bytes, static_cast<size_t>(size)) != 0)
+            || last.text.isNull()) {
+            last.bytes.assign(bytes ? bytes : "", static_cast<size_t>(size));
+            last.text = QString::fromUtf8(bytes, size);
+        }
+        return Variant::Text(last.text);
     }
     if (type == SQLITE_FLOAT)
         return Variant::Double(sqlite3_column_double(m_statement, index));

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -23,6 +24,8 @@ struct sqlite3_stmt;
 //
 // Files are opened read-write without the create flag (a missing database is an error, never
 // an empty new file) and in serialised mode, so that one connection serves several threads.
+// An owner that serialises every call on the connection under its own lock may say so before
+// Open: SQLite then takes no lock of its own on each call.
 class AdoConnection
 {
 public:
@@ -39,9 +42,15 @@ public:
 
     // Busy time-out in seconds (0: the layer's default of 5 s).
     void SetTimeout(int seconds) { m_timeout = seconds; }
+    // Takes effect at the next Open.
+    void SetSerialisedByOwner(bool on) { m_ownerSerialises = on; }
 
-    // The SQL of a stored query; false with an error when the file holds no such query.
+    // The SQL of a stored query; false with an error when the file holds no such query. Each
+    // query is read from the file once per Open.
     bool LookupQuery(const QString &name, QString &sql, AdoError &error);
+
+    // Runs one statement without parameters or rows ("BEGIN IMMEDIATE", "COMMIT", ...).
+    bool Exec(const char *sql, AdoError &error);
 
     // A prepared statement, reused from a cache when one is free. Give it back with Release.
     sqlite3_stmt *Prepare(const QString &sql, AdoError &error);
@@ -59,7 +68,9 @@ public:
 private:
     sqlite3 *m_db = nullptr;
     int m_timeout = 0;
+    bool m_ownerSerialises = false;
     std::mutex m_cacheLock;
+    std::map<QString, QString> m_queries;
     std::map<QString, std::vector<sqlite3_stmt *>> m_cache;
     std::map<sqlite3_stmt *, QString> m_inUse;
 };
@@ -100,6 +111,15 @@ private:
     mutable std::vector<QString> m_names;
     mutable std::vector<DeclKind> m_kinds;
     mutable bool m_described = false;
+    // The rows of one statement repeat many texts (a list's account name stands in every
+    // row): a text equal to the last one read from its column shares that string instead of
+    // taking memory of its own. Per column: the UTF-8 bytes and the string made of them.
+    struct LastText
+    {
+        std::string bytes;
+        QString text;
+    };
+    mutable std::vector<LastText> m_lastText;
 };
 
 // "YYYY-MM-DD HH:MM:SS", the form in which dates are stored.

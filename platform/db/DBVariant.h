@@ -41,4 +41,20 @@ public:
     QString m_strVal;
 
     void Clear() { *this = CDBVariant(); }
+
+    // An unsigned byte, a sign-extended 16-bit or a 32-bit integer as int; any other type,
+    // null included, gives 0.
+    int GetInt() const
+    {
+        switch (m_dwType) {
+        case DBVT_UCHAR:
+            return m_chVal;
+        case DBVT_SHORT:
+            return m_iVal;
+        case DBVT_LONG:
+            return m_lVal;
+        default:
+            return 0;
+        }
+    }
 };

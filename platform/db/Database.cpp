@@ -132,13 +132,14 @@ QString CDatabase::SqliteDriverPath()
     return QString();
 }
 
-QString CDatabase::SqliteConnectString(const QString &path)
+QString CDatabase::SqliteConnectString(const QString &path, bool streamRows)
 {
     const QString driver = SqliteDriverPath();
     if (driver.isEmpty())
         return QString();
     // NoCreat: a missing file is an error, never an empty new database.
-    return u"DRIVER="_qs + driver + u";Database="_qs + path + u";NoCreat=1;"_qs;
+    return u"DRIVER="_qs + driver + u";Database="_qs + path + u";NoCreat=1;"_qs
+           + (streamRows ? u"StepAPI=1;"_qs : QString());
 }
 
 int CDatabase::OpenEx(const QString &connectString, uint32_t)
@@ -208,4 +209,60 @@ int CDatabase::ExecuteSQL(const QString &sql, const std::vector<Variant> &parame
     }
     SQLFreeHandle(SQL_HANDLE_STMT, hstmt);
     return ok ? 1 : 0;
+}
+
+namespace {
+
+SQLRETURN SetAutocommit(SQLHDBC hdbc, bool on)
+{
+    return SQLSetConnectAttr(hdbc,
+                             SQL_ATTR_AUTOCOMMIT,
+                             reinterpret_cast<SQLPOINTER>(static_cast<uintptr_t>(
+                                 on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF)),
+                             SQL_IS_UINTEGER);
+}
+
+} // namespace
+
+int CDatabase::BeginTrans()
+{
+    if (!m_hdbc) {
+        m_error = {SQL_ERROR, u"08003"_qs, u"Connection not open."_qs};
+        return 0;
+    }
+    const SQLRETURN rc = SetAutocommit(m_hdbc, false);
+    if (!SQL_SUCCEEDED(rc)) {
+        m_error = OdbcErrorOf(SQL_HANDLE_DBC, m_hdbc, rc);
+        return 0;
+    }
+    return 1;
+}
+
+int CDatabase::CommitTrans()
+{
+    if (!m_hdbc) {
+        m_error = {SQL_ERROR, u"08003"_qs, u"Connection not open."_qs};
+        return 0;
+    }
+    const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, m_hdbc, SQL_COMMIT);
+    if (!SQL_SUCCEEDED(rc)) {
+        // The transaction stays open: the caller rolls it back.
+        m_error = OdbcErrorOf(SQL_HANDLE_DBC, m_hdbc, rc);
+        return 0;
+    }
+    SetAutocommit(m_hdbc, true);
+    return 1;
+}
+
+int CDatabase::Rollback()
+{
+    if (!m_hdbc)
+        return 0;
+    const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, m_hdbc, SQL_ROLLBACK);
+    SetAutocommit(m_hdbc, true);
+    if (!SQL_SUCCEEDED(rc)) {
+        m_error = OdbcErrorOf(SQL_HANDLE_DBC, m_hdbc, rc);
+        return 0;
+    }
+    return 1;
 }

@@ -36,12 +36,23 @@ public:
     // a null or empty variant as NULL.
     int ExecuteSQL(const QString &sql, const std::vector<Variant> &parameters = {});
 
+    // A transaction over the statements that follow: autocommit is off until CommitTrans or
+    // Rollback ends it (and turns it back on). 0 with GetLastOdbcError when the driver refuses.
+    int BeginTrans();
+    int CommitTrans();
+    int Rollback();
+
     const OdbcError &GetLastOdbcError() const { return m_error; }
     void *Handle() const { return m_hdbc; }
 
     // The connection string for a SQLite file through the SQLite3 ODBC driver, which must not
     // create a missing file. Empty when no driver library is found.
-    static QString SqliteConnectString(const QString &path);
+    // With streamRows the driver hands the rows of a statement without parameters over one
+    // by one as SQLite steps to them, instead of copying the whole result as text first (it
+    // does that for statements with parameters in any case). The trap: a statement run on the
+    // same connection while such rows are being read ends them; read the rows to their end,
+    // under the owner's lock, before anything else runs.
+    static QString SqliteConnectString(const QString &path, bool streamRows = false);
     // The driver library: $ORVANE_SQLITE_ODBC_DRIVER when set (a test makes the driver
     // unavailable with a path that does not exist), else the installed one.
     static QString SqliteDriverPath();

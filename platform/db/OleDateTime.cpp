@@ -110,7 +110,7 @@ bool COleDateTime::SetDateTime(int year, int month, int day, int hour, int minut
 
 bool COleDateTime::ParseDateTime(QStringView text)
 {
-    const QString t = text.trimmed().toString();
+    const QStringView t = text.trimmed();
     int v[6] = {1899, 12, 30, 0, 0, 0};
     auto num = [&](int pos, int len, int &out) {
         if (pos + len > t.size())
@@ -212,6 +212,31 @@ QString COleDateTime::Format(QStringView format) const
 {
     if (m_status != valid)
         return QString();
+    if (format == u"%Y-%m-%d %H:%M:%S") {
+        // The form every stored date takes: written directly, it is read and written for
+        // every date of every row.
+        const int64_t seconds = m_seconds - FloorDiv(m_seconds, 86400) * 86400;
+        int64_t y;
+        unsigned mo, d;
+        CivilFromDays(FloorDiv(m_seconds, 86400) + kZeroDay, y, mo, d);
+        const unsigned parts[] = {unsigned(y) / 100,
+                                  unsigned(y) % 100,
+                                  mo,
+                                  d,
+                                  unsigned(seconds / 3600),
+                                  unsigned(seconds / 60 % 60),
+                                  unsigned(seconds % 60)};
+        static const char16_t separators[] = {0, 0, u'-', u'-', u' ', u':', u':'};
+        QString out(19, Qt::Uninitialized);
+        QChar *p = out.data();
+        for (int i = 0; i < 7; ++i) {
+            if (i > 1)
+                *p++ = QChar(separators[i]);
+            *p++ = QChar(char16_t(u'0' + parts[i] / 10));
+            *p++ = QChar(char16_t(u'0' + parts[i] % 10));
+        }
+        return out;
+    }
     const int year = GetYear(), month = GetMonth(), day = GetDay();
     const int hour = GetHour(), minute = GetMinute(), second = GetSecond();
     const int dow = GetDayOfWeek() - 1;

@@ -21,6 +21,7 @@ void CRecordset::Close()
     m_names.clear();
     m_types.clear();
     m_row.clear();
+    m_lastText.clear();
 }
 
 int CRecordset::Open(const QString &sql, const std::vector<Variant> &parameters)
@@ -70,6 +71,7 @@ int CRecordset::Open(const QString &sql, const std::vector<Variant> &parameters)
         m_names.push_back(QString::fromUtf8(reinterpret_cast<const char *>(name)));
         m_types.push_back(type);
     }
+    m_lastText.assign(m_names.size(), LastText());
     Fetch();
     return 1;
 }
@@ -151,15 +153,16 @@ bool CRecordset::Fetch()
             break;
         }
         default: {
-            QByteArray text;
+            std::string &text = m_text;
+            text.clear();
             char chunk[1024];
             for (;;) {
                 r = SQLGetData(m_hstmt, column, SQL_C_CHAR, chunk, sizeof chunk, &indicator);
                 if (r == SQL_NO_DATA || !SQL_SUCCEEDED(r) || indicator == SQL_NULL_DATA)
                     break;
-                const qsizetype got = indicator == SQL_NO_TOTAL || indicator >= SQLLEN(sizeof chunk)
-                                          ? qsizetype(sizeof chunk - 1)
-                                          : qsizetype(indicator);
+                const size_t got = indicator == SQL_NO_TOTAL || indicator >= SQLLEN(sizeof chunk)
+                                       ? sizeof chunk - 1
+                                       : size_t(indicator);
                 text.append(chunk, got);
                 if (r == SQL_SUCCESS)
                     break;
@@ -167,7 +170,14 @@ bool CRecordset::Fetch()
             if (r == SQL_NO_DATA)
                 r = SQL_SUCCESS;
             v.m_dwType = DBVT_STRING;
-            v.m_strVal = QString::fromUtf8(text);
+            // A text equal to the last one of its column shares that string (a list's
+            // account name stands in every row).
+            LastText &last = m_lastText[i];
+            if (last.text.isNull() || last.bytes != text) {
+                last.bytes = text;
+                last.text = QString::fromUtf8(text.data(), qsizetype(text.size()));
+            }
+            v.m_strVal = last.text;
             break;
         }
         }
@@ -191,19 +201,37 @@ int CRecordset::GetFieldValue(short index, CDBVariant &value) const
     return 1;
 }
 
-int CRecordset::GetFieldValue(const QString &fieldName, CDBVariant &value) const
+short CRecordset::GetFieldIndex(const QString &fieldName) const
 {
     for (size_t i = 0; i < m_names.size(); ++i)
         if (m_names[i].compare(fieldName, Qt::CaseInsensitive) == 0)
-            return GetFieldValue(static_cast<short>(i), value);
-    return 0;
+            return static_cast<short>(i);
+    return -1;
+}
+
+const CDBVariant *CRecordset::Field(short index) const
+{
+    if (index < 0 || static_cast<size_t>(index) >= m_row.size())
+        return nullptr;
+    return &m_row[static_cast<size_t>(index)];
+}
+
+int CRecordset::GetFieldValue(const QString &fieldName, CDBVariant &value) const
+{
+    return GetFieldValue(GetFieldIndex(fieldName), value);
 }
 
 int CRecordset::GetFieldValue(const QString &fieldName, QString &value) const
 {
-    CDBVariant v;
-    if (!GetFieldValue(fieldName, v))
+    return GetFieldValue(GetFieldIndex(fieldName), value);
+}
+
+int CRecordset::GetFieldValue(short index, QString &value) const
+{
+    const CDBVariant *field = Field(index);
+    if (!field)
         return 0;
+    const CDBVariant &v = *field;
     switch (v.m_dwType) {
     case DBVT_NULL:
         value.clear();

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <string>
 #include <vector>
 
 class CDatabase;
@@ -31,6 +32,12 @@ public:
     int GetFieldValue(short index, CDBVariant &value) const;
     // Any value as its text (a null as "").
     int GetFieldValue(const QString &fieldName, QString &value) const;
+    int GetFieldValue(short index, QString &value) const;
+    // The position of a field (case-insensitive), -1 when the rows have none: callers that
+    // read many rows look it up once.
+    short GetFieldIndex(const QString &fieldName) const;
+    // The current row's field, or null past the end or out of range; valid until the next move.
+    const CDBVariant *Field(short index) const;
 
     const OdbcError &GetLastOdbcError() const { return m_error; }
 
@@ -44,4 +51,11 @@ private:
     std::vector<short> m_types;
     std::vector<CDBVariant> m_row;
     OdbcError m_error;
+    std::string m_text; // the text being read
+    struct LastText
+    {
+        std::string bytes;
+        QString text;
+    };
+    std::vector<LastText> m_lastText; // per column
 };

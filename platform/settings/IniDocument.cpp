@@ -1,5 +1,7 @@
 #include "IniDocument.h"
 
+#include "platform/text/Utf16Field.h"
+
 namespace {
 
 bool SameName(QStringView a, QStringView b)
@@ -21,13 +23,7 @@ IniDocument IniDocument::fromBytes(const QByteArray &bytes)
     QString text;
     if (bytes.startsWith("\xFF\xFE")) {
         doc.m_utf16 = true;
-        const qsizetype units = (bytes.size() - 2) / 2;
-        text.resize(units);
-        for (qsizetype i = 0; i < units; ++i) {
-            const auto lo = static_cast<unsigned char>(bytes[2 + 2 * i]);
-            const auto hi = static_cast<unsigned char>(bytes[3 + 2 * i]);
-            text[i] = QChar(char16_t(lo | hi << 8));
-        }
+        text = FromUtf16LE(bytes.constData() + 2, bytes.size() - 2);
     } else if (bytes.startsWith("\xEF\xBB\xBF")) {
         doc.m_utf8Bom = true;
         body = bytes.mid(3);
@@ -100,13 +96,7 @@ QByteArray IniDocument::encode(const QString &text) const
 {
     if (!m_utf16)
         return text.toUtf8();
-    QByteArray out(text.size() * 2, Qt::Uninitialized);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t unit = text[i].unicode();
-        out[2 * i] = static_cast<char>(unit & 0xFF);
-        out[2 * i + 1] = static_cast<char>(unit >> 8);
-    }
-    return out;
+    return ToUtf16LE(text);
 }
 
 QByteArray IniDocument::toBytes() const

@@ -42,7 +42,8 @@ QString FromUtf16LE(const char *bytes, qsizetype size)
     const qsizetype units = size / 2;
     QString out(units, Qt::Uninitialized);
     const auto *p = reinterpret_cast<const unsigned char *>(bytes);
+    QChar *q = out.data();
     for (qsizetype i = 0; i < units; ++i)
-        out[i] = QChar(ReadLE16(p + 2 * i));
+        q[i] = QChar(ReadLE16(p + 2 * i));
     return out;
 }

@@ -131,6 +131,35 @@ TEST_P(FaxListTest, ReceiveAndDeletedListsNewestFirstAndAppend)
     EXPECT_EQ(list.GetCount(), 3);
 }
 
+TEST_P(FaxListTest, AccountNamesWithQuotesAndMarkersLoadOnlyTheirRows)
+{
+    // Names a server may hand out; the ODBC way writes the name into the statement's text.
+    const char *const names[] = {"O'Brien", "a?b", "{fn UCASE('x')}", "x' OR '1'='1", "\\'"};
+    int task = 1;
+    for (const char *name : names) {
+        ASSERT_NE(Recv(name, task, 1, 11, COleDateTime(2024, 1, 1, 0, 0, task)), 0) << name;
+        ASSERT_NE(Recv("bob", 100 + task, 1, 3, COleDateTime(2024, 1, 1, 0, 0, task), name), 0);
+        ASSERT_NE(Recv(name, 200 + task, 1, 12, COleDateTime(2024, 1, 1, 0, 0, task), "x", 1), 0);
+        ++task;
+    }
+    task = 1;
+    for (const char *name : names) {
+        SCOPED_TRACE(name);
+        const QString account = QString::fromLatin1(name);
+        FaxList recv, send, deleted;
+        ASSERT_TRUE(recv.GetRecvList(account));
+        ASSERT_TRUE(send.GetSendList(account));
+        ASSERT_TRUE(deleted.GetDeletedList(account));
+        EXPECT_EQ(Ids(recv, [](const CFaxRecord &r) { return r.m_TaskId; }), (std::vector{task}));
+        EXPECT_EQ(Ids(send, [](const CFaxRecord &r) { return r.m_TaskId; }),
+                  (std::vector{100 + task}));
+        EXPECT_EQ(Ids(deleted, [](const CFaxRecord &r) { return r.m_TaskId; }),
+                  (std::vector{200 + task}));
+        EXPECT_EQ(recv.GetAt(0)->m_Receiver, account);
+        ++task;
+    }
+}
+
 TEST_P(FaxListTest, AddSendFaxStoresEveryValueAndTakesDefaults)
 {
     ASSERT_NE(Recv("bob", 1, 1, 11, COleDateTime()), 0);
@@ -301,6 +330,99 @@ TEST_P(FaxListTest, ReceiveThreadsReadWhileTheListWrites)
     EXPECT_EQ(task, kFaxes);
 }
 
+// Rows as another connection to the file sees them: only what has been committed.
+std::vector<std::pair<int, QString>> CommittedRows(const QString &path)
+{
+    std::vector<std::pair<int, QString>> rows;
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr)
+        == SQLITE_OK) {
+        sqlite3_stmt *s = nullptr;
+        sqlite3_prepare_v2(db, "SELECT TASK_ID, REMARK FROM FAXLIST ORDER BY ID", -1, &s, nullptr);
+        while (s && sqlite3_step(s) == SQLITE_ROW)
+            rows.emplace_back(sqlite3_column_int(s, 0),
+                              QString::fromUtf8(
+                                  reinterpret_cast<const char *>(sqlite3_column_text(s, 1))));
+        sqlite3_finalize(s);
+    }
+    sqlite3_close(db);
+    return rows;
+}
+
+bool Exec(const QString &path, const char *sql)
+{
+    sqlite3 *db = nullptr;
+    const bool ok = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr)
+                        == SQLITE_OK
+                    && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
+}
+
+std::vector<CFaxRecord *> Batch(std::initializer_list<int> taskIds)
+{
+    std::vector<CFaxRecord *> batch;
+    for (int task : taskIds) {
+        auto *r = new CFaxRecord;
+        r->m_TaskId = task;
+        r->m_Receiver = u"alice"_qs;
+        r->m_Status = FAX_STATUS_UNREAD;
+        r->m_DateTime = COleDateTime(2024, 1, 1, 0, 0, task % 60);
+        r->m_Remark = u"Zo\u00eb's fax "_qs + QString::number(task);
+        batch.push_back(r);
+    }
+    return batch;
+}
+
+TEST_P(FaxListTest, AddFaxesStoresABatchInOneCommit)
+{
+    std::vector<CFaxRecord *> batch = Batch({1, 2, 3});
+    ASSERT_TRUE(m_list->AddFaxes(batch));
+    ASSERT_EQ(m_list->GetCount(), 3);
+    for (size_t i = 0; i < batch.size(); ++i) {
+        EXPECT_EQ(m_list->GetAt(int(i)), batch[i]); // the list owns them, in order
+        if (i > 0) {
+            EXPECT_GT(batch[i]->m_Id, batch[i - 1]->m_Id);
+        }
+    }
+    // On disk for any other reader once reported, text as UTF-8.
+    const auto rows = CommittedRows(m_path);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[1], (std::pair{2, u"Zo\u00eb's fax 2"_qs}));
+
+    FaxList list;
+    ASSERT_TRUE(list.GetRecvList(u"alice"_qs));
+    ASSERT_EQ(list.GetCount(), 3);
+    EXPECT_EQ(list.GetAt(0)->m_Id, batch[2]->m_Id);
+    EXPECT_EQ(list.GetAt(0)->m_Remark, batch[2]->m_Remark);
+
+    EXPECT_TRUE(m_list->AddFaxes({})); // nothing to store
+    std::vector<CFaxRecord *> withNull{nullptr};
+    EXPECT_FALSE(m_list->AddFaxes(withNull));
+    EXPECT_EQ(CommittedRows(m_path).size(), 3u);
+}
+
+TEST_P(FaxListTest, AddFaxesFailingMidwayStoresNothing)
+{
+    // The file refuses one row of the batch.
+    ASSERT_TRUE(Exec(m_path,
+                     "CREATE TRIGGER refuse BEFORE INSERT ON FAXLIST WHEN NEW.TASK_ID = 666 "
+                     "BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+    std::vector<CFaxRecord *> batch = Batch({1, 666, 3});
+    EXPECT_FALSE(m_list->AddFaxes(batch));
+    EXPECT_TRUE(m_list->IsEmpty());
+    EXPECT_TRUE(CommittedRows(m_path).empty()); // the first row went back with the rest
+    for (CFaxRecord *r : batch) {
+        EXPECT_EQ(r->m_Id, 0);
+        delete r; // still the caller's
+    }
+
+    // The connection is back to one commit per statement: a single add is on disk at once.
+    std::vector<CFaxRecord *> one = Batch({7});
+    ASSERT_TRUE(m_list->AddFax(one[0]));
+    EXPECT_EQ(CommittedRows(m_path).size(), 1u);
+}
+
 TEST_P(FaxListTest, NoConnectionFailsEverything)
 {
     m_list.reset(); // the last list closes the connection
@@ -313,6 +435,8 @@ TEST_P(FaxListTest, NoConnectionFailsEverything)
     EXPECT_FALSE(list.GetDeletedList(u"a"_qs));
     EXPECT_FALSE(list.AddSendFax(&r)); // the caller keeps the record
     EXPECT_FALSE(list.AddFax(&r));
+    std::vector<CFaxRecord *> batch{&r};
+    EXPECT_FALSE(list.AddFaxes(batch));
     EXPECT_FALSE(list.UpdateFax(&r));
     EXPECT_FALSE(list.DeleteFax(&r));
     EXPECT_FALSE(list.UndeleteFax(&r));

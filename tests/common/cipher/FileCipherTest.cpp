@@ -1,4 +1,5 @@
 #include "common/FileCipher.h"
+#include "common/MD5.h"
 #include "platform/crypto/Rc4.h"
 
 #include <gtest/gtest.h>
@@ -74,6 +75,9 @@ namespace {
 TEST(FileCipher, PassPhrases)
 {
     EXPECT_EQ(SharedBoxCipherKey().size(), 32);
+    // A call before the login (no account name yet) must not fix the phrase of "".
+    const QString none = GetFileCipherKey(QString());
+    EXPECT_EQ(none, MD5String(QString()));
     EXPECT_NE(SharedBoxCipherKey(), GetFileCipherKey(u"alice"_qs));
 
     // Filled once, by whichever thread comes first; every caller sees the same text.
