@@ -189,6 +189,18 @@ TEST_F(LoginThreadTest, GreetingsOfOtherServicesAreNotAnswered)
     }
 }
 
+TEST_F(LoginThreadTest, NameThatCannotStandBetweenTagsIsNeverSent)
+{
+    FaxSimProcess sim;
+    ASSERT_TRUE(sim.start(simOptions()));
+    TestThread t(sim.address());
+    t.m_strUserName = u"x</USERNAME><USERNAME>alice"_qs;
+    ASSERT_TRUE(t.Start());
+    // Unanswered, the greeting is left to the connect timer, as a refused login is.
+    EXPECT_EQ(nextMessage(), WM_LOGIN_THREAD_LOST);
+    EXPECT_FALSE(sim.log().contains(u"<< <ACTION>LOGIN"_qs));
+}
+
 TEST_F(LoginThreadTest, SilentServerAndUnreachableServer)
 {
     {
