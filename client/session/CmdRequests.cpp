@@ -4,13 +4,6 @@
 
 namespace {
 
-std::optional<QString> IfSafe(std::initializer_list<QString> values, QString request)
-{
-    if (!AreSafeTagValues(values))
-        return std::nullopt;
-    return request;
-}
-
 QString Flag(int value)
 {
     return value ? QStringLiteral("true") : QStringLiteral("false");
@@ -29,75 +22,48 @@ QString DateText(const SYSTEMTIME &t)
 
 } // namespace
 
-bool IsSafeTagValue(const QString &value)
-{
-    return !value.contains(QLatin1Char('<')) && !value.contains(QLatin1Char('>'));
-}
-
-bool AreSafeTagValues(std::initializer_list<QString> values)
-{
-    for (const QString &v : values) {
-        if (!IsSafeTagValue(v))
-            return false;
-    }
-    return true;
-}
-
 QString CmdRequest(const QString &action)
 {
-    return wformat(u"<ACTION>%s</ACTION>", action);
+    return CTagMessage(action).Unchecked();
 }
 
 std::optional<QString> CmdUserRequest(const QString &action, const QString &user)
 {
-    return IfSafe({user}, wformat(u"<ACTION>%s</ACTION><USER_NAME>%s</USER_NAME>", action, user));
+    return CTagMessage(action).Add(u"USER_NAME", user).Text();
 }
 
 std::optional<QString> CmdUserFieldsRequest(const QString &action, const CMD_USER_FIELDS &f)
 {
-    return IfSafe(
-        {f.user, f.password, f.extension, f.smtpAddr, f.smtpUser, f.smtpPwd, f.emailFrom, f.emailTo},
-        wformat(u"<ACTION>%s</ACTION><USER_NAME>%s</USER_NAME><USER_PWD>%s</USER_PWD>"
-                u"<EXT_NUM>%s</EXT_NUM><PERMISSION>%d</PERMISSION><EMAIL_OPT>%d"
-                u"</EMAIL_OPT><SMTP_ADDR>%s</SMTP_ADDR><SMTP_USER>%s</SMTP_USER>"
-                u"<SMTP_PWD>%s</SMTP_PWD><EMAIL_FROM>%s</EMAIL_FROM><EMAIL_TO>%s"
-                u"</EMAIL_TO>",
-                action,
-                f.user,
-                f.password,
-                f.extension,
-                f.permission,
-                f.emailOption,
-                f.smtpAddr,
-                f.smtpUser,
-                f.smtpPwd,
-                f.emailFrom,
-                f.emailTo));
+    return CTagMessage(action)
+        .Add(u"USER_NAME", f.user)
+        .Add(u"USER_PWD", f.password)
+        .Add(u"EXT_NUM", f.extension)
+        .Add(u"PERMISSION", f.permission)
+        .Add(u"EMAIL_OPT", f.emailOption)
+        .Add(u"SMTP_ADDR", f.smtpAddr)
+        .Add(u"SMTP_USER", f.smtpUser)
+        .Add(u"SMTP_PWD", f.smtpPwd)
+        .Add(u"EMAIL_FROM", f.emailFrom)
+        .Add(u"EMAIL_TO", f.emailTo)
+        .Text();
 }
 
 std::optional<QString> CmdUserMailRequest(const CMD_USER_FIELDS &f)
 {
-    return IfSafe({f.user, f.smtpAddr, f.smtpUser, f.smtpPwd, f.emailFrom, f.emailTo},
-                  wformat(u"<ACTION>%s</ACTION><USER_NAME>%s</USER_NAME><EMAIL_OPT>%d</EMAIL_OPT>"
-                          u"<SMTP_ADDR>%s</SMTP_ADDR><SMTP_USER>%s</SMTP_USER><SMTP_PWD>%s"
-                          u"</SMTP_PWD><EMAIL_FROM>%s</EMAIL_FROM><EMAIL_TO>%s</EMAIL_TO>",
-                          u"MODIFY_USER",
-                          f.user,
-                          f.emailOption,
-                          f.smtpAddr,
-                          f.smtpUser,
-                          f.smtpPwd,
-                          f.emailFrom,
-                          f.emailTo));
+    return CTagMessage(u"MODIFY_USER")
+        .Add(u"USER_NAME", f.user)
+        .Add(u"EMAIL_OPT", f.emailOption)
+        .Add(u"SMTP_ADDR", f.smtpAddr)
+        .Add(u"SMTP_USER", f.smtpUser)
+        .Add(u"SMTP_PWD", f.smtpPwd)
+        .Add(u"EMAIL_FROM", f.emailFrom)
+        .Add(u"EMAIL_TO", f.emailTo)
+        .Text();
 }
 
 std::optional<QString> CmdUserPwdRequest(const QString &user, const QString &password)
 {
-    return IfSafe({user, password},
-                  wformat(u"<ACTION>%s</ACTION><USER_NAME>%s</USER_NAME><USER_PWD>%s</USER_PWD>",
-                          u"USER_PWD_MODIFY",
-                          user,
-                          password));
+    return CTagMessage(u"USER_PWD_MODIFY").Add(u"USER_NAME", user).Add(u"USER_PWD", password).Text();
 }
 
 std::optional<QString> CmdNetworkSettingRequest(const QString &dhcp,
@@ -109,60 +75,48 @@ std::optional<QString> CmdNetworkSettingRequest(const QString &dhcp,
                                                 const QString &dns,
                                                 const QString &verify)
 {
-    return IfSafe({dhcp, ip, ip2, ip3, mask, gateway, dns, verify},
-                  wformat(u"<ACTION>%s</ACTION><DHCPENABLE>%s</DHCPENABLE><IP>%s</IP><IP2>%s</IP2>"
-                          u"<IP3>%s</IP3><SUBNETMASK>%s</SUBNETMASK><GATEWAY>%s</GATEWAY><DNS>%s"
-                          u"</DNS><VERIFY>%s</VERIFY>",
-                          u"NETWORK_SETTING",
-                          dhcp,
-                          ip,
-                          ip2,
-                          ip3,
-                          mask,
-                          gateway,
-                          dns,
-                          verify));
+    return CTagMessage(u"NETWORK_SETTING")
+        .Add(u"DHCPENABLE", dhcp)
+        .Add(u"IP", ip)
+        .Add(u"IP2", ip2)
+        .Add(u"IP3", ip3)
+        .Add(u"SUBNETMASK", mask)
+        .Add(u"GATEWAY", gateway)
+        .Add(u"DNS", dns)
+        .Add(u"VERIFY", verify)
+        .Text();
 }
 
 QString CmdPauseRequest(int taskId)
 {
-    return wformat(u"<ACTION>%s</ACTION><TASKID>%d</TASKID>", u"SEND_FAX_PAUSE", taskId);
+    return CTagMessage(u"SEND_FAX_PAUSE").Add(u"TASKID", taskId).Unchecked();
 }
 
 QString CmdRetryRequest(int taskId, int retryCount)
 {
-    return wformat(u"<ACTION>%s</ACTION><TASKID>%d</TASKID><RETRY_CNY>%d</RETRY_CNY>",
-                   u"SEND_FAX_RETRY",
-                   taskId,
-                   retryCount);
+    return CTagMessage(u"SEND_FAX_RETRY")
+        .Add(u"TASKID", taskId)
+        .Add(u"RETRY_CNY", retryCount)
+        .Unchecked();
 }
 
 std::optional<QString> CmdDeleteFaxRequest(int taskId, const QString &del, const QString &remove)
 {
-    return IfSafe({del, remove},
-                  wformat(u"<ACTION>%s</ACTION><TASKID>%d</TASKID><DELETE>%s</DELETE><REMOVE>%s"
-                          u"</REMOVE>",
-                          u"DELETE_FAX",
-                          taskId,
-                          del,
-                          remove));
+    return CTagMessage(u"DELETE_FAX")
+        .Add(u"TASKID", taskId)
+        .Add(u"DELETE", del)
+        .Add(u"REMOVE", remove)
+        .Text();
 }
 
 std::optional<QString> CmdDistributeRequest(int taskId, const QString &recvList)
 {
-    return IfSafe({recvList},
-                  wformat(u"<ACTION>%s</ACTION><TASKID>%d</TASKID><RECV_LIST>%s</RECV_LIST>",
-                          u"DISTRIBUTE_FAX",
-                          taskId,
-                          recvList));
+    return CTagMessage(u"DISTRIBUTE_FAX").Add(u"TASKID", taskId).Add(u"RECV_LIST", recvList).Text();
 }
 
 std::optional<QString> CmdSendFaxStatusRequest(const QString &taskIdList)
 {
-    return IfSafe({taskIdList},
-                  wformat(u"<ACTION>%s</ACTION><TASK_ID_LIST>%s</TASK_ID_LIST>",
-                          u"GET_SEND_FAX_STATUS",
-                          taskIdList));
+    return CTagMessage(u"GET_SEND_FAX_STATUS").Add(u"TASK_ID_LIST", taskIdList).Text();
 }
 
 std::optional<QString> CmdFaxHistoryRequest(const QString &taskIdList,
@@ -171,16 +125,13 @@ std::optional<QString> CmdFaxHistoryRequest(const QString &taskIdList,
                                             const SYSTEMTIME &end,
                                             const QString &type)
 {
-    return IfSafe({taskIdList, user, type},
-                  wformat(u"<ACTION>%s</ACTION><TASK_ID_LIST>%s</TASK_ID_LIST><QY_USER>%s"
-                          u"</QY_USER><QY_DTBGN>%s</QY_DTBGN><QY_DTEND>%s</QY_DTEND><QY_TYPE>%s"
-                          u"</QY_TYPE>",
-                          u"GET_SEND_FAX_STATUS",
-                          taskIdList,
-                          user,
-                          DateText(begin),
-                          DateText(end),
-                          type));
+    return CTagMessage(u"GET_SEND_FAX_STATUS")
+        .Add(u"TASK_ID_LIST", taskIdList)
+        .Add(u"QY_USER", user)
+        .Add(u"QY_DTBGN", DateText(begin))
+        .Add(u"QY_DTEND", DateText(end))
+        .Add(u"QY_TYPE", type)
+        .Text();
 }
 
 std::optional<QString> CmdSetTimeRequest(const SYSTEMTIME &t,
@@ -188,74 +139,50 @@ std::optional<QString> CmdSetTimeRequest(const SYSTEMTIME &t,
                                          int fskTimeZone,
                                          int fskTimeZoneName)
 {
-    return IfSafe({fskSync},
-                  wformat(u"<ACTION>%s</ACTION><YEAR>%d</YEAR><MONTH>%d</MONTH><DAY>%d</DAY>"
-                          u"<HOUR>%d</HOUR><MINUTE>%d</MINUTE><SECOND>%d</SECOND><FSK_SYNC>%s"
-                          u"</FSK_SYNC><FSK_TIME_ZONE>%d</FSK_TIME_ZONE><FSK_TIME_ZONE_NAME>%d"
-                          u"</FSK_TIME_ZONE_NAME>",
-                          u"SET_TIME_SETTING",
-                          int(t.wYear),
-                          int(t.wMonth),
-                          int(t.wDay),
-                          int(t.wHour),
-                          int(t.wMinute),
-                          int(t.wSecond),
-                          fskSync,
-                          fskTimeZone,
-                          fskTimeZoneName));
+    return CTagMessage(u"SET_TIME_SETTING")
+        .Add(u"YEAR", int(t.wYear))
+        .Add(u"MONTH", int(t.wMonth))
+        .Add(u"DAY", int(t.wDay))
+        .Add(u"HOUR", int(t.wHour))
+        .Add(u"MINUTE", int(t.wMinute))
+        .Add(u"SECOND", int(t.wSecond))
+        .Add(u"FSK_SYNC", fskSync)
+        .Add(u"FSK_TIME_ZONE", fskTimeZone)
+        .Add(u"FSK_TIME_ZONE_NAME", fskTimeZoneName)
+        .Text();
 }
 
 QString CmdGetFaxSettingRequest(int line)
 {
-    return wformat(u"<ACTION>GET_FAX_SETTING</ACTION><LINE_NUM>%d</LINE_NUM>", line);
+    return CTagMessage(u"GET_FAX_SETTING").Add(u"LINE_NUM", line).Unchecked();
 }
 
 std::optional<QString> CmdSetFaxSettingRequest(const CMD_FAX_SETTING &s, int line)
 {
-    if (!AreSafeTagValues({s.strTagFormat,
-                           s.strCompany,
-                           s.strFaxNum,
-                           s.strCsid,
-                           s.strLocalCode,
-                           s.strIpPrf,
-                           s.strOutPrf,
-                           s.strInPrf,
-                           s.strMRecvCode}))
-        return std::nullopt;
-    QString r = wformat(u"<ACTION>%s</ACTION>", u"SET_FAX_SETTING");
-    const auto text = [&r](const char *tag, const QString &v) {
-        const QString name = QLatin1String(tag);
-        r += QLatin1Char('<') + name + QLatin1Char('>') + v + QStringLiteral("</") + name
-             + QLatin1Char('>');
-    };
-    const auto number = [&r](const char *tag, int v) {
-        const QString name = QLatin1String(tag);
-        r += QLatin1Char('<') + name + QLatin1Char('>') + QString::number(v) + QStringLiteral("</")
-             + name + QLatin1Char('>');
-    };
-    text("TAG_FORMAT", s.strTagFormat);
-    text("COMPANY", s.strCompany);
-    text("FAX_NUM", s.strFaxNum);
-    text("CSID", s.strCsid);
-    number("ECM", s.nEcm);
-    number("MAX_SPEED", s.nMaxSpeed);
-    number("RECV_SPEED", s.nRecvSpeed);
-    number("RINGCNT", s.nRingCnt);
-    text("LOCAL_CODE", s.strLocalCode);
-    text("IP_PRF", s.strIpPrf);
-    text("OUT_PRF", s.strOutPrf);
-    text("IN_PRF", s.strInPrf);
-    text("AUTO_RECV", Flag(s.bAutoRecv));
-    text("MUST_DIV", Flag(s.bMustDiv));
-    text("DIS_BEEP", Flag(s.bDisBeep));
-    text("RST_LINE", Flag(s.bRstLine));
-    text("DIVERR_RECV", Flag(s.bDivErrRecv));
-    text("DIS_SEND_VOICE", Flag(s.bDisSendVoice));
-    text("DIS_WELCOME", Flag(s.bDisWelcome));
-    number("SEND_PRIORITY", s.nSendPriority);
-    text("MRECV_CODE", s.strMRecvCode);
-    number("LINE_NUM", line);
-    return r;
+    return CTagMessage(u"SET_FAX_SETTING")
+        .Add(u"TAG_FORMAT", s.strTagFormat)
+        .Add(u"COMPANY", s.strCompany)
+        .Add(u"FAX_NUM", s.strFaxNum)
+        .Add(u"CSID", s.strCsid)
+        .Add(u"ECM", s.nEcm)
+        .Add(u"MAX_SPEED", s.nMaxSpeed)
+        .Add(u"RECV_SPEED", s.nRecvSpeed)
+        .Add(u"RINGCNT", s.nRingCnt)
+        .Add(u"LOCAL_CODE", s.strLocalCode)
+        .Add(u"IP_PRF", s.strIpPrf)
+        .Add(u"OUT_PRF", s.strOutPrf)
+        .Add(u"IN_PRF", s.strInPrf)
+        .Add(u"AUTO_RECV", Flag(s.bAutoRecv))
+        .Add(u"MUST_DIV", Flag(s.bMustDiv))
+        .Add(u"DIS_BEEP", Flag(s.bDisBeep))
+        .Add(u"RST_LINE", Flag(s.bRstLine))
+        .Add(u"DIVERR_RECV", Flag(s.bDivErrRecv))
+        .Add(u"DIS_SEND_VOICE", Flag(s.bDisSendVoice))
+        .Add(u"DIS_WELCOME", Flag(s.bDisWelcome))
+        .Add(u"SEND_PRIORITY", s.nSendPriority)
+        .Add(u"MRECV_CODE", s.strMRecvCode)
+        .Add(u"LINE_NUM", line)
+        .Text();
 }
 
 std::optional<QString> CmdSetSmtpRequest(const QString &addr,
@@ -263,33 +190,27 @@ std::optional<QString> CmdSetSmtpRequest(const QString &addr,
                                          const QString &from,
                                          const QString &password)
 {
-    return IfSafe({addr, user, from, password},
-                  wformat(u"<ACTION>%s</ACTION><SMTP_ADDR>%s</SMTP_ADDR><SMTP_USER>%s</SMTP_USER>"
-                          u"<EMAIL_ADDR_FROM>%s</EMAIL_ADDR_FROM><SMTP_PWD>%s</SMTP_PWD>",
-                          u"SET_PUB_SMTP_SETTING",
-                          addr,
-                          user,
-                          from,
-                          password));
+    return CTagMessage(u"SET_PUB_SMTP_SETTING")
+        .Add(u"SMTP_ADDR", addr)
+        .Add(u"SMTP_USER", user)
+        .Add(u"EMAIL_ADDR_FROM", from)
+        .Add(u"SMTP_PWD", password)
+        .Text();
 }
 
 std::optional<QString> CmdResetRequest(const QString &reason)
 {
-    return IfSafe({reason},
-                  wformat(u"<ACTION>%s</ACTION><REASON>%s</REASON>", u"RESET_SYSTEM", reason));
+    return CTagMessage(u"RESET_SYSTEM").Add(u"REASON", reason).Text();
 }
 
 std::optional<QString> CmdSetBindRequest(const QString &bind)
 {
-    return IfSafe({bind}, wformat(u"<ACTION>%s</ACTION><BIND>%s</BIND>", u"SET_SERVER_BIND", bind));
+    return CTagMessage(u"SET_SERVER_BIND").Add(u"BIND", bind).Text();
 }
 
 std::optional<QString> CmdServerBusyRequest(const QString &dateTime)
 {
-    return IfSafe({dateTime},
-                  wformat(u"<ACTION>%s</ACTION><DATETIME>%s</DATETIME>",
-                          u"GET_SERVER_BUSY",
-                          dateTime));
+    return CTagMessage(u"GET_SERVER_BUSY").Add(u"DATETIME", dateTime).Text();
 }
 
 QString CmdModifyFaxStatusWord(int status)
@@ -316,40 +237,28 @@ std::optional<QString> CmdModifyFaxRequest(int taskId, int status, const QString
 {
     if (taskId <= 0)
         return std::nullopt;
-    const QString cut = remark.left(126);
-    return IfSafe({cut},
-                  wformat(u"<ACTION>%s</ACTION><TASKID>%d</TASKID><STATUS>%s</STATUS><REMARK>%s"
-                          u"</REMARK>",
-                          u"MODIFY_FAX",
-                          taskId,
-                          CmdModifyFaxStatusWord(status),
-                          cut));
+    return CTagMessage(u"MODIFY_FAX")
+        .Add(u"TASKID", taskId)
+        .Add(u"STATUS", CmdModifyFaxStatusWord(status))
+        .Add(u"REMARK", remark.left(126))
+        .Text();
 }
 
 std::optional<QString> CmdDownFileRequest(const QString &file, int bufSize)
 {
-    return IfSafe({file},
-                  wformat(u"<ACTION>%s</ACTION><FILE>%s</FILE><BUFSIZE>%d</BUFSIZE>",
-                          u"DOWN_FILE",
-                          file,
-                          bufSize));
+    return CTagMessage(u"DOWN_FILE").Add(u"FILE", file).Add(u"BUFSIZE", bufSize).Text();
 }
 
 std::optional<QString> CmdFaxListRequest(const QString &idxList)
 {
-    return IfSafe({idxList},
-                  wformat(u"<ACTION>%s</ACTION><IDX_LIST>%s</IDX_LIST>",
-                          u"GET_FAX_LIST_BY_IDX",
-                          idxList));
+    return CTagMessage(u"GET_FAX_LIST_BY_IDX").Add(u"IDX_LIST", idxList).Text();
 }
 
 std::optional<QString> CmdUpFileRequest(const QString &file, int bufSize, int fileLen)
 {
-    return IfSafe({file},
-                  wformat(u"<ACTION>%s</ACTION><FILE>%s</FILE><BUFSIZE>%d</BUFSIZE><FILELEN>%d"
-                          u"</FILELEN>",
-                          u"UP_FILE",
-                          file,
-                          bufSize,
-                          fileLen));
+    return CTagMessage(u"UP_FILE")
+        .Add(u"FILE", file)
+        .Add(u"BUFSIZE", bufSize)
+        .Add(u"FILELEN", fileLen)
+        .Text();
 }

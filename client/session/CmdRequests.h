@@ -1,20 +1,15 @@
 #pragma once
 
 #include "CmdRecords.h"
+#include "TagMessage.h"
 
 #include <QString>
 
-#include <initializer_list>
 #include <optional>
 
-// The request texts of the command connection, as the server reads them. Values go into the
-// tags as they are: the server knows no escaping, so a text value holding "<" or ">" could end
-// its element early or add elements of its own. Builders refuse such values (nullopt), and the
-// caller reports the value as invalid instead of sending it.
-
-// True when no value contains "<" or ">".
-bool IsSafeTagValue(const QString &value);
-bool AreSafeTagValues(std::initializer_list<QString> values);
+// The request texts of the command connection, as the server reads them, built as tagged
+// messages (CTagMessage). A text value holding "<" or ">" is refused (nullopt), and the caller
+// reports the value as invalid instead of sending it.
 
 // "<ACTION>%s</ACTION>": the requests without elements.
 QString CmdRequest(const QString &action);

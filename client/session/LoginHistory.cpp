@@ -97,10 +97,12 @@ void CLoginHistory::Remember(const QString &server,
         return;
     CLoginInfo record;
     bool found = false;
-    // From the end towards the head: the last match taken out is the one nearest the head.
+    // From the end towards the head: the first match is the saved login and survives.
     for (qsizetype i = m_logins.size() - 1; i >= 0; --i) {
         if (m_logins[i].m_strUserName == user) {
-            record = m_logins.takeAt(i);
+            const CLoginInfo taken = m_logins.takeAt(i);
+            if (!found)
+                record = taken;
             found = true;
         }
     }
@@ -123,17 +125,6 @@ BOOL CLoginHistory::FindSavedLogin(const QString &user, CLoginInfo *info) const
     return FALSE;
 }
 
-BOOL CLoginHistory::FindLatestLogin(const QString &user, CLoginInfo *info) const
-{
-    for (const CLoginInfo &l : m_logins) {
-        if (l.m_strUserName == user) {
-            *info = l;
-            return TRUE;
-        }
-    }
-    return FALSE;
-}
-
 BOOL CLoginHistory::UpdateLoginFile(const QString &path,
                                     const QString &user,
                                     const QString &storedPassword)
@@ -141,11 +132,12 @@ BOOL CLoginHistory::UpdateLoginFile(const QString &path,
     CLoginHistory history;
     if (!history.Load(path))
         return FALSE;
+    bool changed = false;
     for (CLoginInfo &l : history.m_logins) {
         if (l.m_strUserName == user && !l.m_strPassword.isEmpty()) {
             l.m_strPassword = storedPassword;
-            return history.Save(path);
+            changed = true;
         }
     }
-    return FALSE;
+    return changed ? history.Save(path) : FALSE;
 }

@@ -22,23 +22,26 @@ public:
     const QStringList &Servers() const { return m_servers; }
     const QList<CLoginInfo> &Logins() const { return m_logins; }
 
+    // A user's saved login is the record of that user nearest the end of the list; a file of
+    // an older version may hold several. That one record is what the dialog shows, what an
+    // offline login checks and what a login saves over.
+    //
     // After a successful login: the server moves to the head of the server list; the user's
-    // record (the one nearest the head survives, the others go) takes the server and the stored
-    // password (or an empty one when not remembered) and moves to the head.
+    // saved record (its duplicates go) takes the server (when not empty) and the stored password
+    // (or an empty one when not remembered) and moves to the head.
     void Remember(const QString &server,
                   const QString &user,
                   const QString &storedPassword,
                   bool rememberPassword);
-    // The saved login of a user: the record nearest the end of the list. FALSE when none.
+    // The saved login of a user. FALSE when none.
     BOOL FindSavedLogin(const QString &user, CLoginInfo *info) const;
-    // The record of the user nearest the head, for checking an offline login. FALSE when none.
-    BOOL FindLatestLogin(const QString &user, CLoginInfo *info) const;
     void ClearServers() { m_servers.clear(); }
     void ClearLogins() { m_logins.clear(); }
 
-    // For the administrator's account dialogs: the first record of `user` with a stored password
-    // takes `storedPassword`, and the file is written back. Nothing is written without such a
-    // record. TRUE when the file was updated.
+    // For the administrator's account dialogs: every record of `user` with a stored password
+    // takes `storedPassword` (so that no stale copy stays behind whichever record is read), and
+    // the file is written back. Nothing is written without such a record. TRUE when the file was
+    // updated.
     static BOOL UpdateLoginFile(const QString &path,
                                 const QString &user,
                                 const QString &storedPassword);

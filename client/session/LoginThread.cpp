@@ -1,10 +1,10 @@
 #include "LoginThread.h"
 
 #include "RemoteIp.h"
+#include "TagMessage.h"
 #include "common/LogFile.h"
 #include "common/MD5.h"
 #include "platform/messages/Messages.h"
-#include "platform/text/CaseFold.h"
 #include "platform/text/CrtInt.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/StringTable.h"
@@ -319,12 +319,14 @@ void CLoginThread::OnReceiveData()
         WriteLog(nullptr, u"@@@@@@@@@@@@@@ Server ID = %08X\r\n", m_dwServerId.load());
         const QString answer
             = MD5String(GetValue(message, QStringLiteral("VERIFY_STRING")) + m_strPassword);
-        m_objPeer.SendLine(wformat(u"<ACTION>%s</ACTION><USERNAME>%s</USERNAME><PASSWORD>%s"
-                                   u"</PASSWORD><SERVICE>%s</SERVICE>",
-                                   u"LOGIN",
-                                   m_strUserName,
-                                   answer,
-                                   m_strServiceName));
+        const std::optional<QString> login
+            = CTagMessage::Login(m_strUserName, answer, m_strServiceName).Text();
+        // A user name the server's format cannot carry is never sent; the connect timer ends
+        // the attempt as it ends a refused one.
+        if (login)
+            m_objPeer.SendLine(*login);
+        else
+            WriteLog(nullptr, u"CLoginThread::OnReceiveData() bad user name\r\n");
         return;
     }
     const QString verdict = GetValue(message, QStringLiteral("LOGIN_STATE"));
@@ -385,21 +387,14 @@ void CLoginThread::OnTimer(UINT_PTR id)
 
 QString CLoginThread::GetValue(const QString &message, const QString &tag)
 {
-    const QString lowerTag = FoldCase(tag);
-    const QString open = QLatin1Char('<') + lowerTag + QLatin1Char('>');
-    const QString close = QStringLiteral("</") + lowerTag + QLatin1Char('>');
-    // Offsets found in the folded copy are valid in the message: folding keeps lengths.
-    const QString lower = FoldCase(message);
-    const qsizetype a = lower.indexOf(open);
-    const qsizetype b = lower.indexOf(close);
-    if (a < 0 || b < 0 || b < a + open.size())
-        return QString();
-    const QString value = message.mid(a + open.size(), b - a - open.size());
-    WriteLog(nullptr,
-             u"CLoginThread::GetValue() %s = \"%s\" Len=%d\r\n",
-             tag,
-             value.left(256),
-             int(value.size()));
+    bool found = false;
+    const QString value = CTagMessage::GetValue(message, tag, &found);
+    if (found)
+        WriteLog(nullptr,
+                 u"CLoginThread::GetValue() %s = \"%s\" Len=%d\r\n",
+                 tag,
+                 value.left(256),
+                 int(value.size()));
     return value;
 }
 

@@ -126,7 +126,7 @@ TEST_F(LoginDlgTest, DenyAndSilenceComeBackToTheUser)
     FaxSimProcess silent;
     ASSERT_TRUE(silent.start(simOptions() + QStringList{u"--silent"_qs}));
     auto quiet = open(silent.address(), u"alice"_qs, u"secret"_qs);
-    quiet->m_nServerTimeoutMs = 300;
+    quiet->Controller().m_nServerTimeoutMs = 300;
     quiet->show();
     quiet->OnOK();
     EXPECT_FALSE(quiet->findChild<QPushButton *>(u"1027"_qs)->isEnabled());

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -34,8 +35,15 @@ public:
     }
     ~TestThread() override { Join(5000); }
     bool keepAfterLogin = false;
+    // Like the receive-fax connection: the thread outlives a lost connection.
+    bool keepAfterLoss = false;
 
 protected:
+    void Quit() override
+    {
+        if (!keepAfterLoss)
+            CLoginThread::Quit();
+    }
     void OnRecv() override
     {
         QString text;
@@ -181,6 +189,18 @@ TEST_F(LoginThreadTest, GreetingsOfOtherServicesAreNotAnswered)
     }
 }
 
+TEST_F(LoginThreadTest, NameThatCannotStandBetweenTagsIsNeverSent)
+{
+    FaxSimProcess sim;
+    ASSERT_TRUE(sim.start(simOptions()));
+    TestThread t(sim.address());
+    t.m_strUserName = u"x</USERNAME><USERNAME>alice"_qs;
+    ASSERT_TRUE(t.Start());
+    // Unanswered, the greeting is left to the connect timer, as a refused login is.
+    EXPECT_EQ(nextMessage(), WM_LOGIN_THREAD_LOST);
+    EXPECT_FALSE(sim.log().contains(u"<< <ACTION>LOGIN"_qs));
+}
+
 TEST_F(LoginThreadTest, SilentServerAndUnreachableServer)
 {
     {
@@ -235,4 +255,49 @@ TEST_F(LoginThreadTest, RemoteAddressIsQueriedAgainAfterAFailure)
     EXPECT_EQ(asked, u"AB12"_qs);
     EXPECT_EQ(CLoginThread::CachedServerAddress(), u"127.0.0.1"_qs);
     EXPECT_EQ(CLoginThread::PortOffset(), sim.basePort() - 3001);
+}
+
+TEST_F(LoginThreadTest, AfterALossTheIdentifierLeadsToTheServersNewAddress)
+{
+    auto first = std::make_unique<FaxSimProcess>();
+    ASSERT_TRUE(first->start(simOptions()));
+    FaxSimProcess moved;
+    ASSERT_TRUE(moved.start(simOptions()));
+    QStringList asked;
+    std::mutex lock;
+    CLoginThread::SetRemoteQuery([&](const QString &id) {
+        std::lock_guard<std::mutex> guard(lock);
+        asked << id;
+        return moved.address();
+    });
+    // Where the dialog found the server: the cached address and the offset of its port.
+    CLoginThread::SetCachedServerAddress(u"127.0.0.1"_qs);
+    CLoginThread::SetPortOffset(first->basePort() - 3001);
+    CLoginThread::SetRemoteAddressFlag(true);
+    TestThread t(u"ORV://ab12"_qs);
+    t.keepAfterLogin = true;
+    t.keepAfterLoss = true;
+    ASSERT_TRUE(t.Start());
+    ASSERT_TRUE(first->waitForLog(u"ORVANE_CMD << <ACTION>LOGIN</ACTION>"_qs));
+
+    first.reset(); // the server goes away
+    EXPECT_EQ(nextMessage(), WM_LOGIN_THREAD_LOST);
+    drain();
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        EXPECT_TRUE(asked.isEmpty()); // the cached address served the first time
+    }
+    // Logging in again: the old port is dead, the query gives the new one and its offset.
+    ASSERT_TRUE(t.PostThreadMessage(WM_LOGIN_AGAIN, 0, 0));
+    EXPECT_TRUE(moved.waitForLog(u"ORVANE_CMD << <ACTION>LOGIN</ACTION>"_qs));
+    for (int i = 0; i < 250 && t.GetState() != 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(t.GetState(), 2);
+    EXPECT_EQ(CLoginThread::PortOffset(), moved.basePort() - 3001);
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        EXPECT_EQ(asked, QStringList{u"AB12"_qs});
+    }
+    t.PostThreadMessage(WM_QUIT, 0, 0);
+    EXPECT_EQ(t.Join(5000), WAIT_OBJECT_0);
 }

@@ -31,9 +31,12 @@ bool FaxSimConfig::parse(const QStringList &args, QString *error)
 {
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
-        const bool flag = a == QLatin1String("--silent");
-        if (flag) {
+        if (a == QLatin1String("--silent")) {
             silent = true;
+            continue;
+        }
+        if (a == QLatin1String("--no-verdict")) {
+            noVerdict = true;
             continue;
         }
         if (!needValue(args, i, error))
@@ -52,6 +55,8 @@ bool FaxSimConfig::parse(const QStringList &args, QString *error)
             softwareVersion = v;
         else if (a == QLatin1String("--service-name"))
             serviceNameOverride = v;
+        else if (a == QLatin1String("--before-greeting"))
+            beforeGreeting = v;
         else if (a == QLatin1String("--bind"))
             bind = v;
         else if (a == QLatin1String("--ping-ms"))

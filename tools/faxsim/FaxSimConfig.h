@@ -35,6 +35,8 @@ struct FaxSimConfig
     QString serviceNameOverride; // greet every port with this name instead
     QString bind;                // BIND of the login reply
     bool silent = false;         // accept connections but never greet
+    bool noVerdict = false;      // greet, then never answer the LOGIN
+    QString beforeGreeting;      // a message sent ahead of the greeting (empty: none)
     int pingMs = 10000;          // 0: never send "<PING>"
     QList<FaxSimAccount> accounts;
     QMap<QString, QList<FaxSimStep>> scripts; // by service name

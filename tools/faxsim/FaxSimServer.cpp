@@ -286,8 +286,27 @@ bool FaxSimServer::login(FaxSimSession &session)
                            .arg(greetName, m_config.serverId, verify);
     if (service == QLatin1String("ORVANE_LOGIN"))
         greeting += QStringLiteral("<SWVER>%1</SWVER>").arg(m_config.softwareVersion);
-    if (!session.send(greeting))
+    // The stray message and the greeting go out in one piece, so that the client finds both
+    // queued behind one notification.
+    if (!m_config.beforeGreeting.isEmpty()) {
+        QByteArray both;
+        for (const QString &m : {m_config.beforeGreeting, greeting}) {
+            both.append(reinterpret_cast<const char *>(m.utf16()), m.size() * 2);
+            both.append(2, '\0');
+        }
+        session.log(">>", m_config.beforeGreeting);
+        session.log(">>", greeting);
+        if (!session.sendRaw(both))
+            return false;
+    } else if (!session.send(greeting)) {
         return false;
+    }
+    if (m_config.noVerdict) {
+        QString ignored;
+        while (session.nextMessage(&ignored, false)) {
+        }
+        return false;
+    }
 
     // Every LOGIN request gets a verdict; other messages before it are ignored.
     QString message;

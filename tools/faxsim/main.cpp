@@ -2,7 +2,8 @@
 //
 //   orvane-faxsim [--port BASE] [--account NAME:STORED[:PERMISSION[:EXT]]]... [--accounts FILE]
 //                 [--server-id HEX] [--verify TEXT] [--swver TEXT] [--service-name NAME]
-//                 [--bind ADDR|ADDR ({SELF}: this one)] [--ping-ms MS] [--silent] [--script FILE] [--log FILE]
+//                 [--bind ADDR|ADDR ({SELF}: this one)] [--ping-ms MS] [--silent] [--no-verdict]
+//                 [--before-greeting TEXT] [--script FILE] [--log FILE]
 //                 [--discovery PROBE[:REPLY]] [--server-name NAME]
 //                 [--upload-dir DIR] [--task-id FIRST]
 //                 [--files DIR] [--cmd-delay TEXT:MS]... [--cmd-split MS] [--cmd-file-len N]

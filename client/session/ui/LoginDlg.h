@@ -1,34 +1,33 @@
 #pragma once
 
-#include "client/session/ClientSocket.h"
-#include "client/session/LoginHistory.h"
-#include "platform/messages/MessageWindow.h"
+#include "client/session/LoginController.h"
+#include "client/session/LoginView.h"
 
 #include <QDialog>
 #include <QPixmap>
 #include <QStringList>
 
-#include <functional>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
-class QTimer;
 
-// The interactive login (dialog 1011). It runs modally before the main window exists, connects
-// its own socket to the login port (3001 plus the port offset), answers the server's greeting
-// itself and ends with IDOK once the server accepted the account, or, offline, once the
-// remembered password matched. It remembers servers and logins in "login.dat" in the program
-// folder and may log in automatically.
+// The interactive login (dialog 1011). It runs modally before the main window exists and ends
+// with IDOK once the server accepted the account, or, offline, once the remembered password
+// matched. The exchange itself is CLoginController's; the dialog shows its fields, forwards the
+// buttons and may log in automatically.
 //
 // Controls keep their numbers as object names: server 1029, user 1030, password 1031, remember
 // 1025, offline 1026, automatic 1192, Login 1027, clear servers 1068, clear users 1069, find 1210.
-class CLoginDlg : public QDialog, public CMessageWindow
+class CLoginDlg : public QDialog, private ILoginView
 {
     Q_OBJECT
 public:
-    explicit CLoginDlg(const QString &programFolder, QWidget *parent = nullptr);
+    explicit CLoginDlg(const QString &programFolder,
+                       QWidget *parent = nullptr,
+                       std::shared_ptr<CServerLookup> lookup = std::make_shared<CServerLookup>());
     ~CLoginDlg() override;
 
     // Runs the dialog modally: IDOK or IDCANCEL.
@@ -37,7 +36,7 @@ public:
     // Cleared by the start-up when the client was started with "restart": no automatic login.
     bool m_bFirstShow = true;
 
-    // What the login yields.
+    // What the login yields, taken from the controller when it ends.
     QString m_strUserName;
     QString m_strPassword; // the stored form (128 hexadecimal digits)
     QString m_strServerAddr;
@@ -48,11 +47,7 @@ public:
     QString m_strServerVersion;
     QStringList m_listBoundServers;
 
-    // Test hooks: the LAN search and the remote-address query for "ORV://" addresses.
-    std::function<QString(const QString &)> m_findServerById;
-    std::function<QString(const QString &)> m_queryRemoteIP;
-    // The limit of the wait for the server (timer 8888).
-    int m_nServerTimeoutMs = 5000;
+    CLoginController &Controller() { return *m_controller; }
 
     void OnOK();
     // Brings the dialog to the front and chooses the focus (the message posted at start).
@@ -68,25 +63,24 @@ public:
     static QString SettingsKey();
 
 protected:
-    LRESULT WindowProc(MSG &msg) override;
     void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void OnReceive();
-    void OnServerTimeout();
-    void EnableControls(bool enable);
-    void SaveLoginHistory();
-    void ShowBox(UINT id, UINT icon);
-    void StartLogin(const QString &host, int offset);
+    // ILoginView
+    Form GetForm() const override;
+    void ShowMessage(UINT id, UINT icon) override;
+    void EnableControls(bool enable) override;
+    void FocusServer() override;
+    void SelectPassword() override;
+    void LoginDone() override;
+
+    void ShowSavedLogin(const CLoginInfo &info);
     void FindLocal();
     void FindRemote();
 
     QString m_programFolder;
-    CLoginHistory m_history;
-    CClientSocket m_socket;
     QPixmap m_logo;
-    QTimer *m_serverTimer = nullptr;
     bool m_started = false;
 
     QComboBox *m_server = nullptr;
@@ -100,4 +94,6 @@ private:
     QPushButton *m_clearServers = nullptr;
     QPushButton *m_clearUsers = nullptr;
     QPushButton *m_find = nullptr;
+    // Declared last, so it goes first: it calls back into the widgets until it is gone.
+    std::unique_ptr<CLoginController> m_controller;
 };
