@@ -2,13 +2,13 @@
 // simulator's LAN answers and a loopback update server for "ORV://" addresses.
 #include "client/session/LoginController.h"
 
+#include "DiscoveryPeer.h"
 #include "client/session/DiscoverySettings.h"
 #include "client/session/LoginThread.h"
 #include "common/MD5.h"
 #include "platform/archive/ObjectArchive.h"
 #include "platform/net/HttpClient.h"
 #include "platform/ui/MessageBox.h"
-#include "tests/client/DiscoveryPeer.h"
 #include "tests/support/FaxSimProcess.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/HttpFixture.h"

@@ -619,25 +619,28 @@ TEST_F(RecvFaxThreadTest, PushedFaxAndStatusReportArriveInLocalTime)
 
 TEST_F(RecvFaxThreadTest, FaxForAnotherReceiverAndEmptyAnnouncementWithoutTheSharedRight)
 {
-    // No shared-box right. A fax for another account in the middle of a batch is stored,
-    // reported and acknowledged but moves no mark; the last of the batch moves the account's
-    // mark to CHECKED_ID, and so does an announcement of no fax. The shared box's never moves.
-    ASSERT_TRUE(StartSim(
-        {u"fax 5 bob 100"_qs, u"fax 6 alice 100"_qs, u"@1 amount0 57"_qs, u"@1 close"_qs}));
+    // No shared-box right. A fax for another account that is not the last of its batch is
+    // stored, reported and acknowledged but moves no mark: after the cut in the next fax, the
+    // next login still asks from 0. An announcement of no fax then moves the account's mark
+    // to CHECKED_ID; the shared box's never moves. The marks are read from what each login
+    // asks for, so the checks never race the thread's later writes.
+    ASSERT_TRUE(StartSim({u"@1 fax 5 bob 100"_qs,
+                          u"@1 fax 6 alice 100"_qs,
+                          u"cut 6 300"_qs,
+                          u"@2 amount0 57"_qs,
+                          u"@2 close"_qs}));
     ClientContext::Instance().SetCurrentUserName(u"alice"_qs);
     TestRecvThread t(m_sim.address());
     ASSERT_TRUE(t.Start());
-    ASSERT_TRUE(CollectFaxes(2));
-    EXPECT_TRUE(m_sim.waitForLog(u"connection 2 last recv 57 last pub none"_qs));
+    ASSERT_TRUE(CollectFaxes(1));
+    EXPECT_TRUE(m_sim.waitForLog(u"connection 2 last recv 0 last pub none"_qs));
+    EXPECT_TRUE(m_sim.waitForLog(u"connection 3 last recv 57 last pub none"_qs));
     EXPECT_TRUE(m_sim.log().contains(u"ack task 5\n"_qs));
-    EXPECT_TRUE(m_sim.log().contains(u"ack task 6\n"_qs));
-    const std::vector<Posted> faxes = Events(WM_RECV_THREAD_MSG, RECV_EVENT_FAX);
-    ASSERT_EQ(faxes.size(), 2u);
-    EXPECT_EQ(faxes[0].accountMark, -1);
-    EXPECT_EQ(faxes[0].publicMark, -1);
-    EXPECT_EQ(faxes[1].accountMark, 6);
+    EXPECT_FALSE(m_sim.log().contains(u"ack task 6\n"_qs));
     EXPECT_EQ(ReadMarkFile(AccountFolder() + MarkName()), 57);
     EXPECT_EQ(ReadMarkFile(PublicFolder() + MarkName()), -1);
+    const std::vector<Posted> faxes = Events(WM_RECV_THREAD_MSG, RECV_EVENT_FAX);
+    ASSERT_EQ(faxes.size(), 1u);
     // Bob's fax is kept where the list will look for it, and opens with the key the fax
     // document picks for that place.
     CFaxRecord record;
