@@ -14,10 +14,12 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
 #include <deque>
+#include <functional>
 #include <iterator>
 #include <mutex>
 
@@ -66,13 +68,8 @@ public:
         : m_command(command)
     {}
     void Text(const char16_t *name, const QString &value) { Add(adBSTR, name)->SetValue(value); }
-    void Int(const char16_t *name, int value) { Add(adInteger, name)->SetValue(value); }
     void UInt(const char16_t *name, int value) { Add(adUnsignedInt, name)->SetValue(value); }
     void Double(const char16_t *name, double value) { Add(adDouble, name)->SetValue(value); }
-    void Date(const char16_t *name, const COleDateTime &value)
-    {
-        Add(adDate, name)->SetValue(value);
-    }
     void Bool(const char16_t *name, int value) { Add(adBoolean, name)->SetValue(value ? 1 : 0); }
     CADOParameter *Add(int type, const QString &name)
     {
@@ -647,9 +644,12 @@ int FaxList::AddFaxes(const std::vector<CFaxRecord *> &records)
     Trace(u"AddFaxes list class addr = 0x%x\r\n", this);
     if (records.empty())
         return 1;
-    for (const CFaxRecord *r : records)
-        if (!r)
-            return 0;
+    // Each record is taken over once: a missing or repeated one refuses the whole batch.
+    std::vector<const CFaxRecord *> seen(records.begin(), records.end());
+    std::sort(seen.begin(), seen.end(), std::less<>());
+    if (std::find(seen.begin(), seen.end(), nullptr) != seen.end()
+        || std::adjacent_find(seen.begin(), seen.end()) != seen.end())
+        return 0;
     std::lock_guard guard(S().lock);
     // One transaction: a single sync to disk for the whole batch instead of one per row. Only
     // after its commit has returned are the records reported stored (and taken over);

@@ -399,6 +399,9 @@ TEST_P(FaxListTest, AddFaxesStoresABatchInOneCommit)
     EXPECT_TRUE(m_list->AddFaxes({})); // nothing to store
     std::vector<CFaxRecord *> withNull{nullptr};
     EXPECT_FALSE(m_list->AddFaxes(withNull));
+    CFaxRecord twice;
+    std::vector<CFaxRecord *> repeated{&twice, &twice}; // would be owned twice
+    EXPECT_FALSE(m_list->AddFaxes(repeated));
     EXPECT_EQ(CommittedRows(m_path).size(), 3u);
 }
 

@@ -36,6 +36,8 @@ TEST(OleDateTime, ValidityAndParts)
             EXPECT_EQ(d.GetMonth(), c.mo);
             EXPECT_EQ(d.GetDay(), c.d);
             EXPECT_EQ(d.GetSecond(), c.s);
+            // The stored form, written directly, as the general formatter writes it.
+            EXPECT_EQ(d.Format(), d.Format(u"%Y-%m-%d %H:%M:%S%%").chopped(1));
         }
     }
 
