@@ -6,6 +6,7 @@
 #include "platform/messages/Messages.h"
 #include "platform/text/Utf16Field.h"
 #include "tests/support/FaxSimProcess.h"
+#include "tests/support/OtherAccount.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -568,6 +569,7 @@ TEST_F(RecvFaxHostileServerTest, AStrayByteDropsTheConnectionAndTheNextLoginResu
 {
     // After fax 1 the server sends one byte too many; the announcement of fax 2 then reads a
     // byte late. The thread must not stay deaf: it drops the connection and logs in again.
+    ScopedUmask mask(022);
     ASSERT_TRUE(StartSim({u"fax 1 alice 3000"_qs, u"@1 sendraw 58"_qs, u"fax 2 alice 2500"_qs}));
     TestRecvThread t(m_sim.address());
     CRecvFaxThread::SetMainThread(&t);
@@ -583,6 +585,9 @@ TEST_F(RecvFaxHostileServerTest, AStrayByteDropsTheConnectionAndTheNextLoginResu
     ASSERT_EQ(faxes.size(), 2);
     EXPECT_EQ(Decrypted(AccountFolder() + faxes[1], GetFileCipherKey(u"alice"_qs)),
               SimBody(2500, 2));
+    // The mark, like the faxes, is the user's alone.
+    EXPECT_EQ(ModeOf(AccountFolder() + MarkName()), 0600);
+    EXPECT_EQ(ModeOf(AccountFolder() + faxes[1]), 0600);
     t.PostThreadMessage(WM_QUIT, 0, 0);
     t.Join(5000);
 }
