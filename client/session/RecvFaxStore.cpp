@@ -304,6 +304,13 @@ bool CRecvFaxStore::Reserve()
                 continue;
             return false;
         }
+        // A fax of a header alone places its sidecar before it lets its name go, so a name
+        // got just then shows its sidecar now.
+        if (QFileInfo::exists(sidecar)) {
+            ::close(fd);
+            ::unlink(QFile::encodeName(m_folder + name).constData());
+            continue;
+        }
         ::flock(fd, LOCK_EX | LOCK_NB);
         m_reserveFd = fd;
         m_fileName = name;
@@ -326,8 +333,9 @@ bool CRecvFaxStore::HeaderStep(FAX_HEADER *header,
         WriteLog(nullptr, u"CRecvFaxThread::OnRecv() file param create err:%d \r\n", ENOENT);
         return false;
     }
-    if (!MakeOwnerOnlyFolder(m_folder) || !FolderWritable(m_folder)) {
-        const int error = errno ? errno : EACCES;
+    const bool made = MakeOwnerOnlyFolder(m_folder);
+    if (!made || !FolderWritable(m_folder)) {
+        const int error = made ? EACCES : errno;
         WriteLog(nullptr, u"CRecvFaxThread::OnRecv() file param create err:%d \r\n", error);
         return false;
     }
