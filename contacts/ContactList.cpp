@@ -10,6 +10,7 @@
 #include "common/ADORecordset.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
+#include "platform/kernel/OwnerOnly.h"
 
 #include <QDir>
 #include <QFile>
@@ -129,14 +130,12 @@ int CContactList::Init(QString path)
 
     // A new database: the template from beside the library, with the first group.
     const QFileInfo target(sDBPath);
-    if (!QDir().mkpath(target.absolutePath()))
+    if (!MakeOwnerOnlyFolder(target.absolutePath()))
         return 0;
-    if (!QFile::copy(ModuleFolder() + QStringLiteral("Templates/Contacts.dat"), sDBPath))
+    // The copy is the user's own file, whatever mode the template was installed with; the
+    // database's journals take their mode from it.
+    if (!CopyToOwnerOnlyFile(ModuleFolder() + QStringLiteral("Templates/Contacts.dat"), sDBPath))
         return 0;
-    // The template may be installed read-only; the copy is the user's own file.
-    QFile::setPermissions(sDBPath,
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                              | QFileDevice::ReadOther);
     const int result = Connect(sDBPath);
     if (result)
         AddGroup(LoadContactString(50066));

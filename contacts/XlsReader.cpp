@@ -19,8 +19,18 @@
 
 namespace {
 
+// A BIFF8 sheet has at most 65,536 rows and 256 columns; dimensions beyond them come from a
+// damaged or crafted file. Each is capped on its own: a product alone lets 3.8 billion rows of
+// no column through, and both processes would loop over them.
+constexpr unsigned kMaxRows = 65536;
+constexpr unsigned kMaxColumns = 256;
 // Cells of one sheet taken at most from an untrusted file.
 constexpr unsigned long long kMaxCells = 4'000'000;
+
+bool DimensionsAcceptable(unsigned long long rows, unsigned long long columns)
+{
+    return rows <= kMaxRows && columns <= kMaxColumns && rows * columns <= kMaxCells;
+}
 // Bytes a child may send at most.
 constexpr qsizetype kMaxOutput = 512 * 1024 * 1024;
 
@@ -156,7 +166,7 @@ int childRead(const char *path, int sheet, int fd)
         unsigned int rows = 0;
         unsigned short columns = 0;
         if (freexl_worksheet_dimensions(handle, &rows, &columns) != FREEXL_OK
-            || static_cast<unsigned long long>(rows) * columns > kMaxCells)
+            || !DimensionsAcceptable(rows, columns))
             return 5;
         out.number(rows);
         out.number(columns);
@@ -313,8 +323,10 @@ bool CXlsReader::ReadSheet(int index, std::vector<QStringList> &rows)
         return false;
     Reader in(output);
     quint32 rowCount = 0, columnCount = 0;
+    // The child's answer is checked as if it came from the file: the loop below runs once
+    // per row even when no row holds a column.
     if (!in.number(rowCount) || !in.number(columnCount)
-        || static_cast<unsigned long long>(rowCount) * columnCount > kMaxCells)
+        || !DimensionsAcceptable(rowCount, columnCount))
         return false;
     for (quint32 r = 0; r < rowCount; ++r) {
         QStringList line(columnCount);

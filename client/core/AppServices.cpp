@@ -38,7 +38,8 @@ QString MakeUniqueTimeStampName(const QString &folder, const QString &suffix, QD
     for (int attempt = 0; attempt < 1000; ++attempt) {
         const QString name = seconds + wformat(u"%03d", (milliseconds + attempt) % 1000);
         const QByteArray path = QFile::encodeName(folder + name + suffix);
-        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        // The name of a fax file: the user's alone from the start.
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0) {
             ::close(fd);
             return name;

@@ -64,6 +64,11 @@ BOOL CClientSocket::FilterPing(QByteArray &chunk)
     return FALSE;
 }
 
+bool CClientSocket::IsFramed(const QString &text) const
+{
+    return GetLineMode() != 0 || text.isEmpty() || (text[0].unicode() >> 8) != u'<';
+}
+
 void CClientSocket::OnClose(int event)
 {
     WriteLog(nullptr, u"CClientSocket::OnClose() event = %d\r\n", event);

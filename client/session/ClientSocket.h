@@ -45,6 +45,11 @@ public:
 protected:
     void OnReceive() override;
     BOOL FilterPing(QByteArray &chunk) override;
+    // The server's messages are text, and a tag message starts with '<'. One stray byte in the
+    // stream (a body longer than announced, half a character) shifts every later message by
+    // one byte, and its '<' lands in the high byte of the first character: such a message is
+    // a framing error.
+    bool IsFramed(const QString &text) const override;
     void OnClose(int event) override;
 
 private:

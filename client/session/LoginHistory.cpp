@@ -1,9 +1,9 @@
 #include "LoginHistory.h"
 
 #include "platform/archive/ObjectArchive.h"
+#include "platform/kernel/OwnerOnly.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 
@@ -75,13 +75,8 @@ BOOL CLoginHistory::Load(const QString &path)
 
 BOOL CLoginHistory::Save(const QString &path) const
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return FALSE;
-    const QByteArray bytes = Serialize();
-    if (f.write(bytes) != bytes.size())
-        return FALSE;
-    return f.commit() ? TRUE : FALSE;
+    // The stored password form is all a login needs: the file is the user's alone.
+    return WriteOwnerOnlyFile(path, Serialize()) ? TRUE : FALSE;
 }
 
 void CLoginHistory::Remember(const QString &server,

@@ -1,5 +1,6 @@
 #include "NetSocket.h"
 
+#include "common/LogFile.h"
 #include "platform/net/SocketOps.h"
 #include "platform/net/WsaError.h"
 #include "platform/text/Utf16Field.h"
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -80,6 +82,8 @@ void CNetSocket::ClearQueue()
     std::lock_guard<std::mutex> guard(m_queueLock);
     m_queue.clear();
     m_nQueuedBytes = 0;
+    m_bFramingBroken = false;
+    ResetScan();
     // A notice still pending from the last connection would otherwise hold back every notice
     // of the next one.
     m_bNotifyPending = 0;
@@ -377,41 +381,67 @@ BOOL CNetSocket::ReadString(QString &text)
 {
     text.clear();
     const char lo = m_nLineMode == 0 ? '\0' : '\n';
-    std::lock_guard<std::mutex> guard(m_queueLock);
-    m_bNotifyPending = 0;
-    // Scan the queued bytes in order for the terminator at an even offset from the start of
-    // the queued data; its two bytes may lie in two chunks.
-    qsizetype offset = 0;
-    bool haveLow = false; // the previous byte, at an even offset, matched the low byte
+    // What arrived since the last scan is taken under the lock (shared copies, not the bytes)
+    // and scanned outside it: a message that never ends then costs each byte one look, and
+    // the receive thread keeps queueing meanwhile. Only this reader takes chunks from the
+    // front, so the scan's place stays valid between calls until it takes data.
+    std::vector<QByteArray> fresh;
+    qsizetype frontPos = 0;
+    {
+        std::lock_guard<std::mutex> guard(m_queueLock);
+        m_bNotifyPending = 0;
+        if (m_bFramingBroken)
+            return FALSE;
+        if (m_nScanChunk == 0 && !m_queue.empty())
+            frontPos = m_queue.front().pos;
+        for (size_t i = m_nScanChunk; i < m_queue.size(); ++i)
+            fresh.push_back(m_queue[i].bytes);
+    }
+    // The terminator: its two bytes at an even offset from the start of the queued data,
+    // possibly in two chunks.
     qsizetype found = -1;
-    for (const Chunk &c : m_queue) {
-        const char *b = c.bytes.constData() + c.pos;
-        for (qsizetype i = 0; i < c.remaining(); ++i, ++offset) {
-            if (offset % 2 == 0) {
-                haveLow = b[i] == lo;
-            } else if (haveLow && b[i] == '\0') {
-                found = offset - 1;
+    for (size_t k = 0; k < fresh.size() && found < 0; ++k) {
+        const char *b = fresh[k].constData();
+        const qsizetype size = fresh[k].size();
+        qsizetype i = m_nScanChunk == 0 ? frontPos : 0;
+        for (; i < size; ++i, ++m_nScanned) {
+            if (m_nScanned % 2 == 0) {
+                m_bScanLow = b[i] == lo;
+            } else if (m_bScanLow && b[i] == '\0') {
+                found = m_nScanned - 1;
                 break;
             }
         }
-        if (found >= 0)
-            break;
+        if (found < 0)
+            ++m_nScanChunk;
     }
     if (found < 0)
         return FALSE;
+    ResetScan();
+
+    // Whole chunks leave the queue as they are; only the last one touched is cut.
+    std::vector<QByteArray> pieces;
+    {
+        std::lock_guard<std::mutex> guard(m_queueLock);
+        qsizetype need = found + 2;
+        while (need > 0) {
+            Chunk &c = m_queue.front();
+            const qsizetype take = qMin(need, c.remaining());
+            if (c.pos == 0 && take == c.bytes.size())
+                pieces.push_back(std::move(c.bytes));
+            else
+                pieces.push_back(c.bytes.mid(c.pos, take));
+            c.pos += take;
+            need -= take;
+            if (c.bytes.isEmpty() || c.remaining() == 0)
+                m_queue.pop_front();
+        }
+        m_nQueuedBytes -= found + 2;
+    }
     QByteArray bytes;
     bytes.reserve(found + 2);
-    qsizetype need = found + 2;
-    while (need > 0) {
-        Chunk &c = m_queue.front();
-        const qsizetype take = qMin(need, c.remaining());
-        bytes.append(c.bytes.constData() + c.pos, take);
-        c.pos += take;
-        need -= take;
-        if (c.remaining() == 0)
-            m_queue.pop_front();
-    }
-    m_nQueuedBytes -= found + 2;
+    for (const QByteArray &piece : pieces)
+        bytes.append(piece);
     // The text up to its first NUL; in the line modes the LF (and a CR) stay in it.
     const qsizetype units = (m_nLineMode == 0 ? found : found + 2) / 2;
     text.reserve(units);
@@ -421,7 +451,38 @@ BOOL CNetSocket::ReadString(QString &text)
             break;
         text.append(QChar(ch));
     }
+    if (!IsFramed(text)) {
+        text.clear();
+        BreakFraming();
+        return FALSE;
+    }
     return TRUE;
+}
+
+void CNetSocket::ResetScan()
+{
+    m_nScanChunk = 0;
+    m_nScanned = 0;
+    m_bScanLow = false;
+}
+
+void CNetSocket::BreakFraming()
+{
+    // Every later message would be misread while keep-alives hold the connection open, so
+    // the stream is given up as a broken connection: the queue is dropped, and the shutdown
+    // ends the receive loop, which reports the loss as for a peer that closed. The owner then
+    // logs in again.
+    WriteLog(nullptr, u"CNetSocket::ReadString() framing error, connection dropped\r\n");
+    {
+        std::lock_guard<std::mutex> guard(m_queueLock);
+        m_bFramingBroken = true;
+        m_queue.clear();
+        m_nQueuedBytes = 0;
+    }
+    ResetScan();
+    std::lock_guard<std::mutex> guard(m_closeLock);
+    if (m_fd >= 0)
+        ::shutdown(m_fd, SHUT_RDWR);
 }
 
 int CNetSocket::ReadData(void *buffer, int count)
@@ -442,6 +503,8 @@ int CNetSocket::ReadData(void *buffer, int count)
     }
     m_nQueuedBytes -= taken;
     m_bNotifyPending = 0;
+    // Raw bytes taken change where the queued data start (and so which offsets are even).
+    ResetScan();
     return taken;
 }
 
@@ -510,7 +573,8 @@ void CNetSocket::ReceiveLoop(int fd, unsigned generation)
 bool CNetSocket::DeliverChunk(QByteArray chunk)
 {
     std::lock_guard<std::mutex> guard(m_queueLock);
-    if (FilterPing(chunk) || chunk.isEmpty())
+    // After a framing error nothing more of this connection is read.
+    if (m_bFramingBroken || FilterPing(chunk) || chunk.isEmpty())
         return true;
     m_nQueuedBytes += chunk.size();
     m_queue.push_back(Chunk{std::move(chunk), 0});

@@ -70,6 +70,13 @@ protected:
     // Sees each received chunk before it is queued; may shorten or replace it. TRUE when it
     // consumed the chunk. Runs on the receive thread under the queue lock.
     virtual BOOL FilterPing(QByteArray &chunk);
+    // Whether a message taken by ReadString can be one of a well-framed stream. A message that
+    // cannot is a framing error: ReadString then drops the connection (see BreakFraming).
+    virtual bool IsFramed(const QString &text) const
+    {
+        (void) text;
+        return true;
+    }
     // A listening TCP socket accepted fd; TRUE keeps it (the callee owns it then).
     virtual BOOL OnAccept(int fd);
     // 0 closed (every Close, and once more when a TCP peer closed), 1 a UDP receive loop ended,
@@ -106,6 +113,10 @@ private:
     // Joins a finished receive thread and closes what it left shut down. Owner's thread only.
     void ReapReceiveThread();
     void ClearQueue();
+    // Forgets the framing scan: the queue's front changed.
+    void ResetScan();
+    // A framing error: the stream is given up and the connection ended as lost.
+    void BreakFraming();
     // Ends the connection from the receive thread: the same as Close when nobody else is
     // closing. False when the owner closes at the same time (it reports).
     bool CloseFromReceiveThread();
@@ -136,4 +147,12 @@ private:
     std::mutex m_queueLock;
     std::deque<Chunk> m_queue;
     qsizetype m_nQueuedBytes = 0;
+    bool m_bFramingBroken = false; // under the queue lock
+
+    // The framing scan, kept by the reader between calls: chunks before m_nScanChunk hold no
+    // terminator; m_nScanned bytes from the start of the queued data were looked at, the last
+    // one (when m_nScanned is odd) matching the terminator's first byte when m_bScanLow.
+    size_t m_nScanChunk = 0;
+    qsizetype m_nScanned = 0;
+    bool m_bScanLow = false;
 };

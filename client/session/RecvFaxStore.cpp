@@ -5,6 +5,7 @@
 #include "common/FileCipher.h"
 #include "common/FileOperation.h"
 #include "common/LogFile.h"
+#include "platform/kernel/OwnerOnly.h"
 #include "platform/text/Utf16Field.h"
 #include "platform/text/WFormat.h"
 
@@ -16,6 +17,9 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <mutex>
+#include <stdio.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace F = FaxHeaderField;
@@ -76,7 +80,8 @@ bool WriteAll(int fd, const char *data, qsizetype size, int *error)
 
 // The "wbc" of the export and the print copy: written, flushed and committed to disk. A file
 // that could not be written whole is removed. With `exclusive` an existing file is left alone
-// and *exists is set.
+// and *exists is set. An exported copy lies in a folder of the user's choice and follows the
+// umask; the print copy is made owner-only by its creator.
 bool WriteCommitted(const QString &path,
                     const QByteArray &bytes,
                     bool exclusive = false,
@@ -84,7 +89,7 @@ bool WriteCommitted(const QString &path,
 {
     const int fd = ::open(QFile::encodeName(path).constData(),
                           O_WRONLY | O_CREAT | (exclusive ? O_EXCL : O_TRUNC) | O_CLOEXEC,
-                          0644);
+                          0666);
     if (exists)
         *exists = fd < 0 && errno == EEXIST;
     if (fd < 0)
@@ -95,6 +100,45 @@ bool WriteCommitted(const QString &path,
     if (!ok)
         QFile::remove(path);
     return ok;
+}
+
+// The sidecar is written under this suffix and renamed into place last, once the fax file
+// is whole: a crash before that leaves nothing that the list would take for a received fax.
+constexpr char kPartSuffix[] = ".part";
+
+// True when a living receive holds the file (the store keeps a lock on its reservation and on
+// its unfinished sidecar until they are done).
+bool HeldByAReceive(const QByteArray &path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
+}
+
+// rename that never replaces an existing file: the sidecar of another fax stays whatever
+// happens. Falls back to link and unlink where the file system has no such rename.
+bool RenameNoReplace(const QByteArray &from, const QByteArray &to)
+{
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    if (::link(from.constData(), to.constData()) != 0)
+        return false;
+    ::unlink(from.constData());
+    return true;
+}
+
+void SyncFolder(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
 }
 
 } // namespace
@@ -131,8 +175,16 @@ void CRecvFaxStore::SetWriteFunction(WriteFunction write)
 
 CRecvFaxStore::~CRecvFaxStore()
 {
-    if (m_fd >= 0)
-        ::close(m_fd);
+    CloseFiles();
+}
+
+void CRecvFaxStore::CloseFiles()
+{
+    for (int *fd : {&m_fd, &m_reserveFd, &m_sidecarFd}) {
+        if (*fd >= 0)
+            ::close(*fd);
+        *fd = -1;
+    }
 }
 
 QString CRecvFaxStore::ReceiveFolder(const QString &programFolder,
@@ -231,6 +283,45 @@ QString CRecvFaxStore::ReplaceSuffix(const QString &name, const QString &from, c
     return name.left(name.size() - from.size()) + to;
 }
 
+bool CRecvFaxStore::Reserve()
+{
+    // The name is reserved by creating the fax file, and held (a lock on it) until the fax is
+    // stored or given up: two threads in one millisecond would otherwise share it and one fax
+    // would replace the other. A name whose sidecar exists is taken too (a fax of a header
+    // alone keeps only its sidecar).
+    const QString stamp = MakeTimeStampName();
+    const QString seconds = stamp.left(14);
+    const int milliseconds = stamp.mid(14).toInt();
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const QString name = seconds + wformat(u"%03d", (milliseconds + attempt) % 1000)
+                             + QStringLiteral(".fax");
+        const QString sidecar = wformat(u"%s%s.%s", m_folder, name, u"ffd");
+        if (QFileInfo::exists(sidecar) || QFileInfo::exists(sidecar + QLatin1String(kPartSuffix)))
+            continue;
+        const int fd = OpenOwnerOnly(m_folder + name, O_WRONLY | O_CREAT | O_EXCL);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return false;
+        }
+        // A fax of a header alone places its sidecar before it lets its name go, so a name
+        // got just then shows its sidecar now.
+        if (QFileInfo::exists(sidecar)) {
+            ::close(fd);
+            ::unlink(QFile::encodeName(m_folder + name).constData());
+            continue;
+        }
+        ::flock(fd, LOCK_EX | LOCK_NB);
+        m_reserveFd = fd;
+        m_fileName = name;
+        m_faxPath = m_folder + name;
+        m_sidecarPath = sidecar;
+        return true;
+    }
+    errno = EEXIST;
+    return false;
+}
+
 bool CRecvFaxStore::HeaderStep(FAX_HEADER *header,
                                const QString &programFolder,
                                const QString &account)
@@ -242,27 +333,34 @@ bool CRecvFaxStore::HeaderStep(FAX_HEADER *header,
         WriteLog(nullptr, u"CRecvFaxThread::OnRecv() file param create err:%d \r\n", ENOENT);
         return false;
     }
-    CFileOperation files;
-    if (!files.CreateDirectoryPath(m_folder) || !FolderWritable(m_folder)) {
-        WriteLog(nullptr, u"CRecvFaxThread::OnRecv() file param create err:%d \r\n", EACCES);
+    const bool made = MakeOwnerOnlyFolder(m_folder);
+    if (!made || !FolderWritable(m_folder)) {
+        const int error = made ? EACCES : errno;
+        WriteLog(nullptr, u"CRecvFaxThread::OnRecv() file param create err:%d \r\n", error);
         return false;
     }
-    // The name is reserved by creating the fax file: two threads in one millisecond would
-    // otherwise share it and one fax would replace the other.
-    const QString stamp = MakeUniqueTimeStampName(m_folder, QStringLiteral(".fax"));
-    if (stamp.isEmpty()) {
+    errno = 0;
+    if (!Reserve()) {
         WriteLog(nullptr, u"CRecvFaxThread::OnRecv() file param create err:%d \r\n", errno);
+        Reset();
         return false;
     }
-    const QString fileName = stamp + QStringLiteral(".fax");
-    m_faxPath = m_folder + fileName;
-    WriteUtf16Field(header->bytes + F::FileName, F::ShortText, fileName);
+    WriteUtf16Field(header->bytes + F::FileName, F::ShortText, m_fileName);
     if (ReadLE32(header->bytes + F::Status) == 0)
         WriteLE32(header->bytes + F::Status, kStatusReceivedUnread);
-    m_sidecarPath = wformat(u"%s%s.%s", m_folder, fileName, u"ffd");
     WriteLog(nullptr, u"CRecvFaxThread::OnRecv() file param \r\n");
-    if (!WriteFaxSidecar(m_sidecarPath, *header)) {
-        WriteLog(nullptr, u"CRecvFaxThread::OnRecv() file param write err:%d \r\n", errno);
+    const QString part = m_sidecarPath + QLatin1String(kPartSuffix);
+    m_sidecarFd = OpenOwnerOnly(part, O_WRONLY | O_CREAT | O_TRUNC);
+    if (m_sidecarFd < 0) {
+        WriteLog(nullptr, u"CRecvFaxThread::OnRecv() file param create err:%d \r\n", errno);
+        GiveUp();
+        return false;
+    }
+    ::flock(m_sidecarFd, LOCK_EX | LOCK_NB);
+    const QByteArray bytes = MakeFaxSidecar(*header);
+    int error = 0;
+    if (!WriteAll(m_sidecarFd, bytes.constData(), bytes.size(), &error)) {
+        WriteLog(nullptr, u"CRecvFaxThread::OnRecv() file param write err:%d \r\n", error);
         GiveUp();
         return false;
     }
@@ -276,15 +374,49 @@ bool CRecvFaxStore::OpeningStep(qsizetype bodySize)
     WriteLog(nullptr, u"CRecvFaxThread::OnRecv() file data\r\n");
     if (m_fd >= 0)
         ::close(m_fd);
-    m_fd = ::open(QFile::encodeName(m_faxPath).constData(),
-                  O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
-                  0644);
+    m_fd = OpenOwnerOnly(m_faxPath, O_WRONLY | O_CREAT | O_TRUNC);
     if (m_fd < 0) {
         WriteLog(nullptr, u"CRecvFaxThread::OnRecv() file data create err:%d \r\n", errno);
         GiveUp();
         return false;
     }
     m_body = QByteArray(bodySize, Qt::Uninitialized);
+    return true;
+}
+
+bool CRecvFaxStore::CommitSidecar(int *error)
+{
+    // Flushed first, then renamed: once the name is there, the whole header is behind it.
+    if (m_sidecarFd < 0 || ::fsync(m_sidecarFd) != 0) {
+        *error = m_sidecarFd < 0 ? EBADF : errno;
+        return false;
+    }
+    const QByteArray part = QFile::encodeName(m_sidecarPath + QLatin1String(kPartSuffix));
+    if (!RenameNoReplace(part, QFile::encodeName(m_sidecarPath))) {
+        *error = errno;
+        return false;
+    }
+    ::close(m_sidecarFd);
+    m_sidecarFd = -1;
+    m_sidecarPlaced = true;
+    SyncFolder(m_folder);
+    return true;
+}
+
+bool CRecvFaxStore::SidecarOnlyStep()
+{
+    if (m_faxPath.isEmpty())
+        return false;
+    int error = 0;
+    if (!CommitSidecar(&error)) {
+        WriteLog(nullptr, u"CRecvFaxThread::OnRecv() file param write err:%d \r\n", error);
+        GiveUp();
+        return false;
+    }
+    // A fax of a header alone has no file, only its sidecar. The reservation goes only now
+    // that the sidecar holds the name.
+    ::unlink(QFile::encodeName(m_faxPath).constData());
+    Reset();
     return true;
 }
 
@@ -353,7 +485,7 @@ void CRecvFaxStore::Print(const QByteArray &body,
     // A copy of its own for every printout: receive threads print at the same time, and the
     // plain fax must not stay behind in the program folder.
     const QString folder = programFolder + QStringLiteral("Temp/");
-    CFileOperation().CreateDirectoryPath(folder);
+    MakeOwnerOnlyFolder(folder);
     QTemporaryFile copy(folder + QStringLiteral("PrintTmp-XXXXXX.tif"));
     if (!copy.open())
         return;
@@ -403,6 +535,12 @@ bool CRecvFaxStore::FinishingStep(const FAX_HEADER &header,
     }
     ::close(m_fd);
     m_fd = -1;
+    // The sidecar last: until it is in place the fax does not exist for the list.
+    if (!CommitSidecar(&error)) {
+        WriteLog(nullptr, u"CRecvFaxThread::OnRecv() file param write err:%d \r\n", error);
+        GiveUp();
+        return false;
+    }
     const RecvFaxOptions options = GetRecvFaxOptions();
     Export(m_body, header, options, account);
     Print(m_body, programFolder, options);
@@ -412,12 +550,13 @@ bool CRecvFaxStore::FinishingStep(const FAX_HEADER &header,
 
 void CRecvFaxStore::GiveUp()
 {
-    if (m_fd >= 0) {
-        ::close(m_fd);
-        m_fd = -1;
+    // The files go before the locks: a clean-up in another process leaves them alone while
+    // they are held.
+    if (!m_sidecarPath.isEmpty()) {
+        QFile::remove(m_sidecarPath + QLatin1String(kPartSuffix));
+        if (m_sidecarPlaced)
+            QFile::remove(m_sidecarPath);
     }
-    if (!m_sidecarPath.isEmpty())
-        QFile::remove(m_sidecarPath);
     if (!m_faxPath.isEmpty())
         QFile::remove(m_faxPath);
     Reset();
@@ -425,12 +564,62 @@ void CRecvFaxStore::GiveUp()
 
 void CRecvFaxStore::Reset()
 {
-    if (m_fd >= 0) {
-        ::close(m_fd);
-        m_fd = -1;
-    }
+    CloseFiles();
     m_folder.clear();
+    m_fileName.clear();
     m_faxPath.clear();
     m_sidecarPath.clear();
+    m_sidecarPlaced = false;
     m_body = QByteArray();
+}
+
+int CRecvFaxStore::RemoveLeftovers(const QString &folder)
+{
+    QString base = folder;
+    if (!base.endsWith(QLatin1Char('/')))
+        base += QLatin1Char('/');
+    const QDir dir(base);
+    const QString part = QString::fromLatin1(kPartSuffix);
+    QStringList stamps; // names "<stamp>.fax" of faxes that were never finished
+    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : entries) {
+        if (name.endsWith(QStringLiteral(".fax.ffd") + part)) {
+            stamps << name.left(name.size() - 4 - part.size());
+        } else if (name.endsWith(QLatin1String(".fax"))
+                   && !entries.contains(name + QStringLiteral(".ffd"))
+                   && QFileInfo(base + name).size() == 0) {
+            // A reservation that never got its sidecar: the receive ended right after it.
+            stamps << name;
+        }
+    }
+    stamps.removeDuplicates();
+    int removed = 0;
+    for (const QString &fax : stamps) {
+        const QByteArray faxPath = QFile::encodeName(base + fax);
+        const QByteArray sidecarPart = QFile::encodeName(base + fax + QStringLiteral(".ffd") + part);
+        if (HeldByAReceive(faxPath) || HeldByAReceive(sidecarPart))
+            continue;
+        ::unlink(sidecarPart.constData());
+        // A fax file without its sidecar was not acknowledged: the server sends it again.
+        if (!QFileInfo::exists(base + fax + QStringLiteral(".ffd"))
+            && ::unlink(faxPath.constData()) == 0) {
+            ++removed;
+        }
+    }
+    return removed;
+}
+
+void CRecvFaxStore::OpenStore(const QString &programFolder)
+{
+    if (programFolder.isEmpty())
+        return;
+    // Faxes stored by an older version, in folders others could enter, become the user's
+    // alone: nobody else gets below a folder of mode 0700.
+    const QString faxFiles = programFolder + QStringLiteral("FaxFiles");
+    RestrictToOwner(faxFiles);
+    const QDir dir(faxFiles);
+    for (const QString &box : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        for (const QString &sub : {QStringLiteral("/Recv/"), QStringLiteral("/Send/")})
+            RemoveLeftovers(faxFiles + QLatin1Char('/') + box + sub);
+    }
 }

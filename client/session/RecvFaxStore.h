@@ -81,6 +81,11 @@ public:
 
     // Header step: local times, the file name, STATUS 0 -> 11, the folder and the sidecar.
     // False when the fax is given up.
+    //
+    // Until the fax is stored its name is held by an empty fax file, and its sidecar is
+    // written under "<name>.ffd.part"; the finishing step renames it into place last, once the
+    // fax file is whole. A crash in between leaves no sidecar, so nothing that looks like a fax,
+    // and RemoveLeftovers takes what is left at the next start.
     bool HeaderStep(FAX_HEADER *header, const QString &programFolder, const QString &account);
     // Opening step: the fax file is opened and the body buffer made. False: given up.
     bool OpeningStep(qsizetype bodySize);
@@ -92,6 +97,10 @@ public:
                        const QString &programFolder,
                        const QString &account,
                        CFileCipher &cipher);
+    // The end of a fax of a header alone (no body): the sidecar is put in place, and only
+    // then is the reserved fax file removed. False when the sidecar could not be placed (the
+    // fax is then given up).
+    bool SidecarOnlyStep();
     // Removes the files of the fax in hand (a fax given up or cut off) and resets.
     void GiveUp();
     // Forgets the fax in hand after it was stored.
@@ -99,6 +108,15 @@ public:
 
     QString SidecarPath() const { return m_sidecarPath; }
     QString FaxPath() const { return m_faxPath; }
+
+    // Removes from one receive folder what unfinished receives left (a crash, a kill): their
+    // unfinished sidecars and the fax files that never got a sidecar. Receives still running
+    // (in this or another process) hold locks on their files and are left alone. Returns the
+    // number of fax files removed.
+    static int RemoveLeftovers(const QString &folder);
+    // Run where the store is opened, before the first receive: narrows "FaxFiles" to its owner
+    // and removes leftovers from every receive folder below it.
+    static void OpenStore(const QString &programFolder);
 
     // The export and the printout of a plain body (steps 1 and 2 of the finishing step).
     static void Export(const QByteArray &body,
@@ -110,9 +128,17 @@ public:
                       const RecvFaxOptions &options);
 
 private:
+    bool Reserve();
+    bool CommitSidecar(int *error);
+    void CloseFiles();
+
     QString m_folder;
+    QString m_fileName;
     QString m_faxPath;
     QString m_sidecarPath;
     QByteArray m_body;
     int m_fd = -1;
+    int m_reserveFd = -1; // holds the name (and its lock) until the fax is done
+    int m_sidecarFd = -1; // the unfinished sidecar, locked
+    bool m_sidecarPlaced = false;
 };

@@ -5,6 +5,7 @@
 #include "common/LogFile.h"
 #include "platform/base/DebugTrace.h"
 #include "platform/kernel/Clock.h"
+#include "platform/kernel/OwnerOnly.h"
 #include "platform/messages/Messages.h"
 #include "platform/text/CrtInt.h"
 #include "platform/text/Utf16Field.h"
@@ -70,14 +71,14 @@ bool ReadMark(const QString &path, int *id)
 // to be written or the write reached the disk.
 bool AdvanceMark(const QString &folder, const QString &path, int id)
 {
-    if (!CFileOperation().CreateDirectoryPath(folder))
+    if (!MakeOwnerOnlyFolder(folder))
         return false;
     int stored = 0;
     if (!ReadMark(path, &stored))
         stored = 0;
     if (stored >= id)
         return true;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    const int fd = OpenOwnerOnly(path, O_WRONLY | O_CREAT);
     if (fd < 0)
         return false;
     unsigned char bytes[4];
@@ -214,6 +215,8 @@ BOOL CRecvFaxThread::SaveLastPubId(int id)
 
 BOOL CRecvFaxThread::InitInstance()
 {
+    // What a crash in the middle of a receive left is removed before anything is received.
+    CRecvFaxStore::OpenStore(ProgramFolder());
     // A failed first attempt ends through the connect timer and the loss of the connection,
     // which brings the reconnect timer: the thread keeps running either way.
     CLoginThread::InitInstance();
@@ -467,9 +470,9 @@ void CRecvFaxThread::CompleteFax()
             GiveUpFax();
             return;
         }
-    } else {
-        // A fax of a header alone has no file, only its sidecar.
-        QFile::remove(m_store.FaxPath());
+    } else if (!m_store.SidecarOnlyStep()) {
+        GiveUpFax();
+        return;
     }
     m_store.Reset();
     m_nBlocksAcked = 0;

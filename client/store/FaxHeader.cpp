@@ -1,10 +1,10 @@
 #include "client/store/FaxHeader.h"
 
 #include "platform/kernel/Clock.h"
+#include "platform/kernel/OwnerOnly.h"
 #include "platform/text/Utf16Field.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <cstring>
 
@@ -49,11 +49,5 @@ bool ReadFaxSidecar(const QString &path, FAX_HEADER *header, QString *note)
 
 bool WriteFaxSidecar(const QString &path, const FAX_HEADER &header, const QString &note)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = MakeFaxSidecar(header, note);
-    if (file.write(bytes) != bytes.size())
-        return false;
-    return file.commit();
+    return WriteOwnerOnlyFile(path, MakeFaxSidecar(header, note));
 }

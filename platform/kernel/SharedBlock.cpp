@@ -1,5 +1,6 @@
 #include "SharedBlock.h"
 
+#include "OwnerOnly.h"
 #include "RuntimeFolder.h"
 
 #include <cerrno>
@@ -99,6 +100,12 @@ bool SharedBlock::Open(const QString &name, size_t size, Disposition disposition
                                   0600);
         if (lockFd < 0)
             return Fail(errno);
+        // A file that is not ours alone was put there by someone else: whoever holds its lock
+        // could keep us waiting, and its data could be theirs to read.
+        if (!IsOwnerOnly(lockFd)) {
+            ::close(lockFd);
+            return Fail(EACCES);
+        }
         const bool alone = ::flock(lockFd, LOCK_EX | LOCK_NB) == 0;
         if (!alone && (errno != EWOULDBLOCK || !LockShared(lockFd))) {
             const int error = errno;
@@ -120,10 +127,21 @@ bool SharedBlock::Open(const QString &name, size_t size, Disposition disposition
         int dataFd = -1;
         size_t mapSize = size;
         if (alone) {
-            // Ours alone: start from zeros whatever a crashed holder left in the file.
-            dataFd = ::open(dataPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+            // Ours alone: start from zeros whatever a crashed holder left in the file. A file
+            // someone else put under the name is removed, never written for them to read.
+            dataFd = ::open(dataPath.constData(),
+                            O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW,
+                            kOwnerOnlyFileMode);
+            struct stat st = {};
+            if (dataFd >= 0 && (::fstat(dataFd, &st) != 0 || st.st_uid != ::geteuid())) {
+                ::close(dataFd);
+                ::unlink(dataPath.constData());
+                dataFd = ::open(dataPath.constData(),
+                                O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                                kOwnerOnlyFileMode);
+            }
             if (dataFd >= 0
-                && (::fchmod(dataFd, 0600) != 0 || ::ftruncate(dataFd, 0) != 0
+                && (::fchmod(dataFd, kOwnerOnlyFileMode) != 0 || ::ftruncate(dataFd, 0) != 0
                     || ::ftruncate(dataFd, static_cast<off_t>(size)) != 0)) {
                 const int error = errno;
                 ::close(dataFd);
@@ -134,7 +152,12 @@ bool SharedBlock::Open(const QString &name, size_t size, Disposition disposition
         } else {
             dataFd = ::open(dataPath.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
             struct stat st = {};
-            if (dataFd >= 0 && ::fstat(dataFd, &st) == 0) {
+            if (dataFd >= 0 && !IsOwnerOnly(dataFd)) {
+                // Reused only when it is ours and 0600.
+                ::close(dataFd);
+                dataFd = -1;
+                errno = EACCES;
+            } else if (dataFd >= 0 && ::fstat(dataFd, &st) == 0) {
                 mapSize = static_cast<size_t>(st.st_size);
                 if (mapSize == 0) {
                     ::close(dataFd);

@@ -1,5 +1,7 @@
 #include "PrivateProfile.h"
 
+#include "platform/kernel/OwnerOnly.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -127,7 +129,9 @@ QString GetProfileString(const QString &path, QStringView section, QStringView k
     return v ? *v : def.toString();
 }
 
-bool UpdateProfileDocument(const QString &path, const std::function<bool(IniDocument &)> &change)
+bool UpdateProfileDocument(const QString &path,
+                           const std::function<bool(IniDocument &)> &change,
+                           bool ownerOnly)
 {
     if (!IsAbsolute(path))
         return false;
@@ -165,8 +169,11 @@ bool UpdateProfileDocument(const QString &path, const std::function<bool(IniDocu
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         temp = folder + "/." + QFile::encodeName(info.fileName()) + '.'
                + QByteArray::number(::getpid()) + '.' + QByteArray::number(counter++) + ".tmp";
-        // 0666 lets the umask decide the mode of a new file, as for any created file.
-        fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        // The INI files are the client's own (settings, the registry stand-in, the user list):
+        // a new one is the user's alone, whatever the umask. An existing one keeps its mode.
+        fd = ::open(temp.constData(),
+                    O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                    ownerOnly ? kOwnerOnlyFileMode : 0666);
         if (fd < 0 && errno != EEXIST)
             return false;
     }
@@ -192,11 +199,11 @@ bool UpdateProfileDocument(const QString &path, const std::function<bool(IniDocu
     return true;
 }
 
-bool WriteProfileString(const QString &path, QStringView section, QStringView key, QStringView value)
+bool WriteProfileString(
+    const QString &path, QStringView section, QStringView key, QStringView value, bool ownerOnly)
 {
-    return UpdateProfileDocument(path, [&](IniDocument &doc) {
-        return doc.setValue(section, key, value);
-    });
+    return UpdateProfileDocument(
+        path, [&](IniDocument &doc) { return doc.setValue(section, key, value); }, ownerOnly);
 }
 
 bool DeleteProfileKey(const QString &path, QStringView section, QStringView key)

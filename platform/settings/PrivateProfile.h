@@ -32,11 +32,13 @@ QString GetProfileString(const QString &path,
 // WritePrivateProfileString with a value: creates the file and the section as needed; other
 // sections, keys and comments stay as they are. False when the folder is missing, the file is
 // read-only (no owner write bit) or cannot be read, or the names or value are refused (see
-// IniDocument::setValue).
+// IniDocument::setValue). A file it creates is the user's alone (0600) unless `ownerOnly` is
+// false (a file other accounts read, such as the machine's settings): then the umask decides.
 bool WriteProfileString(const QString &path,
                         QStringView section,
                         QStringView key,
-                        QStringView value);
+                        QStringView value,
+                        bool ownerOnly = true);
 
 // WritePrivateProfileString with a null value: removes the key. False when it was absent.
 bool DeleteProfileKey(const QString &path, QStringView section, QStringView key);
@@ -44,4 +46,6 @@ bool DeleteProfileKey(const QString &path, QStringView section, QStringView key)
 // The locked read-modify-write underneath: runs `change` on the current document and writes the
 // result when it returns true. The lock is taken on the folder, since the file itself is
 // replaced; waiting for it is bounded (5 s).
-bool UpdateProfileDocument(const QString &path, const std::function<bool(IniDocument &)> &change);
+bool UpdateProfileDocument(const QString &path,
+                           const std::function<bool(IniDocument &)> &change,
+                           bool ownerOnly = true);

@@ -1,5 +1,6 @@
 #include "Registry.h"
 
+#include "platform/kernel/OwnerOnly.h"
 #include "platform/kernel/ProgramFolder.h"
 
 #include "PrivateProfile.h"
@@ -65,9 +66,12 @@ std::optional<QString> ReadRaw(RegistryHive hive, QStringView key, QStringView n
 bool WriteRaw(RegistryHive hive, QStringView key, QStringView name, const QString &raw)
 {
     const QString file = RegistryFile(hive);
-    if (!QDir().mkpath(QFileInfo(file).path()))
+    // The user's values are theirs alone; the machine's are read by every account.
+    const bool user = hive == RegistryHive::CurrentUser;
+    if (!(user ? MakeOwnerOnlyFolder(QFileInfo(file).path())
+               : QDir().mkpath(QFileInfo(file).path())))
         return false;
-    return WriteProfileString(file, key, ValueName(name), raw);
+    return WriteProfileString(file, key, ValueName(name), raw, user);
 }
 
 bool HasPrefix(const QString &raw, QStringView prefix)

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <QStringList>
 
+#include <algorithm>
 #include <vector>
 
 #include <arpa/inet.h>
@@ -162,4 +164,55 @@ TEST(ClientSocket, ANoticeLeftPendingByALostConnectionDoesNotSilenceTheNext)
     EXPECT_EQ(drain(), std::vector<UINT>{WM_NET_ON_RECEIVE});
     s.Close();
     drain();
+}
+
+TEST(ClientSocketHostilePeer, AStrayByteIsAFramingErrorThatEndsTheConnection)
+{
+    // One byte too many before a message, or half a character inside one: the stream reads a
+    // byte late from then on. The first message that shows it ends the connection as lost.
+    const QByteArray next = utf16(u"<NEWFAX_AMOUNT>1</NEWFAX_AMOUNT>"_qs);
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        QStringList before; // what is read before the error shows
+    };
+    const Case cases[] = {
+        {"stray byte", QByteArray("X", 1) + next, {}},
+        {"half a character",
+         utf16(u"<A>1"_qs).chopped(2) + QByteArray("X", 1) + utf16(u"</A>"_qs) + next,
+         {QString::fromUtf16(u"<A>1\u3c58\u2f00\u4100\u3e00")}},
+    };
+    for (const Case &c : cases) {
+        drain();
+        LoopbackListener l;
+        TestSocket s;
+        ASSERT_TRUE(s.Create());
+        ASSERT_TRUE(s.Connect(u"127.0.0.1"_qs, l.port()));
+        const int peer = l.accept();
+        ASSERT_GE(peer, 0);
+        ASSERT_EQ(::send(peer, c.bytes.constData(), size_t(c.bytes.size()), 0), c.bytes.size());
+        QStringList read;
+        QString text;
+        std::vector<UINT> posted;
+        for (int i = 0; i < 500; ++i) {
+            while (s.ReadString(text))
+                read << text;
+            for (UINT m : drain())
+                posted.push_back(m);
+            if (std::count(posted.begin(), posted.end(), WM_NET_ON_CLOSE) == 2)
+                break;
+            ::usleep(10000);
+        }
+        EXPECT_EQ(read, c.before) << c.name;
+        EXPECT_EQ(std::count(posted.begin(), posted.end(), WM_NET_ON_CLOSE), 2) << c.name;
+        EXPECT_EQ(s.GetState(), CNetSocket::STATE_NONE) << c.name;
+        // Pings that still arrive keep nothing alive: nothing more is read.
+        EXPECT_FALSE(s.ReadString(text)) << c.name;
+    }
+    // A message that merely begins with a character of another script is no error.
+    TestSocket s;
+    s.deliver(utf16(QString::fromUtf16(u"\u4e00<A>")));
+    QString text;
+    EXPECT_TRUE(s.ReadString(text));
 }

@@ -1,6 +1,7 @@
 #include "client/session/LoginHistory.h"
 
 #include "platform/archive/ObjectArchive.h"
+#include "tests/support/OtherAccount.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -131,4 +132,23 @@ TEST(LoginHistory, UpdateLoginFileChangesOnlyARememberedRecord)
     CLoginHistory h;
     ASSERT_TRUE(h.Load(path));
     EXPECT_EQ(h.Logins()[1].m_strPassword, u"NEW"_qs);
+}
+
+TEST(LoginHistory, TheFileIsTheUsersAlone)
+{
+    ScopedUmask mask(022);
+    TempFolder folder;
+    const QString path = folder.file(u"login.dat"_qs);
+    // A file an older version left readable by everyone is replaced by an owner-only one.
+    ASSERT_TRUE(folder.write(u"login.dat"_qs, kTwoLogins));
+    ASSERT_EQ(ModeOf(path), 0644);
+    CLoginHistory history;
+    ASSERT_TRUE(history.Load(path));
+    history.Remember(u"s1"_qs, u"u1"_qs, QString(128, u'a'), true);
+    ASSERT_TRUE(history.Save(path));
+    EXPECT_EQ(ModeOf(path), 0600);
+    if (CanActAsOtherAccount()) {
+        ::chmod(QFile::encodeName(folder.path()).constData(), 0755);
+        EXPECT_FALSE(ReadableByOtherAccount(path));
+    }
 }

@@ -6,14 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <QStringList>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -263,4 +266,120 @@ TEST(NetSocket, UdpDatagramsAreChunksAndEmptyOnesEndNothing)
     ::close(out);
     s.Close();
     EXPECT_EQ(s.closes(), std::vector<int>{0});
+}
+
+TEST(NetSocketFraming, ScanningInPiecesFindsWhatOneScanFinds)
+{
+    // The scan goes on where it stopped: every way of cutting the stream into chunks, read
+    // after each chunk, gives the same messages, and raw bytes taken in between move the even
+    // offsets with them.
+    const QByteArray stream = utf16(u"one"_qs) + QByteArray("\x41\x00\x00\x01\x00\x00", 6)
+                              + utf16(QString()) + utf16(u"<B>two</B>"_qs);
+    const QStringList expected{u"one"_qs,
+                               QString::fromUtf16(u"A\u0100"),
+                               QString(),
+                               u"<B>two</B>"_qs};
+    for (int piece = 1; piece <= 7; ++piece) {
+        RecordingSocket s;
+        QStringList got;
+        for (qsizetype at = 0; at < stream.size(); at += piece) {
+            s.deliver(stream.mid(at, piece));
+            QString text;
+            while (s.ReadString(text))
+                got << text;
+        }
+        EXPECT_EQ(got, expected) << "pieces of " << piece;
+        EXPECT_EQ(s.GetDataSize(), 0);
+    }
+    // One raw byte taken after a partial scan: "x" then a message now at an even offset.
+    RecordingSocket s;
+    s.deliver(QByteArray("x", 1) + utf16(u"ok"_qs).left(3));
+    QString text;
+    EXPECT_FALSE(s.ReadString(text));
+    char raw;
+    ASSERT_EQ(s.ReadData(&raw, 1), 1);
+    s.deliver(utf16(u"ok"_qs).mid(3));
+    EXPECT_TRUE(s.ReadString(text));
+    EXPECT_EQ(text, u"ok"_qs);
+}
+
+namespace {
+
+// A peer on the other end of a loopback connection that sends what the test gives it.
+struct HostilePeer
+{
+    LoopbackListener listener;
+    int fd = -1;
+    std::thread sender;
+
+    void sendInPieces(QByteArray bytes)
+    {
+        sender = std::thread([this, bytes = std::move(bytes)] {
+            for (qsizetype at = 0; at < bytes.size(); at += 65536) {
+                const qsizetype n = qMin<qsizetype>(65536, bytes.size() - at);
+                if (::send(fd, bytes.constData() + at, size_t(n), MSG_NOSIGNAL) != n)
+                    return; // the client gave up on us
+            }
+        });
+    }
+    ~HostilePeer()
+    {
+        if (sender.joinable())
+            sender.join();
+    }
+};
+
+// Reads as an owner does on each notice, until a message comes, the connection ends or the
+// bound passes.
+bool ReadUntil(RecordingSocket &s, QString &text, size_t closes, int seconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        if (s.ReadString(text))
+            return true;
+        if (s.closes().size() >= closes)
+            return false;
+        ::usleep(1000);
+    }
+    return false;
+}
+
+} // namespace
+
+TEST(NetSocketHostilePeer, AMessageThatNeverEndsIsCutOffAtTheBound)
+{
+    HostilePeer peer;
+    RecordingSocket s;
+    ASSERT_TRUE(s.Create());
+    ASSERT_TRUE(s.Connect(u"127.0.0.1"_qs, peer.listener.port()));
+    peer.fd = peer.listener.accept();
+    ASSERT_GE(peer.fd, 0);
+    peer.sendInPieces(QByteArray(CNetSocket::kMaxQueuedBytes + 4 * 65536, 'x'));
+    QString text;
+    EXPECT_FALSE(ReadUntil(s, text, 2, 120));
+    EXPECT_EQ(s.closes(), (std::vector<int>{0, 0}));
+    EXPECT_EQ(s.GetState(), CNetSocket::STATE_NONE);
+}
+
+TEST(NetSocketHostilePeer, AHugeMessageWithItsEndIsTakenWhole)
+{
+    constexpr qsizetype kUnits = 30 * 1024 * 1024; // 60 MB on the wire
+    HostilePeer peer;
+    RecordingSocket s;
+    ASSERT_TRUE(s.Create());
+    ASSERT_TRUE(s.Connect(u"127.0.0.1"_qs, peer.listener.port()));
+    peer.fd = peer.listener.accept();
+    ASSERT_GE(peer.fd, 0);
+    QByteArray message(kUnits * 2, '\0');
+    for (qsizetype i = 0; i < message.size(); i += 2)
+        message[i] = 'a';
+    message.append(2, '\0');
+    peer.sendInPieces(message);
+    message.clear();
+    QString text;
+    ASSERT_TRUE(ReadUntil(s, text, 1, 120));
+    EXPECT_EQ(text.size(), kUnits);
+    EXPECT_EQ(text.count(u'a'), kUnits);
+    EXPECT_EQ(s.GetDataSize(), 0);
+    EXPECT_TRUE(s.closes().empty());
 }

@@ -2,7 +2,9 @@
 
 #include "client/core/ClientContext.h"
 #include "common/FileCipher.h"
+#include "common/LogFile.h"
 #include "platform/text/Utf16Field.h"
+#include "tests/support/OtherAccount.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <csignal>
 #include <memory>
 #include <tiffio.h>
 #include <vector>
@@ -370,4 +373,115 @@ TEST_F(RecvFaxStoreTest, PrintsAPrivateCopyAndRemovesIt)
     o.autoPrint = false;
     CRecvFaxStore::Print(QByteArray(10, 'p'), m_program.path(), o);
     EXPECT_EQ(calls.size(), 1);
+}
+
+// What other accounts can see of the store, and what a receive cut off by a crash leaves.
+using RecvFaxStoreSafetyTest = RecvFaxStoreTest;
+
+TEST_F(RecvFaxStoreSafetyTest, StoredFilesAreOwnerOnlyAndExportsFollowTheUmask)
+{
+    ScopedUmask mask(022);
+    RecvFaxOptions o;
+    o.autoExport = true;
+    o.exportFolder = m_export.path() + u"out"_qs;
+    SetRecvFaxOptions(o);
+    FAX_HEADER h = MakeHeader(u"alice"_qs, u"555"_qs);
+    CRecvFaxStore store;
+    ASSERT_TRUE(Store(&h, QByteArray(100, 'b'), store));
+    const QString p = m_program.path();
+    const QString fax = p + u"FaxFiles/alice/Recv/"_qs
+                        + ReadUtf16Field(h.bytes + F::FileName, F::ShortText);
+    for (const QString &folder : {u"FaxFiles"_qs, u"FaxFiles/alice"_qs, u"FaxFiles/alice/Recv"_qs})
+        EXPECT_EQ(ModeOf(p + folder), 0700) << folder.toStdString();
+    EXPECT_EQ(ModeOf(fax), 0600);
+    EXPECT_EQ(ModeOf(fax + u".ffd"_qs), 0600);
+    // The export goes to a folder of the user's choice: their umask decides.
+    const QStringList exported = FilesBelow(o.exportFolder);
+    ASSERT_EQ(exported.size(), 1);
+    EXPECT_EQ(ModeOf(o.exportFolder + u"/"_qs + exported[0]), 0644);
+
+    // An older version's store, open to everyone, is closed at the next start.
+    ::chmod(QFile::encodeName(p + u"FaxFiles"_qs).constData(), 0755);
+    CRecvFaxStore::OpenStore(p);
+    EXPECT_EQ(ModeOf(p + u"FaxFiles"_qs), 0700);
+    if (CanActAsOtherAccount()) {
+        ::chmod(QFile::encodeName(p).constData(), 0755);
+        EXPECT_FALSE(ReadableByOtherAccount(fax));
+    }
+}
+
+TEST_F(RecvFaxStoreSafetyTest, ACrashMidReceiveLeavesNothingThatLooksLikeAFax)
+{
+    const QString recv = m_program.path() + u"FaxFiles/alice/Recv/"_qs;
+    // A second process receives a fax and is killed before the body is written.
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        FAX_HEADER h = MakeHeader(u"alice"_qs);
+        CRecvFaxStore store;
+        if (store.HeaderStep(&h, m_program.path(), u"alice"_qs) && store.OpeningStep(500))
+            ::kill(::getpid(), SIGKILL);
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    const QStringList left = FilesBelow(recv);
+    ASSERT_EQ(left.size(), 2) << left.join(u' ').toStdString();
+    for (const QString &name : left)
+        EXPECT_FALSE(name.endsWith(u".ffd"_qs)) << name.toStdString();
+
+    // A receive still running in this process is left alone by the clean-up at start.
+    FAX_HEADER live = MakeHeader(u"alice"_qs);
+    CRecvFaxStore running;
+    ASSERT_TRUE(running.HeaderStep(&live, m_program.path(), u"alice"_qs));
+    CRecvFaxStore::OpenStore(m_program.path());
+    const QStringList after = FilesBelow(recv);
+    EXPECT_EQ(after.size(), 2);
+    for (const QString &name : left)
+        EXPECT_FALSE(after.contains(name)) << name.toStdString();
+    // ... and it finishes normally.
+    ASSERT_TRUE(running.OpeningStep(4));
+    running.Body() = "body";
+    CFileCipher cipher;
+    ASSERT_TRUE(running.FinishingStep(live, m_program.path(), u"alice"_qs, cipher));
+    const QString name = ReadUtf16Field(live.bytes + F::FileName, F::ShortText);
+    EXPECT_EQ(FilesBelow(recv), (QStringList{name, name + u".ffd"_qs}));
+    EXPECT_EQ(CRecvFaxStore::RemoveLeftovers(recv), 0);
+    EXPECT_EQ(FilesBelow(recv).size(), 2);
+}
+
+TEST_F(RecvFaxStoreSafetyTest, HeaderOnlyFaxesKeepTheirSidecarsAndErrorsAreLogged)
+{
+    // Faxes of a header alone, one after another within a few milliseconds: the name of one
+    // whose reservation is gone is not given again, so no sidecar replaces another.
+    const QString recv = m_program.path() + u"FaxFiles/alice/Recv/"_qs;
+    QStringList names;
+    for (int i = 0; i < 5; ++i) {
+        FAX_HEADER h = MakeHeader(u"alice"_qs);
+        WriteLE32(h.bytes + F::TaskId, uint32_t(100 + i));
+        CRecvFaxStore store;
+        ASSERT_TRUE(store.HeaderStep(&h, m_program.path(), u"alice"_qs));
+        ASSERT_TRUE(store.SidecarOnlyStep());
+        names << ReadUtf16Field(h.bytes + F::FileName, F::ShortText) + u".ffd"_qs;
+    }
+    names.sort();
+    EXPECT_EQ(FilesBelow(recv), names);
+    for (int i = 0; i < 5; ++i) {
+        FAX_HEADER side;
+        ASSERT_TRUE(ReadFaxSidecar(recv + names[i], &side));
+        EXPECT_EQ(ReadLE32(side.bytes + F::TaskId), uint32_t(100 + i));
+    }
+
+    // A sidecar that cannot be written logs the real error and leaves nothing.
+    CLogFile log(m_program.file(u"Dunmere.log"_qs));
+    CRecvFaxStore::SetWriteFunction(FullDisk);
+    FAX_HEADER h = MakeHeader(u"public"_qs);
+    CRecvFaxStore store;
+    EXPECT_FALSE(store.HeaderStep(&h, m_program.path(), u"alice"_qs));
+    CRecvFaxStore::SetWriteFunction(nullptr);
+    EXPECT_TRUE(FilesBelow(m_program.path() + u"FaxFiles/Public/Recv/"_qs).isEmpty());
+    EXPECT_TRUE(m_program.read(u"Dunmere.log"_qs)
+                    .contains(QByteArray("CRecvFaxThread::OnRecv() file param write err:")
+                              + QByteArray::number(ENOSPC)));
 }

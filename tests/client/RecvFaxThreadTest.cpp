@@ -7,6 +7,7 @@
 #include "platform/messages/Messages.h"
 #include "platform/text/Utf16Field.h"
 #include "tests/support/FaxSimProcess.h"
+#include "tests/support/OtherAccount.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/ZoneGuard.h"
 
@@ -670,6 +671,36 @@ TEST_F(RecvFaxThreadTest, ExportFolderThatCannotBeMadeStillStoresTheFax)
                          F::ShortText);
     EXPECT_EQ(Decrypted(AccountFolder() + name, GetFileCipherKey(u"alice"_qs)), SimBody(100, 5));
     EXPECT_EQ(ReadMarkFile(AccountFolder() + MarkName()), 5);
+    t.PostThreadMessage(WM_QUIT, 0, 0);
+    t.Join(5000);
+}
+
+// A server that sends what it likes: one stray byte shifts the framing of everything after it.
+using RecvFaxHostileServerTest = RecvFaxThreadTest;
+
+TEST_F(RecvFaxHostileServerTest, AStrayByteDropsTheConnectionAndTheNextLoginResumes)
+{
+    // After fax 1 the server sends one byte too many; the announcement of fax 2 then reads a
+    // byte late. The thread must not stay deaf: it drops the connection and logs in again.
+    ScopedUmask mask(022);
+    ASSERT_TRUE(StartSim({u"fax 1 alice 3000"_qs, u"@1 sendraw 58"_qs, u"fax 2 alice 2500"_qs}));
+    TestRecvThread t(m_sim.address());
+    CRecvFaxThread::SetMainThread(&t);
+    ClientContext::Instance().SetCurrentServerAddress(m_sim.address());
+    ASSERT_TRUE(t.Start());
+    ASSERT_TRUE(CollectFaxes(2, 30000));
+    EXPECT_TRUE(m_sim.waitForLog(u"ack task 2"_qs));
+    const QString log = m_sim.log();
+    EXPECT_TRUE(log.contains(u"connection 2 last recv 1"_qs));
+    EXPECT_EQ(log.count(u"ack task"_qs), 2);
+    EXPECT_EQ(Events(WM_RECV_THREAD_MSG, RECV_EVENT_DISCONNECTED).size(), 1u);
+    const QStringList faxes = Entries(AccountFolder(), u"*.fax"_qs);
+    ASSERT_EQ(faxes.size(), 2);
+    EXPECT_EQ(Decrypted(AccountFolder() + faxes[1], GetFileCipherKey(u"alice"_qs)),
+              SimBody(2500, 2));
+    // The mark, like the faxes, is the user's alone.
+    EXPECT_EQ(ModeOf(AccountFolder() + MarkName()), 0600);
+    EXPECT_EQ(ModeOf(AccountFolder() + faxes[1]), 0600);
     t.PostThreadMessage(WM_QUIT, 0, 0);
     t.Join(5000);
 }

@@ -4,6 +4,7 @@
 #include "platform/text/CodePage.h"
 
 #include "SheetFixtures.h"
+#include "tests/support/OtherAccount.h"
 #include "tests/support/TempFolder.h"
 
 #include <QFile>
@@ -303,3 +304,17 @@ TEST(ContactStoreInit, FormatContactString)
 }
 
 } // namespace
+
+TEST(ContactStoreInit, NewBookIsTheUsersAloneWhateverTheTemplatesMode)
+{
+    ScopedUmask mask(022);
+    TempFolder folder;
+    const QString path = folder.file(u"FaxFiles/alice/Contacts.dat"_qs);
+    CContactList list;
+    ASSERT_EQ(list.Init(path), 1);
+    EXPECT_EQ(ModeOf(path), 0600);
+    EXPECT_EQ(ModeOf(folder.file(u"FaxFiles/alice"_qs)), 0700);
+    // The journal of a change takes its mode from the database.
+    EXPECT_GE(list.AddGroup(u"Friends"_qs), 0);
+    EXPECT_EQ(ModeOf(path), 0600);
+}

@@ -109,7 +109,7 @@ QByteArray bof(unsigned kind)
 
 } // namespace
 
-QByteArray MakeTestXls()
+QByteArray MakeTestXls(quint32 rows, quint16 columns)
 {
     const QList<QByteArray> strings = {"First", "Last", "Fax", "Ann", "Lee"};
     QByteArray stream;
@@ -142,12 +142,14 @@ QByteArray MakeTestXls()
     record(stream, 0x0809, bof(0x0010));
     QByteArray dims;
     put32(dims, 0);
-    put32(dims, 2);
+    put32(dims, rows);
     put16(dims, 0);
-    put16(dims, 3);
+    put16(dims, columns);
     put16(dims, 0);
     record(stream, 0x0200, dims);
     auto labelSst = [&](unsigned row, unsigned col, quint32 index) {
+        if (row >= rows || col >= columns)
+            return;
         QByteArray d;
         put16(d, row);
         put16(d, col);
@@ -166,7 +168,8 @@ QByteArray MakeTestXls()
     put16(number, 0);
     const double value = 1234.0;
     number.append(reinterpret_cast<const char *>(&value), 8);
-    record(stream, 0x0203, number);
+    if (rows > 1 && columns > 2)
+        record(stream, 0x0203, number);
     record(stream, 0x000A, QByteArray());
     // Streams below 4096 bytes would go to the mini stream; pad to stay in regular sectors.
     if (stream.size() < 4096)

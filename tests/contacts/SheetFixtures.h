@@ -15,5 +15,6 @@ QByteArray MakeZip(const std::vector<std::pair<QString, QByteArray>> &entries);
 QByteArray MakeTestXlsx();
 
 // A BIFF8 workbook (.xls) in a compound file: one sheet "Sheet1" with First, Last, Fax in its
-// first row and Ann, Lee, 1234 in its second (the number as a NUMBER record).
-QByteArray MakeTestXls();
+// first row and Ann, Lee, 1234 in its second (the number as a NUMBER record). Other dimensions
+// (rows and columns of the sheet's DIMENSIONS record) keep only the cells inside them.
+QByteArray MakeTestXls(quint32 rows = 2, quint16 columns = 3);

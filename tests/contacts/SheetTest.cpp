@@ -144,3 +144,29 @@ TEST(XLSSheet, XlsFilesThatBreakFreeXLFailQuietly)
 }
 
 } // namespace
+
+TEST(XlsReader, SheetDimensionsAreCappedEachOnTheirOwn)
+{
+    // FreeXL reads this sheet as 3.8 billion rows of no column: a cap on cells alone let it
+    // through, and both processes looped for minutes.
+    const struct
+    {
+        quint32 rows;
+        quint16 columns;
+        bool read;
+    } cases[] = {
+        {0xE2000000u, 0, false},
+        {65537, 1, false},
+        {65536, 0, true},
+        {2, 257, false},
+        {2, 256, true},
+    };
+    TempFolder folder;
+    for (const auto &c : cases) {
+        ASSERT_TRUE(folder.write(u"dims.xls"_qs, MakeTestXls(c.rows, c.columns)));
+        CXlsReader reader;
+        ASSERT_TRUE(reader.Open(folder.file(u"dims.xls"_qs))) << c.rows << "x" << c.columns;
+        std::vector<QStringList> rows;
+        EXPECT_EQ(reader.ReadSheet(0, rows), c.read) << c.rows << "x" << c.columns;
+    }
+}

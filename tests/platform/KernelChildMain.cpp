@@ -2,6 +2,7 @@
 // stdout, one line at a time, and "hold" modes stay alive until the test kills them.
 #include "platform/kernel/NamedEvent.h"
 #include "platform/kernel/NamedMutex.h"
+#include "platform/kernel/RuntimeFolder.h"
 #include "platform/kernel/SharedBlock.h"
 #include "platform/text/Utf16Field.h"
 
@@ -106,6 +107,11 @@ int main(int argc, char **argv)
         std::fprintf(out, "cwd=%s\n", ::getcwd(cwd, sizeof cwd) ? cwd : "?");
         std::fclose(out);
         return 7;
+    }
+    // runtime: the runtime folder this process uses.
+    if (mode == u"runtime") {
+        Say(RuntimeFolder());
+        return 0;
     }
     // sleep: stay until killed.
     if (mode == u"sleep")

@@ -2,6 +2,7 @@
 #include "platform/settings/PrivateProfile.h"
 #include "platform/settings/Registry.h"
 
+#include "tests/support/OtherAccount.h"
 #include "tests/support/TempFolder.h"
 
 #include <QDir>
@@ -336,3 +337,18 @@ TEST_F(RegistryTest, RunValueIsAnAutostartEntry)
 }
 
 } // namespace
+
+TEST_F(RegistryTest, UserFilesAreOwnerOnlyAndMachineFilesFollowTheUmask)
+{
+    ScopedUmask mask(022);
+    ASSERT_TRUE(RegWriteDword(RegistryHive::CurrentUser, kSettings, u"AutoLogin", 1));
+    EXPECT_EQ(ModeOf(m_config.file(QStringLiteral("orvane"))), 0700);
+    EXPECT_EQ(ModeOf(RegistryFile(RegistryHive::CurrentUser)), 0600);
+    // Every other INI file the client keeps for itself, such as "UserSetting.ini".
+    const QString ini = m_config.file(QStringLiteral("UserSetting.ini"));
+    ASSERT_TRUE(WriteProfileString(ini, u"A", u"k", u"v"));
+    EXPECT_EQ(ModeOf(ini), 0600);
+    // The machine's values are read by every account.
+    ASSERT_TRUE(RegWriteDword(RegistryHive::LocalMachine, kSettings, u"Port", 3001));
+    EXPECT_EQ(ModeOf(RegistryFile(RegistryHive::LocalMachine)), 0644);
+}

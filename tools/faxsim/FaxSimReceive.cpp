@@ -14,6 +14,8 @@
 //                                              closed after BYTES bytes of it
 //   send TEXT                                  a message as it stands (CID, PHONE_REC, NEW_IP...);
 //                                              "A||B" sends two messages in one write
+//   sendraw HEX                                bytes as they stand, outside any framing (a
+//                                              stray byte that shifts the client's framing)
 //   expect TEXT                                the client's next message is TEXT ("!!" if not)
 //   sleep MS | close
 //
@@ -328,6 +330,10 @@ void ServeRecvFax(FaxSimSession &s)
                 s.log(">>", m);
                 bytes += FaxSimSession::frame(m);
             }
+            s.sendRaw(bytes);
+        } else if (w[0] == QLatin1String("sendraw") && w.size() > 1) {
+            const QByteArray bytes = QByteArray::fromHex(w[1].toLatin1());
+            s.log(">>", QStringLiteral("raw %1 bytes").arg(bytes.size()));
             s.sendRaw(bytes);
         } else if (w[0] == QLatin1String("expect") && w.size() > 1) {
             QString reply;

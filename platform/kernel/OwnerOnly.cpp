@@ -1,0 +1,186 @@
+#include "OwnerOnly.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+bool WriteAllTo(int fd, const char *data, qsizetype size)
+{
+    qsizetype done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd, data + done, size_t(size - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
+// Closes fd and removes path, keeping the errno of the failure.
+void Abandon(int fd, const QByteArray &path)
+{
+    const int error = errno;
+    if (fd >= 0)
+        ::close(fd);
+    ::unlink(path.constData());
+    errno = error;
+}
+
+} // namespace
+
+int OpenOwnerOnly(const QString &path, int flags)
+{
+    const int fd
+        = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC, kOwnerOnlyFileMode);
+    if (fd < 0 || (flags & O_ACCMODE) == O_RDONLY)
+        return fd;
+    struct stat st = {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()
+        && (st.st_mode & 077) != 0) {
+        ::fchmod(fd, st.st_mode & 0600);
+    }
+    return fd;
+}
+
+bool WriteOwnerOnlyFile(const QString &path, const QByteArray &bytes)
+{
+    const QByteArray target = QFile::encodeName(path);
+    if (target.isEmpty()) {
+        errno = ENOENT;
+        return false;
+    }
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray folder = slash >= 0 ? target.left(slash + 1) : QByteArray();
+    const QByteArray name = target.mid(slash + 1);
+    QByteArray temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        // Hidden, and named after the file, so that a leftover shows what it was.
+        temporary = folder + '.' + name + '.'
+                    + QByteArray::number(QRandomGenerator::global()->generate(), 16) + ".tmp";
+        fd = ::open(temporary.constData(),
+                    O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                    kOwnerOnlyFileMode);
+        if (fd < 0 && errno != EEXIST)
+            return false;
+    }
+    if (fd < 0)
+        return false;
+    if (!WriteAllTo(fd, bytes.constData(), bytes.size()) || ::fsync(fd) != 0) {
+        Abandon(fd, temporary);
+        return false;
+    }
+    if (::close(fd) != 0) {
+        Abandon(-1, temporary);
+        return false;
+    }
+    if (::rename(temporary.constData(), target.constData()) != 0) {
+        Abandon(-1, temporary);
+        return false;
+    }
+    return true;
+}
+
+bool CopyToOwnerOnlyFile(const QString &from, const QString &to)
+{
+    const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return false;
+    const QByteArray target = QFile::encodeName(to);
+    const int out
+        = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kOwnerOnlyFileMode);
+    if (out < 0) {
+        const int error = errno;
+        ::close(in);
+        errno = error;
+        return false;
+    }
+    char buffer[65536];
+    bool ok = true;
+    for (;;) {
+        const ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        if (!WriteAllTo(out, buffer, n)) {
+            ok = false;
+            break;
+        }
+    }
+    ok = ok && ::fsync(out) == 0;
+    const int error = errno;
+    ::close(in);
+    if (!ok) {
+        errno = error;
+        Abandon(out, target);
+        return false;
+    }
+    if (::close(out) != 0) {
+        Abandon(-1, target);
+        return false;
+    }
+    return true;
+}
+
+bool MakeOwnerOnlyFolder(const QString &folder)
+{
+    const QByteArray bytes = QFile::encodeName(folder);
+    if (bytes.isEmpty()) {
+        errno = ENOENT;
+        return false;
+    }
+    const auto make = [](const QByteArray &path) {
+        if (::mkdir(path.constData(), kOwnerOnlyFolderMode) == 0)
+            return true;
+        const int error = errno;
+        struct stat st = {};
+        if (::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode))
+            return true;
+        errno = error;
+        return false;
+    };
+    // Every level in turn, from the first one after a leading '/'.
+    for (qsizetype i = 1; i < bytes.size(); ++i) {
+        if (bytes[i] == '/' && bytes[i - 1] != '/' && !make(bytes.left(i)))
+            return false;
+    }
+    return make(bytes);
+}
+
+bool RestrictToOwner(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st = {};
+    if (::lstat(native.constData(), &st) != 0)
+        return false;
+    if (S_ISLNK(st.st_mode) || st.st_uid != ::geteuid()) {
+        errno = EPERM;
+        return false;
+    }
+    if ((st.st_mode & 077) == 0)
+        return true;
+    const mode_t mode = S_ISDIR(st.st_mode) ? (st.st_mode & 07700) | kOwnerOnlyFolderMode
+                                            : st.st_mode & 07700;
+    return ::chmod(native.constData(), mode) == 0;
+}
+
+bool IsOwnerOnly(int fd)
+{
+    struct stat st = {};
+    return ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
+}
