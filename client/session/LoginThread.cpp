@@ -115,10 +115,13 @@ CLoginThread::CLoginThread()
 CLoginThread::~CLoginThread()
 {
     // The handlers use this object's members: the thread must be gone before they are.
-    if (IsRunning()) {
-        PostThreadMessage(WM_QUIT, 0, 0);
-        Join(INFINITE);
-    }
+    StopBeforeDestruction();
+}
+
+void CLoginThread::WakeThread()
+{
+    // A send held up by a peer that stopped reading, or a connect in progress, returns now.
+    m_objPeer.Abort();
 }
 
 BOOL CLoginThread::InitInstance()
@@ -137,6 +140,8 @@ int CLoginThread::ExitInstance()
         m_nConnectTimer = 0;
     }
     m_objPeer.Close();
+    // A later run starts from the beginning: a request queued for it must wait for its login.
+    m_nState = 0;
     const int code = CWinThread::ExitInstance();
     WriteLog(nullptr, u"CLoginThread::ExitInstance()---\r\n");
     return code;
@@ -166,6 +171,9 @@ BOOL CLoginThread::Login()
         WriteLog(nullptr, u"CLoginThread::Login() Create socket failed\r\n");
         return FALSE;
     }
+    // A stop that came before the socket existed could not wake its connect.
+    if (IsStopping())
+        return FALSE;
     m_nState = 1;
     WriteLog(nullptr, u"CLoginThread::Login() Connect+++\r\n");
 
@@ -355,6 +363,8 @@ void CLoginThread::OnDisconnect()
     m_objPeer.Close();
     SetKeepAliveTimer(TRUE);
     SetPingTimer(TRUE);
+    if (IsStopping())
+        return; // the owner ended the connection itself
     PostMsg(WM_LOGIN_THREAD_LOST, 0, LPARAM(0));
     Quit();
 }

@@ -86,6 +86,7 @@ protected:
     BOOL InitInstance() override;
     int ExitInstance() override;
     void OnThreadMessage(MSG &msg) override;
+    void WakeThread() override;
 
     // Ends the thread (WM_QUIT to itself); a subclass may keep its thread after a loss.
     virtual void Quit();

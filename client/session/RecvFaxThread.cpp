@@ -143,10 +143,7 @@ CRecvFaxThread::CRecvFaxThread()
 CRecvFaxThread::~CRecvFaxThread()
 {
     // The handlers use this object's members: stop the thread before they go.
-    if (IsRunning()) {
-        PostThreadMessage(WM_QUIT, 0, 0);
-        Join(10000);
-    }
+    StopBeforeDestruction();
     DebugOutput("~CRecvFaxThread() +++\r\n");
     m_store.Reset();
     DebugOutput("~CRecvFaxThread() ---\r\n");

@@ -86,7 +86,8 @@ public:
             return object.Take<T>();
         }
     };
-    WaitResult SendCmdAndWait(const QString &request);
+    // With an abort word, the wait ends within a slice of it turning nonzero.
+    WaitResult SendCmdAndWait(const QString &request, const std::atomic<int> *abort = nullptr);
     // The pieces of SendCmdAndWait, for callers that queue in their own way (and tests): arm
     // an event for the next result, then collect it (and disarm) after the wait.
     EventHandle ArmWaiter();
@@ -203,4 +204,6 @@ private:
     // The fax-list buffer while its headers arrive.
     std::unique_ptr<QByteArray> m_pListBuf;
     bool m_bListFailed = false;
+    // The peer answered an upload before its last block.
+    bool m_bUploadCut = false;
 };

@@ -45,6 +45,7 @@ protected:
     {
         ClientContext::Instance().SetCurrentServerAddress(address);
         CGetUserListThread fetcher;
+        ASSERT_TRUE(fetcher.Start());
         if (during)
             during(fetcher);
         EXPECT_EQ(WaitForSingleObject(fetcher.m_hFinished, 20000), WAIT_OBJECT_0);
