@@ -9,10 +9,11 @@
 
 #include <cstdio>
 
-CGetUserListThread::CGetUserListThread()
+CGetUserListThread::CGetUserListThread(const CSessionTimings &timings)
     : m_cmdThread(QString())
     , m_hFinished(CreateEvent(true, false))
 {
+    m_cmdThread.m_timings = timings;
     m_bAutoDelete = FALSE;
 }
 

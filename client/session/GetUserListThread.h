@@ -17,7 +17,7 @@
 class CGetUserListThread : public CWinThread
 {
 public:
-    CGetUserListThread();
+    explicit CGetUserListThread(const CSessionTimings &timings = CSessionTimings());
     ~CGetUserListThread() override;
 
     BOOL Start();

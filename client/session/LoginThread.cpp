@@ -22,10 +22,6 @@ struct Shared
     int portOffset = 0;
     QString cachedAddress;
     bool remoteFlag = false;
-    std::function<QString(const QString &)> remoteQuery;
-    UINT connectMs = 5000;
-    UINT pingMs = 10000;
-    UINT keepAliveMs = 75000;
 };
 
 Shared &shared()
@@ -70,20 +66,6 @@ void CLoginThread::SetRemoteAddressFlag(bool remote)
 {
     std::lock_guard<std::mutex> guard(shared().lock);
     shared().remoteFlag = remote;
-}
-
-void CLoginThread::SetTimerPeriods(UINT connectMs, UINT pingMs, UINT keepAliveMs)
-{
-    std::lock_guard<std::mutex> guard(shared().lock);
-    shared().connectMs = connectMs;
-    shared().pingMs = pingMs;
-    shared().keepAliveMs = keepAliveMs;
-}
-
-void CLoginThread::SetRemoteQuery(std::function<QString(const QString &)> query)
-{
-    std::lock_guard<std::mutex> guard(shared().lock);
-    shared().remoteQuery = std::move(query);
 }
 
 CLoginThread::Target CLoginThread::ResolveServerAddress(const QString &address, int currentOffset)
@@ -157,16 +139,13 @@ BOOL CLoginThread::Login()
     WriteLog(nullptr, u"CLoginThread::Login()\r\n");
     if (m_objPeer.GetState() >= CNetSocket::STATE_CONNECTED)
         return TRUE;
-    UINT connectMs;
-    {
-        std::lock_guard<std::mutex> guard(shared().lock);
-        connectMs = shared().connectMs;
-    }
     if (m_nConnectTimer)
         KillTimer(0, m_nConnectTimer);
-    m_nConnectTimer = SetTimer(0, 0, connectMs);
+    m_nConnectTimer = SetTimer(0, 0, m_timings.connectMs);
     WriteLog(nullptr, u"CLoginThread::Login() SetTimer 5000\r\n");
 
+    m_objPeer.SetConnectTimeout(int(m_timings.connectMs));
+    m_objPeer.SetSendTimeout(m_timings.sendMs);
     if (!m_objPeer.Create(CNetSocket::TYPE_TCP, 0)) {
         WriteLog(nullptr, u"CLoginThread::Login() Create socket failed\r\n");
         return FALSE;
@@ -191,12 +170,7 @@ BOOL CLoginThread::Login()
     }
     if (target.remote && RemoteAddressFlag()) {
         WriteLog(nullptr, u"CLoginThread::Login() Connect, resync remote IP\r\n");
-        std::function<QString(const QString &)> query;
-        {
-            std::lock_guard<std::mutex> guard(shared().lock);
-            query = shared().remoteQuery;
-        }
-        const QString answer = query ? query(target.id) : QueryRemoteIP(target.id);
+        const QString answer = m_remoteQuery ? m_remoteQuery(target.id) : QueryRemoteIP(target.id);
         if (answer.isEmpty()) {
             WriteLog(nullptr, u"CLoginThread::Login() resync remote ip failed\r\n");
             return FALSE;
@@ -241,12 +215,7 @@ void CLoginThread::SetPingTimer(BOOL stopOnly)
         KillTimer(0, m_nPingTimer);
     if (stopOnly)
         return;
-    UINT ms;
-    {
-        std::lock_guard<std::mutex> guard(shared().lock);
-        ms = shared().pingMs;
-    }
-    m_nPingTimer = SetTimer(0, 0, ms);
+    m_nPingTimer = SetTimer(0, 0, m_timings.pingMs);
 }
 
 void CLoginThread::SetKeepAliveTimer(BOOL stopOnly)
@@ -255,12 +224,7 @@ void CLoginThread::SetKeepAliveTimer(BOOL stopOnly)
         KillTimer(0, m_nKeepAliveTimer);
     if (stopOnly)
         return;
-    UINT ms;
-    {
-        std::lock_guard<std::mutex> guard(shared().lock);
-        ms = shared().keepAliveMs;
-    }
-    m_nKeepAliveTimer = SetTimer(0, 0, ms);
+    m_nKeepAliveTimer = SetTimer(0, 0, m_timings.keepAliveMs);
 }
 
 void CLoginThread::Quit()

@@ -22,8 +22,6 @@ uint32_t steadyTick()
                                      .count());
 }
 
-std::atomic<uint32_t (*)()> g_tick{&steadyTick};
-
 // A new IPv4 socket; TCP without lingering, so that a close returns at once and the kernel
 // finishes the connection. -1 with errno on failure.
 int openSocket(int type)
@@ -45,14 +43,15 @@ int openSocket(int type)
 
 } // namespace
 
-uint32_t CNetSocket::Tick()
+uint32_t CNetSocket::Tick() const
 {
-    return g_tick.load()();
+    uint32_t (*source)() = m_tick.load();
+    return source ? source() : steadyTick();
 }
 
 void CNetSocket::SetTickSource(uint32_t (*source)())
 {
-    g_tick = source ? source : &steadyTick;
+    m_tick = source;
 }
 
 CNetSocket::CNetSocket() = default;
@@ -161,7 +160,7 @@ BOOL CNetSocket::Connect(const QString &host, int port)
         m_nState = STATE_CONNECTED;
         return TRUE;
     }
-    err = NetConnect(m_fd, addr, port, NetConnectTimeoutMs(), &m_bAborted);
+    err = NetConnect(m_fd, addr, port, m_nConnectTimeoutMs, &m_bAborted);
     if (err != 0) {
         m_nLastError = err;
         // A socket whose connect failed is of no further use here; a fresh one takes its

@@ -72,6 +72,9 @@ public:
     // The send limit of one Send call in ms (kSendTimeoutMs unless set).
     static constexpr int kSendTimeoutMs = 30000;
     void SetSendTimeout(int ms) { m_nSendTimeoutMs = ms; }
+    // The limit of a TCP connect in ms (kConnectTimeoutMs unless set).
+    static constexpr int kConnectTimeoutMs = 5000;
+    void SetConnectTimeout(int ms) { m_nConnectTimeoutMs = ms; }
 
 protected:
     // Data were queued; runs on the receive thread under the queue lock: post, nothing more.
@@ -97,9 +100,10 @@ protected:
 
     // The notification-pending flag of the subclass's data notification; cleared by readers.
     std::atomic<int> m_bNotifyPending{0};
-    // The tick source of the send bookkeeping; tests replace it.
-    static uint32_t Tick();
-    static void SetTickSource(uint32_t (*source)());
+    // The tick source of this socket's send bookkeeping (the steady clock unless set; tests
+    // pass a fake one).
+    uint32_t Tick() const;
+    void SetTickSource(uint32_t (*source)());
 
 private:
     struct Chunk
@@ -136,6 +140,8 @@ private:
     int m_fdShutDown = -1;
     int m_nChunkSize = 2048;
     std::atomic<int> m_nSendTimeoutMs{kSendTimeoutMs};
+    std::atomic<int> m_nConnectTimeoutMs{kConnectTimeoutMs};
+    std::atomic<uint32_t (*)()> m_tick{nullptr};
 
     std::mutex m_addrLock;
     sockaddr_in m_localAddr{};

@@ -20,8 +20,6 @@
 
 namespace {
 
-std::atomic<DWORD> g_waitPeriod{10000};
-
 const char *const kActionNames[CSendCmdThread::kActionCount] = {
     "GET_NETWORK_SETTING",
     "NETWORK_SETTING",
@@ -152,16 +150,6 @@ int CSendCmdThread::FindAction(const QString &name)
 QString CSendCmdThread::ActionName(int index)
 {
     return index >= 0 && index < kActionCount ? QLatin1String(kActionNames[index]) : QString();
-}
-
-void CSendCmdThread::SetWaitPeriod(DWORD ms)
-{
-    g_waitPeriod = ms;
-}
-
-DWORD CSendCmdThread::WaitPeriod()
-{
-    return g_waitPeriod;
 }
 
 CSendCmdThread::CSendCmdThread(const QString &serverAddr)
@@ -428,8 +416,8 @@ CSendCmdThread::WaitResult CSendCmdThread::SendCmdAndWait(const QString &request
     const EventHandle event = ArmWaiter();
     DWORD wait = WAIT_TIMEOUT;
     if (SendCmd(request)) {
-        wait = abort ? WaitWithAbort(event, WaitPeriod(), abort, 10)
-                     : WaitWithAbort(event, WaitPeriod(), &m_nResult, 10);
+        wait = abort ? WaitWithAbort(event, m_timings.replyWaitMs, abort, 10)
+                     : WaitWithAbort(event, m_timings.replyWaitMs, &m_nResult, 10);
     } else {
         std::lock_guard<std::mutex> guard(m_resultLock);
         m_hEvent.reset();

@@ -71,7 +71,8 @@ public:
     // only kicks the queue. FALSE when nothing could be started.
     BOOL SendCmd(const QString &request);
 
-    // The waiter: queues the request and waits up to WaitPeriod() (ten slices) for its result.
+    // The waiter: queues the request and waits up to m_timings.replyWaitMs (ten slices) for its
+    // result.
     // A result that comes after the wait gave up is freed, never handed to a later waiter, and
     // the connection is dropped so that the late reply cannot arrive at all.
     struct WaitResult
@@ -92,10 +93,6 @@ public:
     // an event for the next result, then collect it (and disarm) after the wait.
     EventHandle ArmWaiter();
     WaitResult FinishWait(DWORD waitResult);
-
-    // Test hook; 10,000 ms by default.
-    static void SetWaitPeriod(DWORD ms);
-    static DWORD WaitPeriod();
 
     // The action table: 30 names, matched exactly; -1 for a name not in it.
     static constexpr int kActionCount = 30;

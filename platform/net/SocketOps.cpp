@@ -17,22 +17,6 @@
 
 namespace {
 
-std::atomic<int> g_connectTimeoutMs{5000};
-
-} // namespace
-
-int NetConnectTimeoutMs()
-{
-    return g_connectTimeoutMs;
-}
-
-void SetNetConnectTimeoutMs(int ms)
-{
-    g_connectTimeoutMs = ms;
-}
-
-namespace {
-
 int getaddrinfoIPv4(const QByteArray &name, in_addr *out)
 {
     addrinfo hints{};

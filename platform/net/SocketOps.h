@@ -30,7 +30,3 @@ int NetResolveIPv4With(const QString &host,
 // word, looked at every 100 ms, ends the wait early with WSAEINTR.
 int NetConnect(
     int fd, const in_addr &addr, int port, int timeoutMs, const std::atomic<bool> *abort = nullptr);
-
-// The connection limit of every connect: 5000 ms as the connection timers, changeable by tests.
-int NetConnectTimeoutMs();
-void SetNetConnectTimeoutMs(int ms);

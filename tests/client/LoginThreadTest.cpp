@@ -31,6 +31,7 @@ public:
         m_strUserName = QStringLiteral("alice");
         m_strPassword = password;
         m_dwOwnerThread = GetCurrentThreadId();
+        m_timings.connectMs = 400;
     }
     ~TestThread() override { Join(5000); }
     bool keepAfterLogin = false;
@@ -73,14 +74,11 @@ class LoginThreadTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        CLoginThread::SetTimerPeriods(400, 10000, 75000);
         CLoginThread::SetPortOffset(0);
         drain();
     }
     void TearDown() override
     {
-        CLoginThread::SetTimerPeriods(5000, 10000, 75000);
-        CLoginThread::SetRemoteQuery(nullptr);
         CLoginThread::SetRemoteAddressFlag(false);
         CLoginThread::SetCachedServerAddress(QString());
         SetMessageBoxHandler(nullptr);
@@ -206,10 +204,12 @@ TEST_F(LoginThreadTest, SilentServerAndUnreachableServer)
 
 TEST_F(LoginThreadTest, KeepAliveSendsPingsAndExpiresOnSilence)
 {
-    CLoginThread::SetTimerPeriods(5000, 100, 600);
     FaxSimProcess sim;
     ASSERT_TRUE(sim.start(simOptions() + QStringList{u"--ping-ms"_qs, u"0"_qs}));
     TestThread t(sim.address());
+    t.m_timings.connectMs = 5000;
+    t.m_timings.pingMs = 100;
+    t.m_timings.keepAliveMs = 600;
     t.keepAfterLogin = true;
     ASSERT_TRUE(t.Start());
     // Own keep-alives do not count as traffic: the server's silence ends the connection.
@@ -222,13 +222,13 @@ TEST_F(LoginThreadTest, RemoteAddressIsQueriedAgainAfterAFailure)
     FaxSimProcess sim;
     ASSERT_TRUE(sim.start(simOptions()));
     QString asked;
-    CLoginThread::SetRemoteQuery([&](const QString &id) {
-        asked = id;
-        return sim.address();
-    });
     CLoginThread::SetCachedServerAddress(u"127.0.0.1"_qs); // nothing listens at 3007 + 0 there
     CLoginThread::SetRemoteAddressFlag(true);
     TestThread t(u"orv://ab12"_qs);
+    t.m_remoteQuery = [&](const QString &id) {
+        asked = id;
+        return sim.address();
+    };
     ASSERT_TRUE(t.Start());
     EXPECT_EQ(nextMessage(), WM_LOGIN_THREAD_DONE);
     t.Join(5000);

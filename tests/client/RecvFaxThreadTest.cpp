@@ -46,6 +46,9 @@ public:
         m_strUserName = QStringLiteral("alice");
         m_strPassword = kStored;
         m_dwOwnerThread = GetCurrentThreadId();
+        m_timings.connectMs = 300;
+        m_timings.reconnectBaseMs = 50;
+        m_timings.reconnectSpreadMs = 1;
     }
 };
 
@@ -87,9 +90,7 @@ protected:
         ClientContext::Instance().SetProgramFolder(m_program.path());
         ClientContext::Instance().SetCurrentServerAddress(QString());
         ClientContext::Instance().SetNewServerAddress(QString());
-        CLoginThread::SetTimerPeriods(300, 10000, 75000);
         CLoginThread::SetPortOffset(0);
-        CRecvFaxThread::SetReconnectDelay(50, 1);
         MSG msg;
         while (PeekMessage(msg)) {
         }
@@ -97,8 +98,6 @@ protected:
     }
     void TearDown() override
     {
-        CLoginThread::SetTimerPeriods(5000, 10000, 75000);
-        CRecvFaxThread::SetReconnectDelay(5000, 10000);
         CRecvFaxThread::SetMainThread(nullptr);
         CRecvFaxStore::SetWriteFunction(nullptr);
     }

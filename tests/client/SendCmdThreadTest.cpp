@@ -103,16 +103,13 @@ protected:
     void SetUp() override
     {
         drain();
-        CLoginThread::SetTimerPeriods(2000, 10000, 75000);
+        timings.connectMs = 2000;
         CLoginThread::SetPortOffset(0);
-        CSendCmdThread::SetWaitPeriod(10000);
         ClientContext::Instance().SetCurrentUserName(u"alice"_qs);
         ClientContext::Instance().SetCurrentPassword(kStored);
     }
     void TearDown() override
     {
-        CLoginThread::SetTimerPeriods(5000, 10000, 75000);
-        CSendCmdThread::SetWaitPeriod(10000);
         SetMessageBoxHandler(nullptr);
         drain();
     }
@@ -121,6 +118,7 @@ protected:
     std::unique_ptr<CSendCmdThread> connect(const QString &address, bool keep = false)
     {
         auto t = std::make_unique<CSendCmdThread>(address);
+        t->m_timings = timings;
         t->m_bAutoDelete = FALSE;
         t->m_dwOwnerThread = GetCurrentThreadId();
         t->m_bKeepConnect = keep ? TRUE : FALSE;
@@ -131,6 +129,8 @@ protected:
         t.PostThreadMessage(WM_QUIT, 0, 0);
         t.Join(5000);
     }
+
+    CSessionTimings timings; // given to every connection the test makes
 };
 
 } // namespace
@@ -377,7 +377,7 @@ TEST_F(SendCmdTest, EndsWithoutAReply)
 
     // Denied login: the loss, then the notice.
     SetMessageBoxHandler([](HWND, const QString &, const QString &, UINT) { return IDOK; });
-    CLoginThread::SetTimerPeriods(300, 10000, 75000);
+    timings.connectMs = 300;
     ClientContext::Instance().SetCurrentPassword(QString(128, QLatin1Char('b')));
     auto denied = connect(sim.address());
     ClientContext::Instance().SetCurrentPassword(kStored);
@@ -388,7 +388,7 @@ TEST_F(SendCmdTest, EndsWithoutAReply)
 
 TEST_F(SendCmdTest, LateReplyIsNotHandedToTheNextRequest)
 {
-    CSendCmdThread::SetWaitPeriod(300);
+    timings.replyWaitMs = 300;
     FaxSimProcess sim;
     ASSERT_TRUE(sim.start(simOptions({u"--cmd-delay"_qs, u">slow<:800"_qs})));
     auto t = connect(sim.address(), true);
@@ -542,7 +542,7 @@ TEST_F(SendCmdTest, ShortFileAndCorruptLengthEndWithAFailure)
     }
     // A download announced longer than what comes: no completion; the silence ends it.
     ASSERT_TRUE(server.write(u"d.bin"_qs, randomBytes(100)));
-    CLoginThread::SetTimerPeriods(2000, 10000, 600);
+    timings.keepAliveMs = 600;
     for (const QString &length : {u"5000"_qs, u"-5"_qs, u"12x"_qs, u"99999999999"_qs}) {
         FaxSimProcess sim;
         ASSERT_TRUE(
