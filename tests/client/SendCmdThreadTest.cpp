@@ -667,6 +667,12 @@ TEST_F(SendCmdTest, UploadEndsOnAnyOtherReplyAndNeverRestarts)
                             "send <ACTION>UP_FILE</ACTION><FEEDBACK>OK</FEEDBACK>\n"
                             "expect <UPLOAD>START</UPLOAD>\nsend R\nrecvraw 100\n"
                             "send <ACTION>UP_FILE</ACTION><FEEDBACK>OK</FEEDBACK>\n"));
+    // The server says "OK" before the last block: the owner hears that the upload failed.
+    ASSERT_TRUE(local.write(u"early.txt"_qs,
+                            "[ORVANE_CMD]\nexpect UP_FILE\n"
+                            "send <ACTION>UP_FILE</ACTION><FEEDBACK>OK</FEEDBACK>\n"
+                            "expect <UPLOAD>START</UPLOAD>\nsend R\nrecvraw 1200\n"
+                            "send <ACTION>UP_FILE</ACTION><FEEDBACK>OK</FEEDBACK>\n"));
     struct Case
     {
         const char *script;
@@ -675,6 +681,10 @@ TEST_F(SendCmdTest, UploadEndsOnAnyOtherReplyAndNeverRestarts)
         std::vector<UINT> expected;
     };
     const Case cases[] = {
+        {"early.txt",
+         "f.bin",
+         3000,
+         {WM_CMD_UP_FILE_LEN, WM_CMD_UP_FILE_SENT, WM_CMD_UP_FILE_FAILED}},
         {"refuse.txt",
          "f.bin",
          3000,
@@ -755,4 +765,58 @@ TEST_F(SendCmdTest, ReplyWithoutActionIsJoinedAndUnknownActionsAreShown)
     EXPECT_TRUE(sim.log().contains(u"<< <ACTION>GET_TIME_SETTING</ACTION>"_qs));
     std::lock_guard<std::mutex> guard(lock);
     EXPECT_EQ(boxes, QStringList{u"xyz|"_qs});
+}
+
+TEST_F(SendCmdTest, RunEndedByItsOwnerLogsInAgainBeforeTwoQuickRequests)
+{
+    // The first run ends through WM_QUIT while logged in; the next two requests, sent at once,
+    // must both wait for the new login and both be answered.
+    FaxSimProcess sim;
+    ASSERT_TRUE(sim.start(simOptions()));
+    auto t = connect(sim.address(), true);
+    ASSERT_TRUE(t->SendCmd(CmdRequest(u"GET_NETWORK_SETTING"_qs)));
+    ASSERT_EQ(ids(collect(WM_CMD_NETWORK_DATA)).back(), WM_CMD_NETWORK_DATA);
+    stop(*t);
+    drain();
+    ASSERT_TRUE(t->SendCmd(CmdRequest(u"GET_NETWORK_SETTING"_qs)));
+    ASSERT_TRUE(t->SendCmd(CmdRequest(u"GET_NETWORK_SETTING"_qs)));
+    const std::vector<MSG> got = collect(WM_CMD_NETWORK_DATA, 2);
+    ASSERT_EQ(countOf(got, WM_CMD_NETWORK_DATA), 2u);
+    for (const MSG &m : got) {
+        if (m.message == WM_CMD_NETWORK_DATA) {
+            EXPECT_EQ(m.wParam, 20u);
+        }
+    }
+    EXPECT_EQ(countOf(got, WM_CMD_NO_REPLY), 0u);
+    EXPECT_EQ(occurrences(sim.log(), u"<< <ACTION>LOGIN</ACTION>"_qs), 2);
+    stop(*t);
+}
+
+TEST_F(SendCmdTest, ServerThatStopsReadingEndsTheUploadWithItsFailure)
+{
+    // The server asks for every block at once and then reads nothing: the upload fails within
+    // the send limit, and the connection can be deleted at once.
+    constexpr int kBlock = 4 * 1024 * 1024;
+    constexpr int kBlocks = 16;
+    TempFolder local;
+    ASSERT_TRUE(local.write(u"big.bin"_qs, QByteArray(kBlock * kBlocks, 'x')));
+    QByteArray script = "[ORVANE_CMD]\nexpect UP_FILE\n"
+                        "send <ACTION>UP_FILE</ACTION><FEEDBACK>OK</FEEDBACK>\n"
+                        "expect <UPLOAD>START</UPLOAD>\n";
+    for (int i = 0; i < kBlocks; ++i)
+        script += "send R\n";
+    script += "sleep 60000\n";
+    ASSERT_TRUE(local.write(u"stall.txt"_qs, script));
+    FaxSimProcess sim;
+    ASSERT_TRUE(sim.start(simOptions({u"--script"_qs, local.file(u"stall.txt"_qs)})));
+    timings.sendMs = 500;
+    auto t = connect(sim.address());
+    t->m_strFilePath = local.file(u"big.bin"_qs);
+    ASSERT_TRUE(t->SendCmd(*CmdUpFileRequest(u"big.bin"_qs, kBlock, kBlock * kBlocks)));
+    const std::vector<MSG> got = collect(WM_CMD_UP_FILE_FAILED, 1, 30000);
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.back().message, WM_CMD_UP_FILE_FAILED);
+    EXPECT_EQ(countOf(got, WM_CMD_UP_FILE_DONE), 0u);
+    EXPECT_TRUE(t->Stop(CWinThread::kStopBoundMs));
+    t.reset();
 }
