@@ -9,12 +9,17 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/StringTable.h"
 
+#include <atomic>
 #include <mutex>
 
 namespace {
 
 constexpr UINT IDS_LOGIN_DENIED = 10002;
 constexpr UINT IDS_MESSAGE_CAPTION = 10003;
+
+// A refused login raises its box once until the user has answered it: a connection that keeps
+// logging in again (the receive-fax connection, every 10 to 20 s) must not pile boxes up.
+std::atomic<bool> g_denyBoxOpen{false};
 
 struct Shared
 {
@@ -312,7 +317,15 @@ void CLoginThread::OnReceiveData()
         SetPingTimer(FALSE);
     } else if (verdict == QLatin1String("DENY")) {
         // The connect timer, still running, ends the attempt.
-        MessageBox(0, LoadString(IDS_LOGIN_DENIED), LoadString(IDS_MESSAGE_CAPTION), MB_OK);
+        if (g_denyBoxOpen.exchange(true)) {
+            WriteLog(nullptr, u"CLoginThread::OnReceiveData() DENY, box already open\r\n");
+            return;
+        }
+        MessageBoxThen(0,
+                       LoadString(IDS_LOGIN_DENIED),
+                       LoadString(IDS_MESSAGE_CAPTION),
+                       MB_OK,
+                       [](int) { g_denyBoxOpen = false; });
     }
 }
 

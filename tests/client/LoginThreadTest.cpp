@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QStringList>
 
 #include <mutex>
@@ -162,6 +163,38 @@ TEST_F(LoginThreadTest, DenyShowsTheBoxAndTheConnectTimerEndsTheAttempt)
     EXPECT_EQ(nextMessage(), WM_LOGIN_THREAD_LOST);
     std::lock_guard<std::mutex> guard(lock);
     EXPECT_EQ(boxes, QStringList{u"Account or password is incorrect.|Orvane Message"_qs});
+}
+
+TEST_F(LoginThreadTest, RefusedLoginsRaiseOneBoxUntilTheUserAnswersIt)
+{
+    LoadAppStrings(BuildBinFolder(), u"Dunmere"_qs, 1033);
+    // This thread is the GUI thread: the boxes that workers ask for wait for its events.
+    int argc = 1;
+    char name[] = "LoginThreadTest";
+    char *argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    int boxes = 0; // touched on this thread only
+    SetMessageBoxHandler([&](HWND, const QString &, const QString &, UINT) {
+        ++boxes;
+        return IDOK;
+    });
+    FaxSimProcess sim;
+    ASSERT_TRUE(sim.start(simOptions()));
+    const auto refusedLogin = [&] {
+        TestThread t(sim.address(), QString(128, QLatin1Char('b')));
+        ASSERT_TRUE(t.Start());
+        EXPECT_EQ(nextMessage(), WM_LOGIN_THREAD_LOST);
+        EXPECT_EQ(t.Join(5000), WAIT_OBJECT_0);
+    };
+    // Three refusals while the first box is still unanswered: one box.
+    for (int i = 0; i < 3; ++i)
+        refusedLogin();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(boxes, 1);
+    // Answered: the next refusal raises it again.
+    refusedLogin();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(boxes, 2);
 }
 
 TEST_F(LoginThreadTest, GreetingsOfOtherServicesAreNotAnswered)
