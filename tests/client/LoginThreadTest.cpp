@@ -4,6 +4,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/StringTable.h"
 #include "tests/support/FaxSimProcess.h"
+#include "tests/support/ScopedRestore.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -78,12 +79,14 @@ protected:
         CLoginThread::SetPortOffset(0);
         drain();
     }
-    void TearDown() override
-    {
-        CLoginThread::SetRemoteAddressFlag(false);
-        CLoginThread::SetCachedServerAddress(QString());
-        SetMessageBoxHandler(nullptr);
-    }
+
+    // The process-wide values of the connections, as they were before the test.
+    ScopedRestore<int> m_offset{&CLoginThread::PortOffset, &CLoginThread::SetPortOffset};
+    ScopedRestore<QString> m_cached{&CLoginThread::CachedServerAddress,
+                                    &CLoginThread::SetCachedServerAddress};
+    ScopedRestore<bool> m_remote{&CLoginThread::RemoteAddressFlag,
+                                 &CLoginThread::SetRemoteAddressFlag};
+    ScopedReset m_boxes{[] { SetMessageBoxHandler(nullptr); }};
 };
 
 } // namespace

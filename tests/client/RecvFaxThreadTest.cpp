@@ -6,6 +6,7 @@
 #include "platform/messages/Messages.h"
 #include "platform/text/Utf16Field.h"
 #include "tests/support/FaxSimProcess.h"
+#include "tests/support/ScopedRestore.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -96,11 +97,11 @@ protected:
         }
         m_clock.start();
     }
-    void TearDown() override
-    {
-        CRecvFaxThread::SetMainThread(nullptr);
-        CRecvFaxStore::SetWriteFunction(nullptr);
-    }
+    // Process-wide values and hooks, put back whatever the test did with them.
+    ScopedRestore<int> m_offset{&CLoginThread::PortOffset, &CLoginThread::SetPortOffset};
+    ScopedRestore<CRecvFaxThread *> m_main{&CRecvFaxThread::MainThread,
+                                           &CRecvFaxThread::SetMainThread};
+    ScopedReset m_write{[] { CRecvFaxStore::SetWriteFunction(nullptr); }};
 
     bool StartSim(const QStringList &commands, int permission = 0, const QStringList &more = {})
     {
