@@ -20,6 +20,7 @@
 #include <QStringList>
 
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -114,6 +115,7 @@ protected:
         drain();
     }
 
+public:
     // A connection owned by the test thread; the object outlives its runs.
     std::unique_ptr<CSendCmdThread> connect(const QString &address, bool keep = false)
     {
@@ -792,31 +794,56 @@ TEST_F(SendCmdTest, RunEndedByItsOwnerLogsInAgainBeforeTwoQuickRequests)
     stop(*t);
 }
 
-TEST_F(SendCmdTest, ServerThatStopsReadingEndsTheUploadWithItsFailure)
+// A server that asks for every block of a 64 MB upload at once and then reads nothing, and a
+// connection uploading to it.
+constexpr int kStallBlock = 4 * 1024 * 1024;
+constexpr int kStallBlocks = 16;
+
+std::unique_ptr<CSendCmdThread> startStalledUpload(SendCmdTest &test,
+                                                   TempFolder &local,
+                                                   FaxSimProcess &sim)
 {
-    // The server asks for every block at once and then reads nothing: the upload fails within
-    // the send limit, and the connection can be deleted at once.
-    constexpr int kBlock = 4 * 1024 * 1024;
-    constexpr int kBlocks = 16;
-    TempFolder local;
-    ASSERT_TRUE(local.write(u"big.bin"_qs, QByteArray(kBlock * kBlocks, 'x')));
+    EXPECT_TRUE(local.write(u"big.bin"_qs, QByteArray(kStallBlock * kStallBlocks, 'x')));
     QByteArray script = "[ORVANE_CMD]\nexpect UP_FILE\n"
                         "send <ACTION>UP_FILE</ACTION><FEEDBACK>OK</FEEDBACK>\n"
                         "expect <UPLOAD>START</UPLOAD>\n";
-    for (int i = 0; i < kBlocks; ++i)
+    for (int i = 0; i < kStallBlocks; ++i)
         script += "send R\n";
     script += "sleep 60000\n";
-    ASSERT_TRUE(local.write(u"stall.txt"_qs, script));
-    FaxSimProcess sim;
-    ASSERT_TRUE(sim.start(simOptions({u"--script"_qs, local.file(u"stall.txt"_qs)})));
-    timings.sendMs = 500;
-    auto t = connect(sim.address());
+    EXPECT_TRUE(local.write(u"stall.txt"_qs, script));
+    EXPECT_TRUE(sim.start(simOptions({u"--script"_qs, local.file(u"stall.txt"_qs)})));
+    auto t = test.connect(sim.address());
     t->m_strFilePath = local.file(u"big.bin"_qs);
-    ASSERT_TRUE(t->SendCmd(*CmdUpFileRequest(u"big.bin"_qs, kBlock, kBlock * kBlocks)));
+    EXPECT_TRUE(
+        t->SendCmd(*CmdUpFileRequest(u"big.bin"_qs, kStallBlock, kStallBlock * kStallBlocks)));
+    return t;
+}
+
+TEST_F(SendCmdTest, ServerThatStopsReadingEndsTheUploadWithItsFailure)
+{
+    // The upload fails within the send limit, and the connection can be deleted at once.
+    TempFolder local;
+    FaxSimProcess sim;
+    timings.sendMs = 500;
+    auto t = startStalledUpload(*this, local, sim);
     const std::vector<MSG> got = collect(WM_CMD_UP_FILE_FAILED, 1, 30000);
     ASSERT_FALSE(got.empty());
     EXPECT_EQ(got.back().message, WM_CMD_UP_FILE_FAILED);
     EXPECT_EQ(countOf(got, WM_CMD_UP_FILE_DONE), 0u);
     EXPECT_TRUE(t->Stop(CWinThread::kStopBoundMs));
+    t.reset();
+}
+
+TEST_F(SendCmdTest, OwnerEndsAnUploadBlockedInItsSend)
+{
+    TempFolder local;
+    FaxSimProcess sim;
+    timings.sendMs = 120000;
+    auto t = startStalledUpload(*this, local, sim);
+    // The upload starts; its first block alone fills the buffers, and the send waits on the
+    // server.
+    ASSERT_EQ(ids(collect(WM_CMD_UP_FILE_LEN)).back(), WM_CMD_UP_FILE_LEN);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(t->Stop(3000));
     t.reset();
 }
