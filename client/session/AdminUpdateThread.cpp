@@ -18,10 +18,7 @@ CAdminUpdateThread::CAdminUpdateThread()
 CAdminUpdateThread::~CAdminUpdateThread()
 {
     // The handlers use this object's members: stop the thread before they go.
-    if (IsRunning()) {
-        PostThreadMessage(WM_QUIT, 0, 0);
-        Join(INFINITE);
-    }
+    StopBeforeDestruction();
 }
 
 void CAdminUpdateThread::OnLogined()

@@ -9,20 +9,28 @@
 
 #include <cstdio>
 
-CGetUserListThread::CGetUserListThread()
+CGetUserListThread::CGetUserListThread(const CSessionTimings &timings)
     : m_cmdThread(QString())
     , m_hFinished(CreateEvent(true, false))
 {
+    m_cmdThread.m_timings = timings;
     m_bAutoDelete = FALSE;
-    CreateThread();
 }
 
 CGetUserListThread::~CGetUserListThread()
 {
-    if (IsRunning()) {
-        PostThreadMessage(WM_QUIT, 0, 0);
-        Join(INFINITE);
-    }
+    StopBeforeDestruction();
+}
+
+BOOL CGetUserListThread::Start()
+{
+    return CreateThread();
+}
+
+void CGetUserListThread::WakeThread()
+{
+    // The per-account loop gives up its reply wait and stops before the next account.
+    m_bAbort = 1;
 }
 
 BOOL CGetUserListThread::InitInstance()
@@ -38,9 +46,9 @@ BOOL CGetUserListThread::InitInstance()
 
 int CGetUserListThread::ExitInstance()
 {
-    m_cmdThread.PostThreadMessage(WM_QUIT, 0, 0);
-    // Bounded: the connection ends at its next message, and every wait inside it is bounded.
-    if (m_cmdThread.Join(30000) != WAIT_OBJECT_0)
+    // Bounded: the connection is woken and every wait inside it is bounded. Past the bound the
+    // embedded connection is waited for by this object's destructor.
+    if (!m_cmdThread.Stop(kStopBoundMs))
         WriteLog(nullptr, u"CGetUserListThread::ExitInstance() command thread still running\r\n");
     return CWinThread::ExitInstance();
 }
@@ -85,9 +93,14 @@ void CGetUserListThread::OnUserListReady(WPARAM version, const QStringList *list
             break;
         if (name.isEmpty())
             continue;
-        CSendCmdThread::WaitResult r = m_cmdThread.SendCmdAndWait(
-            wformat(u"<ACTION>%s</ACTION><USER_NAME>%s</USER_NAME>", u"GET_USER_INFO", name));
+        CSendCmdThread::WaitResult r
+            = m_cmdThread.SendCmdAndWait(wformat(u"<ACTION>%s</ACTION><USER_NAME>%s</USER_NAME>",
+                                                 u"GET_USER_INFO",
+                                                 name),
+                                         &m_bAbort);
         const std::unique_ptr<QString> reply = r.Take<QString>();
+        if (!reply && m_bAbort)
+            break; // cut short: the file keeps what was written
         if (!reply) {
             if (r.ended) {
                 // The connection is gone: what follows would all be missing.

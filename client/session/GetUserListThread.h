@@ -12,12 +12,15 @@
 // command connection, one section "USER%04d" (NAME, EXT) per account that answered, numbered
 // from 1 without gaps. The new list is written beside the old one and replaces it only when
 // the run was not cut short by a lost connection, so a failed refresh keeps the old cache.
-// The thread starts with the object; its creator ends it (WM_QUIT) and deletes it.
+// Its creator starts it (Start) and deletes it; deleting it stops a run in progress within a
+// bound: the loop stops before the next account and keeps the old cache.
 class CGetUserListThread : public CWinThread
 {
 public:
-    CGetUserListThread();
+    explicit CGetUserListThread(const CSessionTimings &timings = CSessionTimings());
     ~CGetUserListThread() override;
+
+    BOOL Start();
 
     // Nonzero: the per-account loop stops before the next account (the file keeps what was
     // written). Set from the user-interface thread.
@@ -30,6 +33,7 @@ protected:
     BOOL InitInstance() override;
     int ExitInstance() override;
     void OnThreadMessage(MSG &msg) override;
+    void WakeThread() override;
 
 private:
     void OnUserListReady(WPARAM version, const QStringList *list);

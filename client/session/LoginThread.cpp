@@ -9,6 +9,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/StringTable.h"
 
+#include <atomic>
 #include <mutex>
 
 namespace {
@@ -16,16 +17,16 @@ namespace {
 constexpr UINT IDS_LOGIN_DENIED = 10002;
 constexpr UINT IDS_MESSAGE_CAPTION = 10003;
 
+// A refused login raises its box once until the user has answered it: a connection that keeps
+// logging in again (the receive-fax connection, every 10 to 20 s) must not pile boxes up.
+std::atomic<bool> g_denyBoxOpen{false};
+
 struct Shared
 {
     std::mutex lock;
     int portOffset = 0;
     QString cachedAddress;
     bool remoteFlag = false;
-    std::function<QString(const QString &)> remoteQuery;
-    UINT connectMs = 5000;
-    UINT pingMs = 10000;
-    UINT keepAliveMs = 75000;
 };
 
 Shared &shared()
@@ -72,20 +73,6 @@ void CLoginThread::SetRemoteAddressFlag(bool remote)
     shared().remoteFlag = remote;
 }
 
-void CLoginThread::SetTimerPeriods(UINT connectMs, UINT pingMs, UINT keepAliveMs)
-{
-    std::lock_guard<std::mutex> guard(shared().lock);
-    shared().connectMs = connectMs;
-    shared().pingMs = pingMs;
-    shared().keepAliveMs = keepAliveMs;
-}
-
-void CLoginThread::SetRemoteQuery(std::function<QString(const QString &)> query)
-{
-    std::lock_guard<std::mutex> guard(shared().lock);
-    shared().remoteQuery = std::move(query);
-}
-
 CLoginThread::Target CLoginThread::ResolveServerAddress(const QString &address, int currentOffset)
 {
     Target t;
@@ -115,10 +102,13 @@ CLoginThread::CLoginThread()
 CLoginThread::~CLoginThread()
 {
     // The handlers use this object's members: the thread must be gone before they are.
-    if (IsRunning()) {
-        PostThreadMessage(WM_QUIT, 0, 0);
-        Join(INFINITE);
-    }
+    StopBeforeDestruction();
+}
+
+void CLoginThread::WakeThread()
+{
+    // A send held up by a peer that stopped reading, or a connect in progress, returns now.
+    m_objPeer.Abort();
 }
 
 BOOL CLoginThread::InitInstance()
@@ -137,6 +127,8 @@ int CLoginThread::ExitInstance()
         m_nConnectTimer = 0;
     }
     m_objPeer.Close();
+    // A later run starts from the beginning: a request queued for it must wait for its login.
+    m_nState = 0;
     const int code = CWinThread::ExitInstance();
     WriteLog(nullptr, u"CLoginThread::ExitInstance()---\r\n");
     return code;
@@ -152,20 +144,20 @@ BOOL CLoginThread::Login()
     WriteLog(nullptr, u"CLoginThread::Login()\r\n");
     if (m_objPeer.GetState() >= CNetSocket::STATE_CONNECTED)
         return TRUE;
-    UINT connectMs;
-    {
-        std::lock_guard<std::mutex> guard(shared().lock);
-        connectMs = shared().connectMs;
-    }
     if (m_nConnectTimer)
         KillTimer(0, m_nConnectTimer);
-    m_nConnectTimer = SetTimer(0, 0, connectMs);
+    m_nConnectTimer = SetTimer(0, 0, m_timings.connectMs);
     WriteLog(nullptr, u"CLoginThread::Login() SetTimer 5000\r\n");
 
+    m_objPeer.SetConnectTimeout(int(m_timings.connectMs));
+    m_objPeer.SetSendTimeout(m_timings.sendMs);
     if (!m_objPeer.Create(CNetSocket::TYPE_TCP, 0)) {
         WriteLog(nullptr, u"CLoginThread::Login() Create socket failed\r\n");
         return FALSE;
     }
+    // A stop that came before the socket existed could not wake its connect.
+    if (IsStopping())
+        return FALSE;
     m_nState = 1;
     WriteLog(nullptr, u"CLoginThread::Login() Connect+++\r\n");
 
@@ -183,12 +175,7 @@ BOOL CLoginThread::Login()
     }
     if (target.remote && RemoteAddressFlag()) {
         WriteLog(nullptr, u"CLoginThread::Login() Connect, resync remote IP\r\n");
-        std::function<QString(const QString &)> query;
-        {
-            std::lock_guard<std::mutex> guard(shared().lock);
-            query = shared().remoteQuery;
-        }
-        const QString answer = query ? query(target.id) : QueryRemoteIP(target.id);
+        const QString answer = m_remoteQuery ? m_remoteQuery(target.id) : QueryRemoteIP(target.id);
         if (answer.isEmpty()) {
             WriteLog(nullptr, u"CLoginThread::Login() resync remote ip failed\r\n");
             return FALSE;
@@ -233,12 +220,7 @@ void CLoginThread::SetPingTimer(BOOL stopOnly)
         KillTimer(0, m_nPingTimer);
     if (stopOnly)
         return;
-    UINT ms;
-    {
-        std::lock_guard<std::mutex> guard(shared().lock);
-        ms = shared().pingMs;
-    }
-    m_nPingTimer = SetTimer(0, 0, ms);
+    m_nPingTimer = SetTimer(0, 0, m_timings.pingMs);
 }
 
 void CLoginThread::SetKeepAliveTimer(BOOL stopOnly)
@@ -247,12 +229,7 @@ void CLoginThread::SetKeepAliveTimer(BOOL stopOnly)
         KillTimer(0, m_nKeepAliveTimer);
     if (stopOnly)
         return;
-    UINT ms;
-    {
-        std::lock_guard<std::mutex> guard(shared().lock);
-        ms = shared().keepAliveMs;
-    }
-    m_nKeepAliveTimer = SetTimer(0, 0, ms);
+    m_nKeepAliveTimer = SetTimer(0, 0, m_timings.keepAliveMs);
 }
 
 void CLoginThread::Quit()
@@ -342,7 +319,15 @@ void CLoginThread::OnReceiveData()
         SetPingTimer(FALSE);
     } else if (verdict == QLatin1String("DENY")) {
         // The connect timer, still running, ends the attempt.
-        MessageBox(0, LoadString(IDS_LOGIN_DENIED), LoadString(IDS_MESSAGE_CAPTION), MB_OK);
+        if (g_denyBoxOpen.exchange(true)) {
+            WriteLog(nullptr, u"CLoginThread::OnReceiveData() DENY, box already open\r\n");
+            return;
+        }
+        MessageBoxThen(0,
+                       LoadString(IDS_LOGIN_DENIED),
+                       LoadString(IDS_MESSAGE_CAPTION),
+                       MB_OK,
+                       [](int) { g_denyBoxOpen = false; });
     }
 }
 
@@ -357,6 +342,8 @@ void CLoginThread::OnDisconnect()
     m_objPeer.Close();
     SetKeepAliveTimer(TRUE);
     SetPingTimer(TRUE);
+    if (IsStopping())
+        return; // the owner ended the connection itself
     PostMsg(WM_LOGIN_THREAD_LOST, 0, LPARAM(0));
     Quit();
 }

@@ -2,6 +2,7 @@
 
 #include "ClientSocket.h"
 #include "FaxHeaderMessage.h"
+#include "SessionTimings.h"
 #include "platform/messages/WinThread.h"
 
 #include <QString>
@@ -50,6 +51,10 @@ public:
     QString m_strServerAddr;
     QString m_strUserName;
     QString m_strPassword; // the stored form
+    CSessionTimings m_timings;
+    // The remote-address query used when an "ORV://" connection fails (QueryRemoteIP when
+    // empty).
+    std::function<QString(const QString &)> m_remoteQuery;
     // Results of the login.
     std::atomic<DWORD> m_dwServerId{0};
     std::atomic<int> m_nPermission{0};
@@ -75,17 +80,13 @@ public:
     };
     static Target ResolveServerAddress(const QString &address, int currentOffset);
 
-    // Test hooks; the defaults are the connection's: 5000, 10,000 and 75,000 ms.
-    static void SetTimerPeriods(UINT connectMs, UINT pingMs, UINT keepAliveMs);
-    // The remote-address query used when an "ORV://" connection fails (default QueryRemoteIP).
-    static void SetRemoteQuery(std::function<QString(const QString &)> query);
-
 protected:
     CLoginThread();
 
     BOOL InitInstance() override;
     int ExitInstance() override;
     void OnThreadMessage(MSG &msg) override;
+    void WakeThread() override;
 
     // Ends the thread (WM_QUIT to itself); a subclass may keep its thread after a loss.
     virtual void Quit();

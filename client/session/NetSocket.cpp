@@ -7,6 +7,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -23,8 +24,6 @@ uint32_t steadyTick()
                                      std::chrono::steady_clock::now().time_since_epoch())
                                      .count());
 }
-
-std::atomic<uint32_t (*)()> g_tick{&steadyTick};
 
 // A new IPv4 socket; TCP without lingering, so that a close returns at once and the kernel
 // finishes the connection. -1 with errno on failure.
@@ -47,14 +46,15 @@ int openSocket(int type)
 
 } // namespace
 
-uint32_t CNetSocket::Tick()
+uint32_t CNetSocket::Tick() const
 {
-    return g_tick.load()();
+    uint32_t (*source)() = m_tick.load();
+    return source ? source() : steadyTick();
 }
 
 void CNetSocket::SetTickSource(uint32_t (*source)())
 {
-    g_tick = source ? source : &steadyTick;
+    m_tick = source;
 }
 
 CNetSocket::CNetSocket() = default;
@@ -124,6 +124,7 @@ BOOL CNetSocket::Create(int type, int chunkSize)
     m_nType = type;
     m_fd = fd;
     m_bSilent = false;
+    m_bAborted = false;
     ++m_nGeneration;
     m_nState = STATE_CREATED;
     return TRUE;
@@ -146,7 +147,7 @@ BOOL CNetSocket::Connect(const QString &host, int port)
         return FALSE;
     }
     in_addr addr{};
-    int err = NetResolveIPv4(host, &addr);
+    int err = m_bAborted ? int(WSAEINTR) : NetResolveIPv4(host, &addr);
     if (err != 0) {
         m_nLastError = err;
         return FALSE;
@@ -164,7 +165,7 @@ BOOL CNetSocket::Connect(const QString &host, int port)
         m_nState = STATE_CONNECTED;
         return TRUE;
     }
-    err = NetConnect(m_fd, addr, port, NetConnectTimeoutMs());
+    err = NetConnect(m_fd, addr, port, m_nConnectTimeoutMs, &m_bAborted);
     if (err != 0) {
         m_nLastError = err;
         // A socket whose connect failed is of no further use here; a fresh one takes its
@@ -271,6 +272,14 @@ void CNetSocket::CloseImpl(bool report)
         OnClose(0);
 }
 
+void CNetSocket::Abort()
+{
+    m_bAborted = true;
+    std::lock_guard<std::mutex> guard(m_closeLock);
+    if (m_fd >= 0)
+        ::shutdown(m_fd, SHUT_RDWR);
+}
+
 bool CNetSocket::CloseFromReceiveThread()
 {
     std::unique_lock<std::mutex> guard(m_closeLock, std::try_to_lock);
@@ -332,16 +341,36 @@ int CNetSocket::Send(const void *data, int length)
         }
         return sent;
     }
+    // Non-blocking sends paced by poll: a peer that stops reading cannot hold the thread past
+    // the limit, and Abort (shutdown) wakes the wait at once.
+    const auto deadline = std::chrono::steady_clock::now()
+                          + std::chrono::milliseconds(m_nSendTimeoutMs.load());
+    const int fd = m_fd;
     while (sent < length) {
-        const ssize_t n = ::send(m_fd, p + sent, size_t(length - sent), MSG_NOSIGNAL);
+        const ssize_t n = ::send(fd, p + sent, size_t(length - sent), MSG_NOSIGNAL | MSG_DONTWAIT);
         m_dwLastSend = Tick();
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
+        if (n >= 0) {
+            sent += int(n);
+            continue;
+        }
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) {
             m_nLastError = WsaFromErrno(errno);
             return -1;
         }
-        sent += int(n);
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              deadline - std::chrono::steady_clock::now())
+                              .count();
+        if (left <= 0) {
+            m_nLastError = WSAETIMEDOUT;
+            return -1;
+        }
+        pollfd waitFor{fd, POLLOUT, 0};
+        if (::poll(&waitFor, 1, int(left)) < 0 && errno != EINTR) {
+            m_nLastError = WsaFromErrno(errno);
+            return -1;
+        }
     }
     return sent;
 }

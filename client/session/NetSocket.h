@@ -45,7 +45,13 @@ public:
     BOOL Connect(const QString &host, int port);
     BOOL Listen(int port, int backlog = 5);
     void Close();
+    // Wakes every call blocked on the socket (a send, a connect, the receive thread) from any
+    // thread, without closing it: the owner's thread closes it as usual afterwards. A connect
+    // of the same socket that has not begun yet fails at once.
+    void Abort();
 
+    // TCP: all bytes within the send limit, or -1 (WSAETIMEDOUT when a peer that stopped
+    // reading held it up past the limit; the stream is then cut mid-message: close it).
     int Send(const void *data, int length);
     int SendString(const QString &text);
     int SendLine(const QString &text);
@@ -63,6 +69,12 @@ public:
     sockaddr_in GetLocalAddress();
     // Tick of the last send call (ms, 32 bits).
     uint32_t GetLastSendTick() const { return m_dwLastSend; }
+    // The send limit of one Send call in ms (kSendTimeoutMs unless set).
+    static constexpr int kSendTimeoutMs = 30000;
+    void SetSendTimeout(int ms) { m_nSendTimeoutMs = ms; }
+    // The limit of a TCP connect in ms (kConnectTimeoutMs unless set).
+    static constexpr int kConnectTimeoutMs = 5000;
+    void SetConnectTimeout(int ms) { m_nConnectTimeoutMs = ms; }
 
 protected:
     // Data were queued; runs on the receive thread under the queue lock: post, nothing more.
@@ -95,9 +107,10 @@ protected:
 
     // The notification-pending flag of the subclass's data notification; cleared by readers.
     std::atomic<int> m_bNotifyPending{0};
-    // The tick source of the send bookkeeping; tests replace it.
-    static uint32_t Tick();
-    static void SetTickSource(uint32_t (*source)());
+    // The tick source of this socket's send bookkeeping (the steady clock unless set; tests
+    // pass a fake one).
+    uint32_t Tick() const;
+    void SetTickSource(uint32_t (*source)());
 
 private:
     struct Chunk
@@ -129,6 +142,7 @@ private:
     std::atomic<int> m_bReceiveLoop{0};
     std::atomic<bool> m_bPeerKnown{false};
     std::atomic<bool> m_bSilent{false};
+    std::atomic<bool> m_bAborted{false}; // Abort since the last Create
     std::atomic<uint32_t> m_dwLastSend{0};
     std::atomic<unsigned> m_nGeneration{0};
     std::atomic<int> m_fd{-1};
@@ -136,6 +150,9 @@ private:
     // joining that thread, so that its number cannot be reused under a sender.
     int m_fdShutDown = -1;
     int m_nChunkSize = 2048;
+    std::atomic<int> m_nSendTimeoutMs{kSendTimeoutMs};
+    std::atomic<int> m_nConnectTimeoutMs{kConnectTimeoutMs};
+    std::atomic<uint32_t (*)()> m_tick{nullptr};
 
     std::mutex m_addrLock;
     sockaddr_in m_localAddr{};

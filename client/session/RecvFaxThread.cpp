@@ -30,8 +30,6 @@ constexpr DWORD kMinBlock = 1024;
 constexpr DWORD kMaxBlock = 65536;
 
 std::atomic<CRecvFaxThread *> g_mainThread{nullptr};
-std::atomic<UINT> g_reconnectBase{5000};
-std::atomic<UINT> g_reconnectSpread{10000};
 
 // One lock for the account's marks and one for the shared box's, shared by every receive
 // thread of the process.
@@ -145,10 +143,7 @@ CRecvFaxThread::CRecvFaxThread()
 CRecvFaxThread::~CRecvFaxThread()
 {
     // The handlers use this object's members: stop the thread before they go.
-    if (IsRunning()) {
-        PostThreadMessage(WM_QUIT, 0, 0);
-        Join(10000);
-    }
+    StopBeforeDestruction();
     DebugOutput("~CRecvFaxThread() +++\r\n");
     m_store.Reset();
     DebugOutput("~CRecvFaxThread() ---\r\n");
@@ -164,12 +159,6 @@ void CRecvFaxThread::SetMainThread(CRecvFaxThread *thread)
 CRecvFaxThread *CRecvFaxThread::MainThread()
 {
     return g_mainThread;
-}
-
-void CRecvFaxThread::SetReconnectDelay(UINT baseMs, UINT spreadMs)
-{
-    g_reconnectBase = baseMs;
-    g_reconnectSpread = spreadMs;
 }
 
 QString CRecvFaxThread::ProgramFolder() const
@@ -561,8 +550,10 @@ void CRecvFaxThread::Quit()
     } else if (!m_strPrevAddr.isEmpty()) {
         m_strServerAddr = m_strPrevAddr;
     }
-    m_nReconnectTimer
-        = SetTimer(0, 0, g_reconnectBase + GetTickCount() % qMax(1u, g_reconnectSpread.load()));
+    m_nReconnectTimer = SetTimer(0,
+                                 0,
+                                 m_timings.reconnectBaseMs
+                                     + GetTickCount() % qMax(1u, m_timings.reconnectSpreadMs));
     PostMainMsg(WM_RECV_THREAD_MSG, RECV_EVENT_DISCONNECTED, LPARAM(reason));
 }
 

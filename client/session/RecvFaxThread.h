@@ -63,8 +63,6 @@ public:
     // server's address and identifier.
     static void SetMainThread(CRecvFaxThread *thread);
     static CRecvFaxThread *MainThread();
-    // Test hook: the reconnect delay is base + tick % spread ms (default 5000 + 0..9999).
-    static void SetReconnectDelay(UINT baseMs, UINT spreadMs);
 
     BOOL LoadLastRecvId(int *id);
     BOOL SaveLastRecvId(int id);

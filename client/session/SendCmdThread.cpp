@@ -21,8 +21,6 @@
 
 namespace {
 
-std::atomic<DWORD> g_waitPeriod{10000};
-
 const char *const kActionNames[CSendCmdThread::kActionCount] = {
     "GET_NETWORK_SETTING",
     "NETWORK_SETTING",
@@ -154,16 +152,6 @@ QString CSendCmdThread::ActionName(int index)
     return index >= 0 && index < kActionCount ? QLatin1String(kActionNames[index]) : QString();
 }
 
-void CSendCmdThread::SetWaitPeriod(DWORD ms)
-{
-    g_waitPeriod = ms;
-}
-
-DWORD CSendCmdThread::WaitPeriod()
-{
-    return g_waitPeriod;
-}
-
 CSendCmdThread::CSendCmdThread(const QString &serverAddr)
 {
     const ClientContext &context = ClientContext::Instance();
@@ -176,11 +164,8 @@ CSendCmdThread::CSendCmdThread(const QString &serverAddr)
 
 CSendCmdThread::~CSendCmdThread()
 {
-    // The handlers use this object's members: the thread must be gone before they are.
-    if (IsRunning()) {
-        PostThreadMessage(WM_QUIT, 0, 0);
-        Join(INFINITE);
-    }
+    // The handlers use this object's members: stop the thread before they go.
+    StopBeforeDestruction();
     if (m_hFile >= 0)
         ::close(m_hFile);
 }
@@ -227,7 +212,10 @@ void CSendCmdThread::OnLogined()
 void CSendCmdThread::OnThreadMessage(MSG &msg)
 {
     if (msg.message == WM_SEND_NEXT_CMD) {
-        SendNextCmd();
+        // Before the login the head of the queue waits for it: sent now, the server would
+        // ignore it and its owner hear nothing.
+        if (GetState() >= 2)
+            SendNextCmd();
         return;
     }
     CLoginThread::OnThreadMessage(msg);
@@ -249,6 +237,7 @@ void CSendCmdThread::ResetTransfer()
     m_record.clear();
     m_pListBuf.reset();
     m_bListFailed = false;
+    m_bUploadCut = false;
     m_objPeer.SetRawMode(FALSE);
     m_strReply.clear();
 }
@@ -416,20 +405,19 @@ CSendCmdThread::WaitResult CSendCmdThread::FinishWait(DWORD waitResult)
     if (abandoned) {
         // The reply may still come; it must not answer the next request on this connection.
         WriteLog(nullptr, u"CSendCmdThread::FinishWait() no reply in time, connection dropped\r\n");
-        if (IsRunning()) {
-            PostThreadMessage(WM_QUIT, 0, 0);
-            Join(5000);
-        }
+        Stop(5000);
     }
     return r;
 }
 
-CSendCmdThread::WaitResult CSendCmdThread::SendCmdAndWait(const QString &request)
+CSendCmdThread::WaitResult CSendCmdThread::SendCmdAndWait(const QString &request,
+                                                          const std::atomic<int> *abort)
 {
     const EventHandle event = ArmWaiter();
     DWORD wait = WAIT_TIMEOUT;
     if (SendCmd(request)) {
-        wait = WaitWithAbort(event, WaitPeriod(), &m_nResult, 10);
+        wait = abort ? WaitWithAbort(event, m_timings.replyWaitMs, abort, 10)
+                     : WaitWithAbort(event, m_timings.replyWaitMs, &m_nResult, 10);
     } else {
         std::lock_guard<std::mutex> guard(m_resultLock);
         m_hEvent.reset();
@@ -791,6 +779,13 @@ BOOL CSendCmdThread::cmd_UP_FILE(const QString &text, int phase)
         m_objPeer.SendLine(text);
         return TRUE;
     }
+    if (m_bUploadCut) {
+        // Answered before the last block, even with "OK": the file did not get through whole.
+        m_bUploadCut = false;
+        WriteLog(nullptr, u"CSendCmdThread::cmd_UP_FILE() reply before the end of the upload\r\n");
+        PostMsg(WM_CMD_UP_FILE_FAILED, 0, LPARAM(0));
+        return TRUE;
+    }
     // Only an acceptance of a request whose file is open starts the upload; an "OK" after the
     // upload (its file closed) must not start it again.
     if (Feedback(text) == QLatin1String("OK") && !m_pfnSendBuf && m_hFile >= 0) {
@@ -816,7 +811,9 @@ void CSendCmdThread::FailUpload()
 void CSendCmdThread::sendbuf_UP_FILE(int flag)
 {
     if (flag) {
-        // The peer said something else than "R": the upload ends here, nothing more is sent.
+        // The peer said something else than "R": the upload ends here, nothing more is sent,
+        // and the reply's handler reports it failed.
+        m_bUploadCut = m_nDoneLen < m_nTotalLen;
         if (m_hFile >= 0) {
             ::close(m_hFile);
             m_hFile = -1;
@@ -930,6 +927,7 @@ BOOL CSendCmdThread::cmd_GET_FAX_LIST_BY_IDX(const QString &text, int phase)
     m_nDoneLen = 0;
     m_pListBuf.reset();
     m_bListFailed = false;
+    m_bUploadCut = false;
     m_objPeer.SendLine(text);
     m_pfnRecvBuf = &CSendCmdThread::recvbuf_GET_FAX_LIST_BY_IDX;
     return TRUE;

@@ -71,7 +71,8 @@ public:
     // only kicks the queue. FALSE when nothing could be started.
     BOOL SendCmd(const QString &request);
 
-    // The waiter: queues the request and waits up to WaitPeriod() (ten slices) for its result.
+    // The waiter: queues the request and waits up to m_timings.replyWaitMs (ten slices) for its
+    // result.
     // A result that comes after the wait gave up is freed, never handed to a later waiter, and
     // the connection is dropped so that the late reply cannot arrive at all.
     struct WaitResult
@@ -86,15 +87,12 @@ public:
             return object.Take<T>();
         }
     };
-    WaitResult SendCmdAndWait(const QString &request);
+    // With an abort word, the wait ends within a slice of it turning nonzero.
+    WaitResult SendCmdAndWait(const QString &request, const std::atomic<int> *abort = nullptr);
     // The pieces of SendCmdAndWait, for callers that queue in their own way (and tests): arm
     // an event for the next result, then collect it (and disarm) after the wait.
     EventHandle ArmWaiter();
     WaitResult FinishWait(DWORD waitResult);
-
-    // Test hook; 10,000 ms by default.
-    static void SetWaitPeriod(DWORD ms);
-    static DWORD WaitPeriod();
 
     // The action table: 30 names, matched exactly; -1 for a name not in it.
     static constexpr int kActionCount = 30;
@@ -203,4 +201,6 @@ private:
     // The fax-list buffer while its headers arrive.
     std::unique_ptr<QByteArray> m_pListBuf;
     bool m_bListFailed = false;
+    // The peer answered an upload before its last block.
+    bool m_bUploadCut = false;
 };

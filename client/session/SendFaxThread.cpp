@@ -47,10 +47,7 @@ CSendFaxThread::CSendFaxThread()
 CSendFaxThread::~CSendFaxThread()
 {
     // The handlers use this object's members: stop the thread before they go.
-    if (IsRunning()) {
-        PostThreadMessage(WM_QUIT, 0, 0);
-        Join(INFINITE);
-    }
+    StopBeforeDestruction();
     WriteLog(nullptr, u"##### CSendFaxThread::~CSendFaxThread()\r\n");
 }
 

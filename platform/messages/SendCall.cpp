@@ -1,5 +1,7 @@
 #include "SendCall.h"
 
+#include <QtGlobal>
+
 CSendCall::CSendCall(std::function<void(bool, LRESULT)> onFinished, Clock::time_point deadline)
     : m_onFinished(std::move(onFinished))
     , m_deadline(deadline)
@@ -55,7 +57,12 @@ bool CSendCall::Wait(DWORD timeoutMs, LRESULT &result)
             m_state = Abandoned;
             return false;
         }
-        m_changed.wait(locker, finished);
+        if (!m_changed.wait_for(locker, std::chrono::milliseconds(timeoutMs), finished)) {
+            qWarning("SendMessage: the handler is still running %u ms past the limit; given up",
+                     unsigned(timeoutMs));
+            m_state = Abandoned;
+            return false;
+        }
     }
     result = m_result;
     return m_state == Done;

@@ -10,7 +10,10 @@
 // The shared state of one synchronous send between the sender and the target's thread.
 // The target claims the call before it runs the handler; a sender whose time ran out abandons
 // a call that nobody claimed yet, so the handler never runs later with a stale lParam. A call
-// already running is waited for to its end: its lParam may point into the sender's memory.
+// already running when the limit passes (its lParam may point into the sender's memory) gets
+// the same time once more to end; a handler that outlives that too (blocked on a user, say)
+// is logged and given up, so that no sender waits without a bound: a sender whose lParam
+// points into its own memory keeps that memory alive or sends to a handler that cannot block.
 class CSendCall
 {
 public:
@@ -28,8 +31,9 @@ public:
     // The target is gone before it claimed the call.
     void Fail();
 
-    // The sender's side: true with the handler's result, false when the target failed, or
-    // nobody claimed the call within timeoutMs (the call is then abandoned).
+    // The sender's side: true with the handler's result, false when the target failed, nobody
+    // claimed the call within timeoutMs (the call is then abandoned), or a claimed call did
+    // not end within a second timeoutMs (its late result is dropped).
     bool Wait(DWORD timeoutMs, LRESULT &result);
 
 private:

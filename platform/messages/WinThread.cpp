@@ -2,6 +2,8 @@
 
 #include "platform/messages/ThreadQueues.h"
 
+#include <QtGlobal>
+
 CWinThread::CWinThread()
     : m_queue(CThreadQueues::Instance().Create())
     , m_exited(CreateEvent(true, false))
@@ -9,13 +11,27 @@ CWinThread::CWinThread()
     m_nThreadID = m_queue->ThreadId();
 }
 
+CWinThread::AutoDeleteFlag &CWinThread::AutoDeleteFlag::operator=(BOOL on)
+{
+    std::lock_guard<std::mutex> locker(m_owner.m_lock);
+    m_value = on;
+    return *this;
+}
+
+CWinThread::AutoDeleteFlag::operator BOOL() const
+{
+    std::lock_guard<std::mutex> locker(m_owner.m_lock);
+    return m_value;
+}
+
 CWinThread::~CWinThread()
 {
+    // An auto-deleting thread deletes its object on its own thread after its run: then there
+    // is nothing left to stop.
+    StopBeforeDestruction();
     std::thread thread;
     {
         std::lock_guard<std::mutex> locker(m_lock);
-        if (m_running)
-            m_queue->Post(MSG(0, WM_QUIT, 0, 0));
         thread = std::move(m_thread);
     }
     if (thread.joinable() && thread.get_id() != std::this_thread::get_id())
@@ -23,6 +39,62 @@ CWinThread::~CWinThread()
     else if (thread.joinable())
         thread.detach();
     CThreadQueues::Instance().Close(m_queue->ThreadId());
+}
+
+void CWinThread::StopBeforeDestruction()
+{
+    while (!Stop(kStopBoundMs)) {
+        {
+            std::lock_guard<std::mutex> locker(m_lock);
+            if (m_threadId == std::this_thread::get_id())
+                break; // deleted by its own handler: the loop is not entered again
+        }
+        qWarning("CWinThread %u: still running %u ms after its stop; waiting on",
+                 unsigned(m_nThreadID),
+                 unsigned(kStopBoundMs));
+    }
+}
+
+BOOL CWinThread::Stop(DWORD timeoutMs)
+{
+    std::shared_ptr<CMessageQueue> queue;
+    {
+        std::lock_guard<std::mutex> locker(m_lock);
+        if (!m_running)
+            return TRUE;
+        queue = m_queue;
+        m_bStop = true;
+    }
+    WakeThread();
+    queue->Post(MSG(0, WM_QUIT, 0, 0));
+    {
+        std::lock_guard<std::mutex> locker(m_lock);
+        if (m_threadId == std::this_thread::get_id())
+            return FALSE; // the loop ends when this handler returns
+    }
+    if (Join(timeoutMs) == WAIT_OBJECT_0)
+        return TRUE;
+    qWarning("CWinThread %u: no end within %u ms of its stop",
+             unsigned(m_nThreadID),
+             unsigned(timeoutMs));
+    return FALSE;
+}
+
+BOOL CWinThread::StopAndDelete(CWinThread *thread, DWORD timeoutMs)
+{
+    if (!thread)
+        return FALSE;
+    if (!thread->Stop(timeoutMs)) {
+        std::lock_guard<std::mutex> locker(thread->m_lock);
+        if (thread->m_running) {
+            // Its run ends later; the object must outlive it, so the thread takes it over.
+            thread->m_bAutoDelete.m_value = TRUE;
+            qWarning("CWinThread %u: left to delete itself", unsigned(thread->m_nThreadID));
+            return FALSE;
+        }
+    }
+    delete thread;
+    return TRUE;
 }
 
 BOOL CWinThread::CreateThread()
@@ -44,8 +116,10 @@ BOOL CWinThread::CreateThread()
     }
     m_exited = CreateEvent(true, false);
     m_running = true;
+    m_bStop = false;
     try {
         m_thread = std::thread([this] { ThreadMain(); });
+        m_threadId = m_thread.get_id();
     } catch (const std::system_error &) {
         m_running = false;
         m_exited->Set();
@@ -74,7 +148,7 @@ void CWinThread::ThreadMain()
         std::lock_guard<std::mutex> locker(m_lock);
         exited = m_exited;
         m_running = false;
-        autoDelete = m_bAutoDelete;
+        autoDelete = m_bAutoDelete.m_value;
         if (autoDelete)
             m_thread.detach();
     }
@@ -150,6 +224,11 @@ int CWinThread::ExitInstance()
 int CWinThread::Run()
 {
     for (;;) {
+        if (m_bStop) {
+            // Stopped: what is still queued is not handled; ExitInstance sees a WM_QUIT.
+            m_msgCur = MSG(0, WM_QUIT, 0, 0);
+            break;
+        }
         m_msgCur = MSG();
         if (CThreadQueues::Current().Get(m_msgCur, INFINITE) <= 0)
             break;

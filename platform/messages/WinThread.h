@@ -18,12 +18,43 @@ class CMessageQueue;
 // freed) and, with m_bAutoDelete set (the default), the object deletes itself on its thread.
 // A thread that ended may be started again: it gets a new queue and a new thread id.
 // The loop needs no Qt; thread timers (SetTimer with no window) come through the same queue.
+//
+// Ending a thread: Stop sets the stop flag (the loop ends after the message in hand), calls
+// WakeThread so that a call blocked in the network returns (a subclass shuts its socket down or
+// aborts its transfer), posts WM_QUIT and joins with a bound. Nothing is killed. An owner that
+// cannot wait longer uses StopAndDelete: a thread still running after the bound is logged and
+// left to delete its own object when it ends, so that nothing it uses is freed under it.
 class CWinThread
 {
 public:
+    // The longest a destructor waits for its thread: above every bounded wait a woken thread
+    // may still be in (a connect, a name look-up, a reply wait).
+    static constexpr DWORD kStopBoundMs = 15000;
+
+    // The auto-delete switch, written by owners on other threads and read by the ending thread:
+    // both go through the thread's one lock.
+    class AutoDeleteFlag
+    {
+    public:
+        AutoDeleteFlag &operator=(BOOL on);
+        operator BOOL() const;
+        AutoDeleteFlag(const AutoDeleteFlag &) = delete;
+        AutoDeleteFlag &operator=(const AutoDeleteFlag &) = delete;
+
+    private:
+        friend class CWinThread;
+        explicit AutoDeleteFlag(CWinThread &owner)
+            : m_owner(owner)
+        {}
+        CWinThread &m_owner;
+        BOOL m_value = TRUE; // guarded by m_owner.m_lock
+    };
+
     CWinThread();
-    // Stops a thread that still runs: posts WM_QUIT and joins it. Subclasses whose handlers use
-    // their own members stop the thread in their own destructor (Join with a bound first).
+    // Stops a thread that still runs (Stop with kStopBoundMs). Subclasses whose handlers use
+    // their own members stop the thread in their own destructor, before those members go. A
+    // destructor cannot keep its object: past the bound it logs and goes on waiting rather
+    // than free what the thread uses (heap owners that must not wait use StopAndDelete).
     virtual ~CWinThread();
     CWinThread(const CWinThread &) = delete;
     CWinThread &operator=(const CWinThread &) = delete;
@@ -41,10 +72,28 @@ public:
     bool IsRunning() const;
     int GetExitCode() const { return m_exitCode.load(); }
 
+    // Ends the thread and waits up to timeoutMs for it (see above). TRUE when the thread is
+    // gone or never ran; FALSE when it still runs (logged). On the thread itself it only asks.
+    // For an object the caller owns (m_bAutoDelete off), as every join.
+    BOOL Stop(DWORD timeoutMs);
+    // Set by Stop until the next CreateThread; long handlers check it between steps.
+    bool IsStopping() const { return m_bStop.load(); }
+    // Stops a heap thread and deletes it. A thread that outlives the bound is logged and becomes
+    // auto-deleting: it deletes its object when it ends. TRUE when the object was deleted here.
+    static BOOL StopAndDelete(CWinThread *thread, DWORD timeoutMs);
+
     DWORD m_nThreadID = 0;
-    BOOL m_bAutoDelete = TRUE;
+    AutoDeleteFlag m_bAutoDelete{*this};
 
 protected:
+    // Called by Stop on the stopping thread: make a blocking call of the thread return (shut
+    // its socket down, abort its transfer, release its waits). Must not block; may run while
+    // the thread runs any handler, and again after it ended.
+    virtual void WakeThread() {}
+    // For destructors of subclasses, before their members go: Stop with kStopBoundMs, and past
+    // the bound a log line per further bound until the thread has ended.
+    void StopBeforeDestruction();
+
     virtual BOOL InitInstance();
     // Default: the wParam of the WM_QUIT that ended the loop.
     virtual int ExitInstance();
@@ -65,5 +114,7 @@ private:
     std::thread m_thread;
     EventHandle m_exited;
     bool m_running = false;
+    std::thread::id m_threadId; // of the current run
+    std::atomic<bool> m_bStop{false};
     std::atomic<int> m_exitCode{0};
 };

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <map>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -45,14 +47,41 @@ QString CWindowRegistry::Folder()
     return folder;
 }
 
+namespace {
+
+// The counter's lock is held for a read and a write; a holder that keeps it longer (stopped,
+// or a stray process) must not block every window's creation: the wait is bounded.
+bool lockWithin(int fd, int timeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    auto pause = std::chrono::milliseconds(1);
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return true;
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            return false;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::milliseconds(20));
+    }
+}
+
+} // namespace
+
 HWND CWindowRegistry::AllocateHandle()
+{
+    return AllocateHandle(kCounterLockTimeoutMs);
+}
+
+HWND CWindowRegistry::AllocateHandle(int lockTimeoutMs)
 {
     const QByteArray path = QFile::encodeName(Folder() + QStringLiteral("counter"));
     const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)
         return 0;
     HWND hwnd = 0;
-    if (::flock(fd, LOCK_EX) == 0) {
+    if (lockWithin(fd, lockTimeoutMs)) {
         char text[32] = {};
         const ssize_t got = ::pread(fd, text, sizeof text - 1, 0);
         qint64 next = got > 0 ? QByteArray(text, int(got)).trimmed().toLongLong() : 0;

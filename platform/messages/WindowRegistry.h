@@ -20,8 +20,11 @@ public:
     // numbers that callers use as flags.
     static constexpr HWND FirstHandle = 0x10000;
 
-    // A new handle, 0 when the counter cannot be used or is exhausted.
+    // A new handle, 0 when the counter cannot be used or is exhausted, or when another process
+    // held its lock for longer than the bound.
+    static constexpr int kCounterLockTimeoutMs = 2000;
     static HWND AllocateHandle();
+    static HWND AllocateHandle(int lockTimeoutMs);
     static bool Write(const WindowRecord &record);
     static void Remove(HWND hwnd);
     // The record of a window whose process is alive.

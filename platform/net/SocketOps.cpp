@@ -10,31 +10,15 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 namespace {
 
-std::atomic<int> g_connectTimeoutMs{5000};
-
-} // namespace
-
-int NetConnectTimeoutMs()
+int getaddrinfoIPv4(const QByteArray &name, in_addr *out)
 {
-    return g_connectTimeoutMs;
-}
-
-void SetNetConnectTimeoutMs(int ms)
-{
-    g_connectTimeoutMs = ms;
-}
-
-int NetResolveIPv4(const QString &host, in_addr *out)
-{
-    // At most the first 256 characters of the name are used.
-    const QByteArray name = host.left(256).toLocal8Bit();
-    if (name.isEmpty())
-        return WSAHOST_NOT_FOUND;
-    if (::inet_pton(AF_INET, name.constData(), out) == 1)
-        return WSA_OK;
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
@@ -50,7 +34,57 @@ int NetResolveIPv4(const QString &host, in_addr *out)
     return WSA_OK;
 }
 
-int NetConnect(int fd, const in_addr &addr, int port, int timeoutMs)
+// Shared by the caller and the helper thread, so that a helper that outlives its caller's
+// wait writes into its own copy.
+struct Lookup
+{
+    std::mutex lock;
+    std::condition_variable done;
+    bool finished = false;
+    int result = WSATRY_AGAIN;
+    in_addr addr{};
+};
+
+} // namespace
+
+int NetResolveIPv4(const QString &host, in_addr *out, int timeoutMs)
+{
+    return NetResolveIPv4With(host, out, timeoutMs, &getaddrinfoIPv4);
+}
+
+int NetResolveIPv4With(const QString &host, in_addr *out, int timeoutMs, const NetResolver &resolver)
+{
+    // At most the first 256 characters of the name are used.
+    const QByteArray name = host.left(256).toLocal8Bit();
+    if (name.isEmpty())
+        return WSAHOST_NOT_FOUND;
+    if (::inet_pton(AF_INET, name.constData(), out) == 1)
+        return WSA_OK;
+    auto lookup = std::make_shared<Lookup>();
+    try {
+        std::thread([lookup, name, resolver] {
+            in_addr addr{};
+            const int r = resolver(name, &addr);
+            std::lock_guard<std::mutex> guard(lookup->lock);
+            lookup->result = r;
+            lookup->addr = addr;
+            lookup->finished = true;
+            lookup->done.notify_all();
+        }).detach();
+    } catch (const std::system_error &) {
+        return WSATRY_AGAIN;
+    }
+    std::unique_lock<std::mutex> guard(lookup->lock);
+    if (!lookup->done.wait_for(guard, std::chrono::milliseconds(qMax(0, timeoutMs)), [&] {
+            return lookup->finished;
+        }))
+        return WSATRY_AGAIN;
+    if (lookup->result == WSA_OK)
+        *out = lookup->addr;
+    return lookup->result;
+}
+
+int NetConnect(int fd, const in_addr &addr, int port, int timeoutMs, const std::atomic<bool> *abort)
 {
     sockaddr_in sa{};
     sa.sin_family = AF_INET;
@@ -74,12 +108,18 @@ int NetConnect(int fd, const in_addr &addr, int port, int timeoutMs)
                     err = ETIMEDOUT;
                     break;
                 }
+                if (abort && *abort) {
+                    err = EINTR;
+                    break;
+                }
                 pollfd p{fd, POLLOUT, 0};
-                const int r = ::poll(&p, 1, static_cast<int>(left));
+                const int r = ::poll(&p, 1, static_cast<int>(qMin<qint64>(left, 100)));
                 if (r < 0 && errno == EINTR)
                     continue;
-                if (r <= 0) {
-                    err = r == 0 ? ETIMEDOUT : errno;
+                if (r == 0)
+                    continue;
+                if (r < 0) {
+                    err = errno;
                     break;
                 }
                 socklen_t len = sizeof err;

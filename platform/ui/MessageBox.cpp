@@ -52,6 +52,29 @@ int MessageBox(HWND owner, const QString &text, const QString &caption, UINT fla
     return IDOK;
 }
 
+void MessageBoxThen(HWND owner,
+                    const QString &text,
+                    const QString &caption,
+                    UINT flags,
+                    std::function<void(int answer)> answered)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || IsGuiThread()) {
+        const int answer = show(owner, text, caption, flags);
+        if (answered)
+            answered(answer);
+        return;
+    }
+    QMetaObject::invokeMethod(
+        app,
+        [owner, text, caption, flags, answered = std::move(answered)] {
+            const int answer = show(owner, text, caption, flags);
+            if (answered)
+                answered(answer);
+        },
+        Qt::QueuedConnection);
+}
+
 void SetMessageBoxHandler(MessageBoxHandler handler)
 {
     QMutexLocker locker(&handlerLock());

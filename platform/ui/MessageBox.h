@@ -33,6 +33,14 @@ constexpr int IDNO = 7;
 // a worker never waits for a user. Without a QCoreApplication (a console program) the box is
 // shown on the calling thread. An empty caption is the platform's default (DefaultCaption).
 int MessageBox(HWND owner, const QString &text, const QString &caption, UINT flags);
+// The same, and answered(answer) runs once the user has answered the box: on the GUI thread
+// (or on the calling thread where the box is shown there). For a worker that must not raise
+// the same box again while one is still open.
+void MessageBoxThen(HWND owner,
+                    const QString &text,
+                    const QString &caption,
+                    UINT flags,
+                    std::function<void(int answer)> answered);
 
 // The programs install the widget implementation at start-up (InstallWidgetUi); tests install
 // a spy (CMessageBoxSpy). The handler runs on the GUI thread, also for boxes that workers ask

@@ -59,12 +59,10 @@ class AdminUpdateThreadTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        CLoginThread::SetTimerPeriods(2000, 10000, 75000);
         MSG msg;
         while (PeekMessage(msg)) {
         }
     }
-    void TearDown() override { CLoginThread::SetTimerPeriods(5000, 10000, 75000); }
 
     QStringList simOptions(const QStringList &script = {})
     {
@@ -88,6 +86,7 @@ protected:
         std::mutex lock;
         {
             CAdminUpdateThread t;
+            t.m_timings.connectMs = 2000;
             t.m_bAutoDelete = FALSE;
             t.m_strServerAddr = sim.address();
             t.m_strUserName = u"admin"_qs;

@@ -35,9 +35,8 @@ class TestSocket : public CClientSocket
 {
 public:
     TestSocket() { SetNotifyThread(GetCurrentThreadId()); }
-    ~TestSocket() override { SetTickSource(nullptr); }
     bool deliver(const QByteArray &chunk) { return DeliverChunk(chunk); }
-    static void useFakeClock() { SetTickSource(&fakeTick); }
+    void useFakeClock() { SetTickSource(&fakeTick); }
 };
 
 // The notifications that reached this thread's queue so far.
@@ -125,8 +124,8 @@ TEST(ClientSocket, OwnKeepAliveIsThrottled)
 {
     LoopbackListener listener;
     drain();
-    TestSocket::useFakeClock();
     TestSocket s;
+    s.useFakeClock();
     ASSERT_TRUE(s.Create());
     ASSERT_TRUE(s.Connect(u"127.0.0.1"_qs, listener.port()));
     const int peer = listener.accept();

@@ -36,15 +36,15 @@ protected:
         c.SetCurrentUserName(u"alice"_qs);
         c.SetCurrentPassword(kStored);
         CLoginThread::SetPortOffset(0);
-        CSendCmdThread::SetWaitPeriod(400);
+        timings.replyWaitMs = 400;
     }
-    void TearDown() override { CSendCmdThread::SetWaitPeriod(10000); }
 
     // Runs the fetcher against the server until it has finished.
     void run(const QString &address, const std::function<void(CGetUserListThread &)> &during = {})
     {
         ClientContext::Instance().SetCurrentServerAddress(address);
-        CGetUserListThread fetcher;
+        CGetUserListThread fetcher(timings);
+        ASSERT_TRUE(fetcher.Start());
         if (during)
             during(fetcher);
         EXPECT_EQ(WaitForSingleObject(fetcher.m_hFinished, 20000), WAIT_OBJECT_0);
@@ -57,6 +57,7 @@ protected:
     }
 
     TempFolder folder;
+    CSessionTimings timings;
 };
 
 } // namespace
@@ -107,7 +108,7 @@ TEST_F(GetUserListTest, NothingToWriteLeavesTheFileAsItWas)
 
 TEST_F(GetUserListTest, AbortStopsBeforeTheNextAccount)
 {
-    CSendCmdThread::SetWaitPeriod(5000);
+    timings.replyWaitMs = 5000;
     FaxSimProcess sim;
     ASSERT_TRUE(sim.start(accounts() + QStringList{u"--cmd-delay"_qs, u">alice<:300"_qs}));
     run(sim.address(), [&](CGetUserListThread &fetcher) {
@@ -121,7 +122,7 @@ TEST_F(GetUserListTest, AbortStopsBeforeTheNextAccount)
 
 TEST_F(GetUserListTest, LostConnectionKeepsTheOldList)
 {
-    CSendCmdThread::SetWaitPeriod(5000);
+    timings.replyWaitMs = 5000;
     auto sim = std::make_unique<FaxSimProcess>();
     ASSERT_TRUE(sim->start(accounts() + QStringList{u"--cmd-delay"_qs, u">slow<:1500"_qs}));
     run(sim->address(), [&](CGetUserListThread &) {

@@ -4,10 +4,12 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/StringTable.h"
 #include "tests/support/FaxSimProcess.h"
+#include "tests/support/ScopedRestore.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QStringList>
 
 #include <mutex>
@@ -32,6 +34,7 @@ public:
         m_strUserName = QStringLiteral("alice");
         m_strPassword = password;
         m_dwOwnerThread = GetCurrentThreadId();
+        m_timings.connectMs = 400;
     }
     ~TestThread() override { Join(5000); }
     bool keepAfterLogin = false;
@@ -81,18 +84,17 @@ class LoginThreadTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        CLoginThread::SetTimerPeriods(400, 10000, 75000);
         CLoginThread::SetPortOffset(0);
         drain();
     }
-    void TearDown() override
-    {
-        CLoginThread::SetTimerPeriods(5000, 10000, 75000);
-        CLoginThread::SetRemoteQuery(nullptr);
-        CLoginThread::SetRemoteAddressFlag(false);
-        CLoginThread::SetCachedServerAddress(QString());
-        SetMessageBoxHandler(nullptr);
-    }
+
+    // The process-wide values of the connections, as they were before the test.
+    ScopedRestore<int> m_offset{&CLoginThread::PortOffset, &CLoginThread::SetPortOffset};
+    ScopedRestore<QString> m_cached{&CLoginThread::CachedServerAddress,
+                                    &CLoginThread::SetCachedServerAddress};
+    ScopedRestore<bool> m_remote{&CLoginThread::RemoteAddressFlag,
+                                 &CLoginThread::SetRemoteAddressFlag};
+    ScopedReset m_boxes{[] { SetMessageBoxHandler(nullptr); }};
 };
 
 } // namespace
@@ -174,6 +176,38 @@ TEST_F(LoginThreadTest, DenyShowsTheBoxAndTheConnectTimerEndsTheAttempt)
     EXPECT_EQ(boxes, QStringList{u"Account or password is incorrect.|Orvane Message"_qs});
 }
 
+TEST_F(LoginThreadTest, RefusedLoginsRaiseOneBoxUntilTheUserAnswersIt)
+{
+    LoadAppStrings(BuildBinFolder(), u"Dunmere"_qs, 1033);
+    // This thread is the GUI thread: the boxes that workers ask for wait for its events.
+    int argc = 1;
+    char name[] = "LoginThreadTest";
+    char *argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    int boxes = 0; // touched on this thread only
+    SetMessageBoxHandler([&](HWND, const QString &, const QString &, UINT) {
+        ++boxes;
+        return IDOK;
+    });
+    FaxSimProcess sim;
+    ASSERT_TRUE(sim.start(simOptions()));
+    const auto refusedLogin = [&] {
+        TestThread t(sim.address(), QString(128, QLatin1Char('b')));
+        ASSERT_TRUE(t.Start());
+        EXPECT_EQ(nextMessage(), WM_LOGIN_THREAD_LOST);
+        EXPECT_EQ(t.Join(5000), WAIT_OBJECT_0);
+    };
+    // Three refusals while the first box is still unanswered: one box.
+    for (int i = 0; i < 3; ++i)
+        refusedLogin();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(boxes, 1);
+    // Answered: the next refusal raises it again.
+    refusedLogin();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(boxes, 2);
+}
+
 TEST_F(LoginThreadTest, GreetingsOfOtherServicesAreNotAnswered)
 {
     for (const QString &name : {u"ORVANE_RECV_FAX"_qs, u"ORVANE_UNI"_qs}) {
@@ -226,10 +260,12 @@ TEST_F(LoginThreadTest, SilentServerAndUnreachableServer)
 
 TEST_F(LoginThreadTest, KeepAliveSendsPingsAndExpiresOnSilence)
 {
-    CLoginThread::SetTimerPeriods(5000, 100, 600);
     FaxSimProcess sim;
     ASSERT_TRUE(sim.start(simOptions() + QStringList{u"--ping-ms"_qs, u"0"_qs}));
     TestThread t(sim.address());
+    t.m_timings.connectMs = 5000;
+    t.m_timings.pingMs = 100;
+    t.m_timings.keepAliveMs = 600;
     t.keepAfterLogin = true;
     ASSERT_TRUE(t.Start());
     // Own keep-alives do not count as traffic: the server's silence ends the connection.
@@ -242,13 +278,13 @@ TEST_F(LoginThreadTest, RemoteAddressIsQueriedAgainAfterAFailure)
     FaxSimProcess sim;
     ASSERT_TRUE(sim.start(simOptions()));
     QString asked;
-    CLoginThread::SetRemoteQuery([&](const QString &id) {
-        asked = id;
-        return sim.address();
-    });
     CLoginThread::SetCachedServerAddress(u"127.0.0.1"_qs); // nothing listens at 3007 + 0 there
     CLoginThread::SetRemoteAddressFlag(true);
     TestThread t(u"orv://ab12"_qs);
+    t.m_remoteQuery = [&](const QString &id) {
+        asked = id;
+        return sim.address();
+    };
     ASSERT_TRUE(t.Start());
     EXPECT_EQ(nextMessage(), WM_LOGIN_THREAD_DONE);
     t.Join(5000);
@@ -265,16 +301,16 @@ TEST_F(LoginThreadTest, AfterALossTheIdentifierLeadsToTheServersNewAddress)
     ASSERT_TRUE(moved.start(simOptions()));
     QStringList asked;
     std::mutex lock;
-    CLoginThread::SetRemoteQuery([&](const QString &id) {
-        std::lock_guard<std::mutex> guard(lock);
-        asked << id;
-        return moved.address();
-    });
     // Where the dialog found the server: the cached address and the offset of its port.
     CLoginThread::SetCachedServerAddress(u"127.0.0.1"_qs);
     CLoginThread::SetPortOffset(first->basePort() - 3001);
     CLoginThread::SetRemoteAddressFlag(true);
     TestThread t(u"ORV://ab12"_qs);
+    t.m_remoteQuery = [&](const QString &id) {
+        std::lock_guard<std::mutex> guard(lock);
+        asked << id;
+        return moved.address();
+    };
     t.keepAfterLogin = true;
     t.keepAfterLoss = true;
     ASSERT_TRUE(t.Start());

@@ -8,6 +8,7 @@
 #include "platform/text/Utf16Field.h"
 #include "tests/support/FaxSimProcess.h"
 #include "tests/support/OtherAccount.h"
+#include "tests/support/ScopedRestore.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/ZoneGuard.h"
 
@@ -50,6 +51,9 @@ public:
         m_strUserName = QStringLiteral("alice");
         m_strPassword = kStored;
         m_dwOwnerThread = GetCurrentThreadId();
+        m_timings.connectMs = 300;
+        m_timings.reconnectBaseMs = 50;
+        m_timings.reconnectSpreadMs = 1;
     }
 };
 
@@ -91,21 +95,17 @@ protected:
         ClientContext::Instance().SetProgramFolder(m_program.path());
         ClientContext::Instance().SetCurrentServerAddress(QString());
         ClientContext::Instance().SetNewServerAddress(QString());
-        CLoginThread::SetTimerPeriods(300, 10000, 75000);
         CLoginThread::SetPortOffset(0);
-        CRecvFaxThread::SetReconnectDelay(50, 1);
         MSG msg;
         while (PeekMessage(msg)) {
         }
         m_clock.start();
     }
-    void TearDown() override
-    {
-        CLoginThread::SetTimerPeriods(5000, 10000, 75000);
-        CRecvFaxThread::SetReconnectDelay(5000, 10000);
-        CRecvFaxThread::SetMainThread(nullptr);
-        CRecvFaxStore::SetWriteFunction(nullptr);
-    }
+    // Process-wide values and hooks, put back whatever the test did with them.
+    ScopedRestore<int> m_offset{&CLoginThread::PortOffset, &CLoginThread::SetPortOffset};
+    ScopedRestore<CRecvFaxThread *> m_main{&CRecvFaxThread::MainThread,
+                                           &CRecvFaxThread::SetMainThread};
+    ScopedReset m_write{[] { CRecvFaxStore::SetWriteFunction(nullptr); }};
 
     bool StartSim(const QStringList &commands, int permission = 0, const QStringList &more = {})
     {

@@ -21,6 +21,7 @@
 #include <QStringList>
 
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -104,24 +105,23 @@ protected:
     void SetUp() override
     {
         drain();
-        CLoginThread::SetTimerPeriods(2000, 10000, 75000);
+        timings.connectMs = 2000;
         CLoginThread::SetPortOffset(0);
-        CSendCmdThread::SetWaitPeriod(10000);
         ClientContext::Instance().SetCurrentUserName(u"alice"_qs);
         ClientContext::Instance().SetCurrentPassword(kStored);
     }
     void TearDown() override
     {
-        CLoginThread::SetTimerPeriods(5000, 10000, 75000);
-        CSendCmdThread::SetWaitPeriod(10000);
         SetMessageBoxHandler(nullptr);
         drain();
     }
 
+public:
     // A connection owned by the test thread; the object outlives its runs.
     std::unique_ptr<CSendCmdThread> connect(const QString &address, bool keep = false)
     {
         auto t = std::make_unique<CSendCmdThread>(address);
+        t->m_timings = timings;
         t->m_bAutoDelete = FALSE;
         t->m_dwOwnerThread = GetCurrentThreadId();
         t->m_bKeepConnect = keep ? TRUE : FALSE;
@@ -132,6 +132,8 @@ protected:
         t.PostThreadMessage(WM_QUIT, 0, 0);
         t.Join(5000);
     }
+
+    CSessionTimings timings; // given to every connection the test makes
 };
 
 } // namespace
@@ -378,7 +380,7 @@ TEST_F(SendCmdTest, EndsWithoutAReply)
 
     // Denied login: the loss, then the notice.
     SetMessageBoxHandler([](HWND, const QString &, const QString &, UINT) { return IDOK; });
-    CLoginThread::SetTimerPeriods(300, 10000, 75000);
+    timings.connectMs = 300;
     ClientContext::Instance().SetCurrentPassword(QString(128, QLatin1Char('b')));
     auto denied = connect(sim.address());
     ClientContext::Instance().SetCurrentPassword(kStored);
@@ -389,7 +391,7 @@ TEST_F(SendCmdTest, EndsWithoutAReply)
 
 TEST_F(SendCmdTest, LateReplyIsNotHandedToTheNextRequest)
 {
-    CSendCmdThread::SetWaitPeriod(300);
+    timings.replyWaitMs = 300;
     FaxSimProcess sim;
     ASSERT_TRUE(sim.start(simOptions({u"--cmd-delay"_qs, u">slow<:800"_qs})));
     auto t = connect(sim.address(), true);
@@ -543,7 +545,7 @@ TEST_F(SendCmdTest, ShortFileAndCorruptLengthEndWithAFailure)
     }
     // A download announced longer than what comes: no completion; the silence ends it.
     ASSERT_TRUE(server.write(u"d.bin"_qs, randomBytes(100)));
-    CLoginThread::SetTimerPeriods(2000, 10000, 600);
+    timings.keepAliveMs = 600;
     for (const QString &length : {u"5000"_qs, u"-5"_qs, u"12x"_qs, u"99999999999"_qs}) {
         FaxSimProcess sim;
         ASSERT_TRUE(
@@ -672,6 +674,12 @@ TEST_F(SendCmdTest, UploadEndsOnAnyOtherReplyAndNeverRestarts)
                             "send <ACTION>UP_FILE</ACTION><FEEDBACK>OK</FEEDBACK>\n"
                             "expect <UPLOAD>START</UPLOAD>\nsend R\nrecvraw 100\n"
                             "send <ACTION>UP_FILE</ACTION><FEEDBACK>OK</FEEDBACK>\n"));
+    // The server says "OK" before the last block: the owner hears that the upload failed.
+    ASSERT_TRUE(local.write(u"early.txt"_qs,
+                            "[ORVANE_CMD]\nexpect UP_FILE\n"
+                            "send <ACTION>UP_FILE</ACTION><FEEDBACK>OK</FEEDBACK>\n"
+                            "expect <UPLOAD>START</UPLOAD>\nsend R\nrecvraw 1200\n"
+                            "send <ACTION>UP_FILE</ACTION><FEEDBACK>OK</FEEDBACK>\n"));
     struct Case
     {
         const char *script;
@@ -680,6 +688,10 @@ TEST_F(SendCmdTest, UploadEndsOnAnyOtherReplyAndNeverRestarts)
         std::vector<UINT> expected;
     };
     const Case cases[] = {
+        {"early.txt",
+         "f.bin",
+         3000,
+         {WM_CMD_UP_FILE_LEN, WM_CMD_UP_FILE_SENT, WM_CMD_UP_FILE_FAILED}},
         {"refuse.txt",
          "f.bin",
          3000,
@@ -760,4 +772,83 @@ TEST_F(SendCmdTest, ReplyWithoutActionIsJoinedAndUnknownActionsAreShown)
     EXPECT_TRUE(sim.log().contains(u"<< <ACTION>GET_TIME_SETTING</ACTION>"_qs));
     std::lock_guard<std::mutex> guard(lock);
     EXPECT_EQ(boxes, QStringList{u"xyz|"_qs});
+}
+
+TEST_F(SendCmdTest, RunEndedByItsOwnerLogsInAgainBeforeTwoQuickRequests)
+{
+    // The first run ends through WM_QUIT while logged in; the next two requests, sent at once,
+    // must both wait for the new login and both be answered.
+    FaxSimProcess sim;
+    ASSERT_TRUE(sim.start(simOptions()));
+    auto t = connect(sim.address(), true);
+    ASSERT_TRUE(t->SendCmd(CmdRequest(u"GET_NETWORK_SETTING"_qs)));
+    ASSERT_EQ(ids(collect(WM_CMD_NETWORK_DATA)).back(), WM_CMD_NETWORK_DATA);
+    stop(*t);
+    drain();
+    ASSERT_TRUE(t->SendCmd(CmdRequest(u"GET_NETWORK_SETTING"_qs)));
+    ASSERT_TRUE(t->SendCmd(CmdRequest(u"GET_NETWORK_SETTING"_qs)));
+    const std::vector<MSG> got = collect(WM_CMD_NETWORK_DATA, 2);
+    ASSERT_EQ(countOf(got, WM_CMD_NETWORK_DATA), 2u);
+    for (const MSG &m : got) {
+        if (m.message == WM_CMD_NETWORK_DATA) {
+            EXPECT_EQ(m.wParam, 20u);
+        }
+    }
+    EXPECT_EQ(countOf(got, WM_CMD_NO_REPLY), 0u);
+    EXPECT_EQ(occurrences(sim.log(), u"<< <ACTION>LOGIN</ACTION>"_qs), 2);
+    stop(*t);
+}
+
+// A server that asks for every block of a 64 MB upload at once and then reads nothing, and a
+// connection uploading to it.
+constexpr int kStallBlock = 4 * 1024 * 1024;
+constexpr int kStallBlocks = 16;
+
+std::unique_ptr<CSendCmdThread> startStalledUpload(SendCmdTest &test,
+                                                   TempFolder &local,
+                                                   FaxSimProcess &sim)
+{
+    EXPECT_TRUE(local.write(u"big.bin"_qs, QByteArray(kStallBlock * kStallBlocks, 'x')));
+    QByteArray script = "[ORVANE_CMD]\nexpect UP_FILE\n"
+                        "send <ACTION>UP_FILE</ACTION><FEEDBACK>OK</FEEDBACK>\n"
+                        "expect <UPLOAD>START</UPLOAD>\n";
+    for (int i = 0; i < kStallBlocks; ++i)
+        script += "send R\n";
+    script += "sleep 60000\n";
+    EXPECT_TRUE(local.write(u"stall.txt"_qs, script));
+    EXPECT_TRUE(sim.start(simOptions({u"--script"_qs, local.file(u"stall.txt"_qs)})));
+    auto t = test.connect(sim.address());
+    t->m_strFilePath = local.file(u"big.bin"_qs);
+    EXPECT_TRUE(
+        t->SendCmd(*CmdUpFileRequest(u"big.bin"_qs, kStallBlock, kStallBlock * kStallBlocks)));
+    return t;
+}
+
+TEST_F(SendCmdTest, ServerThatStopsReadingEndsTheUploadWithItsFailure)
+{
+    // The upload fails within the send limit, and the connection can be deleted at once.
+    TempFolder local;
+    FaxSimProcess sim;
+    timings.sendMs = 500;
+    auto t = startStalledUpload(*this, local, sim);
+    const std::vector<MSG> got = collect(WM_CMD_UP_FILE_FAILED, 1, 30000);
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.back().message, WM_CMD_UP_FILE_FAILED);
+    EXPECT_EQ(countOf(got, WM_CMD_UP_FILE_DONE), 0u);
+    EXPECT_TRUE(t->Stop(CWinThread::kStopBoundMs));
+    t.reset();
+}
+
+TEST_F(SendCmdTest, OwnerEndsAnUploadBlockedInItsSend)
+{
+    TempFolder local;
+    FaxSimProcess sim;
+    timings.sendMs = 120000;
+    auto t = startStalledUpload(*this, local, sim);
+    // The upload starts; its first block alone fills the buffers, and the send waits on the
+    // server.
+    ASSERT_EQ(ids(collect(WM_CMD_UP_FILE_LEN)).back(), WM_CMD_UP_FILE_LEN);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(t->Stop(3000));
+    t.reset();
 }

@@ -100,14 +100,13 @@ protected:
     void SetUp() override
     {
         LoadAppStrings(BuildBinFolder(), u"Dunmere"_qs, 1033);
-        CLoginThread::SetTimerPeriods(2000, 10000, 75000);
+        m_timings.connectMs = 2000;
         ClientContext::Instance().SetProgramFolder(m_home.path());
         ClientContext::Instance().SetCurrentUserName(kAccount);
         MSG msg;
         while (PeekMessage(msg)) {
         }
     }
-    void TearDown() override { CLoginThread::SetTimerPeriods(5000, 10000, 75000); }
 
     QStringList simOptions() const
     {
@@ -135,6 +134,7 @@ protected:
     std::vector<Event> send(const FaxSimProcess &sim, CFaxRecord record)
     {
         CSendFaxThread t;
+        t.m_timings = m_timings;
         t.m_bAutoDelete = FALSE;
         t.m_strServerAddr = sim.address();
         t.m_strUserName = kAccount;
@@ -172,6 +172,7 @@ protected:
     }
 
     TempFolder m_home;
+    CSessionTimings m_timings; // given to every connection the test makes
 };
 
 const std::vector<UINT> kAccepted
@@ -355,7 +356,8 @@ TEST_F(SendFaxThreadTest, LossDuringTheUploadReportsTheFailure)
     putFax(u"out.tif"_qs, encrypted(faxImage(5000)));
     FaxSimProcess sim;
     // The server takes one block and falls silent: the keep-alive gives up on it.
-    CLoginThread::SetTimerPeriods(2000, 100, 600);
+    m_timings.pingMs = 100;
+    m_timings.keepAliveMs = 600;
     ASSERT_TRUE(sim.start(scriptOptions({u"expect SENDFAX"_qs, u"send R"_qs, u"recvraw 1200"_qs})
                           + QStringList{u"--ping-ms"_qs, u"0"_qs}));
     const std::vector<Event> events = send(sim, makeRecord(u"out.tif"_qs));
