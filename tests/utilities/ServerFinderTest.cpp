@@ -2,7 +2,13 @@
 
 #include "platform/ui/StringTable.h"
 
+#include "tests/support/GuiTest.h"
+
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFontDatabase>
+#include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -27,6 +33,30 @@ uint16_t freeUdpPort()
     ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len);
     ::close(fd);
     return ntohs(a.sin_port);
+}
+
+// A picture of the console text, black on white as a terminal shows it, to look at.
+void saveConsolePicture(const QByteArray &text, const QString &name)
+{
+    TestApplication();
+    const QStringList lines = QString::fromLocal8Bit(text).remove(u'\r').split(u'\n');
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPointSize(9);
+    const QFontMetrics metrics(font);
+    int width = 0;
+    for (const QString &line : lines)
+        width = qMax(width, metrics.horizontalAdvance(line));
+    QImage image(width + 16, int(lines.size()) * metrics.height() + 16, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(QColor(0xC0, 0xC0, 0xC0));
+    for (int i = 0; i < lines.size(); ++i)
+        painter.drawText(8, 8 + i * metrics.height() + metrics.ascent(), lines[i]);
+    painter.end();
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+    QDir().mkpath(folder);
+    image.save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
 void sendTo(uint16_t port, const QByteArray &payload)
@@ -109,6 +139,7 @@ TEST_F(ServerFinderTest, PrintsEachAnnouncementWithItsSender)
                                     "program to accept connection.\r\n"
                                     "Start capturing broadcast packages from server ....\r\n"));
     EXPECT_EQ(keyWaits, 0);
+    saveConsolePicture(output(), QStringLiteral("Skelvin"));
 }
 
 TEST_F(ServerFinderTest, PortInUseTellsSoAndWaitsForAKey)
