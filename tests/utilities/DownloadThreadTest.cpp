@@ -262,9 +262,28 @@ TEST_F(DownloadThreadTest, ServerIgnoringTheRangeRestartsTheFile)
     EXPECT_EQ(launcher->opened().size(), 1);
 }
 
+TEST_F(DownloadThreadTest, RefusedRangeFallsBackToTheWholeFile)
+{
+    const QByteArray a = pattern(20000);
+    UpdateTestServer::Reply refusing{200, a};
+    refusing.rangeRefusal = 416;
+    server.set("/a.exe", refusing);
+    const QByteArray list = offer(entry("/a.exe", crcOf(a)));
+    home.write(QStringLiteral("Update/DownList.dat"), list);
+    home.write(QStringLiteral("Update/a.exe"), a.left(5000));
+
+    worker().Run();
+
+    EXPECT_EQ(home.read(QStringLiteral("Update/a.exe")), a);
+    const QList<QByteArray> gets = server.requestsFor("/a.exe");
+    ASSERT_EQ(gets.size(), 3); // size, refused range, whole file
+    EXPECT_TRUE(gets[1].contains("Range:bytes=5000-"));
+    EXPECT_FALSE(gets[2].contains("Range"));
+}
+
 TEST_F(DownloadThreadTest, NoServerWithinTheLimit)
 {
-    // A server that takes the request and never answers, and a port nobody listens on.
+    // A server that takes the request and never answers (a dead port: FilesThatCannotBeSized).
     UpdateTestServer::Reply silent;
     silent.neverAnswer = true;
     server.set("/", silent);

@@ -124,7 +124,10 @@ void UpdateTestServer::answer(int c)
                 from = spec.mid(6, spec.indexOf('-') - 6).toLongLong();
         }
     }
-    if (from >= 0 && status == 200 && !reply.ignoreRange && from < body.size()) {
+    if (from >= 0 && reply.rangeRefusal) {
+        status = reply.rangeRefusal;
+        body = "refused";
+    } else if (from >= 0 && status == 200 && !reply.ignoreRange && from < body.size()) {
         status = 206;
         extra = "Content-Range: bytes " + QByteArray::number(from) + "-"
                 + QByteArray::number(body.size() - 1) + "/" + QByteArray::number(body.size())

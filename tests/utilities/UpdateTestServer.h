@@ -20,6 +20,7 @@ public:
         QByteArray body;
         bool withLength = true;
         bool ignoreRange = false;
+        int rangeRefusal = 0;     // the status that answers a range request (416), when set
         qsizetype cutAfter = -1;  // close after this many body bytes, once:
         int cutOnRequest = 1;     // on this request to the path (1: the next one)
         int delayPerBlockMs = 0;  // pause between 1 KiB blocks of the body

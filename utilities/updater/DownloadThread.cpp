@@ -362,6 +362,10 @@ QString CDownloadThread::FetchFile(UpdateFile &file)
           && (transfer.status < 200 || transfer.status > 299
               || (transfer.status == 206 && !(resume && transfer.rangeStart == have)));
     if (!ok || writeFailed || badStatus) {
+        // A server that refuses the range would refuse it on every try: the next one fetches
+        // the whole file.
+        if (resume && transfer.status >= 400 && transfer.status <= 499)
+            QFile::remove(path);
         std::lock_guard<std::mutex> guard(m_lock);
         m_lastError = writeFailed ? out.errorString()
                       : !transfer.errorText.isEmpty()
