@@ -119,16 +119,17 @@ size_t onHeader(char *data, size_t size, size_t count, void *user)
         r.contentLength = ok && n >= 0 ? n : -1;
     } else if (name == "content-range") {
         // "bytes FIRST-LAST/TOTAL", TOTAL may be "*"
-        const QByteArray spec = value.startsWith("bytes") ? value.mid(5).trimmed() : QByteArray();
-        const qsizetype dash = spec.indexOf('-');
-        const qsizetype slash = spec.indexOf('/');
+        const QByteArray rangeText = value.startsWith("bytes") ? value.mid(5).trimmed()
+                                                               : QByteArray();
+        const qsizetype dash = rangeText.indexOf('-');
+        const qsizetype slash = rangeText.indexOf('/');
         bool ok = false;
         if (dash > 0) {
-            const qint64 first = spec.left(dash).toLongLong(&ok);
+            const qint64 first = rangeText.left(dash).toLongLong(&ok);
             r.rangeStart = ok && first >= 0 ? first : -1;
         }
         if (slash > 0) {
-            const qint64 total = spec.mid(slash + 1).toLongLong(&ok);
+            const qint64 total = rangeText.mid(slash + 1).toLongLong(&ok);
             r.rangeTotal = ok && total >= 0 ? total : -1;
         }
     }

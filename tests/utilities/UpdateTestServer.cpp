@@ -119,9 +119,9 @@ void UpdateTestServer::answer(int c)
     for (const QByteArray &line : head.split('\n')) {
         const QByteArray l = line.trimmed().toLower();
         if (l.startsWith("range:")) {
-            QByteArray spec = l.mid(6).trimmed();
-            if (spec.startsWith("bytes="))
-                from = spec.mid(6, spec.indexOf('-') - 6).toLongLong();
+            QByteArray rangeText = l.mid(6).trimmed();
+            if (rangeText.startsWith("bytes="))
+                from = rangeText.mid(6, rangeText.indexOf('-') - 6).toLongLong();
         }
     }
     if (from >= 0 && reply.rangeRefusal) {
