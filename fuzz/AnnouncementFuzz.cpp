@@ -1,0 +1,20 @@
+// LAN announcements as anyone on the network may send them to the listener's port: any bytes.
+#include "utilities/finder/ServerFinder.h"
+
+#include <cstdint>
+#include <cstring>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    uint32_t sender = 0;
+    if (size >= 4)
+        std::memcpy(&sender, data, 4);
+    const char *payload = reinterpret_cast<const char *>(data);
+    const QByteArray line = AnnouncementLine(payload, size, sender);
+    // One line: at most 255 payload bytes, no NUL, " from " and a dotted address.
+    const qsizetype from = line.lastIndexOf(" from ");
+    if (from < 0 || from > 255 || line.left(from).contains('\0') || !line.endsWith("\r\n")
+        || line.size() > 255 + 6 + 15 + 2)
+        __builtin_trap();
+    return 0;
+}

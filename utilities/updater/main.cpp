@@ -1,0 +1,35 @@
+// Hollit: checks for a newer client, downloads and verifies it, and starts its package.
+// Started by the client with the update query as its only argument.
+
+#include "utilities/updater/HollitApp.h"
+#include "utilities/updater/ui/HollitDlg.h"
+
+#include "platform/kernel/ProgramFolder.h"
+#include "platform/text/CodePage.h"
+#include "platform/ui/StringTable.h"
+#include "platform/ui/widgets/WidgetUi.h"
+
+#include <QApplication>
+#include <QStringList>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    // The window starts hidden and the question box may be the only window for a while.
+    app.setQuitOnLastWindowClosed(false);
+    InstallWidgetUi();
+
+    CHollitApp hollit;
+    hollit.m_programFolder = DefaultProgramFolder();
+    LoadAppStrings(hollit.m_programFolder, QStringLiteral("Hollit"), UserLanguage());
+    if (!hollit.ClaimInstance([] { QApplication::beep(); }))
+        return 0;
+    const QStringList args = app.arguments();
+    hollit.m_query = args.size() > 1 ? args.mid(1).join(u' ') : QString();
+
+    CHollitDlg dialog(hollit.m_programFolder, hollit.m_query);
+    QObject::connect(&dialog, &QDialog::finished, &app, &QApplication::quit);
+    if (!dialog.Start())
+        return 1;
+    return app.exec();
+}
