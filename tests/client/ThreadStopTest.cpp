@@ -1,7 +1,7 @@
 // Every connection thread ends within its bound when its owner ends it while it is blocked in
 // the network, and its object is destroyed only after the thread is gone (the sanitizers see
 // any use after free).
-#include "client/app/ClientContext.h"
+#include "client/core/ClientContext.h"
 #include "client/session/AdminUpdateThread.h"
 #include "client/session/GetUserListThread.h"
 #include "client/session/LoginThread.h"
