@@ -1,6 +1,7 @@
 // Post-to-delivery latency and throughput of the message layer, in one process (a worker
-// thread's queue; a window on the Qt loop) and across processes (msg_peer, built with the
-// tests, echoes WM_USER+3 back and answers a send of WM_USER+2).
+// thread's queue; a window on the Qt loop) and across processes: this program started again
+// with "--peer <hwnd>" echoes WM_USER+3 back and answers a send of WM_USER+2. Beside them, the
+// floor: a datagram echoed by a forked child over two bound Unix sockets, in plain C calls.
 #include "platform/messages/Event.h"
 #include "platform/messages/MessageWindow.h"
 #include "platform/messages/Messages.h"
@@ -8,14 +9,24 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -57,11 +68,15 @@ protected:
     }
 };
 
+// Runs the Qt loop until done; sleeps while nothing arrives, as a program waiting for its
+// answer does (a timer bounds each sleep).
 void pumpUntil(const std::function<bool()> &done)
 {
     QDeadlineTimer deadline(30000);
+    QTimer tick;
+    tick.start(100);
     while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
 void BM_ThreadPostLatency(benchmark::State &state)
@@ -123,6 +138,42 @@ void BM_WindowPostThroughput(benchmark::State &state)
 }
 BENCHMARK(BM_WindowPostThroughput)->Arg(1000)->UseRealTime();
 
+// The other process's window: echoes the round trip's message, answers the send.
+class CPeerWindow : public CMessageWindow
+{
+public:
+    HWND m_reportTo = 0;
+    ~CPeerWindow() override { DestroyHandle(); }
+
+protected:
+    LRESULT WindowProc(MSG &msg) override
+    {
+        switch (msg.message) {
+        case WM_CLOSE:
+            QCoreApplication::quit();
+            return 0;
+        case WM_USER + 2:
+            return LRESULT(msg.wParam) + msg.lParam;
+        case WM_BENCH:
+            PostMessage(m_reportTo, WM_BENCH, msg.wParam, msg.lParam);
+            return 0;
+        default:
+            return 0;
+        }
+    }
+};
+
+int RunPeer(const char *reportTo)
+{
+    CPeerWindow window;
+    window.m_reportTo = HWND(std::atoi(reportTo));
+    if (!window.CreateHandle(true))
+        return 1;
+    std::printf("READY %d\n", window.GetSafeHwnd());
+    std::fflush(stdout);
+    return QCoreApplication::exec();
+}
+
 // The other process, with this process's collecting window.
 struct PeerFixture
 {
@@ -133,8 +184,8 @@ struct PeerFixture
     PeerFixture()
     {
         collector.CreateHandle(true);
-        process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../tests/msg_peer"),
-                      {QString::number(collector.GetSafeHwnd()), QStringLiteral("0")});
+        process.start(QCoreApplication::applicationFilePath(),
+                      {QStringLiteral("--peer"), QString::number(collector.GetSafeHwnd())});
         process.waitForStarted(10000);
         QByteArray line;
         while (!line.contains('\n') && process.waitForReadyRead(10000))
@@ -153,7 +204,7 @@ void BM_CrossProcessPostRoundTrip(benchmark::State &state)
 {
     PeerFixture fixture;
     if (!fixture.peer) {
-        state.SkipWithError("msg_peer did not start");
+        state.SkipWithError("the peer did not start");
         return;
     }
     long expected = 0;
@@ -165,12 +216,62 @@ void BM_CrossProcessPostRoundTrip(benchmark::State &state)
 }
 BENCHMARK(BM_CrossProcessPostRoundTrip)->UseRealTime();
 
+// The floor of a cross-process post and echo: sendto and recv on two bound datagram sockets,
+// the echo done by a forked child.
+void BM_UnixDatagramRoundTrip(benchmark::State &state)
+{
+    QTemporaryDir folder;
+    const QByteArray here = QFile::encodeName(folder.path() + QStringLiteral("/a"));
+    const QByteArray there = QFile::encodeName(folder.path() + QStringLiteral("/b"));
+    auto bound = [](const QByteArray &path, sockaddr_un &address) {
+        std::memset(&address, 0, sizeof address);
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
+        return fd;
+    };
+    sockaddr_un hereAddress, thereAddress;
+    const int mine = bound(here, hereAddress);
+    const int theirs = bound(there, thereAddress);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        char packet[64];
+        for (;;) {
+            const ssize_t got = ::recv(theirs, packet, sizeof packet, 0);
+            if (got <= 0)
+                ::_exit(0);
+            ::sendto(theirs,
+                     packet,
+                     size_t(got),
+                     0,
+                     reinterpret_cast<sockaddr *>(&hereAddress),
+                     sizeof hereAddress);
+        }
+    }
+    ::close(theirs);
+    char packet[48] = {};
+    for (auto _ : state) {
+        ::sendto(mine,
+                 packet,
+                 sizeof packet,
+                 0,
+                 reinterpret_cast<sockaddr *>(&thereAddress),
+                 sizeof thereAddress);
+        ::recv(mine, packet, sizeof packet, 0);
+    }
+    ::kill(child, SIGTERM);
+    ::waitpid(child, nullptr, 0);
+    ::close(mine);
+}
+BENCHMARK(BM_UnixDatagramRoundTrip)->UseRealTime();
+
 void BM_CrossProcessPostThroughput(benchmark::State &state)
 {
     const int batch = int(state.range(0));
     PeerFixture fixture;
     if (!fixture.peer) {
-        state.SkipWithError("msg_peer did not start");
+        state.SkipWithError("the peer did not start");
         return;
     }
     long expected = 0;
@@ -189,7 +290,7 @@ void BM_CrossProcessSend(benchmark::State &state)
 {
     PeerFixture fixture;
     if (!fixture.peer) {
-        state.SkipWithError("msg_peer did not start");
+        state.SkipWithError("the peer did not start");
         return;
     }
     LRESULT result = 0;
@@ -202,10 +303,14 @@ BENCHMARK(BM_CrossProcessSend)->UseRealTime();
 
 int main(int argc, char **argv)
 {
-    // A runtime folder of its own, so that the benchmark never meets the user's windows.
+    // A runtime folder of its own, so that the benchmark never meets the user's windows; the
+    // peer, started from here, inherits it.
     QTemporaryDir runtime;
-    ::setenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit().constData(), 1);
+    if (!(argc == 3 && std::strcmp(argv[1], "--peer") == 0))
+        ::setenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit().constData(), 1);
     QCoreApplication app(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], "--peer") == 0)
+        return RunPeer(argv[2]);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,11 +1,11 @@
 // A 2 MB fax uploaded over loopback through the send-fax connection (login, SENDFAX, one
-// 1200-byte block per "R" of the server, RECV_OK), beside a plain TCP copy of the same bytes
-// (connect, send everything, the receiver acknowledges the last byte). Both include their
-// connection set-up; the upload also reads and decrypts the fax file. The simulator runs in
-// this process. Build without sanitizers to measure:
+// 1200-byte block per "R" of the server, RECV_OK), beside the floor of the same paced
+// protocol in plain C calls between two threads, and a plain TCP copy of the same bytes. All
+// include their connection set-up; the upload also reads and decrypts the fax file and
+// starts its threads (the connection's, its receive thread, the simulator's session), which
+// the floor does not. The simulator runs in this process. Build without sanitizers:
 //   cmake -S . -B build-rel -G Ninja -DCMAKE_BUILD_TYPE=Release && ninja -C build-rel bench_sendfax
-// The upload pays one round trip per block (about 1750 for 2 MB): on a busy 8-core machine it
-// took a median of 119 ms against 0.68 ms for the plain copy, about 175 times as long.
+// and run with --benchmark_enable_random_interleaving=true --benchmark_repetitions=N.
 #include "client/core/ClientContext.h"
 #include "client/session/SendFaxThread.h"
 #include "client/store/FaxRecord.h"
@@ -25,6 +25,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <memory>
@@ -134,6 +135,83 @@ void BM_SendFaxUpload(benchmark::State &state)
     state.SetBytesProcessed(int64_t(state.iterations()) * (kFaxSize + 1024));
 }
 BENCHMARK(BM_SendFaxUpload)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The floor of the paced protocol: the same bytes in 1200-byte blocks, each asked for by the
+// 4-byte "R" message, over one loopback connection, between two threads in plain C calls.
+void BM_PacedPingPong(benchmark::State &state)
+{
+    const QByteArray bytes = fixture().plain + QByteArray(1024, 'h');
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    if (::bind(listener, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0
+        || ::listen(listener, 4) != 0
+        || ::getsockname(listener, reinterpret_cast<sockaddr *>(&addr), &len) != 0) {
+        state.SkipWithError("listen failed");
+        return;
+    }
+    const qsizetype total = bytes.size();
+    // The server's side: "R", then one block, until all arrived.
+    std::thread server([&] {
+        for (;;) {
+            const int fd = ::accept(listener, nullptr, nullptr);
+            if (fd < 0)
+                return;
+            std::vector<char> block(1200);
+            qsizetype got = 0;
+            while (got < total) {
+                static const char r[4] = {'R', 0, 0, 0};
+                if (::send(fd, r, sizeof r, MSG_NOSIGNAL) != 4)
+                    break;
+                const qsizetype want = std::min<qsizetype>(1200, total - got);
+                qsizetype have = 0;
+                while (have < want) {
+                    const ssize_t n = ::recv(fd, block.data() + have, size_t(want - have), 0);
+                    if (n <= 0)
+                        break;
+                    have += n;
+                }
+                if (have < want)
+                    break;
+                got += have;
+            }
+            ::close(fd);
+        }
+    });
+    for (auto _ : state) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) {
+            state.SkipWithError("connect failed");
+            ::close(fd);
+            break;
+        }
+        qsizetype sent = 0;
+        char r[4];
+        while (sent < total) {
+            qsizetype have = 0;
+            while (have < 4) {
+                const ssize_t n = ::recv(fd, r + have, size_t(4 - have), 0);
+                if (n <= 0)
+                    break;
+                have += n;
+            }
+            if (have < 4)
+                break;
+            const qsizetype length = std::min<qsizetype>(1200, total - sent);
+            if (::send(fd, bytes.constData() + sent, size_t(length), MSG_NOSIGNAL) != length)
+                break;
+            sent += length;
+        }
+        ::close(fd);
+    }
+    ::shutdown(listener, SHUT_RDWR);
+    ::close(listener);
+    server.join();
+    state.SetBytesProcessed(int64_t(state.iterations()) * bytes.size());
+}
+BENCHMARK(BM_PacedPingPong)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The yardstick: the same bytes through one loopback TCP connection, no pacing.
 void BM_PlainTcpCopy(benchmark::State &state)

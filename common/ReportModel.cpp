@@ -5,12 +5,14 @@
 
 #include <QDateTime>
 #include <QGuiApplication>
+#include <QHash>
 #include <QLocale>
 #include <QPalette>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -49,19 +51,6 @@ bool AllDigits(QStringView s)
     return true;
 }
 
-// Pure digit strings of any length by value: fax and phone numbers have more digits than a
-// 32-bit reading holds.
-int CompareDigitStrings(QStringView a, QStringView b)
-{
-    while (a.size() > 1 && a.front() == u'0')
-        a = a.mid(1);
-    while (b.size() > 1 && b.front() == u'0')
-        b = b.mid(1);
-    if (a.size() != b.size())
-        return a.size() < b.size() ? -1 : 1;
-    return a.compare(b);
-}
-
 // The whole text as one unsigned 32-bit number in base 16, read as wcstoul reads it (blanks,
 // sign, "0x"; a minus negates modulo 2^32). A value that does not fit is no reading at all:
 // saturating would make every long number equal.
@@ -97,6 +86,7 @@ bool ReadHex(QStringView s, uint32_t *value)
 }
 
 // A floating-point number (as wcstod reads it) that ends the text or is followed only by "%".
+// Without a value only the shape is checked.
 bool ReadDecimal(QStringView s, double *value)
 {
     qsizetype i = 0;
@@ -133,45 +123,317 @@ bool ReadDecimal(QStringView s, double *value)
     const QStringView rest = s.mid(i);
     if (!rest.isEmpty() && rest != u"%")
         return false;
-    *value = std::strtod(s.mid(start, i - start).toLatin1().constData(), nullptr);
+    if (value) {
+        // Only ASCII digits, signs, points and "e" are left: a byte copy is exact.
+        const QStringView number = s.mid(start, i - start);
+        std::string bytes(size_t(number.size()), '\0');
+        for (qsizetype k = 0; k < number.size(); ++k)
+            bytes[size_t(k)] = char(number[k].unicode());
+        *value = std::strtod(bytes.c_str(), nullptr);
+    }
     return true;
 }
 
-// Date and time as the user would type or see them: the locale's formats and ISO forms.
-bool ReadDate(const QString &s, QDateTime *value)
+// What the date reader needs of the user's locale, read once: the order of day, month and
+// year in its short date format, month and day names (its own and English ones) and its
+// AM/PM texts.
+struct DateLocale
 {
-    static const QStringList dateTimeFormats = [] {
-        const QLocale locale = QLocale::system();
-        return QStringList{u"yyyy-MM-dd HH:mm:ss"_qs,
-                           u"yyyy-MM-dd HH:mm"_qs,
-                           u"yyyy/MM/dd HH:mm:ss"_qs,
-                           locale.dateTimeFormat(QLocale::ShortFormat),
-                           locale.dateTimeFormat(QLocale::LongFormat)};
-    }();
-    static const QStringList dateFormats = [] {
-        const QLocale locale = QLocale::system();
-        return QStringList{u"yyyy-MM-dd"_qs,
-                           u"yyyy/MM/dd"_qs,
-                           locale.dateFormat(QLocale::ShortFormat),
-                           locale.dateFormat(QLocale::LongFormat)};
-    }();
-    const QString t = s.trimmed();
-    if (t.isEmpty() || !(t[0].isDigit() || t[0].isLetter()))
-        return false;
-    // Every date has digits; plain words need not go through the parsers.
-    if (std::none_of(t.cbegin(), t.cend(), [](QChar c) { return IsDigit(c); }))
-        return false;
-    for (const QString &f : dateTimeFormats) {
-        const QDateTime d = QDateTime::fromString(t, f);
-        if (d.isValid()) {
-            *value = d;
-            return true;
+    enum Order { MDY, DMY, YMD };
+    enum Word { Am = 13, Pm, Day }; // 1..12 are the months
+    Order order = MDY;
+    int currentYear = 2000;
+    QHash<QString, int> words; // lower case
+    qsizetype longestWord = 0;
+    QLocale locale;
+
+    DateLocale()
+        : locale(QLocale::system())
+    {
+        const QString format = locale.dateFormat(QLocale::ShortFormat);
+        const qsizetype y = format.indexOf(u'y');
+        const qsizetype m = format.indexOf(u'M');
+        const qsizetype d = format.indexOf(u'd');
+        if (y >= 0 && m >= 0 && d >= 0) {
+            if (y < m && y < d)
+                order = YMD;
+            else if (d < m)
+                order = DMY;
+        }
+        currentYear = QDate::currentDate().year();
+        const QLocale english(QLocale::English, QLocale::UnitedStates);
+        for (const QLocale &l : {english, locale}) {
+            for (int i = 1; i <= 12; ++i) {
+                for (QLocale::FormatType f : {QLocale::LongFormat, QLocale::ShortFormat}) {
+                    Add(l.monthName(i, f), i);
+                    Add(l.standaloneMonthName(i, f), i);
+                }
+            }
+            for (int i = 1; i <= 7; ++i) {
+                Add(l.dayName(i, QLocale::LongFormat), Day);
+                Add(l.dayName(i, QLocale::ShortFormat), Day);
+            }
+            Add(l.amText(), Am);
+            Add(l.pmText(), Pm);
         }
     }
-    for (const QString &f : dateFormats) {
-        const QDate d = QDate::fromString(t, f);
+
+    void Add(const QString &word, int meaning)
+    {
+        // Short forms may end in a full stop ("janv."); the reader stops before it.
+        QString w = word.toLower();
+        while (w.endsWith(u'.'))
+            w.chop(1);
+        if (w.isEmpty())
+            return;
+        words.insert(w, meaning);
+        longestWord = std::max(longestWord, w.size());
+    }
+
+    // What a word of a date means, 0 when it has no place in one.
+    int Meaning(QStringView word) const
+    {
+        if (word.size() > longestWord || word.size() > 32)
+            return 0;
+        char16_t lower[32];
+        for (qsizetype i = 0; i < word.size(); ++i) {
+            const char16_t u = word[i].unicode();
+            lower[i] = u < 0x80 ? ((u >= u'A' && u <= u'Z') ? u + 32 : u)
+                                : word[i].toLower().unicode();
+        }
+        return words.value(QString::fromRawData(reinterpret_cast<const QChar *>(lower), word.size()),
+                           0);
+    }
+};
+
+// Days from 1970-01-01 in the proleptic Gregorian calendar.
+qint64 DaysFromCivil(int y, int m, int d)
+{
+    y -= m <= 2;
+    const qint64 era = (y >= 0 ? y : y - 399) / 400;
+    const qint64 yoe = y - era * 400;
+    const qint64 doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const qint64 doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+bool ValidDate(int y, int m, int d)
+{
+    static const int lengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (y < 100 || y > 9999 || m < 1 || m > 12 || d < 1)
+        return false;
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    return d <= lengths[m - 1] + (m == 2 && leap ? 1 : 0);
+}
+
+// A two-digit year is read into 1930..2029.
+int FullYear(int value, int digits)
+{
+    if (digits > 2)
+        return value;
+    return value < 30 ? 2000 + value : 1900 + value;
+}
+
+// A date and time as users write them: dates with "/", "-", "." or blanks, padded or not, with
+// two- or four-digit years, in the locale's order or year first; month and day names; times
+// alone ("9:30"), with seconds, with AM/PM before or after. A date without a year is in the
+// current year, a time without a date on the day zero of the date serial (1899-12-30). The
+// result is seconds on one scale, so that readings compare as integers.
+//
+// The text is walked once and refused at the first thing no date has, so that names with
+// numbers ("Contact 123") cost a few character tests rather than a round of format parses.
+bool ReadDateFast(QStringView s, const DateLocale &loc, qint64 *value)
+{
+    struct Number
+    {
+        int value;
+        int digits;
+        QChar before; // the separator in front of it, or a blank
+    };
+    Number numbers[6];
+    int count = 0;
+    int month = 0;
+    int ampm = 0; // 1 AM, 2 PM
+    QChar separator = u' ';
+    const qsizetype n = s.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = s[i];
+        const char16_t u = c.unicode();
+        if (u >= u'0' && u <= u'9') {
+            if (count == 6)
+                return false;
+            int v = 0;
+            int digits = 0;
+            while (i < n && s[i].unicode() >= u'0' && s[i].unicode() <= u'9') {
+                if (++digits > 4)
+                    return false;
+                v = v * 10 + (s[i].unicode() - u'0');
+                ++i;
+            }
+            numbers[count++] = {v, digits, separator};
+            separator = u' ';
+        } else if (u == u'/' || u == u'-' || u == u'.' || u == u':') {
+            separator = c;
+            ++i;
+        } else if (u == u' ' || u == u',' || u == u'\t') {
+            ++i;
+        } else if (c.isLetter()) {
+            qsizetype j = i;
+            while (j < n && s[j].isLetter())
+                ++j;
+            const QStringView word = s.mid(i, j - i);
+            i = j;
+            if (word.size() == 1 && (u == u'T' || u == u't'))
+                continue; // ISO's date-time separator
+            const int meaning = loc.Meaning(word);
+            if (meaning == DateLocale::Am || meaning == DateLocale::Pm) {
+                ampm = meaning == DateLocale::Am ? 1 : 2;
+                continue;
+            }
+            if (meaning == DateLocale::Day)
+                continue;
+            if (meaning == 0 || month)
+                return false;
+            month = meaning;
+        } else {
+            return false;
+        }
+    }
+
+    // The time: the first number followed by ":" and the numbers that go with it.
+    int hour = 0, minute = 0, second = 0;
+    int timeAt = -1;
+    int timeParts = 0;
+    for (int k = 0; k + 1 < count; ++k) {
+        if (numbers[k + 1].before == u':') {
+            timeAt = k;
+            timeParts = 2;
+            if (k + 2 < count && numbers[k + 2].before == u':')
+                timeParts = 3;
+            break;
+        }
+    }
+    if (timeAt >= 0) {
+        hour = numbers[timeAt].value;
+        minute = numbers[timeAt + 1].value;
+        second = timeParts == 3 ? numbers[timeAt + 2].value : 0;
+        if (minute > 59 || second > 59 || numbers[timeAt + 1].digits > 2)
+            return false;
+        if (ampm) {
+            if (hour < 1 || hour > 12)
+                return false;
+            hour = hour % 12 + (ampm == 2 ? 12 : 0);
+        } else if (hour > 23) {
+            return false;
+        }
+    } else if (ampm) {
+        return false;
+    }
+
+    // The date: what is left.
+    Number date[6];
+    int dateCount = 0;
+    for (int k = 0; k < count; ++k) {
+        if (timeAt < 0 || k < timeAt || k >= timeAt + timeParts)
+            date[dateCount++] = numbers[k];
+    }
+    int y = 0, m = 0, d = 0;
+    auto isYear = [](const Number &x) { return x.digits > 2 || x.value > 31; };
+    if (month) {
+        m = month;
+        if (dateCount == 2) {
+            const bool firstIsYear = isYear(date[0]) && !isYear(date[1]);
+            const Number &year = firstIsYear ? date[0] : date[1];
+            d = firstIsYear ? date[1].value : date[0].value;
+            y = FullYear(year.value, year.digits);
+        } else if (dateCount == 1 && !isYear(date[0])) {
+            d = date[0].value;
+            y = loc.currentYear;
+        } else if (dateCount == 1) {
+            d = 1;
+            y = FullYear(date[0].value, date[0].digits);
+        } else {
+            return false;
+        }
+    } else if (dateCount == 3) {
+        if (date[1].before == u' ' || date[2].before == u' ')
+            return false; // "1 2 3": numbers, not a date
+        DateLocale::Order order = loc.order;
+        if (date[0].digits > 2)
+            order = DateLocale::YMD;
+        const Number *yn = nullptr;
+        switch (order) {
+        case DateLocale::YMD:
+            yn = &date[0];
+            m = date[1].value;
+            d = date[2].value;
+            break;
+        case DateLocale::DMY:
+            d = date[0].value;
+            m = date[1].value;
+            yn = &date[2];
+            break;
+        case DateLocale::MDY:
+            m = date[0].value;
+            d = date[1].value;
+            yn = &date[2];
+            break;
+        }
+        y = FullYear(yn->value, yn->digits);
+    } else if (dateCount == 2) {
+        if (date[0].before == u':' || date[1].before == u' ')
+            return false; // "12 34" or "5 7:30" are no dates
+        y = loc.currentYear;
+        if (loc.order == DateLocale::DMY) {
+            d = date[0].value;
+            m = date[1].value;
+        } else {
+            m = date[0].value;
+            d = date[1].value;
+        }
+    } else if (dateCount == 0 && timeAt >= 0) {
+        y = 1899;
+        m = 12;
+        d = 30;
+    } else {
+        return false;
+    }
+    if (!ValidDate(y, m, d))
+        return false;
+    *value = DaysFromCivil(y, m, d) * 86400 + hour * 3600 + minute * 60 + second;
+    return true;
+}
+
+bool ReadDate(QStringView t, qint64 *value)
+{
+    static const DateLocale loc;
+    while (!t.isEmpty() && IsBlank(t.front()))
+        t = t.mid(1);
+    while (!t.isEmpty() && IsBlank(t.back()))
+        t.chop(1);
+    if (t.isEmpty())
+        return false;
+    // Every date has digits; plain words need not be looked at further.
+    if (std::none_of(t.cbegin(), t.cend(), [](QChar c) { return IsDigit(c); }))
+        return false;
+    if (ReadDateFast(t, loc, value))
+        return true;
+    // Locales whose dates carry their own characters ("2024年1月5日"): their own formats.
+    if (std::all_of(t.cbegin(), t.cend(), [](QChar c) { return c.unicode() < 0x80; }))
+        return false;
+    for (QLocale::FormatType f : {QLocale::ShortFormat, QLocale::LongFormat}) {
+        const QDateTime dt = loc.locale.toDateTime(t.toString(), f);
+        if (dt.isValid()) {
+            const QDate d = dt.date();
+            const QTime tm = dt.time();
+            *value = DaysFromCivil(d.year(), d.month(), d.day()) * 86400
+                     + tm.msecsSinceStartOfDay() / 1000;
+            return true;
+        }
+        const QDate d = loc.locale.toDate(t.toString(), f);
         if (d.isValid()) {
-            *value = QDateTime(d, QTime(0, 0));
+            *value = DaysFromCivil(d.year(), d.month(), d.day()) * 86400;
             return true;
         }
     }
@@ -189,18 +451,30 @@ int Order(T a, T b)
 }
 
 // Every reading of a cell text, made once per cell for a sort rather than once per comparison.
+// The text is a view of the cell: the rows stay untouched while their order is worked out.
 struct CellKey
 {
-    QString text;
+    QStringView text;
+    QStringView digitsValue; // the digit string without its leading zeros
     bool digits = false;
     bool hexOk = false;
-    uint32_t hex = 0;
     bool decimalOk = false;
-    double decimal = 0;
-    // The date is read only when a comparison gets that far: most columns never do.
+    uint32_t hex = 0;
+    // The decimal value and the date are read only when a comparison needs them: number
+    // columns never read a date, and most never convert a decimal.
+    mutable bool decimalRead = false;
+    mutable double decimal = 0;
     mutable int dateState = -1; // -1 not read yet, 0 no date, 1 a date
-    mutable QDateTime date;
+    mutable qint64 date = 0;
 
+    double Decimal() const
+    {
+        if (!decimalRead) {
+            ReadDecimal(text, &decimal);
+            decimalRead = true;
+        }
+        return decimal;
+    }
     bool HasDate() const
     {
         if (dateState < 0)
@@ -209,14 +483,38 @@ struct CellKey
     }
 };
 
-CellKey ReadCell(const QString &text)
+CellKey ReadCell(QStringView text)
 {
     CellKey key;
     key.text = text;
     key.digits = AllDigits(text);
+    if (key.digits) {
+        key.digitsValue = text;
+        while (key.digitsValue.size() > 1 && key.digitsValue.front() == u'0')
+            key.digitsValue = key.digitsValue.mid(1);
+    }
     key.hexOk = ReadHex(text, &key.hex);
-    key.decimalOk = ReadDecimal(text, &key.decimal);
+    key.decimalOk = ReadDecimal(text, nullptr);
     return key;
+}
+
+int Sign(int c)
+{
+    return (c > 0) - (c < 0);
+}
+
+int CompareText(QStringView a, QStringView b)
+{
+    return Sign(QtPrivate::compareStrings(a, b, Qt::CaseSensitive));
+}
+
+// Pure digit strings of any length by value (leading zeros already dropped): fax and phone
+// numbers have more digits than a 32-bit reading holds.
+int CompareDigitValues(QStringView a, QStringView b)
+{
+    if (a.size() != b.size())
+        return a.size() < b.size() ? -1 : 1;
+    return CompareText(a, b);
 }
 
 // The first rule that applies to both texts decides: digits only, hexadecimal, decimal, date,
@@ -224,44 +522,130 @@ CellKey ReadCell(const QString &text)
 int CompareKeys(const CellKey &a, const CellKey &b)
 {
     if (a.digits && b.digits)
-        return CompareDigitStrings(a.text, b.text);
+        return CompareDigitValues(a.digitsValue, b.digitsValue);
     if (a.hexOk && b.hexOk)
         return Order(a.hex, b.hex);
     if (a.decimalOk && b.decimalOk)
-        return Order(a.decimal, b.decimal);
+        return Order(a.Decimal(), b.Decimal());
     if (a.HasDate() && b.HasDate())
         return Order(a.date, b.date);
-    const int c = a.text.compare(b.text, Qt::CaseSensitive);
-    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    return CompareText(a.text, b.text);
 }
 
 // The quicksort of the list: middle element as pivot, indices moving inwards, recursion on the
-// left part and a loop on the right. Not stable. keys[row] is the row's reading.
-void SortGroup(const QVector<CellKey> &keys, bool ascending, int first, int last, QVector<int> &order)
+// left part and a loop on the right. Not stable. compare(x, y) gives < 0, 0 or > 0.
+template<typename T, typename Compare>
+void QuickSort(T *a, int first, int last, const Compare &compare)
 {
-    auto compare = [&](int row, const CellKey &pivot) {
-        const int c = CompareKeys(keys[row], pivot);
-        return ascending ? c : -c;
-    };
     while (first < last) {
         int i = first;
         int j = last;
-        const CellKey &pivot = keys[order[(first + last) / 2]];
+        const T pivot = a[(first + last) / 2];
         do {
-            while (i < last && compare(order[i], pivot) < 0)
+            while (i < last && compare(a[i], pivot) < 0)
                 ++i;
-            while (j > first && compare(order[j], pivot) > 0)
+            while (j > first && compare(pivot, a[j]) < 0)
                 --j;
             if (i <= j) {
-                std::swap(order[i], order[j]);
+                std::swap(a[i], a[j]);
                 ++i;
                 --j;
             }
         } while (i <= j);
         if (first < j)
-            SortGroup(keys, ascending, first, j, order);
+            QuickSort(a, first, j, compare);
         first = i;
     }
+}
+
+// One reading per element with its row, sorted in place: the comparisons touch no other memory.
+template<typename V, typename Compare>
+void SortBy(std::vector<int> &rows,
+            const std::function<V(int row)> &value,
+            bool ascending,
+            const Compare &compare)
+{
+    struct Item
+    {
+        V value;
+        int row;
+    };
+    std::vector<Item> items;
+    items.reserve(rows.size());
+    for (int row : rows)
+        items.push_back({value(row), row});
+    auto cmp = [&](const Item &x, const Item &y) {
+        const int c = compare(x.value, y.value);
+        return ascending ? c : -c;
+    };
+    QuickSort(items.data(), 0, int(items.size()) - 1, cmp);
+    for (size_t k = 0; k < items.size(); ++k)
+        rows[k] = items[k].row;
+}
+
+// Sorts one group of rows (their indices in list order) by their readings. When one rule
+// decides every pair of the group (all texts are dates, or no two texts are numbers or
+// dates, ...), the comparison is that rule alone; the order is the same as with the full
+// comparison, since the same quicksort sees the same answers.
+void SortGroup(const std::vector<CellKey> &keys, bool ascending, std::vector<int> &rows)
+{
+    const int n = int(rows.size());
+    int digits = 0, hex = 0, decimal = 0;
+    for (int row : rows) {
+        digits += keys[row].digits;
+        hex += keys[row].hexOk;
+        decimal += keys[row].decimalOk;
+    }
+    if (digits == n) {
+        SortBy<QStringView>(
+            rows,
+            [&](int r) { return keys[r].digitsValue; },
+            ascending,
+            [](QStringView a, QStringView b) { return CompareDigitValues(a, b); });
+        return;
+    }
+    if (hex == n && digits <= 1) {
+        SortBy<uint32_t>(
+            rows,
+            [&](int r) { return keys[r].hex; },
+            ascending,
+            [](uint32_t a, uint32_t b) { return Order(a, b); });
+        return;
+    }
+    if (decimal == n && hex <= 1 && digits <= 1) {
+        SortBy<double>(
+            rows,
+            [&](int r) { return keys[r].Decimal(); },
+            ascending,
+            [](double a, double b) { return Order(a, b); });
+        return;
+    }
+    if (digits <= 1 && hex <= 1 && decimal <= 1) {
+        int dates = 0;
+        for (int row : rows)
+            dates += keys[row].HasDate();
+        if (dates == n) {
+            SortBy<qint64>(
+                rows,
+                [&](int r) { return keys[r].date; },
+                ascending,
+                [](qint64 a, qint64 b) { return Order(a, b); });
+            return;
+        }
+        if (dates <= 1) {
+            SortBy<QStringView>(
+                rows,
+                [&](int r) { return keys[r].text; },
+                ascending,
+                [](QStringView a, QStringView b) { return CompareText(a, b); });
+            return;
+        }
+    }
+    SortBy<const CellKey *>(
+        rows,
+        [&](int r) { return &keys[r]; },
+        ascending,
+        [](const CellKey *a, const CellKey *b) { return CompareKeys(*a, *b); });
 }
 
 } // namespace
@@ -507,13 +891,19 @@ void CReportModel::SetImageList(const QList<QIcon> &images)
         emit dataChanged(index(0, 0), index(GetItemCount() - 1, GetColumnCount() - 1));
 }
 
-BOOL CReportModel::SetHeaderImage(int column, int image)
+BOOL CReportModel::SetHeaderImage(int column, int image, BOOL leftSide)
 {
     if (column < 0 || column >= GetColumnCount())
         return FALSE;
     m_columns[column].image = image;
+    m_columns[column].imageLeft = leftSide ? TRUE : FALSE;
     emit headerDataChanged(Qt::Horizontal, column, column);
     return TRUE;
+}
+
+BOOL CReportModel::IsHeaderImageLeft(int column) const
+{
+    return column >= 0 && column < GetColumnCount() ? m_columns[column].imageLeft : FALSE;
 }
 
 void CReportModel::CellsChanged(int row, int column)
@@ -648,6 +1038,13 @@ int CReportModel::GetSelectedItems(QVector<int> *rows, QVector<DWORD> *values) c
     return count;
 }
 
+void CReportModel::SetCheckBoxes(BOOL on)
+{
+    m_checkBoxes = on ? TRUE : FALSE;
+    if (GetItemCount() > 0 && GetColumnCount() > 0)
+        emit dataChanged(index(0, 0), index(GetItemCount() - 1, 0), {Qt::CheckStateRole});
+}
+
 void CReportModel::SetCheckStyle(int style)
 {
     m_checkStyle = style;
@@ -771,32 +1168,57 @@ void CReportModel::SortItems(int column, BOOL ascending)
     // order[k] is the old row that goes to position k; separator rows keep their places and
     // the rows between them are sorted as groups of their own.
     const int n = GetItemCount();
-    QVector<int> order(n);
-    QVector<CellKey> keys(n);
+    std::vector<CellKey> keys;
+    keys.reserve(size_t(n));
+    // Each cell is two pointers away from its row: ask for the cells a little ahead, so that
+    // reading them does not wait for memory one row at a time.
+    constexpr int ahead = 8;
     for (int i = 0; i < n; ++i) {
-        order[i] = i;
-        keys[i] = ReadCell(m_rows[i].texts[column]);
+        if (i + 2 * ahead < n)
+            __builtin_prefetch(m_rows.at(i + 2 * ahead).texts.constData() + column);
+        if (i + ahead < n)
+            __builtin_prefetch(m_rows.at(i + ahead).texts.at(column).constData());
+        keys.push_back(ReadCell(m_rows.at(i).texts.at(column)));
     }
+    QVector<int> order(n);
+    std::vector<int> group;
     int groupStart = 0;
     for (int i = 0; i <= n; ++i) {
         const bool separator = i < n && !m_separator.isNull()
-                               && m_rows[i].texts[column] == m_separator;
+                               && m_rows.at(i).texts.at(column) == m_separator;
+        if (i < n)
+            order[i] = i;
         if (i == n || separator) {
-            if (i - 1 > groupStart)
-                SortGroup(keys, ascending != FALSE, groupStart, i - 1, order);
+            if (i - 1 > groupStart) {
+                group.assign(order.begin() + groupStart, order.begin() + i);
+                SortGroup(keys, ascending != FALSE, group);
+                std::copy(group.begin(), group.end(), order.begin() + groupStart);
+            }
             groupStart = i + 1;
         }
     }
+    keys.clear();
 
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    QVector<Row> rows;
-    rows.reserve(n);
+    // The rows move into place along the cycles of the permutation: each is moved once and
+    // no second list is built.
     QVector<int> newPosition(n);
-    for (int k = 0; k < n; ++k) {
-        rows.append(m_rows[order[k]]);
+    for (int k = 0; k < n; ++k)
         newPosition[order[k]] = k;
+    std::vector<bool> placed(size_t(n), false);
+    for (int start = 0; start < n; ++start) {
+        if (placed[size_t(start)] || order[start] == start)
+            continue;
+        Row held = std::move(m_rows[start]);
+        int k = start;
+        while (order[k] != start) {
+            m_rows[k] = std::move(m_rows[order[k]]);
+            placed[size_t(k)] = true;
+            k = order[k];
+        }
+        m_rows[k] = std::move(held);
+        placed[size_t(k)] = true;
     }
-    m_rows = rows;
     // Selection, focus and every other held index travel with their rows.
     const QModelIndexList before = persistentIndexList();
     QModelIndexList after;
@@ -893,8 +1315,9 @@ QByteArray CReportModel::ExportBytes() const
         text.replace(u"\""_qs, u"\"\""_qs);
         return u"\"\t"_qs + text + u"\""_qs;
     };
+    const int language = m_userLanguage ? m_userLanguage : UserLanguage();
     auto writeLine = [&](const QStringList &fields) {
-        out += ToOem(fields.join(u',') + u"\r\n"_qs, m_userLanguage);
+        out += ToOem(fields.join(u',') + u"\r\n"_qs, language);
     };
     QStringList header;
     for (const Column &c : m_columns)
@@ -961,7 +1384,7 @@ QVariant CReportModel::data(const QModelIndex &index, int role) const
             return ToQColor(row.record.bkColors[column]);
         return {};
     case Qt::CheckStateRole:
-        if (column == 0 && m_checkStyle != 0)
+        if (column == 0 && m_checkBoxes && m_checkStyle != 0)
             return row.check > 0 ? Qt::Checked : Qt::Unchecked;
         return {};
     case Qt::DecorationRole: {

@@ -80,7 +80,9 @@ public:
     int GetItemImage(int row, int column) const;
     void SetImageList(const QList<QIcon> &images);
     const QList<QIcon> &GetImageList() const { return m_images; }
-    BOOL SetHeaderImage(int column, int image);
+    // The image shows on the right of the title unless leftSide.
+    BOOL SetHeaderImage(int column, int image, BOOL leftSide = FALSE);
+    BOOL IsHeaderImageLeft(int column) const;
 
     // States.
     int GetItemStates(int row) const;
@@ -92,7 +94,10 @@ public:
     // The selected rows and their user data, in list order.
     int GetSelectedItems(QVector<int> *rows, QVector<DWORD> *values) const;
 
-    // Check boxes: 0 none, 1 free, 2 single check, 3 read-only.
+    // Check boxes show only when the owner turns them on; the style says how they behave:
+    // 0 none, 1 free, 2 single check, 3 read-only.
+    void SetCheckBoxes(BOOL on);
+    BOOL HasCheckBoxes() const { return m_checkBoxes; }
     void SetCheckStyle(int style);
     int GetCheckStyle() const { return m_checkStyle; }
     // A check change made by the user: the new state is set, then the style's rules apply.
@@ -142,7 +147,8 @@ public:
                                      const QVector<int> &minimums,
                                      int total);
 
-    // The header and every row as text lines in the OEM code page of the language.
+    // The header and every row as text lines in the OEM code page of the installation's
+    // language, or of the language set here.
     BOOL ExportText(FILE *file) const;
     QByteArray ExportBytes() const;
     void SetUserLanguage(int language) { m_userLanguage = language; }
@@ -170,6 +176,7 @@ private:
         int width = 100;
         int minWidth = 0;
         int image = -1;
+        BOOL imageLeft = FALSE;
     };
     struct Row
     {
@@ -198,9 +205,10 @@ private:
     BOOL m_editable = FALSE;
     int m_editRow = -1;
     int m_editColumn = -1;
+    BOOL m_checkBoxes = FALSE;
     int m_checkStyle = 1;
     BOOL m_sortable = TRUE;
     int m_sortColumn = -1;
     BOOL m_sortAscending = TRUE;
-    int m_userLanguage = 1033;
+    int m_userLanguage = 0; // 0: the installation's (UserLanguage)
 };

@@ -3,6 +3,8 @@
 #include "common/LogFile.h"
 #include "platform/messages/Messages.h"
 
+#include <algorithm>
+
 CClientSocket::~CClientSocket()
 {
     // Nothing reaches the owner from a socket being destroyed.
@@ -45,6 +47,14 @@ void CClientSocket::OnReceive()
 
 BOOL CClientSocket::FilterPing(QByteArray &chunk)
 {
+    // The receive thread, with the queue locked: a lone "R" of a paced upload, with nothing
+    // queued before it, is answered here.
+    static const QByteArray r("R\0\0\0", 4);
+    if (chunk == r && GetDataSizeLocked() == 0 && GetLineMode() == 0) {
+        std::lock_guard<std::mutex> guard(m_pacedLock);
+        if (!m_pacedData.isEmpty() && SendPacedBlockLocked(true))
+            return TRUE;
+    }
     const QByteArray &ping = PingBytes();
     if (m_bRawMode || chunk.size() < ping.size())
         return FALSE;
@@ -67,6 +77,50 @@ BOOL CClientSocket::FilterPing(QByteArray &chunk)
 bool CClientSocket::IsFramed(const QString &text) const
 {
     return GetLineMode() != 0 || text.isEmpty() || (text[0].unicode() >> 8) != u'<';
+}
+
+void CClientSocket::SetPacedUpload(const QByteArray &data, int blockSize)
+{
+    std::lock_guard<std::mutex> guard(m_pacedLock);
+    m_pacedData = data;
+    m_pacedSent = 0;
+    m_pacedBlock = blockSize > 0 ? blockSize : 1;
+    m_pacedNotifyTick = Tick();
+}
+
+void CClientSocket::StopPacedUpload()
+{
+    std::lock_guard<std::mutex> guard(m_pacedLock);
+    m_pacedData.clear();
+    m_pacedSent = 0;
+}
+
+bool CClientSocket::SendPacedBlock()
+{
+    std::lock_guard<std::mutex> guard(m_pacedLock);
+    return SendPacedBlockLocked(false);
+}
+
+qint64 CClientSocket::GetPacedSent() const
+{
+    std::lock_guard<std::mutex> guard(m_pacedLock);
+    return m_pacedSent;
+}
+
+bool CClientSocket::SendPacedBlockLocked(bool fromReceiver)
+{
+    if (m_pacedSent >= m_pacedData.size())
+        return false;
+    const qint64 length = std::min<qint64>(m_pacedBlock, m_pacedData.size() - m_pacedSent);
+    const uint32_t now = Tick();
+    if (!fromReceiver || uint32_t(now - m_pacedNotifyTick) >= 100) {
+        Notify(WM_NET_ON_SEND);
+        m_pacedNotifyTick = now;
+    }
+    CNetSocket::Send(m_pacedData.constData() + m_pacedSent, int(length));
+    m_pacedSent += length;
+    WriteLog(nullptr, u"CSendFaxThread::OnRecv() m_dwSendedLen = %d\r\n", int(m_pacedSent));
+    return true;
 }
 
 void CClientSocket::OnClose(int event)

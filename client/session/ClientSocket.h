@@ -42,6 +42,18 @@ public:
     // The keep-alive as it travels: "<PING>" and its UTF-16 NUL, 14 bytes.
     static const QByteArray &PingBytes();
 
+    // A paced upload: the server asks for each block of `data` with the message "R". While
+    // one is set, the receive thread answers an "R" that arrives alone with the next block
+    // itself, instead of waking the owner's thread for every block; an "R" that arrives with
+    // other data reaches the owner as usual, which calls SendPacedBlock. The owner hears of
+    // the sends at most every 100 ms (WM_NET_ON_SEND), enough for its keep-alive timers.
+    void SetPacedUpload(const QByteArray &data, int blockSize);
+    void StopPacedUpload();
+    // Sends the next block; false when nothing is left or no upload is set.
+    bool SendPacedBlock();
+    // Bytes of the upload sent so far.
+    qint64 GetPacedSent() const;
+
 protected:
     void OnReceive() override;
     BOOL FilterPing(QByteArray &chunk) override;
@@ -55,9 +67,16 @@ protected:
 private:
     // Posts to the window when one is set, else to the thread. False when neither took it.
     bool Notify(UINT message);
+    bool SendPacedBlockLocked(bool fromReceiver);
 
     std::atomic<HWND> m_hNotifyWnd{0};
     std::atomic<DWORD> m_dwNotifyThread{0};
     std::atomic<int> m_bRawMode{0};
     std::mutex m_notifyLock;
+
+    mutable std::mutex m_pacedLock;
+    QByteArray m_pacedData;
+    qint64 m_pacedSent = 0;
+    int m_pacedBlock = 0;
+    uint32_t m_pacedNotifyTick = 0;
 };

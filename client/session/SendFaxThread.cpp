@@ -170,8 +170,9 @@ void CSendFaxThread::StartSendFax()
                           int(kHeaderSize),
                           kBlockSize);
     }
-    m_objPeer.SendLine(request);
     SetStatus(FAX_STATUS_UPLOADING);
+    StartUpload();
+    m_objPeer.SendLine(request);
     PostHeader();
 }
 
@@ -188,22 +189,20 @@ void CSendFaxThread::OnRecv()
 
 void CSendFaxThread::SendNextBlock()
 {
-    if (m_dwSendedLen >= m_dwTotalLen)
-        return;
-    const DWORD length = std::min<DWORD>(kBlockSize, m_dwTotalLen - m_dwSendedLen);
-    auto block = std::make_unique<unsigned char[]>(length);
-    DWORD filled = 0;
-    if (m_dwSendedLen < kHeaderSize) {
-        filled = std::min(length, kHeaderSize - m_dwSendedLen);
-        std::memcpy(block.get(), m_faxHeader.bytes + m_dwSendedLen, filled);
-    }
-    if (filled < length && m_pFileBuf) {
-        const DWORD fileOffset = m_dwSendedLen + filled - kHeaderSize;
-        std::memcpy(block.get() + filled, m_pFileBuf.get() + fileOffset, length - filled);
-    }
-    m_objPeer.Send(block.get(), int(length));
-    m_dwSendedLen += length;
-    WriteLog(nullptr, u"CSendFaxThread::OnRecv() m_dwSendedLen = %d\r\n", int(m_dwSendedLen));
+    m_objPeer.SendPacedBlock();
+    m_dwSendedLen = DWORD(m_objPeer.GetPacedSent());
+}
+
+// The header and the fax as the server takes them, handed to the socket, which answers the
+// server's "R" with the next block.
+void CSendFaxThread::StartUpload()
+{
+    QByteArray data(reinterpret_cast<const char *>(m_faxHeader.bytes), int(kHeaderSize));
+    if (m_pFileBuf && m_dwTotalLen > kHeaderSize)
+        data.append(reinterpret_cast<const char *>(m_pFileBuf.get()),
+                    qsizetype(m_dwTotalLen - kHeaderSize));
+    m_pFileBuf.reset();
+    m_objPeer.SetPacedUpload(data, int(kBlockSize));
 }
 
 void CSendFaxThread::OnServerMessage(const QString &message)
@@ -217,6 +216,7 @@ void CSendFaxThread::OnServerMessage(const QString &message)
     if (GetValue(message, QStringLiteral("FEEDBACK")) == u"RECV_OK") {
         WriteLog(nullptr, u"[0x%x] CSendFaxThread::OnRecv() FEEDBACK = RECV_OK\r\n", m_nThreadID);
         m_pFileBuf.reset();
+        m_objPeer.StopPacedUpload();
         m_dwSendedLen = 0;
         m_dwTotalLen = 0;
         m_nSendStep = 3;
@@ -247,6 +247,7 @@ void CSendFaxThread::OnServerMessage(const QString &message)
     const QString error = GetValue(message, QStringLiteral("ERROR"));
     if (!error.isEmpty()) {
         m_pFileBuf.reset();
+        m_objPeer.StopPacedUpload();
         m_dwSendedLen = 0;
         m_dwTotalLen = 0;
         m_nSendStep = 2;

@@ -69,6 +69,7 @@ private:
     // is missing, cannot be read whole, or does not decrypt to a fax image.
     bool LoadFaxFile(DWORD *size);
     void SendNextBlock();
+    void StartUpload();
     // The upload failed before or while it ran: ISSUE "Fax task upload failed", STATUS 3.
     void ReportUploadFailed();
     void PostHeader();

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 
 namespace {
@@ -31,6 +32,28 @@ public:
     }
 };
 
+// A header whose column images sit on the right of the title unless the list asks for the left.
+class ReportHeader : public QHeaderView
+{
+public:
+    ReportHeader(CReportModel *model, QWidget *parent)
+        : QHeaderView(Qt::Horizontal, parent)
+        , m_model(model)
+    {}
+
+protected:
+    void initStyleOptionForIndex(QStyleOptionHeader *option, int logicalIndex) const override
+    {
+        QHeaderView::initStyleOptionForIndex(option, logicalIndex);
+        option->iconAlignment = (m_model->IsHeaderImageLeft(logicalIndex) ? Qt::AlignLeft
+                                                                          : Qt::AlignRight)
+                                | Qt::AlignVCenter;
+    }
+
+private:
+    CReportModel *m_model;
+};
+
 UINT ButtonMessage(Qt::MouseButton button, bool doubleClick)
 {
     switch (button) {
@@ -50,6 +73,7 @@ CReportCtrl::CReportCtrl(QWidget *parent)
     , m_model(new CReportModel(this))
 {
     setItemDelegate(new CheckDelegate(this));
+    setHeader(new ReportHeader(m_model, this));
     setModel(m_model);
     QItemSelectionModel *own = selectionModel();
     setSelectionModel(m_model->SelectionModel());

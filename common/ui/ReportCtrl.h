@@ -63,7 +63,11 @@ public:
     }
     int GetItemImage(int row, int column) const { return m_model->GetItemImage(row, column); }
     void SetImageList(const QList<QIcon> &images) { m_model->SetImageList(images); }
-    BOOL SetHeaderImage(int column, int image) { return m_model->SetHeaderImage(column, image); }
+    // The image shows on the right of the title unless leftSide.
+    BOOL SetHeaderImage(int column, int image, BOOL leftSide = FALSE)
+    {
+        return m_model->SetHeaderImage(column, image, leftSide);
+    }
 
     int GetItemStates(int row) const { return m_model->GetItemStates(row); }
     BOOL SetItemStates(int row, int flags) { return m_model->SetItemStates(row, flags); }
@@ -78,6 +82,8 @@ public:
         return m_model->GetSelectedItems(rows, values);
     }
 
+    // Check boxes show only when turned on; the style says how they behave.
+    void SetCheckBoxes(BOOL on) { m_model->SetCheckBoxes(on); }
     void SetCheckStyle(int style) { m_model->SetCheckStyle(style); }
     int GetCheckStyle() const { return m_model->GetCheckStyle(); }
     void SetEditable(BOOL editable) { m_model->SetEditable(editable); }

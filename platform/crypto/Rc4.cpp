@@ -4,6 +4,7 @@
 
 #include <QCryptographicHash>
 
+#include <cstring>
 #include <utility>
 
 Rc4::Rc4(const unsigned char *key, size_t keyLength)
@@ -21,12 +22,24 @@ Rc4::Rc4(const unsigned char *key, size_t keyLength)
 
 void Rc4::Process(unsigned char *data, size_t length)
 {
+    // The state is worked on in locals: data may alias any byte of this object as far as the
+    // compiler knows, which would store the state back after every byte.
+    uint8_t s[256];
+    std::memcpy(s, m_s, sizeof s);
+    uint8_t i = m_i;
+    uint8_t j = m_j;
     for (size_t n = 0; n < length; ++n) {
-        m_i = static_cast<uint8_t>(m_i + 1);
-        m_j = static_cast<uint8_t>(m_j + m_s[m_i]);
-        std::swap(m_s[m_i], m_s[m_j]);
-        data[n] ^= m_s[static_cast<uint8_t>(m_s[m_i] + m_s[m_j])];
+        i = static_cast<uint8_t>(i + 1);
+        const uint8_t si = s[i];
+        j = static_cast<uint8_t>(j + si);
+        const uint8_t sj = s[j];
+        s[i] = sj;
+        s[j] = si;
+        data[n] ^= s[static_cast<uint8_t>(si + sj)];
     }
+    std::memcpy(m_s, s, sizeof s);
+    m_i = i;
+    m_j = j;
 }
 
 QByteArray DeriveRc4Key(QStringView passPhrase)

@@ -26,11 +26,17 @@ BOOL postToWindow(MSG &&msg)
     if (CWindowTable::Instance().Post(hwnd, std::move(msg)))
         return TRUE;
     WindowRecord record;
-    if (msg.payload || !CWindowRegistry::Lookup(hwnd, record))
+    if (msg.payload || !CWindowRegistry::LookupCached(hwnd, record))
         return FALSE;
-    return CMsgEndpoint::Instance().Post(record.endpoint, hwnd, msg.message, msg.wParam, msg.lParam)
-               ? TRUE
-               : FALSE;
+    CMsgEndpoint &endpoint = CMsgEndpoint::Instance();
+    if (endpoint.Post(record.endpoint, hwnd, msg.message, msg.wParam, msg.lParam))
+        return TRUE;
+    // Perhaps a remembered window whose process died: the next post looks again, and a
+    // look now clears the records of a dead process. A window's endpoint never changes, so
+    // there is nothing to send again.
+    CWindowRegistry::Forget(hwnd);
+    CWindowRegistry::Lookup(hwnd, record);
+    return FALSE;
 }
 
 BOOL broadcast(UINT message, WPARAM wParam, LPARAM lParam)

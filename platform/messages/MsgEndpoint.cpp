@@ -53,6 +53,14 @@ CMsgEndpoint::~CMsgEndpoint()
 
 QByteArray CMsgEndpoint::Path()
 {
+    // Every post asks: while the runtime folder stays where it was, the answer needs no look
+    // at the file system.
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    {
+        std::lock_guard<std::mutex> locker(m_lock);
+        if (m_socket >= 0 && runtime == m_runtime)
+            return m_path;
+    }
     const QByteArray folder = QFile::encodeName(RuntimeFolder() + QStringLiteral("endpoints/"));
     std::unique_lock<std::mutex> locker(m_lock);
     if (m_socket >= 0 && !m_path.startsWith(folder)) {
@@ -64,6 +72,8 @@ QByteArray CMsgEndpoint::Path()
     }
     if (m_socket < 0 && m_failedIn != folder && !StartLocked())
         m_failedIn = folder;
+    if (m_socket >= 0)
+        m_runtime = runtime;
     return m_path;
 }
 

@@ -52,6 +52,7 @@ private:
     int m_wake[2] = {-1, -1};
     std::thread m_receiver;
     QByteArray m_failedIn; // the folder where the endpoint could not be set up
+    QByteArray m_runtime;  // XDG_RUNTIME_DIR when the endpoint was set up
 
     std::mutex m_waitLock;
     std::map<quint64, std::shared_ptr<CSendCall>> m_waiting;

@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <chrono>
 #include <map>
+#include <mutex>
 #include <thread>
+#include <unordered_map>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -37,7 +39,63 @@ void removeDeadEndpoint(const QByteArray &endpoint)
     ::unlink((endpoint + ".lock").constData());
 }
 
+// Windows of other processes found by earlier lookups, with the folder they were found in:
+// tests move XDG_RUNTIME_DIR, and handles count from the start again in a new folder.
+struct RecordCache
+{
+    std::mutex lock;
+    QByteArray runtime; // XDG_RUNTIME_DIR when the entries were found
+    struct Entry
+    {
+        WindowRecord record;
+        QByteArray path;
+    };
+    std::unordered_map<HWND, Entry> entries;
+
+    static RecordCache &Instance()
+    {
+        static RecordCache cache;
+        return cache;
+    }
+};
+
 } // namespace
+
+bool CWindowRegistry::LookupCached(HWND hwnd, WindowRecord &record)
+{
+    RecordCache &cache = RecordCache::Instance();
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    {
+        std::lock_guard<std::mutex> locker(cache.lock);
+        if (cache.runtime != runtime) {
+            cache.entries.clear();
+            cache.runtime = runtime;
+        }
+        const auto found = cache.entries.find(hwnd);
+        if (found != cache.entries.end()) {
+            struct stat info;
+            if (::stat(found->second.path.constData(), &info) == 0) {
+                record = found->second.record;
+                return true;
+            }
+            cache.entries.erase(found);
+            return false;
+        }
+    }
+    if (!Lookup(hwnd, record))
+        return false;
+    std::lock_guard<std::mutex> locker(cache.lock);
+    if (cache.runtime == runtime && cache.entries.size() < 4096)
+        cache.entries[hwnd] = {record, recordPath(hwnd)};
+    return true;
+}
+
+void CWindowRegistry::Forget(HWND hwnd)
+{
+    RecordCache &cache = RecordCache::Instance();
+    std::lock_guard<std::mutex> locker(cache.lock);
+    cache.entries.erase(hwnd);
+}
 
 QString CWindowRegistry::Folder()
 {

@@ -29,6 +29,12 @@ public:
     static void Remove(HWND hwnd);
     // The record of a window whose process is alive.
     static bool Lookup(HWND hwnd, WindowRecord &record);
+    // Lookup for the hot path of posting: a window found once is remembered, and later asked
+    // for with one stat of its record (a destroyed window's record is gone). A process that
+    // died without removing its records shows when a packet to it cannot be delivered: the
+    // caller then calls Forget and looks the window up again.
+    static bool LookupCached(HWND hwnd, WindowRecord &record);
+    static void Forget(HWND hwnd);
     // Every live top-level window of the session in the order of creation.
     static std::vector<WindowRecord> Enumerate();
     static bool IsAlive(const QByteArray &endpoint);

@@ -109,9 +109,19 @@ protected:
     static QStringList rawBlocks(const QString &log)
     {
         QStringList sizes;
-        const QRegularExpression re(u"ORVANE_ADMIN << raw (\\d+) bytes"_qs);
-        for (auto it = re.globalMatch(log); it.hasNext();)
-            sizes << it.next().captured(1);
+        // One line per paced transfer, the block sizes as runs ("1200*3 576"), or, from a
+        // scripted server, one line per block ("raw 1200 bytes").
+        const QRegularExpression re(
+            u"ORVANE_ADMIN << (?:paced \\d+ bytes: ([0-9* ]*)|raw (\\d+) bytes)"_qs);
+        for (auto it = re.globalMatch(log); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            const QString runs = m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
+            for (const QString &run : runs.split(u' ', Qt::SkipEmptyParts)) {
+                const QStringList parts = run.split(u'*');
+                for (int i = 0; i < (parts.size() > 1 ? parts[1].toInt() : 1); ++i)
+                    sizes << parts[0];
+            }
+        }
         return sizes;
     }
 

@@ -215,3 +215,64 @@ TEST(ClientSocketHostilePeer, AStrayByteIsAFramingErrorThatEndsTheConnection)
     QString text;
     EXPECT_TRUE(s.ReadString(text));
 }
+
+TEST(ClientSocket, PacedUploadAnswersALoneRequestItself)
+{
+    LoopbackListener listener;
+    drain();
+    g_now = 5000;
+    TestSocket s;
+    s.useFakeClock();
+    ASSERT_TRUE(s.Create());
+    ASSERT_TRUE(s.Connect(u"127.0.0.1"_qs, listener.port()));
+    const int peer = listener.accept();
+    QByteArray data(3700, '\0');
+    for (int i = 0; i < data.size(); ++i)
+        data[i] = char(i * 7);
+    s.SetPacedUpload(data, 1200);
+    const QByteArray r = utf16(u"R"_qs);
+    auto receive = [&](int count) {
+        QByteArray in(count, '\0');
+        EXPECT_EQ(::recv(peer, in.data(), size_t(count), MSG_WAITALL), count);
+        return in;
+    };
+
+    // A lone "R" is answered by the socket: nothing for the owner to read or to be told.
+    s.deliver(r);
+    EXPECT_EQ(receive(1200), data.left(1200));
+    EXPECT_EQ(s.GetDataSize(), 0);
+    EXPECT_TRUE(drain().empty());
+    EXPECT_EQ(s.GetPacedSent(), 1200);
+
+    // An "R" with more behind it goes to the owner, whose send continues the same upload;
+    // the owner hears of the sends again once 100 ms have passed.
+    s.deliver(r + utf16(u"<X>1</X>"_qs));
+    EXPECT_EQ(drain(), std::vector<UINT>{WM_NET_ON_RECEIVE});
+    QString text;
+    ASSERT_TRUE(s.ReadString(text));
+    EXPECT_EQ(text, u"R"_qs);
+    EXPECT_TRUE(s.SendPacedBlock());
+    EXPECT_EQ(receive(1200), data.mid(1200, 1200));
+    EXPECT_EQ(drain(), std::vector<UINT>{WM_NET_ON_SEND});
+    ASSERT_TRUE(s.ReadString(text));
+    g_now = 5050;
+    s.deliver(r);
+    EXPECT_EQ(receive(1200), data.mid(2400, 1200));
+    EXPECT_TRUE(drain().empty());
+    g_now = 5200;
+    s.deliver(r);
+    EXPECT_EQ(receive(100), data.mid(3600));
+    EXPECT_EQ(drain(), std::vector<UINT>{WM_NET_ON_SEND});
+
+    // Past the end, or once stopped, an "R" is the owner's again.
+    EXPECT_FALSE(s.SendPacedBlock());
+    s.deliver(r);
+    EXPECT_EQ(s.GetDataSize(), 4);
+    ASSERT_TRUE(s.ReadString(text));
+    s.SetPacedUpload(data, 1200);
+    s.StopPacedUpload();
+    s.deliver(r);
+    EXPECT_EQ(s.GetDataSize(), 4);
+    s.Close();
+    drain();
+}

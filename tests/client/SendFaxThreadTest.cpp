@@ -165,9 +165,15 @@ protected:
     static QStringList rawBlocks(const QString &log)
     {
         QStringList sizes;
-        const QRegularExpression re(u"ORVANE_SEND_FAX << raw (\\d+) bytes"_qs);
-        for (auto it = re.globalMatch(log); it.hasNext();)
-            sizes << it.next().captured(1);
+        // One line per paced transfer, the block sizes as runs: "1200*3 576".
+        const QRegularExpression re(u"ORVANE_SEND_FAX << paced \\d+ bytes: ([0-9* ]*)"_qs);
+        for (auto it = re.globalMatch(log); it.hasNext();) {
+            for (const QString &run : it.next().captured(1).split(u' ', Qt::SkipEmptyParts)) {
+                const QStringList parts = run.split(u'*');
+                for (int i = 0; i < (parts.size() > 1 ? parts[1].toInt() : 1); ++i)
+                    sizes << parts[0];
+            }
+        }
         return sizes;
     }
 

@@ -7,6 +7,7 @@
 
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -78,6 +79,11 @@ TEST_F(ReportCtrlTest, HeaderClickSortsAscendingThenDescending)
 
 TEST_F(ReportCtrlTest, CheckBoxClicksFollowTheStyle)
 {
+    // No check boxes until the owner turns them on, whatever the style.
+    EXPECT_EQ(m_list->GetCheckStyle(), 1);
+    EXPECT_TRUE(m_list->CheckRect(m_list->Model()->index(0, 0)).isEmpty());
+    m_list->SetCheckBoxes(TRUE);
+
     // Free check boxes: any number, each change told to the parent with the mouse message.
     m_list->SetCheckStyle(1);
     ClickCheck(0);
@@ -193,8 +199,33 @@ TEST_F(ReportCtrlTest, ResizeColumnsKeepsMinimums)
     EXPECT_EQ(m_list->header()->sectionSize(1), 200);
 }
 
+TEST_F(ReportCtrlTest, HeaderImageOnEitherSideOfTheTitle)
+{
+    QPixmap red(16, 16);
+    red.fill(Qt::red);
+    m_list->SetImageList({QIcon(red)});
+    m_list->header()->resizeSection(0, 200);
+    m_list->SetHeaderImage(0, 0);
+    const QImage right = m_list->header()->grab().toImage();
+    m_list->SetHeaderImage(0, 0, TRUE);
+    const QImage left = m_list->header()->grab().toImage();
+    // Where in the first section the red image is drawn.
+    auto redColumn = [](const QImage &image) {
+        for (int x = 0; x < 200; ++x) {
+            if (image.pixelColor(x, image.height() / 2) == QColor(Qt::red))
+                return x;
+        }
+        return -1;
+    };
+    ASSERT_GE(redColumn(left), 0);
+    ASSERT_GE(redColumn(right), 0);
+    EXPECT_LT(redColumn(left), 40);
+    EXPECT_GT(redColumn(right), 150);
+}
+
 TEST_F(ReportCtrlTest, Screenshot)
 {
+    m_list->SetCheckBoxes(TRUE);
     m_list->SetCheckStyle(1);
     m_list->SetGridLines(TRUE);
     m_list->SetItemStates(1, RC_ITEM_CHECKED | RC_ITEM_SELECTED);

@@ -1,5 +1,7 @@
 #include "common/ReportModel.h"
 
+#include "platform/text/CodePage.h"
+
 #include <gtest/gtest.h>
 
 #include <QDateTime>
@@ -95,6 +97,23 @@ TEST(ReportModel, CompareCells)
         {u"b", u"ab", -1}, // words of a-f are hexadecimal numbers
         {u"2024-01-02 10:00:00", u"2023-12-31 23:00:00", 1},
         {u"2024-01-02", u"Zebra", -1}, // a date against a word is compared as text
+        // Times alone, unpadded and short dates, names and AM/PM are dates too.
+        {u"9:30", u"10:30", -1},
+        {u"9:30:15", u"9:30:05", 1},
+        {u"11:00 PM", u"10:30 AM", 1},
+        {u"12:15 AM", u"1:00", -1},
+        {u"2024-1-5", u"2024-1-10", -1},
+        {u"2024/2/1 9:05", u"2024/1/31 23:59", 1},
+        {u"5 Jan 2024", u"Feb 1, 2024", -1},
+        {u"Monday, January 8, 2024", u"2024-01-07", 1},
+        {u"2024-01-01T08:00:00", u"2023-12-31 9:00", 1},
+        {u"31 Dec 99", u"1 Jan 2000", -1}, // two-digit years from 1930 to 2029
+        // Names with numbers, impossible dates and bare numbers stay texts.
+        {u"Contact 123", u"Contact 45", -1},
+        {u"Room 9:30", u"Room 10:30", 1},
+        {u"2024-2-30", u"2024-2-4", -1},
+        {u"25:00", u"9:00", -1},
+        {u"1 2 3", u"1 2 10", 1},
         // Fax numbers have more digits than 32 bits hold: compared by value, not all equal.
         {u"123456789", u"987654321", -1},
         {u"987654321", u"123456789", 1},
@@ -126,6 +145,39 @@ TEST(ReportModel, ComparesDatesInTheLocaleFormat)
                                           QLocale::ShortFormat);
     EXPECT_GT(CReportModel::CompareCells(later, earlier), 0) << later.toStdString();
     EXPECT_LT(CReportModel::CompareCells(earlier, later), 0) << earlier.toStdString();
+}
+
+TEST(ReportModel, SortsMixedColumnsByTheFirstRuleThatFits)
+{
+    // Numbers, dates and words in one column: each pair by its own rule. The same texts in
+    // any starting order end in the same order.
+    const QStringList texts = {u"Zebra"_qs,
+                               u"10:30"_qs,
+                               u"9:30"_qs,
+                               u"1.5"_qs,
+                               u"2024-1-5"_qs,
+                               u"ab"_qs,
+                               u"2023-12-31"_qs,
+                               u"apple"_qs};
+    for (int shift = 0; shift < texts.size(); ++shift) {
+        ReportFixture f(QStringLiteral("A"));
+        for (int i = 0; i < texts.size(); ++i)
+            f.Add({texts[(i + shift) % texts.size()]});
+        f.model.SortItems(0, TRUE);
+        const QStringList sorted = f.Column(0);
+        for (int i = 0; i + 1 < sorted.size(); ++i) {
+            EXPECT_LE(CReportModel::CompareCells(sorted[i], sorted[i + 1]), 0)
+                << sorted.join(u' ').toStdString();
+        }
+    }
+
+    // A column of dates in several forms sorts by date, descending too.
+    ReportFixture f(QStringLiteral("When"));
+    for (const char *t : {"2024-1-10", "9 Jan 2024", "2024-01-08 23:00", "2024/1/11 0:00"})
+        f.Add({QString::fromUtf8(t)});
+    f.model.SortItems(0, FALSE);
+    EXPECT_EQ(f.Column(0),
+              QStringList({"2024/1/11 0:00", "2024-1-10", "9 Jan 2024", "2024-01-08 23:00"}));
 }
 
 TEST(ReportModel, SortsGroupsBetweenSeparatorsAndNotifies)
@@ -268,6 +320,20 @@ TEST(ReportModel, UserCheckByStyle)
     }
 }
 
+TEST(ReportModel, CheckBoxesShowOnlyWhenTurnedOn)
+{
+    ReportFixture f;
+    f.Add({"a", "b"});
+    f.model.SetItemStates(0, RC_ITEM_CHECKED);
+    const QModelIndex cell = f.model.index(0, 0);
+    EXPECT_FALSE(f.model.data(cell, Qt::CheckStateRole).isValid());
+    f.model.SetCheckBoxes(TRUE);
+    EXPECT_EQ(f.model.data(cell, Qt::CheckStateRole), QVariant(Qt::Checked));
+    EXPECT_FALSE(f.model.data(f.model.index(0, 1), Qt::CheckStateRole).isValid());
+    f.model.SetCheckStyle(0);
+    EXPECT_FALSE(f.model.data(cell, Qt::CheckStateRole).isValid());
+}
+
 TEST(ReportModel, EditCommitsOnlyChangedText)
 {
     ReportFixture f;
@@ -322,13 +388,18 @@ TEST(ReportModel, ExportText)
     f.Add({"x", "y"});
     EXPECT_EQ(f.model.ExportBytes(), QByteArray("\"\tName\",\"\tDate\"\r\n\"\tx\",\"\ty\"\r\n"));
 
-    // Quotes inside a cell are doubled; characters go to the OEM code page of the language.
+    // Quotes inside a cell are doubled; characters go to the OEM code page of the
+    // installation's language unless the list has one of its own.
     f.model.DeleteAllItems();
     f.Add({QStringLiteral("say \"hi\""), QStringLiteral("caf\u00e9")});
     EXPECT_EQ(f.model.ExportBytes(),
               QByteArray("\"\tName\",\"\tDate\"\r\n\"\tsay \"\"hi\"\"\",\"\tcaf\x82\"\r\n"));
-    f.model.SetUserLanguage(1049);
     f.model.SetItemText(0, 1, QStringLiteral("\u0416"));
+    SetUserLanguage(1049);
+    const QByteArray russian = f.model.ExportBytes();
+    SetUserLanguage(1033);
+    EXPECT_TRUE(russian.endsWith("\"\t\x86\"\r\n"));
+    f.model.SetUserLanguage(1049);
     EXPECT_TRUE(f.model.ExportBytes().endsWith("\"\t\x86\"\r\n"));
 
     // A long line is written whole, with its line end; in a double-byte page no character

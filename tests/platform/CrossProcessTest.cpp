@@ -125,6 +125,8 @@ TEST_F(CrossProcessTest, FindPostSendAndBroadcastReachOtherProcesses)
     ASSERT_TRUE(m_peers[0].process->waitForFinished(10000));
     EXPECT_EQ(m_peers[0].process->exitCode(), 0);
     EXPECT_FALSE(IsWindow(plain));
+    // A window posted to before is not remembered past its end.
+    EXPECT_FALSE(PostMessage(plain, WM_USER + 201, 0, 0));
 }
 
 TEST_F(CrossProcessTest, WindowsOfAKilledProcessVanishAndPostsToThemFail)
@@ -134,9 +136,13 @@ TEST_F(CrossProcessTest, WindowsOfAKilledProcessVanishAndPostsToThemFail)
     ASSERT_NE(victim, 0);
     ASSERT_NE(survivor, 0);
     EXPECT_EQ(FindTopLevelWindow(ClientMarker), victim);
+    ASSERT_TRUE(PostMessage(victim, WM_USER + 201, 0, 0));
+    ASSERT_TRUE(PumpUntil([&] { return !ReportsFrom(victim).empty(); }));
 
+    // Killed after a post: its records stay behind, and the next post must still fail.
     ::kill(pid_t(m_peers[0].process->processId()), SIGKILL);
     ASSERT_TRUE(m_peers[0].process->waitForFinished(10000));
+    EXPECT_FALSE(PostMessage(victim, WM_USER, 0, 0));
 
     const std::vector<HWND> all = EnumTopLevelWindows();
     EXPECT_EQ(std::count(all.begin(), all.end(), victim), 0);

@@ -22,15 +22,39 @@ bool FaxSimReceivePaced(FaxSimSession &session, qint64 length, int bufSize, QByt
 {
     bytes->clear();
     bytes->reserve(length);
+    // One log line for the whole transfer rather than two per block: the block sizes as runs
+    // ("1200*1748 576"), so that tests still see how the bytes were cut.
+    static const QByteArray r = FaxSimSession::frame(QStringLiteral("R"));
+    QStringList runs;
+    qint64 runSize = -1;
+    int runCount = 0;
+    auto endRun = [&] {
+        if (runCount > 0)
+            runs << (runCount == 1 ? QString::number(runSize)
+                                   : QStringLiteral("%1*%2").arg(runSize).arg(runCount));
+    };
+    bool complete = true;
     while (bytes->size() < length) {
-        if (!session.send(QStringLiteral("R")))
-            return false;
         QByteArray block;
-        if (!session.recvRaw(std::min<qint64>(bufSize, length - bytes->size()), &block))
-            return false;
+        const qint64 want = std::min<qint64>(bufSize, length - bytes->size());
+        if (!session.sendRaw(r) || !session.recvRaw(want, &block, false)) {
+            complete = false;
+            break;
+        }
         bytes->append(block);
+        if (want != runSize) {
+            endRun();
+            runSize = want;
+            runCount = 0;
+        }
+        ++runCount;
     }
-    return true;
+    endRun();
+    session.log("<<",
+                QStringLiteral("paced %1 bytes: %2%3")
+                    .arg(bytes->size())
+                    .arg(runs.join(u' '), complete ? QString() : QStringLiteral(" (cut off)")));
+    return complete;
 }
 
 void FaxSimStoreUpload(FaxSimSession &session, const QString &name, const QByteArray &bytes)

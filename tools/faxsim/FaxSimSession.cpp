@@ -142,7 +142,7 @@ int FaxSimSession::nextMessageWithin(QString *text, int timeoutMs)
     }
 }
 
-bool FaxSimSession::recvRaw(qsizetype count, QByteArray *bytes)
+bool FaxSimSession::recvRaw(qsizetype count, QByteArray *bytes, bool logIt)
 {
     while (m_buffer.size() < count) {
         if (m_stopping || fill(100) < 0)
@@ -150,7 +150,8 @@ bool FaxSimSession::recvRaw(qsizetype count, QByteArray *bytes)
     }
     *bytes = m_buffer.left(count);
     m_buffer.remove(0, count);
-    log("<<", QStringLiteral("raw %1 bytes").arg(count));
+    if (logIt)
+        log("<<", QStringLiteral("raw %1 bytes").arg(count));
     return true;
 }
 

@@ -36,8 +36,9 @@ public:
     bool nextMessage(QString *text, bool pingWhileWaiting = true);
     // Waits for the next message up to timeoutMs: 1 a message, 0 time-out, -1 connection ended.
     int nextMessageWithin(QString *text, int timeoutMs);
-    // Exactly count raw bytes; false when the connection ended first.
-    bool recvRaw(qsizetype count, QByteArray *bytes);
+    // Exactly count raw bytes; false when the connection ended first. Logged unless the
+    // caller logs the transfer itself.
+    bool recvRaw(qsizetype count, QByteArray *bytes, bool logIt = true);
     // Waits for the one-letter message "R" that paces raw transfers.
     bool waitForR();
     // Ends the connection (both directions); later sends and reads fail.
