@@ -129,3 +129,19 @@ TEST_F(SignDlgTest, WrongPasswordsEndTheDialog)
     EXPECT_EQ(m_spy.Count(), 2u);
     EXPECT_EQ(m_ui.m_sleeps, std::vector<int>{5000});
 }
+
+TEST_F(SignDlgTest, DoubleClickIsOk)
+{
+    CSignDlg dlg(nullptr, &m_ui);
+    dlg.m_strUserName = "alice";
+    m_ui.m_passwords.push_back({"pw"});
+    ASSERT_TRUE(dlg.OnInitDialog());
+    dlg.show();
+    auto *list = dlg.findChild<QListWidget *>("6003");
+    emit list->itemDoubleClicked(list->item(1));
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    ASSERT_NE(dlg.m_pSelSign, nullptr);
+    EXPECT_EQ(dlg.m_pSelSign->GetWidth(), 120);
+    delete dlg.m_pSelSign;
+    EXPECT_EQ(LibraryWidths(m_dir.path(), "alice", "pw"), (std::vector<int>{120, 200, 40}));
+}
