@@ -1,0 +1,113 @@
+#include "SignLibrary.h"
+
+#include "platform/text/Utf16Field.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+#include <array>
+
+namespace {
+
+constexpr uint32_t kPolynomial = 0x04C11DB7;
+
+constexpr std::array<uint32_t, 256> makeTable()
+{
+    std::array<uint32_t, 256> table{};
+    for (uint32_t i = 0; i < 256; ++i) {
+        uint32_t c = i << 24;
+        for (int bit = 0; bit < 8; ++bit)
+            c = (c & 0x80000000u) ? (c << 1) ^ kPolynomial : c << 1;
+        table[i] = c;
+    }
+    return table;
+}
+
+constexpr std::array<uint32_t, 256> kTable = makeTable();
+
+} // namespace
+
+uint32_t CSignLibrary::Crc32(const QByteArray &bytes)
+{
+    uint32_t crc = 0xFFFFFFFFu;
+    for (const char ch : bytes)
+        crc = (crc << 8) ^ kTable[((crc >> 24) ^ static_cast<uint8_t>(ch)) & 0xFF];
+    return crc ^ 0xFFFFFFFFu;
+}
+
+QString CSignLibrary::FileName(const QString &key)
+{
+    return QStringLiteral("%1.SIG").arg(Crc32(ToUtf16LE(key)), 8, 16, QLatin1Char('0')).toUpper();
+}
+
+QString CSignLibrary::AccountFolder() const
+{
+    return m_moduleFolder + QStringLiteral("FaxFiles/") + m_strUserName + u'/';
+}
+
+QString CSignLibrary::FilePath() const
+{
+    const QString folder = AccountFolder();
+    const QString name = FileName(m_strKey);
+    if (QFile::exists(folder + name))
+        return folder + name;
+    // Name filters of QDir match without regard to case unless told otherwise.
+    const QStringList any = QDir(folder).entryList(QStringList{name}, QDir::Files);
+    return any.isEmpty() ? folder + name : folder + any.front();
+}
+
+bool CSignLibrary::HasLibrary() const
+{
+    return !QDir(AccountFolder())
+                .entryList(QStringList{QStringLiteral("*.sig")}, QDir::Files)
+                .isEmpty();
+}
+
+int CSignLibrary::ReadRecords(QIODevice &file)
+{
+    int count = 0;
+    for (;;) {
+        auto item = std::make_unique<CSignItem>();
+        if (!item->Read(file, m_strKey))
+            break;
+        m_signList.push_back(std::move(item));
+        ++count;
+    }
+    return count;
+}
+
+int CSignLibrary::WriteRecords(QIODevice &file)
+{
+    int count = 0;
+    for (const auto &item : m_signList)
+        if (item->Write(file, m_strKey))
+            ++count;
+    return count;
+}
+
+int CSignLibrary::LoadSignList()
+{
+    QFile file(FilePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    ReadRecords(file);
+    return 1;
+}
+
+int CSignLibrary::SaveSignList()
+{
+    if (!QDir().mkpath(AccountFolder()))
+        return 0;
+    QSaveFile file(FilePath());
+    if (!file.open(QIODevice::WriteOnly))
+        return 0;
+    WriteRecords(file);
+    return file.commit() ? 1 : 0;
+}
+
+bool CSignLibrary::RemoveFile() const
+{
+    const QString path = FilePath();
+    return !QFile::exists(path) || QFile::remove(path);
+}

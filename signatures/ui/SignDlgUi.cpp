@@ -1,0 +1,45 @@
+#include "SignDlgUi.h"
+
+#include "SignChangePwdDlg.h"
+#include "SignPwdDlg.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QThread>
+
+CSignDlgUi::CSignDlgUi(QWidget *parent)
+    : m_parent(parent)
+{}
+
+CSignDlgUi::~CSignDlgUi() = default;
+
+bool CSignDlgUi::AskPassword(bool showSave, QString &password, bool &savePassword)
+{
+    if (!m_pwdDlg)
+        m_pwdDlg = std::make_unique<CSignPwdDlg>(m_parent);
+    m_pwdDlg->m_bShowSave = showSave;
+    if (m_pwdDlg->DoModal() != IDOK)
+        return false;
+    password = m_pwdDlg->m_strPassword;
+    savePassword = m_pwdDlg->m_bSavePassword;
+    return true;
+}
+
+bool CSignDlgUi::AskNewPassword(QString &password)
+{
+    CSignChangePwdDlg dlg(m_parent);
+    if (dlg.DoModal() != IDOK)
+        return false;
+    password = dlg.m_strNewPassword;
+    return true;
+}
+
+bool CSignDlgUi::Scan(CxImage &image)
+{
+    Q_UNUSED(image);
+    return false;
+}
+
+void CSignDlgUi::Sleep(int milliseconds)
+{
+    QThread::msleep(static_cast<unsigned long>(milliseconds));
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "signatures/SignDlgController.h"
+
+#include <memory>
+
+class CSignPwdDlg;
+class QWidget;
+
+// The signature library dialog's questions as the password dialogs ask them. The password
+// dialog is made once and run again for every try, so it keeps what was typed.
+class CSignDlgUi : public ISignDlgUi
+{
+public:
+    explicit CSignDlgUi(QWidget *parent);
+    ~CSignDlgUi() override;
+
+    bool AskPassword(bool showSave, QString &password, bool &savePassword) override;
+    bool AskNewPassword(QString &password) override;
+    // Scanning comes with the scanner support; until then the command does nothing.
+    bool Scan(CxImage &image) override;
+    void Sleep(int milliseconds) override;
+
+private:
+    QWidget *m_parent;
+    std::unique_ptr<CSignPwdDlg> m_pwdDlg;
+};

@@ -1,0 +1,221 @@
+#include "tests/support/TempFolder.h"
+
+#include "common/MD5.h"
+#include "platform/crypto/Rc4.h"
+#include "signatures/SignCrypt.h"
+#include "signatures/SignLibrary.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A two-colour picture of the given size with a black bar whose width tells the pictures apart.
+std::unique_ptr<CSignItem> Picture(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    for (int y = 0; y < height / 2; ++y)
+        for (int x = 0; x < width / 3; ++x)
+            image.setPixel(x, y, qRgb(0, 0, 0));
+    auto item = std::make_unique<CSignItem>();
+    EXPECT_TRUE(item->m_image.CreateFromHANDLE(image));
+    return item;
+}
+
+QByteArray LengthBytes(uint32_t n)
+{
+    QByteArray b(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        b[i] = char((n >> (8 * i)) & 0xFF);
+    return b;
+}
+
+class SignLibraryTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_lib.m_moduleFolder = m_dir.path();
+        m_lib.m_strUserName = QStringLiteral("alice");
+        m_lib.m_strKey = MD5String(u"secretalice");
+    }
+
+    // The library file's bytes: its three pictures of widths 30, 40, 50.
+    QByteArray ThreeRecords()
+    {
+        for (int w : {30, 40, 50})
+            m_lib.m_signList.push_back(Picture(w, 20));
+        EXPECT_EQ(m_lib.SaveSignList(), 1);
+        m_lib.m_signList.clear();
+        QFile f(m_lib.FilePath());
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return f.readAll();
+    }
+
+    std::vector<int> LoadedWidths()
+    {
+        std::vector<int> widths;
+        for (const auto &item : m_lib.m_signList)
+            widths.push_back(item->m_image.GetWidth());
+        return widths;
+    }
+
+    TempFolder m_dir;
+    CSignLibrary m_lib;
+};
+
+} // namespace
+
+TEST(SignFileFormat, NameAndCipherVectors)
+{
+    EXPECT_EQ(CSignLibrary::Crc32("123456789"), 0xFC891918u);
+    EXPECT_EQ(CSignLibrary::Crc32(""), 0u);
+
+    const QString key = MD5String(u"secretalice");
+    EXPECT_EQ(key, u"4a0a68b43b6cd5cf266fa02f196e2371");
+    EXPECT_EQ(CSignLibrary::FileName(key), u"3F68C8EE.SIG");
+    EXPECT_EQ(DeriveRc4Key(key).toHex(), "9a08aef4214f21c2ae90fba7aed96237");
+
+    // The key stream over zeros, the same for every record.
+    for (int record = 0; record < 2; ++record) {
+        unsigned char data[8] = {};
+        DWORD length = 8;
+        ASSERT_TRUE(CSignCrypt().Encrypt(data, length, key));
+        EXPECT_EQ(length, 8u);
+        EXPECT_EQ(QByteArray(reinterpret_cast<char *>(data), 8).toHex(), "8d5c0c2d6686ccbe");
+    }
+
+    // The account is part of the key, so one password names two files.
+    EXPECT_NE(CSignLibrary::FileName(MD5String(u"secretalice")),
+              CSignLibrary::FileName(MD5String(u"secretbob")));
+}
+
+TEST_F(SignLibraryTest, ThreeEntriesAreThreeIndependentRecordsInListOrder)
+{
+    const QByteArray bytes = ThreeRecords();
+    EXPECT_TRUE(QFile::exists(m_dir.path() + "FaxFiles/alice/3F68C8EE.SIG"));
+
+    // Walk the records by hand: each decrypts with a fresh key stream and is a GIF.
+    std::vector<int> widths;
+    qsizetype pos = 0;
+    while (pos < bytes.size()) {
+        ASSERT_LE(pos + 4, bytes.size());
+        const uint32_t n = uint8_t(bytes[pos]) | uint8_t(bytes[pos + 1]) << 8
+                           | uint8_t(bytes[pos + 2]) << 16
+                           | uint32_t(uint8_t(bytes[pos + 3])) << 24;
+        ASSERT_LE(pos + 4 + qsizetype(n), bytes.size());
+        QByteArray record = bytes.mid(pos + 4, n);
+        Rc4Transform(m_lib.m_strKey, reinterpret_cast<unsigned char *>(record.data()), n);
+        EXPECT_TRUE(record.startsWith("GIF8"));
+        CxImage image;
+        ASSERT_TRUE(
+            image.Decode(reinterpret_cast<const BYTE *>(record.constData()), n, CXIMAGE_FORMAT_GIF));
+        widths.push_back(image.GetWidth());
+        pos += 4 + n;
+    }
+    EXPECT_EQ(widths, (std::vector<int>{30, 40, 50}));
+
+    ASSERT_EQ(m_lib.LoadSignList(), 1);
+    EXPECT_EQ(LoadedWidths(), (std::vector<int>{30, 40, 50}));
+    EXPECT_EQ(m_lib.m_signList[1]->m_image.GetHeight(), 20);
+}
+
+TEST_F(SignLibraryTest, MissingAndEmptyFiles)
+{
+    m_lib.m_signList.push_back(Picture(10, 10));
+    EXPECT_EQ(m_lib.LoadSignList(), 0);
+    EXPECT_EQ(m_lib.m_signList.size(), 1u); // untouched
+
+    m_lib.m_signList.clear();
+    ASSERT_TRUE(m_dir.write("FaxFiles/alice/3F68C8EE.SIG", QByteArray()));
+    EXPECT_EQ(m_lib.LoadSignList(), 1);
+    EXPECT_TRUE(m_lib.m_signList.empty());
+}
+
+TEST_F(SignLibraryTest, DamagedOrCutFilesKeepWhatIsWhole)
+{
+    const QByteArray whole = ThreeRecords();
+    const uint32_t first = uint8_t(whole[0]) | uint8_t(whole[1]) << 8 | uint8_t(whole[2]) << 16;
+    const QByteArray firstRecord = whole.left(4 + first);
+
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        std::vector<int> widths;
+    };
+    const Case cases[] = {
+        {"zero length ends", firstRecord + LengthBytes(0) + whole.mid(4 + first), {30}},
+        {"negative length ends", firstRecord + LengthBytes(0xFFFFFFFF) + whole.mid(4 + first), {30}},
+        {"length past the end", firstRecord + LengthBytes(0x7FFFFFFF) + "abc", {30}},
+        {"cut in a record", whole.left(whole.size() - 3), {30, 40}},
+        {"cut in a length", whole + "\x05\x00", {30, 40, 50}},
+        {"cut after one", firstRecord, {30}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_lib.m_signList.clear();
+        ASSERT_TRUE(m_dir.write("FaxFiles/alice/3F68C8EE.SIG", c.bytes));
+        EXPECT_EQ(m_lib.LoadSignList(), 1);
+        EXPECT_EQ(LoadedWidths(), c.widths);
+    }
+}
+
+TEST_F(SignLibraryTest, UndecodableRecordIsAnEmptyEntryThatTheNextSaveDrops)
+{
+    const QByteArray whole = ThreeRecords();
+    QByteArray junk("not a picture at all");
+    Rc4Transform(m_lib.m_strKey, reinterpret_cast<unsigned char *>(junk.data()), junk.size());
+    ASSERT_TRUE(m_dir.write("FaxFiles/alice/3F68C8EE.SIG",
+                            LengthBytes(uint32_t(junk.size())) + junk + whole));
+
+    ASSERT_EQ(m_lib.LoadSignList(), 1);
+    EXPECT_EQ(LoadedWidths(), (std::vector<int>{0, 30, 40, 50}));
+    EXPECT_FALSE(m_lib.m_signList[0]->m_image.IsValid());
+
+    ASSERT_EQ(m_lib.SaveSignList(), 1);
+    EXPECT_EQ(m_dir.read("FaxFiles/alice/3F68C8EE.SIG"), whole);
+}
+
+TEST_F(SignLibraryTest, FileInAnotherCaseIsTheSameLibrary)
+{
+    const QByteArray whole = ThreeRecords();
+    QDir folder(m_lib.AccountFolder());
+    ASSERT_TRUE(folder.rename("3F68C8EE.SIG", "3f68c8ee.sig"));
+    EXPECT_TRUE(m_lib.HasLibrary());
+
+    ASSERT_EQ(m_lib.LoadSignList(), 1);
+    EXPECT_EQ(m_lib.m_signList.size(), 3u);
+    m_lib.m_signList.pop_back();
+    ASSERT_EQ(m_lib.SaveSignList(), 1);
+    // Written over the one file, not beside it.
+    EXPECT_EQ(folder.entryList(QDir::Files), QStringList{"3f68c8ee.sig"});
+    EXPECT_TRUE(m_lib.RemoveFile());
+    EXPECT_FALSE(m_lib.HasLibrary());
+}
+
+TEST_F(SignLibraryTest, FailedSaveIsReported)
+{
+    ThreeRecords();
+    // The account folder cannot be created: a file stands in its place.
+    CSignLibrary other;
+    other.m_moduleFolder = m_dir.path();
+    other.m_strUserName = QStringLiteral("bob");
+    other.m_strKey = MD5String(u"pwbob");
+    ASSERT_TRUE(m_dir.write("FaxFiles/bob", "x"));
+    other.m_signList.push_back(Picture(10, 10));
+    EXPECT_EQ(other.SaveSignList(), 0);
+
+    // The file's name is taken by a folder: the rename fails, nothing is half written.
+    const QString path = m_lib.FilePath();
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QDir().mkpath(path + "/sub"));
+    m_lib.m_signList.push_back(Picture(10, 10));
+    EXPECT_EQ(m_lib.SaveSignList(), 0);
+    EXPECT_TRUE(QDir(m_lib.AccountFolder()).entryList(QDir::Files).isEmpty());
+}
