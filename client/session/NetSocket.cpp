@@ -282,9 +282,14 @@ void CNetSocket::Abort()
 
 bool CNetSocket::CloseFromReceiveThread()
 {
-    std::unique_lock<std::mutex> guard(m_closeLock, std::try_to_lock);
-    if (!guard.owns_lock())
-        return false; // the owner is closing and reports itself
+    std::unique_lock<std::mutex> guard(m_closeLock, std::defer_lock);
+    while (!guard.try_lock()) {
+        // A framing error holds the lock only for its shutdown; the loss is still ours to
+        // report. Otherwise the owner is closing and reports itself.
+        if (!m_bBreakingFraming)
+            return false;
+        std::this_thread::yield();
+    }
     if (m_fd < 0)
         return false;
     m_nState = STATE_CLOSING;
@@ -509,9 +514,13 @@ void CNetSocket::BreakFraming()
         m_nQueuedBytes = 0;
     }
     ResetScan();
-    std::lock_guard<std::mutex> guard(m_closeLock);
-    if (m_fd >= 0)
-        ::shutdown(m_fd, SHUT_RDWR);
+    m_bBreakingFraming = true;
+    {
+        std::lock_guard<std::mutex> guard(m_closeLock);
+        if (m_fd >= 0)
+            ::shutdown(m_fd, SHUT_RDWR);
+    }
+    m_bBreakingFraming = false;
 }
 
 int CNetSocket::ReadData(void *buffer, int count)

@@ -159,6 +159,9 @@ private:
     sockaddr_in m_remoteAddr{};
 
     std::mutex m_closeLock;
+    // Set while a framing error shuts the connection down under m_closeLock, so that the
+    // receive thread waits for the lock instead of taking it for the owner's own Close.
+    std::atomic<bool> m_bBreakingFraming{false};
     std::thread m_receiveThread;
 
     std::mutex m_queueLock;
