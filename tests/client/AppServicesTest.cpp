@@ -133,18 +133,27 @@ TEST(TimeStampTest, ReservedNamesNeverRepeatWithinAMillisecond)
     }
     EXPECT_EQ(names.size(), 50);
 
-    // Every name of this second and the next but one is taken: that one is found.
+    // Every name of this second and the next but one is taken: that one is found. Filling
+    // may take seconds on a loaded machine, so seconds are filled until the one after the
+    // current second is filled too.
     TempFolder crowded;
-    const QDateTime now = QDateTime::currentDateTime();
-    for (const QDateTime &second : {now, now.addSecs(1)}) {
-        const QString prefix = second.toString(QStringLiteral("yyyyMMddHHmmss"));
+    const QString format = QStringLiteral("yyyyMMddHHmmss");
+    QDateTime next = QDateTime::currentDateTime();
+    auto fillNext = [&] {
+        const QString prefix = next.toString(format);
         for (int ms = 0; ms < 1000; ++ms) {
             if (ms == 500)
                 continue;
             const QString name = prefix + QString::number(ms).rightJustified(3, u'0');
-            ASSERT_TRUE(crowded.write(name + QStringLiteral(".fax"), QByteArray()));
+            if (!crowded.write(name + QStringLiteral(".fax"), QByteArray()))
+                return false;
         }
-    }
+        next = next.addSecs(1);
+        return true;
+    };
+    ASSERT_TRUE(fillNext());
+    while (QDateTime::currentDateTime().addSecs(1).toString(format) >= next.toString(format))
+        ASSERT_TRUE(fillNext());
     const QString found = MakeUniqueTimeStampName(crowded.path(), QStringLiteral(".fax"));
     EXPECT_EQ(found.mid(14), u"500");
     EXPECT_EQ(crowded.read(found + QStringLiteral(".fax")), QByteArray());
