@@ -1,6 +1,6 @@
 // The user-interface services without widgets: message boxes from any thread, the GUI-thread
 // hand-over, pickers and string tables.
-#include "MessagesTestSupport.h"
+#include "tests/platform/MessagesTestSupport.h"
 
 #include "platform/messages/WinThread.h"
 #include "platform/ui/Captions.h"

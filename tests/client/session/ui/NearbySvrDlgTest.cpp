@@ -1,7 +1,7 @@
 // The nearby-servers dialog under the offscreen platform, searching the simulator on loopback.
 #include "client/session/ui/NearbySvrDlg.h"
-#include "DiscoveryPeer.h"
 #include "platform/ui/MessageBox.h"
+#include "tests/client/session/DiscoveryPeer.h"
 #include "tests/support/FaxSimProcess.h"
 
 #include "tests/support/GuiTest.h"

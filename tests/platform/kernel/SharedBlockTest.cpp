@@ -1,5 +1,5 @@
-#include "KernelChild.h"
-#include "PrivateRuntimeFolder.h"
+#include "tests/platform/KernelChild.h"
+#include "tests/platform/PrivateRuntimeFolder.h"
 
 #include "platform/kernel/SharedBlock.h"
 #include "platform/text/Utf16Field.h"

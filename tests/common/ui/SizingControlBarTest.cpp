@@ -1,7 +1,7 @@
 #include "common/ui/SizingBarTitle.h"
 #include "common/ui/SizingControlBarCF.h"
 
-#include "MemoryProfile.h"
+#include "tests/common/MemoryProfile.h"
 #include "tests/support/GuiTest.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "KernelChild.h"
-#include "PrivateRuntimeFolder.h"
+#include "tests/platform/KernelChild.h"
+#include "tests/platform/PrivateRuntimeFolder.h"
 
 #include "platform/kernel/NamedMutex.h"
 
@@ -34,8 +34,9 @@ TEST_F(MutexTest, WaitTakesTheMutexWhenTheHolderLetsGo)
         holder.Unlock();
     });
     NamedMutex waiter(QStringLiteral("OrvaneViewerPrint"));
-    EXPECT_EQ(waiter.Wait(10000), WAIT_OBJECT_0);
+    const DWORD taken = waiter.Wait(10000);
     releaser.join();
+    EXPECT_EQ(taken, WAIT_OBJECT_0);
     EXPECT_TRUE(waiter.IsLocked());
 }
 

@@ -394,40 +394,38 @@ TEST_F(Unconnected, UnknownActionShowsItsErrorOnce)
     EXPECT_FALSE(nextPosted(msg));
 }
 
+// The order of events, not durations: how long the slices take is measured in
+// bench/CmdWaitBench.cpp.
 TEST(CmdWait, WaitWithAbortTable)
 {
-    using Clock = std::chrono::steady_clock;
-    const auto ms = [](Clock::time_point from) {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - from).count();
-    };
     std::atomic<intptr_t> word{0};
     EventHandle event = CreateEvent(false, false);
 
-    auto start = Clock::now();
+    // Fewer than one slice: no wait at all, so an event already set is left set.
+    SetEvent(event);
     EXPECT_EQ(WaitWithAbort(event, 10000, &word, 0), WAIT_TIMEOUT);
-    EXPECT_LT(ms(start), 1000);
+    EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_OBJECT_0);
 
+    // A set event wins over the abort word; the abort word ends the wait after a slice.
     word = 5;
-    start = Clock::now();
-    EXPECT_EQ(WaitWithAbort(event, 10000, &word, 100), WAIT_TIMEOUT); // one slice: 100 ms
-    EXPECT_LT(ms(start), 5000);
-    word = 0;
-
-    std::thread setter([event] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        SetEvent(event);
-    });
-    start = Clock::now();
-    EXPECT_EQ(WaitWithAbort(event, 20000, &word, 2), WAIT_OBJECT_0);
-    EXPECT_LT(ms(start), 5000);
-    setter.join();
-
-    start = Clock::now();
-    EXPECT_EQ(WaitWithAbort(event, 200, &word, 4), WAIT_TIMEOUT);
-    EXPECT_GE(ms(start), 190);
-
+    SetEvent(event);
+    EXPECT_EQ(WaitWithAbort(event, 10000, &word, 100), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitWithAbort(event, 10000, &word, 100), WAIT_TIMEOUT);
     std::atomic<int> flag{1};
     EXPECT_EQ(WaitWithAbort(event, 40, &flag, 2), WAIT_TIMEOUT);
+    word = 0;
+
+    // Without the abort word the wait goes on across slices until the event comes: here it
+    // comes after a few of the 50 ms slices have run out.
+    std::thread setter([event] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        SetEvent(event);
+    });
+    const DWORD woken = WaitWithAbort(event, 20000, &word, 400);
+    setter.join();
+    EXPECT_EQ(woken, WAIT_OBJECT_0);
+
+    EXPECT_EQ(WaitWithAbort(event, 200, &word, 4), WAIT_TIMEOUT);
     EXPECT_EQ(WaitWithAbort(EventHandle(), 40, &word, 2), WAIT_FAILED);
 }
 

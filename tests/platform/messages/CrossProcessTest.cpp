@@ -1,5 +1,5 @@
 // The message layer between processes: msg_peer plays the other program.
-#include "MessagesTestSupport.h"
+#include "tests/platform/MessagesTestSupport.h"
 
 #include "platform/messages/Messages.h"
 

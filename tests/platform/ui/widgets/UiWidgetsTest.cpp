@@ -1,6 +1,6 @@
 // The widget implementations of the user-interface services, and windows of the message layer
 // that are Qt widgets, under the offscreen platform.
-#include "MessagesTestSupport.h"
+#include "tests/platform/MessagesTestSupport.h"
 
 #include "platform/messages/Messages.h"
 #include "platform/ui/MessageBox.h"

@@ -1,6 +1,6 @@
 // The message layer within one process: thread queues, windows on the Qt loop, sends, timers,
 // payload ownership.
-#include "MessagesTestSupport.h"
+#include "tests/platform/MessagesTestSupport.h"
 
 #include "platform/messages/Event.h"
 #include "platform/messages/MessageQueue.h"
@@ -89,15 +89,17 @@ TEST_F(MessagesTest, ThreadQueueKeepsOrderOfTenThousandPostsFromSeveralThreads)
     constexpr int Each = 2500;
     CRecordingThread worker;
     ASSERT_TRUE(worker.CreateThread());
+    std::atomic<int> refused{0};
     std::vector<std::thread> senders;
     for (int s = 0; s < Senders; ++s) {
         senders.emplace_back([&, s] {
             for (int i = 0; i < Each; ++i)
-                ASSERT_TRUE(PostThreadMessage(worker.m_nThreadID, WM_USER + 1, WPARAM(s), i));
+                refused += !PostThreadMessage(worker.m_nThreadID, WM_USER + 1, WPARAM(s), i);
         });
     }
     for (auto &sender : senders)
         sender.join();
+    EXPECT_EQ(refused, 0);
     worker.PostThreadMessage(WM_QUIT, 0, 0);
     ASSERT_EQ(worker.Join(10000), WAIT_OBJECT_0);
     std::vector<std::pair<WPARAM, LPARAM>> got;
@@ -115,15 +117,17 @@ TEST_F(MessagesTest, WindowKeepsOrderOfTenThousandPostsFromSeveralThreads)
     const HWND hwnd = window.GetSafeHwnd();
     constexpr int Senders = 4;
     constexpr int Each = 2500;
+    std::atomic<int> refused{0};
     std::vector<std::thread> senders;
     for (int s = 0; s < Senders; ++s) {
         senders.emplace_back([&, s] {
             for (int i = 0; i < Each; ++i)
-                ASSERT_TRUE(PostMessage(hwnd, WM_USER + 1, WPARAM(s), i));
+                refused += !PostMessage(hwnd, WM_USER + 1, WPARAM(s), i);
         });
     }
     for (auto &sender : senders)
         sender.join();
+    ASSERT_EQ(refused, 0);
     ASSERT_TRUE(PumpUntil([&] { return window.Count() == Senders * Each; }, 20000));
     std::vector<std::pair<WPARAM, LPARAM>> got;
     for (const auto &entry : window.Received())
@@ -252,8 +256,9 @@ TEST_F(MessagesTest, SendRunsTheHandlerOnTheWindowsThreadAndReturnsItsResult)
         handled = SendMessageTimeout(hwnd, WM_USER, 7, 8, 5000, &result);
         done = true;
     });
-    ASSERT_TRUE(PumpUntil([&] { return done.load(); }));
+    const bool returned = PumpUntil([&] { return done.load(); });
     sender.join();
+    ASSERT_TRUE(returned);
     EXPECT_TRUE(handled);
     EXPECT_EQ(result, 15);
     EXPECT_EQ(handlerThread, std::this_thread::get_id());
@@ -284,8 +289,9 @@ TEST_F(MessagesTest, SendToABlockedWindowFailsWithinItsBoundAndNeverRunsLater)
     });
     CEvent().Wait(50); // not pumping: the send waits in the window's queue
     window.DestroyHandle();
-    ASSERT_TRUE(PumpUntil([&] { return done.load(); }, 5000));
+    const bool returned = PumpUntil([&] { return done.load(); }, 5000);
     second.join();
+    ASSERT_TRUE(returned);
     EXPECT_FALSE(handled);
 }
 
@@ -495,8 +501,9 @@ TEST_F(MessagesTest, EventsReleaseOneWaiterOrAllAndTimeOut)
     const EventHandle autoReset = CreateEvent(false, false);
     EXPECT_EQ(WaitForSingleObject(autoReset, 20), WAIT_TIMEOUT);
     std::thread setter([autoReset] { SetEvent(autoReset); });
-    EXPECT_EQ(WaitForSingleObject(autoReset, 5000), WAIT_OBJECT_0);
+    const DWORD woken = WaitForSingleObject(autoReset, 5000);
     setter.join();
+    EXPECT_EQ(woken, WAIT_OBJECT_0);
     EXPECT_EQ(WaitForSingleObject(autoReset, 0), WAIT_TIMEOUT); // reset by the wait
 
     const EventHandle manual = CreateEvent(true, true);

@@ -278,9 +278,10 @@ TEST(FindSvrThread, ProbesAgainWhenAnswersBringNothingNew)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     });
-    EXPECT_TRUE(WaitUntil([&] { return peer.probeCount() >= 3; }));
+    const bool probedAgain = WaitUntil([&] { return peer.probeCount() >= 3; });
     done = true;
     chatter.join();
+    EXPECT_TRUE(probedAgain);
     // Stop wakes a receive that would otherwise wait a minute.
     EXPECT_TRUE(search.stopAndJoin());
     const auto finds = search.finds();

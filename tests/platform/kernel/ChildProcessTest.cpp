@@ -1,4 +1,4 @@
-#include "KernelChild.h"
+#include "tests/platform/KernelChild.h"
 
 #include "platform/kernel/ChildProcess.h"
 #include "platform/kernel/Clock.h"
