@@ -42,7 +42,8 @@ public:
     int GetExitCode() const { return m_exitCode.load(); }
 
     DWORD m_nThreadID = 0;
-    BOOL m_bAutoDelete = TRUE;
+    // Atomic: an owner may clear it while the thread is ending and reads it.
+    std::atomic<BOOL> m_bAutoDelete{TRUE};
 
 protected:
     virtual BOOL InitInstance();

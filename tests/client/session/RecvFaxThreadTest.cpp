@@ -47,6 +47,15 @@ public:
         m_strPassword = kStored;
         m_dwOwnerThread = GetCurrentThreadId();
     }
+    // The worker makes virtual calls on this object until it ends: stop it here, before the
+    // base destructor rewrites the object's type under it.
+    ~TestRecvThread() override
+    {
+        if (IsRunning()) {
+            PostThreadMessage(WM_QUIT, 0, 0);
+            Join(10000);
+        }
+    }
 };
 
 // The body the simulator generates for a task.
