@@ -30,13 +30,24 @@ function(orvane_headers target)
     endif()
 endfunction()
 
-# orvane_add_test(NAME name SOURCES ... LIBS ...)
+# orvane_add_test(NAME name [THREADS] SOURCES ... LIBS ... [DEPENDS ...])
 # One GoogleTest executable, registered with CTest case by case, run with the offscreen Qt
 # platform. tests/support knows the fixture folder and the program folder of the build.
+# THREADS marks the tests of code that runs threads: the ThreadSanitizer build (ORVANE_TSAN)
+# defines only those. DEPENDS names what the tests start (the simulator, a peer process).
 function(orvane_add_test)
-    cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(T "THREADS" "NAME" "SOURCES;LIBS;DEPENDS" ${ARGN})
+    if(ORVANE_TSAN)
+        if(NOT T_THREADS)
+            return()
+        endif()
+        add_dependencies(orvane_tsan ${T_NAME})
+    endif()
     add_executable(${T_NAME} ${T_SOURCES})
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    if(T_DEPENDS)
+        add_dependencies(${T_NAME} ${T_DEPENDS})
+    endif()
     set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     gtest_discover_tests(${T_NAME}
         DISCOVERY_TIMEOUT 60
@@ -59,7 +70,7 @@ function(orvane_add_fuzz)
         target_link_libraries(fuzz_${F_NAME} PRIVATE orvane_fuzz_replay)
     endif()
     set_target_properties(fuzz_${F_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
-    if(ORVANE_TESTS AND NOT ORVANE_LIBFUZZER)
+    if(ORVANE_TESTS AND NOT ORVANE_LIBFUZZER AND NOT ORVANE_TSAN)
         add_test(NAME fuzz_replay.${F_NAME}
                  COMMAND fuzz_${F_NAME} ${CMAKE_SOURCE_DIR}/fuzz/corpus/${F_NAME})
         set_tests_properties(fuzz_replay.${F_NAME} PROPERTIES TIMEOUT 300

@@ -1,5 +1,6 @@
 #include "MessageWindow.h"
 
+#include "platform/messages/EventHandOff.h"
 #include "platform/messages/WindowPort.h"
 #include "platform/messages/WindowTable.h"
 
@@ -76,6 +77,7 @@ bool CWindowPort::StopTimer(UINT_PTR id)
 
 bool CWindowPort::event(QEvent *event)
 {
+    EventHandOffAcquire(event);
     const QEvent::Type type = event->type();
     if (type == CPostedMsgEvent::EventType()) {
         Dispatch(static_cast<CPostedMsgEvent *>(event)->m_msg);

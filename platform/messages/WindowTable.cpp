@@ -1,5 +1,6 @@
 #include "WindowTable.h"
 
+#include "platform/messages/EventHandOff.h"
 #include "platform/messages/MsgEndpoint.h"
 #include "platform/messages/WindowPort.h"
 #include "platform/messages/WindowRegistry.h"
@@ -8,6 +9,17 @@
 #include <QThread>
 
 #include <unistd.h>
+
+namespace {
+
+// Every event for a window goes through here (see EventHandOff.h).
+void PostTo(QObject *port, QEvent *event)
+{
+    EventHandOffRelease(event);
+    QCoreApplication::postEvent(port, event);
+}
+
+} // namespace
 
 CWindowTable &CWindowTable::Instance()
 {
@@ -75,7 +87,7 @@ bool CWindowTable::Post(HWND hwnd, MSG &&msg)
     const auto found = m_windows.find(hwnd);
     if (found == m_windows.end())
         return false;
-    QCoreApplication::postEvent(found->second.port, new CPostedMsgEvent(std::move(msg)));
+    PostTo(found->second.port, new CPostedMsgEvent(std::move(msg)));
     return true;
 }
 
@@ -85,7 +97,7 @@ bool CWindowTable::PostSend(HWND hwnd, MSG &&msg, std::shared_ptr<CSendCall> cal
     const auto found = m_windows.find(hwnd);
     if (found == m_windows.end())
         return false;
-    QCoreApplication::postEvent(found->second.port, new CSentMsgEvent(std::move(msg), call));
+    PostTo(found->second.port, new CSentMsgEvent(std::move(msg), call));
     return true;
 }
 
@@ -101,7 +113,7 @@ bool CWindowTable::Invoke(HWND hwnd, std::function<void(CWindowPort *)> fn)
     if (found == m_windows.end())
         return false;
     CWindowPort *target = found->second.port;
-    QCoreApplication::postEvent(target, new CInvokeEvent([target, fn] { fn(target); }));
+    PostTo(target, new CInvokeEvent([target, fn] { fn(target); }));
     return true;
 }
 

@@ -1,5 +1,5 @@
-#include "FakeSignDlgUi.h"
 #include "tests/platform/PrivateRuntimeFolder.h"
+#include "tests/signatures/FakeSignDlgUi.h"
 #include "tests/support/TempFolder.h"
 
 #include "platform/ui/FilePickerSpy.h"

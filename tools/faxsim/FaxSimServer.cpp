@@ -101,6 +101,9 @@ bool FaxSimServer::start(QString *error)
         m_listeners.clear();
         return false;
     }
+    // Under the lock: an accept thread started here adds its connection's thread to the same
+    // list as soon as a client connects.
+    std::lock_guard<std::mutex> guard(m_lock);
     for (const Listener &l : m_listeners)
         m_threads.emplace_back(&FaxSimServer::acceptLoop, this, l);
     if (m_discoveryFd >= 0)

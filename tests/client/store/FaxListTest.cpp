@@ -319,11 +319,13 @@ TEST_P(FaxListTest, ReceiveThreadsReadWhileTheListWrites)
             }
         });
     }
+    int stored = 0;
     for (int i = 1; i <= kFaxes; ++i)
-        ASSERT_NE(Recv("alice", i, 9, 11, COleDateTime()), 0);
+        stored += Recv("alice", i, 9, 11, COleDateTime()) != 0;
     done = true;
     for (auto &t : readers)
         t.join();
+    ASSERT_EQ(stored, kFaxes);
     EXPECT_EQ(failures, 0);
     int task = 0;
     EXPECT_TRUE(m_list->GetMaxTaskId(9, u"alice"_qs, &task));

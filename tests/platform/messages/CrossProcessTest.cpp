@@ -1,0 +1,179 @@
+// The message layer between processes: msg_peer plays the other program.
+#include "tests/platform/MessagesTestSupport.h"
+
+#include "platform/messages/Messages.h"
+
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <memory>
+
+namespace {
+
+constexpr LONG ClientMarker = LONG(0xFAFA00FCu);
+
+struct Peer
+{
+    std::unique_ptr<QProcess> process = std::make_unique<QProcess>();
+    HWND hwnd = 0;
+};
+
+Peer StartPeer(HWND reportTo, LONG userData)
+{
+    Peer peer;
+    peer.process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    peer.process->start(QCoreApplication::applicationDirPath() + QStringLiteral("/msg_peer"),
+                        {QString::number(reportTo), QString::number(userData)});
+    if (!peer.process->waitForStarted(10000))
+        return peer;
+    QByteArray line;
+    while (!line.contains('\n') && peer.process->waitForReadyRead(20000))
+        line += peer.process->readAll();
+    if (line.startsWith("READY "))
+        peer.hwnd = line.mid(6).trimmed().toInt();
+    return peer;
+}
+
+class CrossProcessTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        UsePrivateRuntimeFolder();
+        static int argc = 1;
+        static char name[] = "test_platform_messages_xproc";
+        static char *argv[] = {name, nullptr};
+        m_app = std::make_unique<QCoreApplication>(argc, argv);
+        ASSERT_TRUE(m_collector.CreateHandle(true));
+    }
+    void TearDown() override
+    {
+        for (Peer &peer : m_peers) {
+            if (peer.process->state() != QProcess::NotRunning) {
+                peer.process->kill();
+                peer.process->waitForFinished(5000);
+            }
+        }
+        m_peers.clear();
+        m_collector.DestroyHandle();
+        m_app.reset();
+    }
+    HWND Start(LONG userData)
+    {
+        m_peers.push_back(StartPeer(m_collector.GetSafeHwnd(), userData));
+        return m_peers.back().hwnd;
+    }
+    // The reports (WM_APP) that came from the given window.
+    std::vector<UINT> ReportsFrom(HWND hwnd) const
+    {
+        std::vector<UINT> messages;
+        for (const auto &entry : m_collector.Received()) {
+            if (entry.message == WM_APP && entry.lParam == hwnd)
+                messages.push_back(UINT(entry.wParam));
+        }
+        return messages;
+    }
+
+    std::unique_ptr<QCoreApplication> m_app;
+    CRecordingWindow m_collector;
+    std::vector<Peer> m_peers;
+};
+
+TEST_F(CrossProcessTest, FindPostSendAndBroadcastReachOtherProcesses)
+{
+    const HWND plain = Start(0);
+    const HWND client = Start(ClientMarker);
+    ASSERT_NE(plain, 0);
+    ASSERT_NE(client, 0);
+
+    // The viewer's search for the client: the first window with the marker.
+    EXPECT_EQ(FindTopLevelWindow(ClientMarker), client);
+    EXPECT_TRUE(IsWindow(client));
+    EXPECT_EQ(GetWindowLong(client, GWL_USERDATA), ClientMarker);
+    const std::vector<HWND> all = EnumTopLevelWindows();
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[0], m_collector.GetSafeHwnd());
+    EXPECT_EQ(all[1], plain);
+    EXPECT_EQ(all[2], client);
+
+    ASSERT_TRUE(PostMessage(client, WM_USER + 201, 0, 1234));
+    ASSERT_TRUE(PumpUntil([&] { return !ReportsFrom(client).empty(); }));
+    EXPECT_EQ(ReportsFrom(client), std::vector<UINT>{WM_USER + 201});
+
+    LRESULT result = 0;
+    ASSERT_TRUE(SendMessageTimeout(client, WM_USER + 2, 40, 2, 5000, &result));
+    EXPECT_EQ(result, 42);
+    EXPECT_EQ(SendMessage(plain, WM_USER + 2, 1, -3), -2);
+
+    // Pointers do not travel.
+    EXPECT_FALSE(PostMessage(client, WM_USER, 0, MakePayload<int>(5)));
+
+    const UINT gotReply = RegisterWindowMessage(QStringLiteral("ORVANE_VIEWER_GOT_REPLY_FAX"));
+    ASSERT_TRUE(PostMessage(HWND_BROADCAST, gotReply, 77, 88));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return ReportsFrom(plain).size() == 1 && ReportsFrom(client).size() == 2; }));
+    EXPECT_EQ(ReportsFrom(plain), std::vector<UINT>{gotReply});
+    bool collectorGotIt = false;
+    for (const auto &entry : m_collector.Received())
+        collectorGotIt |= entry.message == gotReply && entry.wParam == 77 && entry.lParam == 88;
+    EXPECT_TRUE(collectorGotIt);
+
+    // WM_CLOSE ends the other program.
+    ASSERT_TRUE(PostMessage(plain, WM_CLOSE, 0, 0));
+    ASSERT_TRUE(m_peers[0].process->waitForFinished(10000));
+    EXPECT_EQ(m_peers[0].process->exitCode(), 0);
+    EXPECT_FALSE(IsWindow(plain));
+    // A window posted to before is not remembered past its end.
+    EXPECT_FALSE(PostMessage(plain, WM_USER + 201, 0, 0));
+}
+
+TEST_F(CrossProcessTest, WindowsOfAKilledProcessVanishAndPostsToThemFail)
+{
+    const HWND victim = Start(ClientMarker);
+    const HWND survivor = Start(ClientMarker);
+    ASSERT_NE(victim, 0);
+    ASSERT_NE(survivor, 0);
+    EXPECT_EQ(FindTopLevelWindow(ClientMarker), victim);
+    ASSERT_TRUE(PostMessage(victim, WM_USER + 201, 0, 0));
+    ASSERT_TRUE(PumpUntil([&] { return !ReportsFrom(victim).empty(); }));
+
+    // Killed after a post: its records stay behind, and the next post must still fail.
+    ::kill(pid_t(m_peers[0].process->processId()), SIGKILL);
+    ASSERT_TRUE(m_peers[0].process->waitForFinished(10000));
+    EXPECT_FALSE(PostMessage(victim, WM_USER, 0, 0));
+
+    const std::vector<HWND> all = EnumTopLevelWindows();
+    EXPECT_EQ(std::count(all.begin(), all.end(), victim), 0);
+    EXPECT_EQ(std::count(all.begin(), all.end(), survivor), 1);
+    EXPECT_EQ(FindTopLevelWindow(ClientMarker), survivor);
+    EXPECT_FALSE(IsWindow(victim));
+    EXPECT_FALSE(PostMessage(victim, WM_USER, 0, 0));
+    LRESULT result = 99;
+    EXPECT_FALSE(SendMessageTimeout(victim, WM_USER + 2, 1, 1, 5000, &result));
+    EXPECT_EQ(result, 0);
+
+    // The survivor is still reachable.
+    ASSERT_TRUE(SendMessageTimeout(survivor, WM_USER + 2, 1, 1, 5000, &result));
+    EXPECT_EQ(result, 2);
+}
+
+TEST_F(CrossProcessTest, SendToAStalledProcessFailsWithinItsBound)
+{
+    const HWND peer = Start(0);
+    ASSERT_NE(peer, 0);
+    ::kill(pid_t(m_peers[0].process->processId()), SIGSTOP);
+    LRESULT result = 99;
+    EXPECT_FALSE(SendMessageTimeout(peer, WM_USER + 9, 1, 1, 200, &result));
+    EXPECT_EQ(result, 0);
+    ::kill(pid_t(m_peers[0].process->processId()), SIGCONT);
+    // The peer answers the next send normally; the late message was dropped there, unhandled
+    // (handled, it would have reported itself ahead of this answer).
+    ASSERT_TRUE(SendMessageTimeout(peer, WM_USER + 2, 2, 3, 5000, &result));
+    EXPECT_EQ(result, 5);
+    PumpUntil([] { return false; }, 100);
+    EXPECT_TRUE(ReportsFrom(peer).empty());
+}
+
+} // namespace

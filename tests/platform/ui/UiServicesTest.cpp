@@ -1,0 +1,246 @@
+// The user-interface services without widgets: message boxes from any thread, the GUI-thread
+// hand-over, pickers and string tables.
+#include "tests/platform/MessagesTestSupport.h"
+
+#include "platform/messages/WinThread.h"
+#include "platform/ui/Captions.h"
+#include "platform/ui/FilePicker.h"
+#include "platform/ui/FilePickerSpy.h"
+#include "platform/ui/FolderPicker.h"
+#include "platform/ui/GuiThread.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/MessageBoxSpy.h"
+#include "platform/ui/StringTable.h"
+#include "tests/support/TempFolder.h"
+
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace {
+
+// A worker that runs one function on its own thread and ends.
+class CFunctionThread : public CWinThread
+{
+public:
+    explicit CFunctionThread(std::function<void()> fn)
+        : m_fn(std::move(fn))
+    {
+        m_bAutoDelete = FALSE;
+    }
+    ~CFunctionThread() override { Join(10000); }
+
+protected:
+    BOOL InitInstance() override
+    {
+        m_fn();
+        return FALSE;
+    }
+
+private:
+    std::function<void()> m_fn;
+};
+
+TEST(MessageBoxService, WorkerBoxIsQueuedToTheGuiThreadAndNeverWaitedOn)
+{
+    int argc = 0;
+    QCoreApplication app(argc, nullptr);
+    CMessageBoxSpy spy;
+    spy.SetDefaultAnswer(IDNO);
+    std::atomic<int> workerAnswer{0};
+    CFunctionThread worker([&] {
+        workerAnswer = MessageBox(0,
+                                  QStringLiteral("Account or password is incorrect."),
+                                  QStringLiteral("Orvane Message"),
+                                  MB_OK);
+    });
+    ASSERT_TRUE(worker.CreateThread());
+    // The GUI thread does not pump while it waits: a worker that waited would never end.
+    ASSERT_EQ(worker.Join(5000), WAIT_OBJECT_0);
+    EXPECT_EQ(workerAnswer, IDOK);
+    EXPECT_EQ(spy.Count(), 0u);
+
+    ASSERT_TRUE(PumpUntil([&] { return spy.Count() == 1; }));
+    const auto call = spy.Calls().front();
+    EXPECT_EQ(call.text, QStringLiteral("Account or password is incorrect."));
+    EXPECT_EQ(call.caption, QStringLiteral("Orvane Message"));
+    EXPECT_EQ(call.owner, 0);
+    EXPECT_TRUE(call.onGuiThread);
+}
+
+TEST(MessageBoxService, GuiThreadBoxGetsTheScriptedAnswers)
+{
+    int argc = 0;
+    QCoreApplication app(argc, nullptr);
+    CMessageBoxSpy spy;
+    spy.QueueAnswer(IDYES);
+    spy.QueueAnswer(IDCANCEL);
+    EXPECT_EQ(MessageBox(7, QStringLiteral("a"), QString(), MB_YESNO), IDYES);
+    EXPECT_EQ(MessageBox(7, QStringLiteral("b"), QString(), MB_OKCANCEL), IDCANCEL);
+    EXPECT_EQ(MessageBox(7, QStringLiteral("c"), QString(), MB_OK), IDOK);
+    ASSERT_EQ(spy.Count(), 3u);
+    EXPECT_EQ(spy.Calls()[1].flags, MB_OKCANCEL);
+    EXPECT_EQ(spy.Calls()[0].owner, 7);
+}
+
+TEST(MessageBoxService, WithoutAnApplicationTheBoxRunsOnTheCallingThread)
+{
+    CMessageBoxSpy spy;
+    spy.SetDefaultAnswer(IDRETRY);
+    std::atomic<int> answer{0};
+    CFunctionThread worker(
+        [&] { answer = MessageBox(0, QStringLiteral("x"), QString(), MB_RETRYCANCEL); });
+    ASSERT_TRUE(worker.CreateThread());
+    ASSERT_EQ(worker.Join(5000), WAIT_OBJECT_0);
+    EXPECT_EQ(answer, IDRETRY);
+    EXPECT_EQ(spy.Count(), 1u);
+}
+
+TEST(GuiThreadService, RunsOnTheGuiThreadOrGivesUpWithinItsBound)
+{
+    int argc = 0;
+    QCoreApplication app(argc, nullptr);
+    EXPECT_TRUE(IsGuiThread());
+
+    std::atomic<bool> ranOnGui{false};
+    std::atomic<BOOL> result{FALSE};
+    CFunctionThread pumped(
+        [&] { result = RunOnGuiThread([&] { ranOnGui = IsGuiThread(); }, 5000); });
+    ASSERT_TRUE(pumped.CreateThread());
+    ASSERT_TRUE(PumpUntil([&] { return !pumped.IsRunning(); }));
+    EXPECT_TRUE(result);
+    EXPECT_TRUE(ranOnGui);
+
+    // The GUI thread is busy (not pumping): the worker gives up, and the work never runs later.
+    std::atomic<bool> ranLate{false};
+    result = TRUE;
+    CFunctionThread blocked([&] { result = RunOnGuiThread([&] { ranLate = true; }, 100); });
+    ASSERT_TRUE(blocked.CreateThread());
+    ASSERT_EQ(blocked.Join(5000), WAIT_OBJECT_0);
+    EXPECT_FALSE(result);
+    PumpUntil([] { return false; }, 30);
+    EXPECT_FALSE(ranLate);
+}
+
+TEST(Pickers, SpyAnswersFromItsScriptAndRecordsRequests)
+{
+    EXPECT_TRUE(PickFiles(FileDialogRequest()).isEmpty()); // nothing installed: cancelled
+    CFilePickerSpy spy;
+    spy.QueueFiles({QStringLiteral("/tmp/a.tif"), QStringLiteral("/tmp/b.fax")});
+    spy.QueueFolder(QStringLiteral("/home/u/Export"));
+    FileDialogRequest request;
+    request.multiSelect = true;
+    request.filter = QStringLiteral("*.tif;*.fax|*.tif;*.fax|*.fax|*.fax|*.tif|*.tif||");
+    EXPECT_EQ(PickFiles(request).size(), 2);
+    EXPECT_TRUE(PickFiles(request).isEmpty());
+    ASSERT_EQ(spy.FileRequests().size(), 2u);
+    EXPECT_TRUE(spy.FileRequests()[0].multiSelect);
+    EXPECT_EQ(PickFolder(3, QStringLiteral("t"), QString()), QStringLiteral("/home/u/Export/"));
+    EXPECT_EQ(PickFolder(3, QStringLiteral("t"), QString()), QString());
+    EXPECT_EQ(spy.FolderRequests().at(0).owner, 3);
+}
+
+TEST(Pickers, ClassLibraryFiltersBecomeQtNameFilters)
+{
+    const struct
+    {
+        const char *filter;
+        QStringList expected;
+    } cases[] = {
+        {"*.tif|*.tif||", {QStringLiteral("*.tif (*.tif)")}},
+        {"*.tif;*.fax|*.tif;*.fax|*.fax|*.fax||",
+         {QStringLiteral("*.tif;*.fax (*.tif *.fax)"), QStringLiteral("*.fax (*.fax)")}},
+        {"Pictures|*.png; *.jpg|", {QStringLiteral("Pictures (*.png *.jpg)")}},
+        {"|*.csv||", {QStringLiteral("*.csv (*.csv)")}},
+        {"Lonely description||", {}},
+        {"", {}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(QtNameFilters(QString::fromUtf8(c.filter)), c.expected) << c.filter;
+}
+
+TEST(StringTables, LinesEscapesAndMalformedInput)
+{
+    CStringTable table;
+    const int taken = table.Parse(
+        "\xEF\xBB\xBF"
+        "10003\tOrvane Message\r\n"
+        "# a comment\n"
+        "\n"
+        "51507\tLine one:\\r\\n%s\\r\\nTab\\there, slash \\\\ and \\q kept\n"
+        "abc\tnot an id\n"
+        "\tno id\n"
+        "12 no tab\n"
+        "99999999999\ttoo big\n"
+        "7\tfirst\n"
+        "7\tsecond\n"
+        "8\ttrailing backslash \\\n"
+        "9\t\xD0\x9E\xD1\x80\n"
+        "10\t");
+    EXPECT_EQ(taken, 7);
+    EXPECT_EQ(table.Get(10003), QStringLiteral("Orvane Message"));
+    EXPECT_EQ(table.Get(51507),
+              QStringLiteral("Line one:\r\n%s\r\nTab\there, slash \\ and \\q kept"));
+    EXPECT_EQ(table.Get(7), QStringLiteral("second"));
+    EXPECT_EQ(table.Get(8), QStringLiteral("trailing backslash \\"));
+    EXPECT_EQ(table.Get(9), QString::fromUtf8("\xD0\x9E\xD1\x80"));
+    EXPECT_TRUE(table.Contains(10));
+    EXPECT_EQ(table.Get(10), QString());
+    EXPECT_FALSE(table.Contains(12));
+    EXPECT_EQ(table.Get(4242), QString());
+}
+
+TEST(StringTables, LanguageFallsBackTo1033PerString)
+{
+    TempFolder folder;
+    folder.write(QStringLiteral("strings/Dunmere/1033.tsv"), "1\tOne\n2\tTwo\n");
+    folder.write(QStringLiteral("strings/Dunmere/1049.tsv"), "2\t\xD0\x94\xD0\xB2\xD0\xB0\n");
+
+    CStringTable russian;
+    ASSERT_TRUE(russian.Load(folder.path(), QStringLiteral("Dunmere"), 1049));
+    EXPECT_EQ(russian.Get(1), QStringLiteral("One"));
+    EXPECT_EQ(russian.Get(2), QString::fromUtf8("\xD0\x94\xD0\xB2\xD0\xB0"));
+
+    CStringTable missingLanguage;
+    ASSERT_TRUE(missingLanguage.Load(folder.path(), QStringLiteral("Dunmere"), 2052));
+    EXPECT_EQ(missingLanguage.Get(2), QStringLiteral("Two"));
+
+    CStringTable missingProgram;
+    EXPECT_FALSE(missingProgram.Load(folder.path(), QStringLiteral("Lintrel"), 1033));
+}
+
+TEST(StringTables, AppTablesAndSharedCaptions)
+{
+    // Before any table is loaded the captions still read right.
+    EXPECT_EQ(DefaultCaption(), QStringLiteral("Error"));
+    EXPECT_EQ(MessageCaption(), QStringLiteral("Orvane Message"));
+
+    TempFolder folder;
+    folder.write(QStringLiteral("strings/Lintrel/1033.tsv"), "20010\tOrvane Message\n");
+    folder.write(QStringLiteral("strings/Shared/1033.tsv"), "1\tError\n2\tOrvane Message\n");
+    folder.write(QStringLiteral("strings/Shared/3082.tsv"), "2\tMensaje de Orvane\n");
+    ASSERT_TRUE(LoadAppStrings(folder.path(), QStringLiteral("Lintrel"), 3082));
+    EXPECT_EQ(LoadString(20010), QStringLiteral("Orvane Message"));
+    EXPECT_EQ(MessageCaption(), QStringLiteral("Mensaje de Orvane"));
+    EXPECT_EQ(DefaultCaption(), QStringLiteral("Error"));
+    EXPECT_EQ(ErrorCaption(), QStringLiteral("Orvane Error"));
+}
+
+TEST(StringTables, ShippedTablesCarryTheSharedCaptions)
+{
+    // The build copies resources/strings into the program folder, build/bin/ beside the
+    // tests' build/tests/.
+    const QString bin = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath()
+                        + QStringLiteral("/../bin/");
+    CStringTable shared, client, viewer;
+    ASSERT_TRUE(shared.Load(bin, QStringLiteral("Shared"), 1033));
+    ASSERT_TRUE(client.Load(bin, QStringLiteral("Dunmere"), 1033));
+    ASSERT_TRUE(viewer.Load(bin, QStringLiteral("Lintrel"), 1033));
+    EXPECT_EQ(shared.Get(2), QStringLiteral("Orvane Message"));
+    EXPECT_EQ(client.Get(10003), QStringLiteral("Orvane Message"));
+    EXPECT_EQ(viewer.Get(20010), QStringLiteral("Orvane Message"));
+}
+
+} // namespace

@@ -1,0 +1,149 @@
+// The widget implementations of the user-interface services, and windows of the message layer
+// that are Qt widgets, under the offscreen platform.
+#include "tests/platform/MessagesTestSupport.h"
+
+#include "platform/messages/Messages.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/widgets/WidgetUi.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <thread>
+
+namespace {
+
+class UiWidgetsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        UsePrivateRuntimeFolder();
+        static int argc = 1;
+        static char name[] = "test_platform_ui_widgets";
+        static char *argv[] = {name, nullptr};
+        m_app = std::make_unique<QApplication>(argc, argv);
+    }
+    void TearDown() override
+    {
+        SetMessageBoxHandler({});
+        m_app.reset();
+    }
+    std::unique_ptr<QApplication> m_app;
+};
+
+// A widget that is also a window of the message layer, as the system's dialogs are.
+class CStatusWidget : public QWidget, public CMessageWindow
+{
+public:
+    CStatusWidget() { CreateHandle(true, this); }
+    ~CStatusWidget() override { DestroyHandle(); }
+
+protected:
+    LRESULT WindowProc(MSG &msg) override
+    {
+        if (msg.message == WM_USER + 401)
+            setWindowTitle(QStringLiteral("received %1").arg(msg.wParam));
+        if (msg.message == WM_CLOSE)
+            close();
+        return 0;
+    }
+};
+
+TEST_F(UiWidgetsTest, PostFromAWorkerReachesTheWidgetOnTheGuiThread)
+{
+    CStatusWidget widget;
+    widget.show();
+    const HWND hwnd = widget.GetSafeHwnd();
+    ASSERT_NE(hwnd, 0);
+    EXPECT_EQ(WindowObject(hwnd), &widget);
+    EXPECT_EQ(OwnerWidget(hwnd), &widget);
+    std::thread worker([hwnd] { PostMessage(hwnd, WM_USER + 401, 5, 0); });
+    worker.join();
+    ASSERT_TRUE(PumpUntil([&] { return widget.windowTitle() == QStringLiteral("received 5"); }));
+    ASSERT_TRUE(PostMessage(hwnd, WM_CLOSE, 0, 0));
+    ASSERT_TRUE(PumpUntil([&] { return !widget.isVisible(); }));
+}
+
+TEST_F(UiWidgetsTest, BoxFollowsTheFlags)
+{
+    const struct
+    {
+        UINT flags;
+        std::vector<QMessageBox::StandardButton> buttons;
+        QMessageBox::StandardButton defaultButton;
+        QMessageBox::Icon icon;
+        int escapeAnswer;
+    } cases[] = {
+        {MB_OK, {QMessageBox::Ok}, QMessageBox::Ok, QMessageBox::NoIcon, IDOK},
+        {MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION,
+         {QMessageBox::Yes, QMessageBox::No},
+         QMessageBox::No,
+         QMessageBox::Question,
+         IDCANCEL},
+        {MB_OKCANCEL | MB_ICONWARNING,
+         {QMessageBox::Ok, QMessageBox::Cancel},
+         QMessageBox::Ok,
+         QMessageBox::Warning,
+         IDCANCEL},
+        {MB_YESNOCANCEL | MB_ICONINFORMATION,
+         {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel},
+         QMessageBox::Yes,
+         QMessageBox::Information,
+         IDCANCEL},
+        {MB_RETRYCANCEL | MB_ICONERROR,
+         {QMessageBox::Retry, QMessageBox::Cancel},
+         QMessageBox::Retry,
+         QMessageBox::Critical,
+         IDCANCEL},
+    };
+    for (const auto &c : cases) {
+        std::unique_ptr<QMessageBox> box(
+            CreateMessageBoxWidget(0, QStringLiteral("text"), QString(), c.flags));
+        EXPECT_EQ(box->windowTitle(), QStringLiteral("Error")) << c.flags; // the default caption
+        EXPECT_EQ(box->text(), QStringLiteral("text"));
+        EXPECT_EQ(box->icon(), c.icon) << c.flags;
+        std::vector<QMessageBox::StandardButton> buttons;
+        for (QAbstractButton *button : box->buttons())
+            buttons.push_back(box->standardButton(button));
+        std::sort(buttons.begin(), buttons.end());
+        auto expected = c.buttons;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(buttons, expected) << c.flags;
+        EXPECT_EQ(box->standardButton(box->defaultButton()), c.defaultButton) << c.flags;
+        EXPECT_EQ(MessageBoxAnswer(*box), c.escapeAnswer) << c.flags; // closed unanswered
+    }
+    std::unique_ptr<QMessageBox> topmost(
+        CreateMessageBoxWidget(0, QString(), QStringLiteral("Orvane Message"), MB_TOPMOST));
+    EXPECT_TRUE(topmost->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(topmost->windowTitle(), QStringLiteral("Orvane Message"));
+}
+
+TEST_F(UiWidgetsTest, InstalledBoxReturnsTheButtonTheUserPressed)
+{
+    InstallWidgetUi();
+    CStatusWidget owner;
+    owner.show();
+    QMessageBox *seen = nullptr;
+    QTimer::singleShot(0, [&] {
+        seen = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (seen)
+            seen->button(QMessageBox::No)->click();
+    });
+    const int answer = MessageBox(owner.GetSafeHwnd(),
+                                  QStringLiteral("Another user is accessing this fax. Do you want "
+                                                 "to close it?"),
+                                  QStringLiteral("Orvane Message"),
+                                  MB_YESNO | MB_ICONQUESTION);
+    ASSERT_NE(seen, nullptr);
+    EXPECT_EQ(answer, IDNO);
+}
+
+} // namespace

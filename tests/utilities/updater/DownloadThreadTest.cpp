@@ -1,0 +1,388 @@
+#include "tests/utilities/updater/FakeUpdateView.h"
+#include "tests/utilities/updater/UpdateTestServer.h"
+
+#include "utilities/updater/DownloadThread.h"
+#include "utilities/updater/FileCrc.h"
+#include "utilities/updater/UpdateIds.h"
+
+#include "platform/ui/StringTable.h"
+
+#include "tests/support/TempFolder.h"
+
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+QByteArray crcOf(const QByteArray &bytes)
+{
+    TempFolder dir;
+    dir.write(QStringLiteral("f"), bytes);
+    return CrcText(FileCrc32(dir.file(QStringLiteral("f")))).toLatin1();
+}
+
+QByteArray pattern(int size)
+{
+    QByteArray b;
+    b.reserve(size);
+    for (int i = 0; i < size; ++i)
+        b.append(char((i * 7 + i / 251) & 0xFF));
+    return b;
+}
+
+class DownloadThreadTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        LoadAppStrings(QStringLiteral(ORVANE_RESOURCES_DIR "/"), QStringLiteral("Hollit"), 1033);
+        timings.connectTimeoutMs = 2000;
+        timings.stallTimeoutMs = 2000;
+        timings.retryPauseMs = 10;
+    }
+
+    // The reply offering 2.2 with the given list entries, and the query that asks for it.
+    QByteArray offer(const QByteArray &entries, const QByteArray &run = "a.exe")
+    {
+        const QByteArray reply = "<newversion>2.2</newversion>\r\n<downloadfilelist>" + entries
+                                 + "</downloadfilelist><run>" + run + "</run>";
+        server.set("/", UpdateTestServer::Reply{200, reply});
+        return reply;
+    }
+    QString query() const
+    {
+        return QString::fromLatin1(
+            server.url("/?act=chkclnupdate&svrid=0000ABCD&swver=5.0&clnver=2.1.0"));
+    }
+    QByteArray entry(const QByteArray &path, const QByteArray &crc)
+    {
+        return server.url(path) + "[CRC:" + crc + "];";
+    }
+
+    // The worker of the case; it lives until the next one, so its view can be read.
+    CDownloadThread &worker(int answer = IDYES, bool launchOk = true)
+    {
+        current.reset();
+        auto v = std::make_unique<FakeUpdateView>(answer);
+        auto l = std::make_unique<FakeLauncher>(launchOk);
+        view = v.get();
+        launcher = l.get();
+        current = std::make_unique<CDownloadThread>(home.path(),
+                                                    query(),
+                                                    std::move(v),
+                                                    std::move(l),
+                                                    timings);
+        return *current;
+    }
+
+    // Runs the worker on its thread until cond holds (at most 10 s), then stops it.
+    template<class Cond>
+    void runUntil(CDownloadThread &w, Cond cond)
+    {
+        ASSERT_TRUE(w.Start());
+        QElapsedTimer t;
+        t.start();
+        while (!cond() && t.elapsed() < 10000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        w.Stop();
+        ASSERT_TRUE(w.Join(5000));
+    }
+
+    TempFolder home;
+    UpdateTestServer server;
+    UpdateTimings timings;
+    FakeUpdateView *view = nullptr;
+    FakeLauncher *launcher = nullptr;
+    std::unique_ptr<CDownloadThread> current;
+};
+
+TEST_F(DownloadThreadTest, UpdateFoundDownloadedVerifiedAndInstalled)
+{
+    const QByteArray a = pattern(30000), b = "data of b";
+    server.set("/pkg/a.exe", {200, a});
+    server.set("/pkg/b.dat", {200, b});
+    const QByteArray reply
+        = offer(entry("/pkg/a.exe", crcOf(a)) + "\r\n" + entry("/pkg/b.dat", crcOf(b)));
+
+    worker().Run();
+
+    const FakeUpdateView::State s = view->state();
+    EXPECT_EQ(s.asked,
+              QStringList{QStringLiteral("New version found. Do you want to upgrade now?")});
+    EXPECT_EQ(s.restores, 1);
+    EXPECT_EQ(s.texts[IDC_VERSION_LINE].last(), QStringLiteral("Upgrading from 2.1.0 to 2.2"));
+    EXPECT_TRUE(s.texts[IDC_FILE_LINE].contains(QStringLiteral("Downloading a.exe")));
+    EXPECT_TRUE(s.texts[IDC_FILE_LINE].contains(QStringLiteral("Downloading b.dat")));
+    EXPECT_EQ(s.texts[IDC_STATUS_LINE].last(), QStringLiteral("Download finished"));
+    EXPECT_EQ(s.progress[IDC_TOTAL_PROGRESS], 100);
+    EXPECT_EQ(s.received, a.size() + b.size());
+    EXPECT_TRUE(s.told.isEmpty());
+    EXPECT_EQ(s.quits, 1);
+
+    EXPECT_EQ(home.read(QStringLiteral("Update/a.exe")), a);
+    EXPECT_EQ(home.read(QStringLiteral("Update/b.dat")), b);
+    EXPECT_EQ(home.read(QStringLiteral("Update/DownList.dat")), reply);
+    EXPECT_EQ(launcher->opened(),
+              QStringList{home.file(QStringLiteral("Update/a.exe")) + QStringLiteral(" in ")
+                          + home.path()});
+    // The size query and the download, each asking past caches.
+    const QList<QByteArray> gets = server.requestsFor("/pkg/a.exe");
+    ASSERT_EQ(gets.size(), 2);
+    EXPECT_TRUE(gets[1].contains("Pragma: no-cache"));
+    EXPECT_FALSE(gets[1].contains("Range"));
+}
+
+TEST_F(DownloadThreadTest, NothingNewOrRefusedEndsWithoutTouchingTheFolder)
+{
+    struct Case
+    {
+        QByteArray reply;
+        int answer;
+        bool asks;
+    } cases[] = {
+        {"<html>no update</html>", IDYES, false},
+        {"</newversion>2.2", IDYES, false},
+        {"<newversion>2.2</newversion>", IDNO, true},
+    };
+    for (const Case &c : cases) {
+        server.set("/", {200, c.reply});
+        worker(c.answer).Run();
+        const FakeUpdateView::State s = view->state();
+        EXPECT_EQ(s.asked.size(), c.asks ? 1 : 0) << c.reply.constData();
+        if (!c.asks) {
+            EXPECT_EQ(s.texts[IDC_VERSION_LINE].last(),
+                      QStringLiteral("This is the latest version"));
+        }
+        EXPECT_EQ(s.quits, 1);
+        EXPECT_EQ(s.restores, 0);
+        EXPECT_FALSE(QFileInfo::exists(home.file(QStringLiteral("Update"))));
+    }
+}
+
+TEST_F(DownloadThreadTest, NotAnHttpQueryQuitsAtOnce)
+{
+    auto v = std::make_unique<FakeUpdateView>();
+    FakeUpdateView *fake = v.get();
+    CDownloadThread w(home.path(),
+                      QStringLiteral("https://127.0.0.1/"),
+                      std::move(v),
+                      std::make_unique<FakeLauncher>(),
+                      timings);
+    w.Run();
+    EXPECT_EQ(fake->state().quits, 1);
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+TEST_F(DownloadThreadTest, WrongCrcIsRefusedAndFetchedAgain)
+{
+    const QByteArray a = pattern(5000);
+    const QByteArray crc = crcOf(a);
+    server.set("/a.exe", {200, a});
+    // Listed forms that never match: another value, lower case, a leading zero.
+    for (const QByteArray &listed : {QByteArray("1234"), crc.toLower(), "0" + crc}) {
+        offer(entry("/a.exe", listed));
+        CDownloadThread &w = worker();
+        const qsizetype before = server.requestsFor("/a.exe").size();
+        runUntil(w, [&] { return server.requestsFor("/a.exe").size() >= before + 4; });
+        const FakeUpdateView::State s = view->state();
+        EXPECT_TRUE(s.texts[IDC_STATUS_LINE].contains(
+            QStringLiteral("Failed to verify file. Download again ...")))
+            << listed.constData();
+        EXPECT_TRUE(launcher->opened().isEmpty());
+        EXPECT_FALSE(s.texts[IDC_STATUS_LINE].contains(QStringLiteral("Download finished")));
+        QFile::remove(home.file(QStringLiteral("Update/a.exe")));
+        QFile::remove(home.file(QStringLiteral("Update/DownList.dat")));
+    }
+}
+
+TEST_F(DownloadThreadTest, CutDownloadIsResumedWithRange)
+{
+    const QByteArray a = pattern(40000);
+    UpdateTestServer::Reply cut{200, a};
+    cut.cutAfter = 12288;
+    cut.cutOnRequest = 2; // the download, after the size query
+    server.set("/a.exe", cut);
+    offer(entry("/a.exe", crcOf(a)));
+
+    worker().Run();
+
+    EXPECT_EQ(home.read(QStringLiteral("Update/a.exe")), a);
+    const FakeUpdateView::State s = view->state();
+    EXPECT_TRUE(s.texts[IDC_STATUS_LINE].contains(QStringLiteral("Download error. Retry ...")));
+    EXPECT_EQ(s.progress[IDC_TOTAL_PROGRESS], 100);
+    const QList<QByteArray> gets = server.requestsFor("/a.exe");
+    ASSERT_EQ(gets.size(), 3); // size, cut, rest
+    EXPECT_TRUE(gets[2].contains("\r\nRange:bytes=12288-"));
+    EXPECT_TRUE(gets[2].contains("User-Agent:  Mozilla/4.0 (compatible; MSIE 5.00; Windows 98)"));
+    EXPECT_EQ(launcher->opened().size(), 1);
+}
+
+TEST_F(DownloadThreadTest, PartialFileOfAnEarlierRunResumesOnlyForTheSameVersion)
+{
+    const QByteArray a = pattern(20000);
+    server.set("/a.exe", {200, a});
+    struct Case
+    {
+        QByteArray previousVersion;
+        bool resumed;
+    } cases[] = {{"2.2", true}, {"2.1", false}};
+    for (const Case &c : cases) {
+        const QByteArray list = offer(entry("/a.exe", crcOf(a)));
+        home.write(QStringLiteral("Update/DownList.dat"),
+                   QByteArray(list).replace("2.2", c.previousVersion));
+        home.write(QStringLiteral("Update/a.exe"), a.left(8000));
+        const qsizetype before = server.requestsFor("/a.exe").size();
+
+        worker().Run();
+
+        EXPECT_EQ(home.read(QStringLiteral("Update/a.exe")), a) << c.previousVersion.constData();
+        const QByteArray last = server.requestsFor("/a.exe").last();
+        EXPECT_EQ(server.requestsFor("/a.exe").size(), before + 2);
+        EXPECT_EQ(last.contains("Range:bytes=8000-"), c.resumed) << c.previousVersion.constData();
+    }
+}
+
+TEST_F(DownloadThreadTest, ServerIgnoringTheRangeRestartsTheFile)
+{
+    const QByteArray a = pattern(20000);
+    UpdateTestServer::Reply whole{200, a};
+    whole.ignoreRange = true;
+    server.set("/a.exe", whole);
+    const QByteArray list = offer(entry("/a.exe", crcOf(a)));
+    home.write(QStringLiteral("Update/DownList.dat"), list);
+    home.write(QStringLiteral("Update/a.exe"), a.left(5000));
+
+    worker().Run();
+
+    EXPECT_EQ(home.read(QStringLiteral("Update/a.exe")), a); // not 5000 + 20000 bytes
+    EXPECT_TRUE(server.requestsFor("/a.exe").last().contains("Range:bytes=5000-"));
+    EXPECT_EQ(launcher->opened().size(), 1);
+}
+
+TEST_F(DownloadThreadTest, RefusedRangeFallsBackToTheWholeFile)
+{
+    const QByteArray a = pattern(20000);
+    UpdateTestServer::Reply refusing{200, a};
+    refusing.rangeRefusal = 416;
+    server.set("/a.exe", refusing);
+    const QByteArray list = offer(entry("/a.exe", crcOf(a)));
+    home.write(QStringLiteral("Update/DownList.dat"), list);
+    home.write(QStringLiteral("Update/a.exe"), a.left(5000));
+
+    worker().Run();
+
+    EXPECT_EQ(home.read(QStringLiteral("Update/a.exe")), a);
+    const QList<QByteArray> gets = server.requestsFor("/a.exe");
+    ASSERT_EQ(gets.size(), 3); // size, refused range, whole file
+    EXPECT_TRUE(gets[1].contains("Range:bytes=5000-"));
+    EXPECT_FALSE(gets[2].contains("Range"));
+}
+
+TEST_F(DownloadThreadTest, NoServerWithinTheLimit)
+{
+    // A server that takes the request and never answers (a dead port: FilesThatCannotBeSized).
+    UpdateTestServer::Reply silent;
+    silent.neverAnswer = true;
+    server.set("/", silent);
+    timings.stallTimeoutMs = 1000;
+    QElapsedTimer t;
+    t.start();
+    CDownloadThread &w = worker();
+    w.Run();
+    EXPECT_LT(t.elapsed(), 8000);
+    EXPECT_FALSE(w.LastError().isEmpty());
+    EXPECT_EQ(view->state().texts[IDC_VERSION_LINE].last(),
+              QStringLiteral("This is the latest version"));
+    EXPECT_EQ(view->state().quits, 1);
+}
+
+TEST_F(DownloadThreadTest, FilesThatCannotBeSizedAreSkipped)
+{
+    const QByteArray b = "bbb";
+    UpdateTestServer::Reply noLength{200, "aaa"};
+    noLength.withLength = false;
+    server.set("/a.exe", noLength);
+    server.set("/b.dat", {200, b});
+    // No length, an error page, a dead port, and one good file.
+    offer(entry("/a.exe", "1") + entry("/gone.exe", "2") + "http://127.0.0.1:1/c.exe[CRC:3];"
+              + entry("/b.dat", crcOf(b)),
+          "b.dat");
+    CDownloadThread &w = worker();
+    EXPECT_EQ(w.QuerySize(QStringLiteral("ftp://127.0.0.1/x")), CDownloadThread::SizeNotHttp);
+    EXPECT_EQ(w.QuerySize(QString::fromLatin1(server.url("/a.exe"))), CDownloadThread::SizeMissing);
+    w.Run();
+
+    const FakeUpdateView::State s = view->state();
+    EXPECT_EQ(server.requestsFor("/a.exe").size(), 2); // the two size queries, no download
+    EXPECT_EQ(server.requestsFor("/gone.exe").size(), 1);
+    ASSERT_EQ(s.told.size(), 1); // the dead port
+    EXPECT_TRUE(s.told[0].startsWith(QStringLiteral("Network error: "))) << s.told[0].toStdString();
+    EXPECT_EQ(s.progress[IDC_TOTAL_PROGRESS], 100);
+    EXPECT_EQ(home.read(QStringLiteral("Update/b.dat")), b);
+    EXPECT_FALSE(QFileInfo::exists(home.file(QStringLiteral("Update/a.exe"))));
+    EXPECT_EQ(launcher->opened().size(), 1);
+}
+
+TEST_F(DownloadThreadTest, PackageStartsOnlyFromAnExistingFileInTheUpdateFolder)
+{
+    const QByteArray a = "payload";
+    server.set("/a.exe", {200, a});
+    struct Case
+    {
+        QByteArray run;
+        bool launchOk;
+        int launches;
+        int told;
+    } cases[] = {
+        {"missing.exe", true, 0, 0},
+        {"../a.exe", true, 0, 0},
+        {"a.exe", false, 1, 1}, // the start fails: "Install package error."
+    };
+    for (const Case &c : cases) {
+        offer(entry("/a.exe", crcOf(a)), c.run);
+        worker(IDYES, c.launchOk).Run();
+        EXPECT_EQ(launcher->opened().size(), c.launches) << c.run.constData();
+        const QStringList told = view->state().told;
+        ASSERT_EQ(told.size(), c.told) << c.run.constData();
+        if (c.told) {
+            EXPECT_EQ(told[0], QStringLiteral("Install package error."));
+        }
+    }
+}
+
+TEST_F(DownloadThreadTest, UnsafeFileNamesAreNeverWritten)
+{
+    server.set("/dir/", {200, "index"});
+    offer(entry("/dir/", crcOf("index")) + entry("/..", "0"));
+    worker().Run();
+    EXPECT_TRUE(server.requestsFor("/dir/").isEmpty());
+    EXPECT_EQ(view->state().quits, 1);
+    EXPECT_EQ(QDir(home.file(QStringLiteral("Update"))).entryList(QDir::Files),
+              QStringList{QStringLiteral("DownList.dat")});
+}
+
+TEST_F(DownloadThreadTest, StopDuringSlowDownloadEndsQuicklyAndKeepsThePartForResume)
+{
+    UpdateTestServer::Reply slow{200, pattern(200 * 1024)};
+    slow.delayPerBlockMs = 50;
+    server.set("/a.exe", slow);
+    offer(entry("/a.exe", "1"));
+    CDownloadThread &w = worker();
+    ASSERT_TRUE(w.Start());
+    QElapsedTimer t;
+    t.start();
+    while (view->state().received < 4096 && t.elapsed() < 10000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_GE(view->state().received, 4096);
+    t.restart();
+    w.Stop();
+    EXPECT_TRUE(w.Join(5000));
+    EXPECT_LT(t.elapsed(), 5000);
+    EXPECT_GT(QFileInfo(home.file(QStringLiteral("Update/a.exe"))).size(), 0);
+    EXPECT_EQ(view->state().quits, 0); // nothing reported once stopped
+}
+
+} // namespace
