@@ -1,5 +1,7 @@
+#include "client/app/ui/AppDialogs.h"
 #include "client/app/LanguageChoice.h"
 #include "client/app/ui/AboutDlg.h"
+#include "client/app/ui/DialogRunner.h"
 #include "client/app/ui/ExitChoiceDlg.h"
 #include "client/app/ui/LanguageDlg.h"
 #include "client/app/ui/SplashScreenEx.h"
@@ -243,6 +245,29 @@ TEST_F(AppDialogs, ClientSplashScreenshot)
     EXPECT_FALSE(splash.mask().contains(QPoint(0, 0)));
     EXPECT_TRUE(splash.mask().contains(QPoint(196, 108)));
     EXPECT_TRUE(SaveScreenshot(&splash, u"client_splash"_qs));
+}
+
+TEST_F(AppDialogs, RunnerOpensWithoutBlockingAndDeletesOnClose)
+{
+    CNoAppDialogs none;
+    EXPECT_FALSE(CDialogRunner::Run(none.CreateContactsDialog(nullptr, 0)));
+    EXPECT_FALSE(CDialogRunner::Run(none.CreateSignatureDialog(nullptr)));
+
+    QWidget owner;
+    owner.show();
+    QPointer<QDialog> dialog = new QDialog(&owner);
+    ASSERT_TRUE(CDialogRunner::Run(dialog));
+    // Run returned at once; the dialog is up and the caller's timers keep firing.
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(10);
+    EXPECT_TRUE(ProcessEventsUntil([&] { return ticks >= 3; }, 5000));
+    ASSERT_TRUE(dialog);
+    dialog->reject();
+    EXPECT_TRUE(ProcessEventsUntil([&] { return dialog.isNull(); }, 2000));
 }
 
 } // namespace
