@@ -35,6 +35,8 @@ void CClientSession::StartFetcher()
     if (m_fetcher)
         return;
     m_fetcher = new CGetUserListThread();
+    // This session deletes its threads: one that ends by itself must not take its object along.
+    m_fetcher->m_bAutoDelete = FALSE;
     m_fetcher->Start();
 }
 
@@ -44,6 +46,7 @@ static CRecvFaxThread *MakeRecvThread(const QString &user,
                                       HWND owner)
 {
     auto *thread = new CRecvFaxThread();
+    thread->m_bAutoDelete = FALSE;
     thread->m_strUserName = user;
     thread->m_strPassword = password;
     thread->m_strServerAddr = server;
