@@ -1,0 +1,109 @@
+#include "ClientSession.h"
+
+#include "client/session/GetUserListThread.h"
+#include "client/session/RecvFaxThread.h"
+#include "contacts/ContactList.h"
+#include "platform/messages/Messages.h"
+
+CClientSession::CClientSession() = default;
+
+CClientSession::~CClientSession()
+{
+    StopFetcher();
+    StopMainRecv(false);
+    StopFurtherRecv(false);
+    CloseAddressBook();
+}
+
+void CClientSession::OpenAddressBook(const QString &path)
+{
+    if (!m_contacts)
+        m_contacts = std::make_unique<CContactList>();
+    if (m_contacts->Init(path))
+        m_contacts->GetList();
+}
+
+void CClientSession::CloseAddressBook()
+{
+    if (m_contacts)
+        m_contacts->DeInit();
+    m_contacts.reset();
+}
+
+void CClientSession::StartFetcher()
+{
+    if (m_fetcher)
+        return;
+    m_fetcher = new CGetUserListThread();
+    // This session deletes its threads: one that ends by itself must not take its object along.
+    m_fetcher->m_bAutoDelete = FALSE;
+    m_fetcher->Start();
+}
+
+static CRecvFaxThread *MakeRecvThread(const QString &user,
+                                      const QString &password,
+                                      const QString &server,
+                                      HWND owner)
+{
+    auto *thread = new CRecvFaxThread();
+    thread->m_bAutoDelete = FALSE;
+    thread->m_strUserName = user;
+    thread->m_strPassword = password;
+    thread->m_strServerAddr = server;
+    thread->m_hOwnerWnd = owner;
+    thread->m_dwOwnerThread = GetCurrentThreadId();
+    return thread;
+}
+
+void CClientSession::CreateRecvThreads(const QString &user,
+                                       const QString &password,
+                                       const QString &server,
+                                       const QStringList &furtherServers,
+                                       HWND owner)
+{
+    if (m_mainRecv)
+        return;
+    m_mainRecv = MakeRecvThread(user, password, server, owner);
+    CRecvFaxThread::SetMainThread(m_mainRecv);
+    for (const QString &address : furtherServers)
+        m_furtherRecv.push_back(MakeRecvThread(user, password, address, owner));
+}
+
+void CClientSession::StartRecvThreads()
+{
+    if (m_mainRecv)
+        m_mainRecv->Start();
+    for (CRecvFaxThread *thread : m_furtherRecv)
+        thread->Start();
+}
+
+void CClientSession::StopFetcher()
+{
+    if (!m_fetcher)
+        return;
+    m_fetcher->m_bAbort = 1;
+    CWinThread::StopAndDelete(m_fetcher, kMainStopMs);
+    m_fetcher = nullptr;
+}
+
+void CClientSession::StopMainRecv(bool /*offline*/)
+{
+    if (!m_mainRecv)
+        return;
+    CRecvFaxThread::SetMainThread(nullptr);
+    // A thread never started stops at once; a running one is woken (its socket shut down).
+    CWinThread::StopAndDelete(m_mainRecv, kMainStopMs);
+    m_mainRecv = nullptr;
+}
+
+void CClientSession::StopFurtherRecv(bool /*offline*/)
+{
+    // Every thread is told first, so that they wind down side by side; then each gets its
+    // bound in turn.
+    for (CRecvFaxThread *thread : m_furtherRecv)
+        PostThreadMessage(thread->m_nThreadID, WM_QUIT, 0, 0);
+    while (!m_furtherRecv.empty()) {
+        CWinThread::StopAndDelete(m_furtherRecv.front(), kFurtherStopMs);
+        m_furtherRecv.pop_front();
+    }
+}

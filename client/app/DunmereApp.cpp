@@ -1,0 +1,330 @@
+#include "DunmereApp.h"
+
+#include "common/FileOperation.h"
+#include "common/IniFile.h"
+#include "platform/kernel/Clock.h"
+#include "platform/text/CodePage.h"
+#include "platform/text/WFormat.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/StringTable.h"
+#include "signatures/KeyedBlock.h"
+
+#include "DunmereDoc.h"
+#include "client/core/AppServices.h"
+
+#include <QFile>
+#include <QLocale>
+
+#include <cerrno>
+
+#ifndef ORVANE_FILE_VERSION
+#define ORVANE_FILE_VERSION "1, 0, 0, 0"
+#endif
+
+CDunmereApp::CDunmereApp(IAppHost &host,
+                         IClientSession &session,
+                         IPrinterWatcher &printer,
+                         const QString &programFolder,
+                         const QString &commandLine,
+                         int showCmd)
+    : m_strProgramFolder(programFolder)
+    , m_cmdLine(commandLine, showCmd)
+    , m_nUserLanguage(SystemLanguage())
+    , m_host(host)
+    , m_session(session)
+    , m_printer(printer)
+{}
+
+CDunmereApp::~CDunmereApp()
+{
+    ExitInstance();
+}
+
+int CDunmereApp::GetWindowsVersionCode(int platform, int major, int minor)
+{
+    if (platform == 1 && major == 4) {
+        switch (minor) {
+        case 0:
+            return 1;
+        case 10:
+            return 2;
+        case 90:
+            return 3;
+        default:
+            return 4;
+        }
+    }
+    if ((platform == 1 || platform == 2) && major < 4)
+        return 4;
+    if (platform == 2 && major == 4)
+        return 4;
+    if (platform == 2 && major == 5)
+        return minor == 0 ? 5 : minor == 1 ? 6 : minor == 2 ? 7 : 0;
+    if (platform == 2 && major == 6)
+        return minor == 0 ? 8 : minor == 1 ? 9 : 0;
+    return 0;
+}
+
+int CDunmereApp::OcrLanguageCode(int userLanguage)
+{
+    switch (userLanguage) {
+    case 1041:
+        return 17;
+    case 1028:
+        return 1028;
+    case 1042:
+        return 18;
+    case 2052:
+        return 2052;
+    default:
+        return 9;
+    }
+}
+
+QString CDunmereApp::FileVersionText(const QString &resourceVersion)
+{
+    QString text = resourceVersion;
+    text.replace(u',', u'.');
+    text.remove(u' ');
+    return text;
+}
+
+QString CDunmereApp::GetFileVersion()
+{
+    return FileVersionText(QStringLiteral(ORVANE_FILE_VERSION));
+}
+
+int CDunmereApp::SystemLanguage()
+{
+    const QLocale locale = QLocale::system();
+    switch (locale.language()) {
+    case QLocale::Chinese:
+        return locale.territory() == QLocale::Taiwan || locale.territory() == QLocale::HongKong
+                       || locale.script() == QLocale::TraditionalChineseScript
+                   ? 1028
+                   : 2052;
+    case QLocale::Japanese:
+        return 1041;
+    case QLocale::Korean:
+        return 1042;
+    case QLocale::Russian:
+        return 1049;
+    case QLocale::Spanish:
+        return 3082;
+    default:
+        return 1033;
+    }
+}
+
+bool CDunmereApp::ClaimInstance()
+{
+    m_mutex = std::make_unique<NamedMutex>(QString::fromLatin1(MutexName));
+    // "restart" comes from the instance that is about to end: give it time to let go.
+    const bool taken = m_cmdLine.IsRestart() ? m_mutex->Wait(m_dwRestartWaitMs) == WAIT_OBJECT_0
+                                             : m_mutex->TryLock();
+    if (taken) {
+        m_bClaimed = true;
+        return true;
+    }
+    const bool held = m_mutex->Error() == EWOULDBLOCK || m_mutex->Error() == 0;
+    m_mutex.reset();
+    if (held)
+        m_host.Beep();
+    return false;
+}
+
+bool CDunmereApp::CheckWritable()
+{
+    const QString probe = m_strProgramFolder + QStringLiteral("c.tmp");
+    QFile file(probe);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        MessageBox(0,
+                   wformat(LoadString(IDS_WRITE_PERMISSION), m_strProgramFolder),
+                   QString(),
+                   MB_OK);
+        return false;
+    }
+    file.close();
+    file.remove();
+    return true;
+}
+
+void CDunmereApp::ReadOptions()
+{
+    CIniFile ini;
+    ini.SetPathName(IniPath());
+    const auto ui = u"UIOptions";
+    const auto sound = u"SoundOptions";
+    const auto exp = u"AutoExportOptions";
+    m_bPopupNewFaxPrompt = ini.GetBool(ui, u"PopupNewFaxPrompt", TRUE);
+    m_bPopupNetworkPrompt = ini.GetBool(ui, u"PopupNetworkPrompt", TRUE);
+    m_bNewFaxPrompt = ini.GetBool(sound, u"NewFaxPrompt", FALSE);
+    m_bUnreadFaxPrompt = ini.GetBool(sound, u"UnreadFaxPrompt", FALSE);
+    m_nUnreadFaxPromptType = int(ini.GetUInt(sound, u"UnreadFaxPromptType", 0));
+    m_bDisableLiveUpdate = ini.GetBool(u"UpdateOptions", u"DisableLiveUpdate", FALSE);
+
+    // The live-update timer runs from here: a first look soon after the login.
+    m_nLiveUpdateCountdown = 1;
+    m_nLiveUpdatePeriodMs = 90000;
+    m_host.SetLiveUpdateTimer(m_nLiveUpdatePeriodMs);
+
+    m_bRecvFaxAutoPrint = ini.GetBool(exp, u"RecvFaxAutoPrint", FALSE);
+    m_strRecvFaxAutoPrintPrinterName = ini.GetString(exp, u"RecvFaxAutoPrintPrinterName");
+    m_strRecvFaxAutoPrintDriverName = ini.GetString(exp, u"RecvFaxAutoPrintDriverName");
+    m_bSendFaxAutoPrint = ini.GetBool(exp, u"SendFaxAutoPrint", FALSE);
+    m_strSendFaxAutoPrintPrinterName = ini.GetString(exp, u"SendFaxAutoPrintPrinterName");
+    m_strSendFaxAutoPrintDriverName = ini.GetString(exp, u"SendFaxAutoPrintDriverName");
+    m_bRecvFaxAutoSaveAs = ini.GetBool(exp, u"RecvFaxAutoSaveAs", FALSE);
+    m_strRecvFaxAutoSaveAsPath = ini.GetString(exp, u"RecvFaxAutoSaveAsPath");
+    m_nRecvFaxAutoSaveAsType = int(ini.GetUInt(exp, u"RecvFaxAutoSaveAsType", 0));
+    m_nRecvFaxAutoSaveAsSubFolder = int(ini.GetUInt(exp, u"RecvFaxAutoSaveAsSubFolder", 0));
+    m_bRecvFaxSaveSubfolder = ini.GetBool(exp, u"RecvFaxSaveSubfolder", TRUE);
+    m_bSendFaxAutoSaveAs = ini.GetBool(exp, u"SendFaxAutoSaveAs", FALSE);
+    m_strSendFaxAutoSaveAsPath = ini.GetString(exp, u"SendFaxAutoSaveAsPath");
+    m_nSendFaxAutoSaveAsType = int(ini.GetUInt(exp, u"SendFaxAutoSaveAsType", 0));
+    m_nSendFaxAutoSaveAsSubFolder = int(ini.GetUInt(exp, u"SendFaxAutoSaveAsSubFolder", 0));
+    m_bSendFaxSaveSubfolder = ini.GetBool(exp, u"SendFaxSaveSubfolder", TRUE);
+}
+
+bool CDunmereApp::WaitForLogin()
+{
+    IAppHost::Login login;
+    if (!m_host.RunLogin(!m_cmdLine.IsRestart(), &login)) {
+        WriteLog(m_log.get(), u"SaveGlobalUserInfo ---F\r\n");
+        return false;
+    }
+    m_login = login;
+    ClientContext &context = ClientContext::Instance();
+    context.SetCurrentUserName(login.userName);
+    context.SetCurrentPassword(login.password);
+    context.SetCurrentServerAddress(login.serverAddress);
+    context.SetExtensionNumber(login.extension);
+    context.SetPermission(login.permission);
+    context.SetOffline(login.offline);
+    context.SetServerId(login.serverId);
+    context.SetServerSoftwareVersion(login.serverVersion);
+    context.SetBoundServerAddresses(login.boundServers);
+    m_userInfo.Save(CGlobalUserInfo::MakeRecord(login.userName));
+    WriteLog(m_log.get(), u"SaveGlobalUserInfo ---T\r\n");
+    return true;
+}
+
+bool CDunmereApp::InitInstance()
+{
+    if (!ClaimInstance())
+        return false;
+
+    // The signature library's remembered key lives in this block while the client runs.
+    const QString key = QString::fromLatin1(SignatureKey);
+    if (KeyedBlock::Load(key).isEmpty())
+        KeyedBlock::Save(key, QString());
+
+    CIniFile ini;
+    ini.SetPathName(IniPath());
+    m_nUserLanguage = int(ini.GetUInt(u"ProgramOptions", u"UserLanguage", UINT(m_nUserLanguage)));
+    SetUserLanguage(m_nUserLanguage);
+    m_host.SetLanguage(m_nUserLanguage);
+    m_nOcrLanguage = OcrLanguageCode(m_nUserLanguage);
+
+    if (!CheckWritable())
+        return false;
+
+    const QString logPath = m_strProgramFolder + QStringLiteral("Dunmere.log");
+    m_log = std::make_unique<CLogFile>(QFile::exists(logPath) ? logPath : QString());
+    WriteLog(m_log.get(), u"ParseCommandLine+++\r\n");
+    if (m_cmdLine.Lower().isEmpty())
+        WriteLog(m_log.get(), u"CmdLine = NULL\r\n");
+    else
+        WriteLog(m_log.get(), u"[%d] CmdLine = %s\r\n", GetTickCount(), m_cmdLine.Lower());
+    WriteLog(m_log.get(), u"ParseCommandLine---\r\n");
+    if (m_cmdLine.IsOdbc())
+        ClientContext::Instance().SetUseOdbc();
+
+    // No database-component installer here: only its leftovers go.
+    CFileOperation::DeleteFile(m_strProgramFolder + QStringLiteral("MDAC.exe"));
+    CFileOperation::DeleteFile(m_strProgramFolder + QStringLiteral("MDAC_setup.exe"));
+
+    if (!ini.GetBool(u"OcrOptions", u"MakeDefParams", FALSE)) {
+        ini.WriteInt(u"OcrOptions", u"AutoCutHeadTail", 1);
+        ini.WriteInt(u"OcrOptions", u"AutoRemark", 0);
+        ini.WriteInt(u"OcrOptions", u"AutoRotate", 1);
+        ini.WriteInt(u"OcrOptions", u"AutoStraighten", 0);
+        ini.WriteInt(u"OcrOptions", u"MakeDefParams", 1);
+    }
+    ReadOptions();
+
+    if (!m_printer.IsPrinterUsable())
+        m_printer.RepairPrinter();
+
+    WriteLog(m_log.get(), u"WaitForLogin+++\r\n");
+    if (!WaitForLogin())
+        return false;
+    WriteLog(m_log.get(), u"WaitForLogin---\r\n");
+
+    m_bSessionStarted = true;
+    if (!m_login.offline) {
+        m_session.StartFetcher();
+        m_bConnected = TRUE;
+        ClientContext::Instance().SetConnected(true);
+    }
+    m_nLiveUpdateCountdown = 1;
+    m_nLiveUpdatePeriodMs = 30000;
+    m_host.SetLiveUpdateTimer(0);
+    m_host.SetLiveUpdateTimer(m_nLiveUpdatePeriodMs);
+
+    if (const HWND viewer = m_cmdLine.ClientReadyTarget())
+        m_host.Post(viewer, WM_CLIENT_READY, 0, 0);
+
+    m_session.OpenAddressBook(m_strProgramFolder + QStringLiteral("FaxFiles/") + m_login.userName
+                              + QStringLiteral("/Contacts.dat"));
+
+    m_host.ShowSplash(LoadString(IDS_TITLE), !m_cmdLine.StartedMinimized());
+
+    m_nTemplateId = (m_login.permission & 1) ? 1117 : 1003;
+    m_pMainFrame = m_host.CreateMainFrame(m_nTemplateId);
+    if (!m_pMainFrame)
+        return false;
+    m_pMainFrame->SetTitle(
+        CDunmereDoc::Title(m_login.userName, m_login.extension, m_login.permission));
+    m_pMainFrame->Show(m_cmdLine.StartedMinimized() ? CClientCommandLine::SW_SHOWMINIMIZED : 1);
+
+    m_session.CreateRecvThreads(m_login.userName,
+                                m_login.password,
+                                m_login.serverAddress,
+                                m_login.boundServers,
+                                m_pMainFrame->GetSafeHwnd());
+    if (!m_login.offline)
+        m_session.StartRecvThreads();
+
+    if (m_cmdLine.SendsViewerFax())
+        m_host.Post(m_pMainFrame->GetSafeHwnd(), WM_VIEWER_SEND_FAX, 0, m_cmdLine.ViewerFaxBlock());
+
+    WriteLog(m_log.get(), u"appEnd\r\n");
+    return true;
+}
+
+int CDunmereApp::ExitInstance()
+{
+    if (m_bExited)
+        return 0;
+    m_bExited = true;
+    if (m_bSessionStarted)
+        m_session.CloseAddressBook();
+    if (m_nLiveUpdatePeriodMs)
+        m_host.SetLiveUpdateTimer(0);
+    m_nLiveUpdatePeriodMs = 0;
+    m_userInfo.Close();
+    m_mutex.reset();
+    if (m_bSessionStarted) {
+        m_session.StopFetcher();
+        m_session.StopMainRecv(m_login.offline);
+        m_session.StopFurtherRecv(m_login.offline);
+    }
+    m_log.reset();
+    // The signature key must not outlive the client, even in a block others still hold.
+    // Only the instance that ran clears it: a second start that gave way must not wipe the key
+    // of the client still running.
+    if (m_bClaimed)
+        ClearGlobalMemString(QString::fromLatin1(SignatureKey));
+    return 0;
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QDialog>
+
+// "About Orvane" (dialog 1001): the program's name, and the build date (1125), build time
+// (1126) and "build " with the file version (1110).
+class CAboutDlg : public QDialog
+{
+public:
+    explicit CAboutDlg(QWidget *parent = nullptr);
+
+    static QString BuildText();
+};

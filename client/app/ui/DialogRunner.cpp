@@ -1,0 +1,13 @@
+#include "DialogRunner.h"
+
+#include <QDialog>
+
+bool CDialogRunner::Run(QDialog *dialog)
+{
+    if (!dialog)
+        return false;
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // The interface language is process-wide: nothing to set for the dialog.
+    dialog->open();
+    return true;
+}

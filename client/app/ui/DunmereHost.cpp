@@ -1,0 +1,98 @@
+#include "DunmereHost.h"
+
+#include "PlaceholderFrame.h"
+
+#include "client/session/ui/LoginDlg.h"
+#include "platform/messages/Messages.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/StringTable.h"
+
+#include <QApplication>
+
+CDunmereHost::CDunmereHost(const QString &programFolder)
+    : m_programFolder(programFolder)
+{
+    QObject::connect(&m_liveUpdate, &QTimer::timeout, [this] {
+        if (m_onLiveUpdateTick)
+            m_onLiveUpdateTick();
+    });
+}
+
+CDunmereHost::~CDunmereHost()
+{
+    if (m_splash)
+        delete m_splash.data();
+}
+
+void CDunmereHost::Beep()
+{
+    QApplication::beep();
+}
+
+void CDunmereHost::SetLanguage(int lcid)
+{
+    LoadAppStrings(m_programFolder, QStringLiteral("Dunmere"), lcid);
+}
+
+bool CDunmereHost::RunLogin(bool autoLogin, Login *login)
+{
+    if (!m_strScriptedUser.isEmpty()) {
+        login->userName = m_strScriptedUser;
+        login->offline = true;
+        login->permission = 4;
+        return true;
+    }
+    CLoginDlg dialog(m_programFolder);
+    dialog.m_bFirstShow = autoLogin;
+    if (dialog.DoModal() != IDOK)
+        return false;
+    login->userName = dialog.m_strUserName;
+    login->password = dialog.m_strPassword;
+    login->serverAddress = dialog.m_strServerAddr;
+    login->extension = dialog.m_strExtNum;
+    login->permission = dialog.m_nPermission;
+    login->offline = dialog.m_bOfflineLogin;
+    login->serverId = dialog.m_dwServerId;
+    login->serverVersion = dialog.m_strServerVersion;
+    login->boundServers = dialog.m_listBoundServers;
+    return true;
+}
+
+void CDunmereHost::ShowSplash(const QString &text, bool show)
+{
+    auto *splash = new CSplashScreenEx(text, 15, 0);
+    QPixmap picture(m_programFolder + QStringLiteral("res/splash.png"), "PNG");
+    if (picture.isNull()) {
+        picture = QPixmap(392, 217);
+        picture.fill(QColor(10, 36, 106));
+    }
+    splash->SetBitmap(picture, 255, 0, 255);
+    splash->SetTextRect(QRect(QPoint(0, 140), QPoint(392, 217)));
+    splash->SetTextColor(Qt::white);
+    splash->SetTextFormat(Qt::AlignHCenter);
+    m_splash = splash;
+    if (show)
+        splash->Show();
+}
+
+IMainFrame *CDunmereHost::CreateMainFrame(int templateId)
+{
+    m_frame = std::make_unique<CPlaceholderFrame>(templateId);
+    // Until the frame fills its lists, the splash goes once the frame is up.
+    if (m_splash)
+        QTimer::singleShot(1500, m_splash.data(), &CSplashScreenEx::Hide);
+    return m_frame.get();
+}
+
+BOOL CDunmereHost::Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return PostMessage(window, message, wParam, lParam);
+}
+
+void CDunmereHost::SetLiveUpdateTimer(int periodMs)
+{
+    if (periodMs > 0)
+        m_liveUpdate.start(periodMs);
+    else
+        m_liveUpdate.stop();
+}

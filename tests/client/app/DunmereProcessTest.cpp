@@ -1,0 +1,135 @@
+// The Dunmere program itself, started as users start it: one instance per session, a second
+// start giving way, and a killed instance leaving nothing that blocks or misleads the next.
+
+#include "client/session/LoginHistory.h"
+#include "client/session/LoginThread.h"
+#include "client/session/ui/LoginDlg.h"
+#include "platform/kernel/NamedMutex.h"
+#include "platform/kernel/SharedBlock.h"
+#include "platform/settings/Registry.h"
+#include "tests/support/FaxSimProcess.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+
+namespace {
+
+class DunmereProcess : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_runtime.isValid());
+        ASSERT_TRUE(m_home.isValid());
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_runtime.path() + u"config"_qs));
+        // A program folder of its own, with the build's tables and templates.
+        for (const char *name : {"strings", "Templates", "res", "sound"})
+            ASSERT_TRUE(QFile::link(BuildBinFolder() + QLatin1String(name),
+                                    m_home.path() + QLatin1String(name)));
+        // Logging is on when the file exists.
+        ASSERT_TRUE(m_home.write(u"Dunmere.log"_qs, QByteArray()));
+    }
+
+    std::unique_ptr<QProcess> Start(int quitAfterMs, bool scriptedLogin = true)
+    {
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"XDG_RUNTIME_DIR"_qs, m_runtime.path());
+        env.insert(u"ORVANE_HOME"_qs, m_home.path());
+        env.insert(u"QT_QPA_PLATFORM"_qs, u"offscreen"_qs);
+        env.insert(u"XDG_CONFIG_HOME"_qs, m_runtime.path() + u"config"_qs);
+        if (scriptedLogin)
+            env.insert(u"ORVANE_TEST_LOGIN"_qs, u"ann"_qs);
+        env.insert(u"ORVANE_QUIT_AFTER_MS"_qs, QString::number(quitAfterMs));
+        process->setProcessEnvironment(env);
+        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->start(BuildBinFolder() + u"Dunmere"_qs, QStringList());
+        return process;
+    }
+
+    static bool WaitFor(const std::function<bool()> &cond, int ms = 30000)
+    {
+        QDeadlineTimer deadline(ms);
+        while (!cond()) {
+            if (deadline.hasExpired())
+                return false;
+            QThread::msleep(20);
+        }
+        return true;
+    }
+
+    int Started() const { return int(m_home.read(u"Dunmere.log"_qs).count("appEnd\r\n")); }
+
+    TempFolder m_runtime;
+    TempFolder m_home;
+};
+
+TEST_F(DunmereProcess, StartsShowsItsWindowAndEndsCleanly)
+{
+    auto client = Start(200);
+    ASSERT_TRUE(client->waitForFinished(60000));
+    // Under the sanitizers a leak or an error at exit would change the exit code.
+    EXPECT_EQ(client->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(client->exitCode(), 0);
+    EXPECT_EQ(Started(), 1);
+    // Nothing of the session is left held.
+    EXPECT_FALSE(NamedMutex::IsHeld(u"OrvaneBoxInstance"_qs));
+    EXPECT_FALSE(SharedBlock::Exists(u"ORVANE_USER_INFO"_qs));
+}
+
+TEST_F(DunmereProcess, SecondStartGivesWayAndAKilledOneBlocksNothing)
+{
+    auto first = Start(120000);
+    ASSERT_TRUE(WaitFor([&] { return Started() == 1; }));
+    EXPECT_TRUE(NamedMutex::IsHeld(u"OrvaneBoxInstance"_qs));
+    EXPECT_TRUE(SharedBlock::Exists(u"ORVANE_USER_INFO"_qs));
+
+    // The second start ends at once, long before its own window would have closed.
+    auto second = Start(120000);
+    ASSERT_TRUE(second->waitForFinished(30000));
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_EQ(Started(), 1);
+
+    first->kill();
+    ASSERT_TRUE(first->waitForFinished(10000));
+    // The killed client's user block counts as absent: nobody is logged in.
+    EXPECT_FALSE(NamedMutex::IsHeld(u"OrvaneBoxInstance"_qs));
+    EXPECT_FALSE(SharedBlock::Exists(u"ORVANE_USER_INFO"_qs));
+
+    auto third = Start(200);
+    ASSERT_TRUE(third->waitForFinished(60000));
+    EXPECT_EQ(third->exitCode(), 0);
+    EXPECT_EQ(Started(), 2);
+}
+
+TEST_F(DunmereProcess, LogsInAutomaticallyToTheServerAndEndsCleanly)
+{
+    const QString stored = CLoginThread::MD5String4(u"secret"_qs);
+    FaxSimProcess sim;
+    ASSERT_TRUE(sim.start({u"--account"_qs, u"alice:"_qs + stored + u":7:801"_qs}));
+    // A remembered login with the automatic login switched on: the dialog logs in by itself.
+    CLoginHistory history;
+    history.Remember(sim.address(), u"alice"_qs, stored, true);
+    ASSERT_TRUE(history.Save(m_home.path() + u"login.dat"_qs));
+    ASSERT_TRUE(RegWriteDword(RegistryHive::CurrentUser, CLoginDlg::SettingsKey(), u"AutoLogin", 1));
+
+    auto client = Start(1500, false);
+    ASSERT_TRUE(WaitFor([&] { return Started() == 1; }));
+    // Online: the user block names the account and the receive connection logs in.
+    SharedBlock user;
+    ASSERT_TRUE(user.Open(u"ORVANE_USER_INFO"_qs, 2048, SharedBlock::OpenExisting));
+    EXPECT_EQ(user.Data()[4], 'a');
+    user.Close();
+    EXPECT_TRUE(sim.waitForLog(u"ORVANE_RECV_FAX"_qs));
+    ASSERT_TRUE(client->waitForFinished(60000));
+    EXPECT_EQ(client->exitCode(), 0);
+    EXPECT_FALSE(SharedBlock::Exists(u"ORVANE_USER_INFO"_qs));
+}
+
+} // namespace
