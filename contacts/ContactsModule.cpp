@@ -1,72 +1,29 @@
 #include "ContactsModule.h"
 
-#include "platform/text/CodePage.h"
-#include "platform/ui/StringTable.h"
-
-#include <QFile>
-#include <QFileInfo>
-#include <QHash>
-
-#include <dlfcn.h>
-
-#include <atomic>
-#include <mutex>
+#include "platform/ui/ModuleStrings.h"
 
 namespace {
 
-std::mutex g_lock;
-QString g_moduleFolder;
-// Loaded string tables by language (each falls back to 1033 by itself).
-QHash<int, CStringTable> g_tables;
-
-QString libraryFolder()
+CModuleStrings &Module()
 {
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void *>(&ModuleFolder), &info) == 0 || !info.dli_fname)
-        return QString();
-    QString folder = QFileInfo(QFile::decodeName(info.dli_fname)).absolutePath();
-    if (!folder.endsWith(u'/'))
-        folder += u'/';
-    return folder;
-}
-
-// Called with g_lock held.
-const CStringTable &tableOf(int language)
-{
-    auto it = g_tables.find(language);
-    if (it == g_tables.end()) {
-        CStringTable table;
-        table.Load(g_moduleFolder.isEmpty() ? libraryFolder() : g_moduleFolder,
-                   QStringLiteral("Contacts"),
-                   language);
-        it = g_tables.insert(language, table);
-    }
-    return *it;
+    static CModuleStrings module(reinterpret_cast<const void *>(&ModuleFolder),
+                                 QStringLiteral("Contacts"));
+    return module;
 }
 
 } // namespace
 
 QString ModuleFolder()
 {
-    {
-        std::lock_guard lock(g_lock);
-        if (!g_moduleFolder.isEmpty())
-            return g_moduleFolder;
-    }
-    return libraryFolder();
+    return Module().Folder();
 }
 
 void SetModuleFolder(const QString &folder)
 {
-    std::lock_guard lock(g_lock);
-    g_moduleFolder = folder;
-    if (!g_moduleFolder.isEmpty() && !g_moduleFolder.endsWith(u'/'))
-        g_moduleFolder += u'/';
-    g_tables.clear();
+    Module().SetFolder(folder);
 }
 
 QString LoadContactString(unsigned id)
 {
-    std::lock_guard lock(g_lock);
-    return tableOf(UserLanguage()).Get(id);
+    return Module().Get(id);
 }
