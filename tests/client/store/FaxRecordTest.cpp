@@ -1,6 +1,7 @@
 #include "client/store/FaxRecord.h"
 #include "platform/text/Utf16Field.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/ZoneGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -275,33 +276,6 @@ TEST(FaxHeader, TextsAreCutAndReadWithinTheirFields)
     EXPECT_EQ(back.m_Phone, QString(31, u'9'));
     EXPECT_EQ(back.m_Remark, QString(128, u'R'));
 }
-
-// Runs the body under a time zone and puts the old one back.
-class ZoneGuard
-{
-public:
-    explicit ZoneGuard(const char *zone)
-    {
-        const char *old = std::getenv("TZ");
-        m_had = old != nullptr;
-        if (old)
-            m_old = old;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ZoneGuard()
-    {
-        if (m_had)
-            setenv("TZ", m_old.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool m_had = false;
-    std::string m_old;
-};
 
 TEST(FaxHeader, TimeShiftUsesTheBaseBiasOnly)
 {
