@@ -554,11 +554,258 @@ void CMarkupRenderer::ApplyTag(const TagInfo &tag, const QString &attributes)
     }
 }
 
-QSize CMarkupRenderer::LayoutTable(qsizetype, qsizetype, const QRect &)
+CMarkupRenderer::SpanAttributes CMarkupRenderer::ApplyTableAttributes(const QString &attributes,
+                                                                      StyleRecord &s,
+                                                                      int available)
 {
-    return QSize(0, 0);
+    SpanAttributes spans;
+    constexpr int kLimit = 1 << 20; // no table or border is wider than this many pixels
+    for (const auto &[name, value] : CMarkupParser::ParseAttributes(attributes)) {
+        const auto length = [&](int reference) {
+            return std::clamp(m_styles.LengthValue(value, reference, false, s), 0, kLimit);
+        };
+        if (name == u"cellpadding") {
+            s.m_padding = std::min(length(s.m_padding), 1000);
+        } else if (name == u"cellspacing") {
+            s.m_margin = std::min(length(s.m_margin), 1000);
+        } else if (name == u"background") {
+            if (value.size() > 5)
+                s.m_string = value;
+        } else if (name == u"rowspan") {
+            spans.rowSpan = CrtAtoI(value);
+        } else if (name == u"colspan") {
+            spans.colSpan = CrtAtoI(value);
+        } else if (name == u"border") {
+            s.m_borderWidth = std::min(length(s.m_borderWidth), 100);
+            if (s.m_borderWidth == 0)
+                s.m_borderStyle = CDrawEffects::LineNone;
+            else if (s.m_borderStyle == CDrawEffects::LineNone)
+                s.m_borderStyle = CDrawEffects::LineSolid;
+        } else if (name == u"borderstyle") {
+            m_styles.ApplyDeclarations(QStringLiteral("border-style:") + value, s);
+        } else if (name == u"bordercolor") {
+            s.m_borderLight = s.m_borderDark = m_styles.ColorValue(value, s.m_borderLight);
+        } else if (name == u"bordercolorlight") {
+            s.m_borderLight = m_styles.ColorValue(value, s.m_borderLight);
+        } else if (name == u"bordercolordark") {
+            s.m_borderDark = m_styles.ColorValue(value, s.m_borderDark);
+        } else if (name == u"bgcolor") {
+            s.m_bkColor = m_styles.ColorValue(value, s.m_bkColor);
+            s.m_bkEffect = CDrawEffects::Solid;
+        } else if (name == u"bgmidcolor") {
+            s.m_bkMidColor = m_styles.ColorValue(value, s.m_bkMidColor);
+        } else if (name == u"bgendcolor") {
+            s.m_bkEndColor = m_styles.ColorValue(value, s.m_bkEndColor);
+        } else if (name == u"bgeffect") {
+            s.m_bkEffect = CDrawEffects::EffectFromName(value);
+        } else if (name == u"align") {
+            if (value == u"left")
+                s.m_hAlign = StyleRecord::AlignLeft;
+            else if (value == u"center")
+                s.m_hAlign = StyleRecord::AlignCenter;
+            else if (value == u"right")
+                s.m_hAlign = StyleRecord::AlignRight;
+        } else if (name == u"valign") {
+            StyleRecord probe = s;
+            m_styles.ApplyDeclarations(QStringLiteral("vertical-align:") + value, probe);
+            s.m_vAlign = probe.m_vAlign;
+        } else if (name == u"width") {
+            s.m_width = length(available);
+            spans.widthGiven = true;
+        } else if (name == u"height") {
+            s.m_height = length(0);
+            spans.heightGiven = true;
+        }
+    }
+    s.m_borderWidth = std::clamp(s.m_borderWidth, 0, 100);
+    if (!m_styles.IsEnabled())
+        s.m_borderLight = s.m_borderDark = m_styles.DisabledColor();
+    return spans;
 }
 
-void CMarkupRenderer::ApplyTableAttributes(const QString &, StyleRecord &, int, int *, int *) {}
+StyleRecord CMarkupRenderer::CellBase(const StyleRecord &table) const
+{
+    // A cell starts from its table's style without the table's background and border: the
+    // background shows through and the border is the table's, unless the cell has its own.
+    StyleRecord cell = table;
+    cell.m_bkEffect = CDrawEffects::Transparent;
+    cell.m_borderStyle = CDrawEffects::LineNone;
+    cell.m_borderWidth = 0;
+    cell.m_string.clear();
+    cell.m_width = cell.m_height = 0;
+    return cell;
+}
 
-void CMarkupRenderer::FillBackground(const StyleRecord &, const QRect &) {}
+void CMarkupRenderer::FillBackground(const StyleRecord &style, const QRect &rect)
+{
+    // Disabled, every background is transparent.
+    if (!m_painter || rect.isEmpty() || !m_styles.IsEnabled())
+        return;
+    if (style.m_bkEffect != CDrawEffects::Transparent) {
+        m_effects.FillEffect(*m_painter,
+                             style.m_bkEffect,
+                             rect,
+                             style.m_bkColor,
+                             style.m_bkMidColor,
+                             style.m_bkEndColor,
+                             5);
+        return;
+    }
+    // "file:<path>"; program and module resources ("idres:", "iddll:") have no images here.
+    if (style.m_string.startsWith(QLatin1String("file:"))) {
+        const QImage tile(style.m_string.mid(5));
+        if (!tile.isNull())
+            CDrawEffects::BitBltRect(*m_painter,
+                                     rect.left(),
+                                     rect.top(),
+                                     rect.width(),
+                                     rect.height(),
+                                     tile,
+                                     0,
+                                     0,
+                                     tile.width(),
+                                     tile.height());
+    }
+}
+
+QSize CMarkupRenderer::LayoutTable(qsizetype begin, qsizetype end, const QRect &area)
+{
+    const CMarkupParser::Table table = CMarkupParser::ParseTable(m_text, begin, end);
+    const StyleRecord outer = m_style;
+    const std::vector<StyleRecord> outerStack = m_stack;
+    const int available = std::max(0, area.width());
+
+    StyleRecord tableStyle = outer;
+    tableStyle.m_width = tableStyle.m_height = 0;
+    tableStyle.m_bkEffect = CDrawEffects::Transparent;
+    tableStyle.m_string.clear();
+    const SpanAttributes tableAttrs = ApplyTableAttributes(table.attributes, tableStyle, available);
+
+    // Cell styles and spans in text order.
+    std::vector<StyleRecord> cellStyles;
+    std::vector<SpanAttributes> cellAttrs;
+    std::vector<const CMarkupParser::Cell *> cellText;
+    std::vector<std::vector<std::pair<int, int>>> spans;
+    for (const CMarkupParser::Row &row : table.rows) {
+        spans.emplace_back();
+        for (const CMarkupParser::Cell &cell : row.cells) {
+            StyleRecord style = CellBase(tableStyle);
+            const SpanAttributes a = ApplyTableAttributes(cell.attributes, style, available);
+            spans.back().emplace_back(a.rowSpan, a.colSpan);
+            cellStyles.push_back(style);
+            cellAttrs.push_back(a);
+            cellText.push_back(&cell);
+        }
+    }
+
+    // Nested tables come after this one in both passes: the index is taken before the cells.
+    const size_t index = m_tableIndex++;
+    if (!m_drawing) {
+        m_tables.emplace_back();
+        CTableLayout layout;
+        int columns = 0;
+        layout.m_cells = CTableLayout::PlaceCells(spans, &columns);
+        std::vector<CTableLayout::Span> colSpans, rowSpans;
+        layout.m_fixed.assign(size_t(columns), false);
+        for (CTableLayout::Cell &cell : layout.m_cells) {
+            const size_t k = size_t(cell.source);
+            const StyleRecord &style = cellStyles[k];
+            m_style = style;
+            m_stack.clear();
+            const QSize content = LayoutBlock(cellText[k]->begin, cellText[k]->end, QRect());
+            const int inset = CTableLayout::BorderInset(style.m_borderStyle, style.m_borderWidth)
+                              + style.m_padding;
+            cell.width = content.width() + 2 * inset;
+            cell.height = content.height() + 2 * inset;
+            cell.contentHeight = content.height();
+            if (cellAttrs[k].widthGiven) {
+                cell.width = std::max(cell.width, style.m_width);
+                cell.fixedWidth = true;
+                for (int c = cell.col; c < cell.col + cell.colSpan && c < columns; ++c)
+                    layout.m_fixed[size_t(c)] = true;
+            }
+            if (cellAttrs[k].heightGiven)
+                cell.height = std::max(cell.height, style.m_height);
+            colSpans.push_back({cell.col, cell.colSpan, cell.width});
+            rowSpans.push_back({cell.row, cell.rowSpan, cell.height});
+        }
+        layout.m_columns = CTableLayout::SettleSizes(columns, colSpans, false);
+        layout.m_rows = CTableLayout::SettleSizes(int(table.rows.size()), rowSpans, true);
+        layout.m_spacing = tableStyle.m_margin;
+        layout.m_inset = CTableLayout::BorderInset(tableStyle.m_borderStyle,
+                                                   tableStyle.m_borderWidth);
+        int width = CTableLayout::Extent(layout.m_columns, layout.m_spacing) + 2 * layout.m_inset;
+        int height = CTableLayout::Extent(layout.m_rows, layout.m_spacing) + 2 * layout.m_inset;
+        if (tableAttrs.widthGiven)
+            width = std::max(width, tableStyle.m_width);
+        if (tableAttrs.heightGiven)
+            height = std::max(height, tableStyle.m_height);
+        layout.m_size = QSize(width, height);
+        m_tables[index] = layout;
+        m_style = outer;
+        m_stack = outerStack;
+        return layout.m_size;
+    }
+
+    if (index >= m_tables.size())
+        return QSize(0, 0);
+    const CTableLayout &layout = m_tables[index];
+    std::vector<int> columns = layout.m_columns;
+    const int s = layout.m_spacing;
+    int width = CTableLayout::Extent(columns, s) + 2 * layout.m_inset;
+    if (width < available) {
+        CTableLayout::ShareFreeWidth(columns, layout.m_fixed, available - width);
+        width = CTableLayout::Extent(columns, s) + 2 * layout.m_inset;
+    }
+    width = std::max(width, layout.m_size.width());
+    int left = area.left();
+    if (width < available) {
+        if (tableStyle.m_hAlign == StyleRecord::AlignCenter)
+            left += (available - width) / 2;
+        else if (tableStyle.m_hAlign == StyleRecord::AlignRight)
+            left += available - width;
+    }
+    const QRect rect(left, area.top(), width, layout.m_size.height());
+    FillBackground(tableStyle, rect);
+    CDrawEffects::DrawRectLines(*m_painter,
+                                rect,
+                                tableStyle.m_borderStyle,
+                                tableStyle.m_borderLight,
+                                tableStyle.m_borderDark,
+                                tableStyle.m_borderWidth);
+    for (const CTableLayout::Cell &cell : layout.m_cells) {
+        const size_t k = size_t(cell.source);
+        if (k >= cellText.size())
+            continue;
+        const StyleRecord &style = cellStyles[k];
+        const QRect box(rect.left() + layout.m_inset
+                            + CTableLayout::TrackOffset(columns, s, cell.col),
+                        rect.top() + layout.m_inset
+                            + CTableLayout::TrackOffset(layout.m_rows, s, cell.row),
+                        CTableLayout::SpanExtent(columns, s, cell.col, cell.colSpan),
+                        CTableLayout::SpanExtent(layout.m_rows, s, cell.row, cell.rowSpan));
+        FillBackground(style, box);
+        CDrawEffects::DrawRectLines(*m_painter,
+                                    box,
+                                    style.m_borderStyle,
+                                    style.m_borderLight,
+                                    style.m_borderDark,
+                                    style.m_borderWidth);
+        const int inset = CTableLayout::BorderInset(style.m_borderStyle, style.m_borderWidth)
+                          + style.m_padding;
+        const QRect inner = box.adjusted(inset, inset, -inset, -inset);
+        int top = inner.top();
+        if (style.m_vAlign == StyleRecord::AlignMiddle)
+            top += (inner.height() - cell.contentHeight) / 2;
+        else if (style.m_vAlign == StyleRecord::AlignBottom)
+            top += inner.height() - cell.contentHeight;
+        m_style = style;
+        m_stack.clear();
+        LayoutBlock(cellText[k]->begin,
+                    cellText[k]->end,
+                    QRect(inner.left(), top, std::max(0, inner.width()), 0));
+    }
+    m_style = outer;
+    m_stack = outerStack;
+    return QSize(width, layout.m_size.height());
+}

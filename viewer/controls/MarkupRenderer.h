@@ -100,8 +100,17 @@ private:
     void EndLine(Line &line, int count, int &y, int &widest);
     void PlaceText(Line &line, const QRect &area, const QString &text);
     void ApplyTag(const TagInfo &tag, const QString &attributes);
-    void ApplyTableAttributes(
-        const QString &attributes, StyleRecord &style, int available, int *rowSpan, int *colSpan);
+    struct SpanAttributes
+    {
+        int rowSpan = 1;
+        int colSpan = 1;
+        bool widthGiven = false;
+        bool heightGiven = false;
+    };
+    SpanAttributes ApplyTableAttributes(const QString &attributes,
+                                        StyleRecord &style,
+                                        int available);
+    StyleRecord CellBase(const StyleRecord &table) const;
     void FillBackground(const StyleRecord &style, const QRect &rect);
     QString Transform(const QString &text) const;
 

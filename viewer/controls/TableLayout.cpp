@@ -12,6 +12,7 @@ std::vector<CTableLayout::Cell> CTableLayout::PlaceCells(
     // taken[r][c]: a cell of an earlier row reaches down into (r, c).
     std::vector<std::vector<bool>> taken(static_cast<size_t>(rowCount));
     int width = 0;
+    int source = 0;
     for (int r = 0; r < rowCount; ++r) {
         int c = 0;
         for (const auto &[rowSpanIn, colSpanIn] : rows[size_t(r)]) {
@@ -19,6 +20,7 @@ std::vector<CTableLayout::Cell> CTableLayout::PlaceCells(
             while (c < int(line.size()) && line[size_t(c)])
                 ++c;
             Cell cell;
+            cell.source = source++;
             cell.row = r;
             cell.col = c;
             cell.rowSpan = std::clamp(rowSpanIn, 1, rowCount - r);

@@ -19,6 +19,8 @@ public:
         int width = 0; // content and insets, or the width attribute when larger
         int height = 0;
         bool fixedWidth = false; // a width attribute was given
+        int contentHeight = 0;
+        int source = 0; // the cell's place among all the table's cells in text order
     };
     // A size that covers span sizes from start.
     struct Span

@@ -2,6 +2,8 @@
 
 #include "FixedMeasurer.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QImage>
 #include <QPainter>
 
@@ -197,4 +199,98 @@ TEST(MarkupRenderer, VerticalAlignmentInALine)
                 top = y;
         EXPECT_EQ(top, c.top) << c.tag;
     }
+}
+
+TEST(MarkupRenderer, TableSizes)
+{
+    FixedMeasurer m;
+    CMarkupRenderer r(&m);
+    struct Case
+    {
+        const char *text;
+        QSize want;
+    } cases[] = {
+        // Cells 20 and 10 wide, 16 high, 2 apart: (2 - 1) + 2 + 22 + 12 by (2 - 1) + 1 + 18.
+        {"<table><tr><td>ab</td><td>c</td></tr></table>", {38, 21}},
+        {"<table border=1><tr><td>ab</td><td>c</td></tr></table>", {40, 23}},
+        {"<table borderstyle=double><tr><td>ab</td><td>c</td></tr></table>", {44, 27}},
+        {"<table cellspacing=0 cellpadding=3><tr><td>ab</td><td>c</td></tr></table>", {44, 23}},
+        {"<table><tr><td width=50>ab</td></tr></table>", {55, 21}},
+        // Text around a table stacks above and below it.
+        {"x<table><tr><td>ab</td></tr></table>yyyy", {41, 53}},
+        // A nested table (24 x 20) inside a cell: (2 - 1) + 1 + (24 + 2) = 28 wide.
+        {"<table><tr><td><table><tr><td>ab</td></tr></table></td></tr></table>", {29, 25}},
+        {"<table><tr><td colspan=0 rowspan=9>a</td><td colspan=-4>b</td></tr></table>", {28, 21}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(r.PrepareOutput(QString::fromLatin1(c.text)), c.want) << c.text;
+    EXPECT_EQ(r.Tables().size(), 1u);
+}
+
+TEST(MarkupRenderer, TableCellsOnDrawing)
+{
+    EnsureGuiApplication();
+    FixedMeasurer m;
+    CMarkupRenderer r(&m);
+    const QRgb red = qRgb(255, 0, 0), blue = qRgb(0, 0, 255);
+    const QSize size = r.PrepareOutput(
+        "<table bgcolor=red><tr><td bgcolor=blue><font color=blue>a</font></td>"
+        "<td bgcolor=blue><font color=blue>b</font></td></tr></table>");
+    ASSERT_EQ(size, QSize(28, 21));
+    QImage image(27, 20, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter p(&image);
+        r.DrawPreparedOutput(p, QRect(0, 0, 27, 20));
+    }
+    QString row;
+    for (int x = 0; x < 27; ++x)
+        row += image.pixel(x, 10) == red ? u'r' : image.pixel(x, 10) == blue ? u'b' : u'?';
+    EXPECT_EQ(row, "rrbbbbbbbbbbrrrbbbbbbbbbbrr");
+    EXPECT_EQ(image.pixel(5, 1), red);
+    EXPECT_EQ(image.pixel(5, 2), blue);
+    EXPECT_EQ(image.pixel(5, 17), blue);
+    EXPECT_EQ(image.pixel(5, 18), red);
+
+    // Wider than measured: the free 40 pixels go to the columns, 20 each.
+    QImage wide(67, 20, QImage::Format_RGB32);
+    wide.fill(Qt::white);
+    {
+        QPainter p(&wide);
+        r.DrawPreparedOutput(p, QRect(0, 0, 67, 20));
+    }
+    EXPECT_EQ(wide.pixel(31, 10), blue);
+    EXPECT_EQ(wide.pixel(32, 10), red);
+    EXPECT_EQ(wide.pixel(35, 10), blue);
+    EXPECT_EQ(wide.pixel(66, 10), red);
+}
+
+TEST(MarkupRenderer, SampleScreenshot)
+{
+    EnsureGuiApplication();
+    CMarkupRenderer r; // real fonts
+    const QSize size = r.PrepareOutput(
+        "<h2>Fax received</h2>From <b>Quorin Sales</b> &bull; 3 pages<br>"
+        "<font color=gray size=2>Line 1, 14:02</font><br><hr width=200 size=2 color=gray>"
+        "<table border=1 bordercolor=#808080 cellpadding=4 bgcolor=#ffffff bgeffect=vgradient "
+        "bgendcolor=#c0d0ff><tr><td><b>Status</b></td><td><font color=green>Done</font></td></tr>"
+        "<tr><td colspan=2 align=center><span class=cpp-comment>all pages clear</span></td></tr>"
+        "</table><t><a href='x'>Open</a> <u>later</u> <s>never</s> <sub>sub</sub><sup>sup</sup>");
+    ASSERT_GT(size.width(), 50);
+    ASSERT_GT(size.height(), 50);
+    QImage image(size + QSize(16, 16), QImage::Format_RGB32);
+    image.fill(qRgb(0xFF, 0xFF, 0xE1));
+    {
+        QPainter p(&image);
+        r.DrawPreparedOutput(p, QRect(QPoint(8, 8), size));
+    }
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(image.save(folder + QStringLiteral("/markup_sample.png")));
+    // Something was drawn beyond the background.
+    int inked = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            inked += image.pixel(x, y) != qRgb(0xFF, 0xFF, 0xE1);
+    EXPECT_GT(inked, 500);
 }
