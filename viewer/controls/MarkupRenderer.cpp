@@ -560,7 +560,9 @@ CMarkupRenderer::SpanAttributes CMarkupRenderer::ApplyTableAttributes(const QStr
 {
     SpanAttributes spans;
     constexpr int kLimit = 1 << 20; // no table or border is wider than this many pixels
-    for (const auto &[name, value] : CMarkupParser::ParseAttributes(attributes)) {
+    for (const auto &attribute : CMarkupParser::ParseAttributes(attributes)) {
+        const QString &name = attribute.first;
+        const QString &value = attribute.second;
         const auto length = [&](int reference) {
             return std::clamp(m_styles.LengthValue(value, reference, false, s), 0, kLimit);
         };
