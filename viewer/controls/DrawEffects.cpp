@@ -522,3 +522,77 @@ void CDrawEffects::DrawRectLines(
         }
     }
 }
+
+QSize CDrawEffects::GetBitmapSize(const QImage &bitmap)
+{
+    return bitmap.isNull() ? QSize(0, 0) : bitmap.size();
+}
+
+QImage CDrawEffects::ScaleIcon(const QImage &icon, const QSize &size)
+{
+    if (icon.isNull() || size.isEmpty())
+        return QImage();
+    return icon.convertToFormat(QImage::Format_ARGB32).scaled(size);
+}
+
+QImage CDrawEffects::StyledImage(const QImage &image, int style)
+{
+    QImage out = image.convertToFormat(QImage::Format_ARGB32);
+    if (!(style & (ImageGrey | ImageDisabled | ImageLighter)))
+        return out;
+    for (int row = 0; row < out.height(); ++row) {
+        auto *p = reinterpret_cast<QRgb *>(out.scanLine(row));
+        for (int col = 0; col < out.width(); ++col) {
+            COLORREF c = FromQRgb(p[col]);
+            if (style & (ImageGrey | ImageDisabled))
+                c = GreyValue(c);
+            // Disabled: the grey washed halfway to white, as a control's disabled picture.
+            if (style & ImageDisabled)
+                c = Mix(c, 0.5, 0xFFFFFF, 0.5);
+            if (style & ImageLighter)
+                c = Lighter(c, 0.3);
+            p[col] = (p[col] & 0xFF000000u) | (ToQColor(c).rgb() & 0x00FFFFFFu);
+        }
+    }
+    return out;
+}
+
+void CDrawEffects::DrawBitmapEffect(QPainter &painter,
+                                    int x,
+                                    int y,
+                                    int width,
+                                    int height,
+                                    const QImage &image,
+                                    int style,
+                                    const Shadow *shadow)
+{
+    if (image.isNull() || width <= 0 || height <= 0)
+        return;
+    const QImage sized = image.size() == QSize(width, height)
+                             ? image.convertToFormat(QImage::Format_ARGB32)
+                             : ScaleIcon(image, QSize(width, height));
+    if (shadow && (shadow->offsetX || shadow->offsetY)) {
+        // The shape in a grey of the darkness on white: opaque pixels darken, the rest not.
+        const int grey = 255 - 255 * std::clamp(shadow->darkness, 0, 100) / 100;
+        QImage mask(width, height, QImage::Format_RGB32);
+        for (int row = 0; row < height; ++row) {
+            const auto *src = reinterpret_cast<const QRgb *>(sized.constScanLine(row));
+            auto *dst = reinterpret_cast<QRgb *>(mask.scanLine(row));
+            for (int col = 0; col < width; ++col) {
+                const int a = qAlpha(src[col]);
+                const int v = 255 - (255 - grey) * a / 255;
+                dst[col] = qRgb(v, v, v);
+            }
+        }
+        DrawImageShadow(painter,
+                        x + shadow->offsetX,
+                        y + shadow->offsetY,
+                        width,
+                        height,
+                        mask,
+                        shadow->gradient,
+                        shadow->blurX,
+                        shadow->blurY);
+    }
+    painter.drawImage(x, y, StyledImage(sized, style));
+}

@@ -135,6 +135,37 @@ public:
     static void DrawLineRect(
         QPainter &painter, int x1, int y1, int x2, int y2, COLORREF colour, int style);
 
+    // Drawing styles of a bitmap or icon (combinable).
+    enum ImageStyle { ImageGrey = 0x01, ImageDisabled = 0x02, ImageLighter = 0x04 };
+    struct Shadow
+    {
+        int offsetX = 4;
+        int offsetY = 4;
+        int darkness = 50; // percent
+        bool gradient = true;
+        int blurX = 7;
+        int blurY = 7;
+    };
+
+    // 0 x 0 for a null image. An icon's size is twice its hot spot, which is its centre.
+    static QSize GetBitmapSize(const QImage &bitmap);
+    static QSize GetIconSize(const QImage &icon) { return GetBitmapSize(icon); }
+    // The icon stretched to size (colour and transparency alike).
+    static QImage ScaleIcon(const QImage &icon, const QSize &size);
+    // The image with the style's colour changes; transparency is kept.
+    static QImage StyledImage(const QImage &image, int style);
+    // Draws image (scaled to width x height when it differs) with the style; its transparent
+    // parts show the destination. With shadow, the shape's shadow is drawn first, moved by
+    // the shadow's offset and darkened by its darkness.
+    static void DrawBitmapEffect(QPainter &painter,
+                                 int x,
+                                 int y,
+                                 int width,
+                                 int height,
+                                 const QImage &image,
+                                 int style,
+                                 const Shadow *shadow = nullptr);
+
     const CDibSurface &PaletteImage() const { return m_surface; }
 
 private:

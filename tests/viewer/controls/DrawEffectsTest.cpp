@@ -225,3 +225,46 @@ TEST(DrawEffects, TilesAndBorderLines)
     EXPECT_EQ(box.pixel(7, 3), qRgb(0, 0, 255)); // and right
     EXPECT_EQ(box.pixel(3, 3), qRgb(255, 255, 255));
 }
+
+TEST(DrawEffects, ImageStylesAndShadow)
+{
+    QImage icon(2, 1, QImage::Format_ARGB32);
+    icon.setPixel(0, 0, qRgba(255, 0, 0, 255));
+    icon.setPixel(1, 0, qRgba(0, 0, 0, 0)); // transparent
+    EXPECT_EQ(CDrawEffects::GetIconSize(icon), QSize(2, 1));
+    EXPECT_EQ(CDrawEffects::GetBitmapSize(QImage()), QSize(0, 0));
+
+    struct Case
+    {
+        int style;
+        QRgb want;
+    } cases[] = {
+        {0, qRgb(255, 0, 0)},
+        {CDrawEffects::ImageGrey, qRgb(29, 29, 29)}, // red is byte 0: weight 0.114
+        {CDrawEffects::ImageDisabled, qRgb(142, 142, 142)},
+        {CDrawEffects::ImageLighter, qRgb(255, 0, 0)},
+    };
+    for (const Case &c : cases) {
+        QImage image = Canvas(2, 1, qRgb(10, 20, 30));
+        {
+            QPainter p(&image);
+            CDrawEffects::DrawBitmapEffect(p, 0, 0, 2, 1, icon, c.style);
+        }
+        EXPECT_EQ(image.pixel(0, 0), c.want) << "style " << c.style;
+        EXPECT_EQ(image.pixel(1, 0), qRgb(10, 20, 30)) << "style " << c.style;
+    }
+
+    // Scaled to 4 x 2 with a plain shadow of darkness 50 one pixel down and right.
+    QImage image = Canvas(6, 4, qRgb(200, 200, 200));
+    CDrawEffects::Shadow shadow;
+    shadow.offsetX = shadow.offsetY = 1;
+    shadow.gradient = false;
+    {
+        QPainter p(&image);
+        CDrawEffects::DrawBitmapEffect(p, 0, 0, 4, 2, icon, 0, &shadow);
+    }
+    EXPECT_EQ(image.pixel(1, 1), qRgb(255, 0, 0));     // the icon over its shadow
+    EXPECT_EQ(image.pixel(2, 2), qRgb(100, 100, 100)); // below the red half: 200 x 128/255
+    EXPECT_EQ(image.pixel(4, 2), qRgb(200, 200, 200)); // below the transparent half: none
+    EXPECT_EQ(image.pixel(3, 1), qRgb(200, 200, 200));
+}
