@@ -619,7 +619,10 @@ CMarkupRenderer::SpanAttributes CMarkupRenderer::ApplyTableAttributes(const QStr
             spans.heightGiven = true;
         }
     }
+    // A style sheet can make these negative ("margin:-50%"); a table has no use for that.
     s.m_borderWidth = std::clamp(s.m_borderWidth, 0, 100);
+    s.m_margin = std::clamp(s.m_margin, 0, 1000);
+    s.m_padding = std::clamp(s.m_padding, 0, 1000);
     if (!m_styles.IsEnabled())
         s.m_borderLight = s.m_borderDark = m_styles.DisabledColor();
     return spans;

@@ -79,7 +79,8 @@ int CTableLayout::Extent(const std::vector<int> &sizes, int spacing)
     long long total = spacing - 1 + (long long) sizes.size();
     for (int s : sizes)
         total += s + spacing;
-    return int(std::min<long long>(total, 1 << 24));
+    // No tracks and no spacing would give -1: a table of nothing takes no room.
+    return int(std::clamp<long long>(total, 0, 1 << 24));
 }
 
 int CTableLayout::BorderInset(int style, int width)

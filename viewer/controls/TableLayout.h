@@ -46,7 +46,7 @@ public:
                                         const std::vector<Span> &spans,
                                         bool remainderToFirst);
 
-    // (s - 1) + n + sum(size + s), s the spacing.
+    // (s - 1) + n + sum(size + s), s the spacing; never below 0.
     static int Extent(const std::vector<int> &sizes, int spacing);
     // The room a border takes on each side: three lines' worth for a double border.
     static int BorderInset(int style, int width);

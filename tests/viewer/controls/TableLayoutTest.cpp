@@ -32,6 +32,7 @@ TEST(TableLayout, ExtentBorderAndFreeWidth)
     EXPECT_EQ(2 * CTableLayout::BorderInset(CDrawEffects::LineDouble, 2), 12);
     EXPECT_EQ(CTableLayout::BorderInset(CDrawEffects::LineNone, 3), 0);
     EXPECT_EQ(CTableLayout::Extent({}, 2), 1);
+    EXPECT_EQ(CTableLayout::Extent({}, 0), 0); // not -1
 
     Sizes widths{50, 30};
     CTableLayout::ShareFreeWidth(widths, {false, false}, 200 - 87);
