@@ -29,6 +29,8 @@ QFont CQtTextMeasurer::Font(const StyleRecord &style)
     // Bounded: a few steps settle any ordinary font.
     for (int step = 0; step < 64 && pixels > 1 && QFontMetrics(font).height() > cell; ++step)
         font.setPixelSize(--pixels);
+    if (m_fonts.size() >= 256) // markup with ever new sizes and faces must not grow it for good
+        m_fonts.clear();
     m_fonts.insert(key, font);
     return font;
 }
