@@ -401,13 +401,15 @@ QSize CMarkupRenderer::LayoutInline(qsizetype begin, qsizetype end, const QRect 
         }
         case TagRule: {
             const auto attrs = CMarkupParser::ParseAttributes(token.attributes);
+            // "width=77777777777" saturates; no rule is wider than a screen many times over.
             const int width
-                = std::max(0,
-                           m_styles.LengthValue(CMarkupParser::Attribute(attrs,
-                                                                         QStringLiteral("width")),
-                                                area.width(),
-                                                false,
-                                                m_style));
+                = std::clamp(m_styles.LengthValue(CMarkupParser::Attribute(attrs,
+                                                                           QStringLiteral("width")),
+                                                  area.width(),
+                                                  false,
+                                                  m_style),
+                             0,
+                             1 << 20);
             const int size
                 = std::clamp(m_styles.LengthValue(CMarkupParser::Attribute(attrs,
                                                                            QStringLiteral("size")),

@@ -59,6 +59,7 @@ TEST(MarkupRenderer, PreparedSizes)
         {"ab<br 3>cd", {21, 65}}, // the second line starts 3 line heights down
         {"a\nb", {11, 33}},
         {"<hr size=10>", {1, 19}}, // a rule's line is at least its size + 8 high
+        {"<hr width=7777777777>x", {(1 << 20) + 11, 17}}, // a saturated width is bounded
         {"\r", {0, 0}},
     };
     for (const Case &c : cases)
