@@ -1,6 +1,11 @@
 #include "LogFile.h"
 
+#include "platform/kernel/OwnerOnly.h"
+
 #include <QFile>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
@@ -73,8 +78,12 @@ CLogFile::CLogFile(const QString &path)
     LogState &s = State();
     std::lock_guard guard(s.lock);
     if (++s.count == 1 && !s.stream && !path.isEmpty()) {
-        // "e": the log is not handed to child processes.
-        s.stream = std::fopen(QFile::encodeName(path).constData(), "ae");
+        // The log is the user's alone (it names accounts and servers); the descriptor is not
+        // handed to child processes.
+        const int fd = OpenOwnerOnly(path, O_WRONLY | O_CREAT | O_APPEND);
+        s.stream = fd >= 0 ? ::fdopen(fd, "a") : nullptr;
+        if (fd >= 0 && !s.stream)
+            ::close(fd);
         s.open = s.stream != nullptr;
     }
 }

@@ -1,5 +1,6 @@
 #include "common/LogFile.h"
 
+#include "tests/support/OtherAccount.h"
 #include "tests/support/TempFolder.h"
 
 #include <QFile>
@@ -35,6 +36,23 @@ TEST(LogFile, NoFileAtStartWritesNothing)
     EXPECT_FALSE(CLogFile::IsOpen());
     WriteLog(log.get(), u"line\r\n");
     EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST(LogFile, TheLogIsTheUsersAlone)
+{
+    // A log the user made with the usual umask (0644) is narrowed once the program opens it.
+    ScopedUmask mask(022);
+    TempFolder dir;
+    ASSERT_TRUE(dir.write(QStringLiteral("Dunmere.log"), {}));
+    const QString path = dir.file(QStringLiteral("Dunmere.log"));
+    ASSERT_EQ(ModeOf(path), 0644);
+    {
+        CLogFile log(path);
+        ASSERT_TRUE(CLogFile::IsOpen());
+        WriteLog(&log, u"line\r\n");
+    }
+    EXPECT_EQ(ModeOf(path), 0600);
+    EXPECT_EQ(dir.read(QStringLiteral("Dunmere.log")), QByteArray("line\r\n"));
 }
 
 TEST_F(LogFileTest, LinesAreUtf8AndFormattedInTheWideDialect)
