@@ -2,9 +2,11 @@
 
 #include "platform/text/Utf16Field.h"
 
+#include "platform/kernel/OwnerOnly.h"
+
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 #include <array>
 
@@ -97,13 +99,14 @@ int CSignLibrary::LoadSignList()
 
 int CSignLibrary::SaveSignList()
 {
-    if (!QDir().mkpath(AccountFolder()))
+    // The library is the user's alone: folders 0700, the file 0600, replaced in one step so
+    // that a failed save leaves the old library whole.
+    if (!MakeOwnerOnlyFolder(AccountFolder()))
         return 0;
-    QSaveFile file(FilePath());
-    if (!file.open(QIODevice::WriteOnly))
-        return 0;
-    WriteRecords(file);
-    return file.commit() ? 1 : 0;
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    WriteRecords(buffer);
+    return WriteOwnerOnlyFile(FilePath(), buffer.data()) ? 1 : 0;
 }
 
 bool CSignLibrary::RemoveFile() const

@@ -1,3 +1,4 @@
+#include "tests/support/OtherAccount.h"
 #include "tests/support/TempFolder.h"
 
 #include "common/MD5.h"
@@ -97,8 +98,12 @@ TEST(SignFileFormat, NameAndCipherVectors)
 
 TEST_F(SignLibraryTest, ThreeEntriesAreThreeIndependentRecordsInListOrder)
 {
+    ScopedUmask mask(022);
     const QByteArray bytes = ThreeRecords();
     EXPECT_TRUE(QFile::exists(m_dir.path() + "FaxFiles/alice/3F68C8EE.SIG"));
+    // The library and its folders are the user's alone.
+    EXPECT_EQ(ModeOf(m_dir.path() + "FaxFiles/alice/3F68C8EE.SIG"), 0600);
+    EXPECT_EQ(ModeOf(m_dir.path() + "FaxFiles/alice"), 0700);
 
     // Walk the records by hand: each decrypts with a fresh key stream and is a GIF.
     std::vector<int> widths;
