@@ -75,7 +75,6 @@ protected:
                                            = std::make_shared<CServerLookup>())
     {
         auto c = std::make_unique<CLoginController>(m_view, m_folder.path(), std::move(lookup));
-        c->m_nServerTimeoutMs = 300;
         return c;
     }
 
@@ -106,7 +105,10 @@ DiscoverySettings loopbackDiscovery()
 
 TEST_F(LoginControllerTest, LanHitIsDialledAtTheLoginPortWithoutOffset)
 {
-    const DiscoverySettings lan = loopbackDiscovery();
+    // The search ends at the simulator's answer; the long limit only keeps a loaded machine
+    // from missing it.
+    DiscoverySettings lan = loopbackDiscovery();
+    lan.findLimitMs = 10000;
     SetDefaultDiscoverySettings(lan);
     FaxSimProcess sim;
     ASSERT_TRUE(sim.start(
@@ -182,6 +184,7 @@ TEST_F(LoginControllerTest, ServersThatNeverGiveTheAwaitedAnswer)
         m_view = RecordingView{};
         m_view.form = {sim.address(), u"alice"_qs, u"secret"_qs, false, true};
         auto c = make();
+        c->m_nServerTimeoutMs = 1000;
         c->OnOK();
         ASSERT_TRUE(settle(*c)) << options.join(u' ').toStdString();
         EXPECT_EQ(m_view.messages, std::vector<UINT>{kServerNotFound})
@@ -201,7 +204,6 @@ TEST_F(LoginControllerTest, StrayMessageAheadOfTheGreetingIsPassedOver)
                           + QStringList{u"--before-greeting"_qs, u"<ACTION>HELLO</ACTION>"_qs}));
     m_view.form.server = sim.address();
     auto c = make();
-    c->m_nServerTimeoutMs = 5000;
     c->OnOK();
     ASSERT_TRUE(settle(*c));
     EXPECT_TRUE(m_view.done);
