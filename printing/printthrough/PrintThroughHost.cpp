@@ -1,0 +1,53 @@
+#include "PrintThroughHost.h"
+
+#include "printing/handoff/FaxPrinter.h"
+
+#include "platform/kernel/ChildProcess.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QStandardPaths>
+
+IPrintThroughHost::RunResult CPrintThroughHost::Run(const QString &program,
+                                                    const QStringList &arguments,
+                                                    DWORD milliseconds)
+{
+    ChildProcess child;
+    if (!child.Start(program, arguments, SW_HIDE))
+        return RunResult::NotStarted;
+    if (child.Wait(milliseconds) != WAIT_OBJECT_0) {
+        // A printing program that hangs past its bound is given up; what it spooled is CUPS's.
+        child.Kill();
+        return RunResult::TimedOut;
+    }
+    return child.ExitCode() == 0 ? RunResult::Done : RunResult::Failed;
+}
+
+QString CPrintThroughHost::FindProgram(const QString &name)
+{
+    return QStandardPaths::findExecutable(name);
+}
+
+bool CPrintThroughHost::StartViewer(const QString &viewer, const QString &listFile)
+{
+    ChildProcess child;
+    return child.StartRaw(viewer, listFile, SW_HIDE);
+}
+
+void CPrintThroughHost::ResetPrintDone()
+{
+    // Held from the first job to the end, so that the printer side finds it open.
+    if (!m_printDone.IsOpen())
+        m_printDone.Create(QString::fromLatin1(PrintDoneEventName));
+    m_printDone.Reset();
+}
+
+bool CPrintThroughHost::WaitPrintDone(DWORD milliseconds)
+{
+    return m_printDone.Wait(milliseconds) == WAIT_OBJECT_0;
+}
+
+void CPrintThroughHost::ShowMessage(const QString &text)
+{
+    // The office messages come without icon and with the platform's caption.
+    MessageBox(0, text, QString(), MB_OK);
+}

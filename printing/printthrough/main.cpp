@@ -1,0 +1,39 @@
+// Pemrith: prints documents to the fax printer through their own programs and hands pictures
+// to the viewer. Started by the client and by the file manager's "Send Fax" with a list file
+// (or one document path) as its command line.
+
+#include "printing/printthrough/PrintThrough.h"
+#include "printing/printthrough/PrintThroughHost.h"
+#include "printing/printthrough/ui/PemrithDlg.h"
+
+#include "platform/base/DebugTrace.h"
+#include "platform/kernel/ProgramFolder.h"
+#include "platform/text/CodePage.h"
+#include "platform/ui/StringTable.h"
+#include "platform/ui/widgets/WidgetUi.h"
+
+#include <QApplication>
+#include <QStringList>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    DebugTrace("CPemrithApp::InitInstance()++\n");
+    // A path split by a shell comes back whole.
+    const QString commandLine = app.arguments().mid(1).join(u' ');
+    if (commandLine.isEmpty())
+        return 0;
+    InstallWidgetUi();
+    const QString folder = DefaultProgramFolder();
+    LoadAppStrings(folder, QStringLiteral("Pemrith"), UserLanguage());
+
+    CPrintThroughHost host;
+    CPrintThrough core(host, folder);
+    if (!core.Init(commandLine))
+        return 0;
+    CPemrithDlg dialog(core);
+    dialog.OnInitDialog();
+    dialog.exec();
+    DebugTrace("CPemrithApp::InitInstance()--\r\n");
+    return 0;
+}

@@ -1,0 +1,111 @@
+#include "PemrithDlg.h"
+
+#include "printing/printthrough/PemrithTables.h"
+#include "printing/printthrough/PrintThrough.h"
+
+#include "common/ui/ReportCtrl.h"
+#include "platform/settings/Registry.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/StringTable.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr UINT IdsCaption = 110;
+constexpr UINT IdsPrompt = 111;
+constexpr UINT IdsMerge = 112;
+constexpr UINT IdsStart = 113;
+constexpr UINT IdsCancel = 114;
+constexpr UINT IdsStatusColumn = 106;
+constexpr UINT IdsFileColumn = 107;
+
+} // namespace
+
+CPemrithDlg::CPemrithDlg(CPrintThrough &core, QWidget *parent)
+    : QDialog(parent)
+    , m_core(core)
+    , m_list(new CReportCtrl(this))
+    , m_merge(new QCheckBox(LoadString(IdsMerge), this))
+    , m_start(new QPushButton(LoadString(IdsStart), this))
+    , m_cancel(new QPushButton(LoadString(IdsCancel), this))
+{
+    setWindowTitle(LoadString(IdsCaption));
+    m_list->setObjectName(QStringLiteral("list"));
+    m_merge->setObjectName(QStringLiteral("merge"));
+    m_start->setObjectName(QStringLiteral("start"));
+    m_cancel->setObjectName(QStringLiteral("cancel"));
+    m_merge->setVisible(false);
+    // The hidden test button: which office versions the registry names.
+    auto *checkOffice = new QPushButton(QStringLiteral("CheckOffice"), this);
+    checkOffice->setObjectName(QStringLiteral("CheckOffice"));
+    checkOffice->setVisible(false);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(m_merge);
+    buttons->addStretch();
+    buttons->addWidget(m_start);
+    buttons->addWidget(m_cancel);
+    buttons->addWidget(checkOffice);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(LoadString(IdsPrompt), this));
+    layout->addWidget(m_list);
+    layout->addLayout(buttons);
+    resize(420, 260);
+
+    m_start->setDefault(true);
+    connect(m_start, &QPushButton::clicked, this, &CPemrithDlg::OnStart);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(checkOffice, &QPushButton::clicked, this, &CPemrithDlg::OnCheckOffice);
+    m_core.m_rowChanged = [this](int row) { ShowRow(row); };
+}
+
+void CPemrithDlg::OnInitDialog()
+{
+    m_list->InsertColumn(0, LoadString(IdsStatusColumn), 0, 50);
+    m_list->InsertColumn(1, LoadString(IdsFileColumn), 0, 320);
+    const auto &rows = m_core.Rows();
+    for (int i = 0; i < rows.size(); ++i) {
+        m_list->InsertItem(i, {rows[i].status, rows[i].path});
+        const DWORD color = m_core.RowTextColor(i);
+        if (color != DWORD(-1)) {
+            m_list->Model()->SetItemTextColor(i, 0, color);
+            m_list->Model()->SetItemTextColor(i, 1, color);
+        }
+    }
+    m_merge->setChecked(m_core.ShowsMergeBox());
+    m_merge->setVisible(m_core.ShowsMergeBox());
+    if (m_core.StartsAtOnce())
+        QTimer::singleShot(0, this, &CPemrithDlg::OnStart);
+}
+
+void CPemrithDlg::OnStart()
+{
+    if (!m_start->isEnabled())
+        return;
+    m_start->setEnabled(false);
+    // Every step blocks this thread; what failed stays on screen until the user closes.
+    if (m_core.Start(m_merge->isChecked()))
+        accept();
+}
+
+void CPemrithDlg::ShowRow(int row)
+{
+    m_list->SetItemText(row, 0, m_core.Rows().value(row).status);
+    m_list->viewport()->repaint();
+}
+
+void CPemrithDlg::OnCheckOffice()
+{
+    const unsigned flags = OfficeFlags([](const QString &key) {
+        QString path;
+        RegReadString(RegistryHive::LocalMachine, key, u"Path", &path);
+        return path;
+    });
+    MessageBox(0, CheckOfficeText(flags), QString(), MB_OK);
+}

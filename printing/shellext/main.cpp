@@ -1,0 +1,49 @@
+// Tavrek64: the "Send Fax" action of the file manager. The file manager starts it with the
+// selected files as its arguments; it hands them to the print-through program in a list file.
+
+#include "printing/shellext/OrvaneContextMenu.h"
+#include "printing/shellext/ShellExtHost.h"
+
+#include "platform/kernel/ProgramFolder.h"
+#include "platform/text/CodePage.h"
+#include "platform/ui/Captions.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/StringTable.h"
+#include "platform/ui/widgets/WidgetUi.h"
+
+#include <QApplication>
+#include <QStringList>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    InstallWidgetUi();
+    LoadAppStrings(DefaultProgramFolder(), QStringLiteral("Tavrek64"), UserLanguage());
+
+    CShellExtHost host;
+    COrvaneContextMenu menu(host);
+    if (menu.Initialize(app.arguments().mid(1)) != S_OK)
+        return 2;
+    // The file manager offers the action by file type; the installation's list decides.
+    if (!menu.IsSupport()) {
+        MessageBox(0, LoadString(103), MessageCaption(), MB_OK | MB_ICONERROR);
+        return 1;
+    }
+    const HRESULT result = menu.InvokeCommand(false, 0);
+    if (result == S_OK)
+        return 0;
+    QString text;
+    if (!menu.RefusedPath().isEmpty()) {
+        text = LoadString(104).replace(QStringLiteral("%s"), menu.RefusedPath());
+    } else if (result == E_FAIL) {
+        QString folder;
+        host.ReadAppPath(&folder);
+        text = QStringLiteral("%1 excute failed - %2!")
+                   .arg(QString::fromLatin1(COrvaneContextMenu::PrintThroughProgram),
+                        folder + QString::fromLatin1(COrvaneContextMenu::PrintThroughProgram));
+    } else {
+        text = LoadString(105);
+    }
+    MessageBox(0, text, QString(), MB_OK | MB_ICONERROR);
+    return 1;
+}
