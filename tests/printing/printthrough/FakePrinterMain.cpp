@@ -1,0 +1,32 @@
+// A stand-in for lp and the printer side behind it: records its arguments in the file named by
+// ORVANE_FAKE_PRINTER_LOG (one line per run), then, as the printer side does once it has taken
+// a job, sets the print-done event of the user's session. ORVANE_FAKE_PRINTER_EXIT makes it
+// fail with that exit code instead, taking no job.
+
+#include "printing/handoff/FaxPrinter.h"
+
+#include "platform/kernel/NamedEvent.h"
+
+#include <QFile>
+#include <QString>
+
+#include <cstdlib>
+
+int main(int argc, char *argv[])
+{
+    QFile log(QFile::decodeName(qgetenv("ORVANE_FAKE_PRINTER_LOG")));
+    if (log.open(QIODevice::Append)) {
+        QByteArray line;
+        for (int i = 1; i < argc; ++i)
+            line += QByteArray(i > 1 ? " " : "") + argv[i];
+        log.write(line + '\n');
+        log.close();
+    }
+    const QByteArray exitCode = qgetenv("ORVANE_FAKE_PRINTER_EXIT");
+    if (!exitCode.isEmpty())
+        return std::atoi(exitCode.constData());
+    NamedEvent done;
+    if (!done.OpenExisting(QString::fromLatin1(PrintDoneEventName)))
+        return 3;
+    return done.Set() ? 0 : 4;
+}

@@ -1,0 +1,74 @@
+#include "tests/platform/PrivateRuntimeFolder.h"
+
+#include "printing/handoff/FaxPrinter.h"
+#include "printing/printthrough/PrintThrough.h"
+#include "printing/printthrough/PrintThroughHost.h"
+
+#include "platform/kernel/NamedEvent.h"
+#include "platform/ui/StringTable.h"
+
+namespace {
+
+// The installed outside world, with lp replaced by the fake printer.
+class FakeLpHost : public CPrintThroughHost
+{
+public:
+    QString FindProgram(const QString &name) override
+    {
+        return name == u"lp" ? QStringLiteral(ORVANE_FAKE_PRINTER) : QString();
+    }
+};
+
+class PrintDoneAcrossProcesses : public PrivateRuntimeFolder
+{
+protected:
+    void SetUp() override
+    {
+        PrivateRuntimeFolder::SetUp();
+        ASSERT_TRUE(LoadAppStrings(QStringLiteral(ORVANE_RESOURCES_DIR "/"),
+                                   QStringLiteral("Pemrith"),
+                                   1033));
+        qputenv("ORVANE_FAKE_PRINTER_LOG", QFile::encodeName(m_runtime.file(u"lp.log"_qs)));
+        qunsetenv("ORVANE_FAKE_PRINTER_EXIT");
+    }
+    void TearDown() override
+    {
+        qunsetenv("ORVANE_FAKE_PRINTER_LOG");
+        qunsetenv("ORVANE_FAKE_PRINTER_EXIT");
+    }
+};
+
+} // namespace
+
+TEST_F(PrintDoneAcrossProcesses, ThePrinterSidesSignalMarksEachPdfDone)
+{
+    FakeLpHost host;
+    CPrintThrough core(host, m_runtime.path());
+    // Two documents, two jobs: each wait is ended by its own job's signal.
+    ASSERT_TRUE(core.Init(m_runtime.path() + u"a.pdf"_qs));
+    EXPECT_TRUE(core.Start(false));
+    EXPECT_EQ(core.Rows()[0].status, u"Done");
+    CPrintThrough second(host, m_runtime.path());
+    ASSERT_TRUE(second.Init(m_runtime.path() + u"b c.pdf"_qs));
+    EXPECT_TRUE(second.Start(false));
+    EXPECT_EQ(second.Rows()[0].status, u"Done");
+    EXPECT_EQ(m_runtime.read(u"lp.log"_qs),
+              "-d Orvane_Printer " + QFile::encodeName(m_runtime.path()) + "a.pdf\n"
+                  + "-d Orvane_Printer " + QFile::encodeName(m_runtime.path()) + "b c.pdf\n");
+}
+
+TEST_F(PrintDoneAcrossProcesses, AFailedJobIsNotWaitedForAndAStaleSignalDoesNotCount)
+{
+    // A signal left over from a job of an earlier run.
+    NamedEvent stale;
+    ASSERT_TRUE(stale.Create(QString::fromLatin1(PrintDoneEventName)));
+    stale.Set();
+
+    qputenv("ORVANE_FAKE_PRINTER_EXIT", "1");
+    FakeLpHost host;
+    CPrintThrough core(host, m_runtime.path());
+    ASSERT_TRUE(core.Init(m_runtime.path() + u"a.pdf"_qs));
+    EXPECT_FALSE(core.Start(false));
+    EXPECT_EQ(core.Rows()[0].status, u"Failed");
+    EXPECT_EQ(stale.Wait(0), WAIT_TIMEOUT); // dropped before the job
+}
