@@ -8,6 +8,7 @@
 
 #include "platform/base/DebugTrace.h"
 #include "platform/kernel/ProgramFolder.h"
+#include "platform/settings/PrivateProfile.h"
 #include "platform/text/CodePage.h"
 #include "platform/ui/StringTable.h"
 #include "platform/ui/widgets/WidgetUi.h"
@@ -25,6 +26,15 @@ int main(int argc, char *argv[])
         return 0;
     InstallWidgetUi();
     const QString folder = DefaultProgramFolder();
+    // The installation's language, as the client keeps it.
+    const std::optional<QString> language
+        = ReadProfileValue(folder + QStringLiteral("UserSetting.ini"),
+                           u"ProgramOptions",
+                           u"UserLanguage");
+    bool ok = false;
+    const int lcid = language ? language->trimmed().toInt(&ok) : 0;
+    if (ok && lcid > 0)
+        SetUserLanguage(lcid);
     LoadAppStrings(folder, QStringLiteral("Pemrith"), UserLanguage());
 
     CPrintThroughHost host;

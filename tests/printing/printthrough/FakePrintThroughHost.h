@@ -2,6 +2,7 @@
 
 #include "printing/printthrough/PrintThroughServices.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
