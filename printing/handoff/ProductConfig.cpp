@@ -7,8 +7,7 @@ bool CProductConfig::ReadAppPath(QString *folder)
     QString value;
     if (!RegReadString(RegistryHive::LocalMachine, Key, u"APP_PATH", &value))
         return false;
-    value.truncate(AppPathMax);
-    if (value.isEmpty())
+    if (value.isEmpty() || value.size() > AppPathMax)
         return false;
     if (value.endsWith(u'\\'))
         value.chop(1);
@@ -23,7 +22,8 @@ bool CProductConfig::ReadSupportList(QString *list)
     QString value;
     if (!RegReadString(RegistryHive::LocalMachine, Key, u"SupportList", &value))
         return false;
-    value.truncate(SupportListMax);
+    if (value.size() > SupportListMax)
+        return false;
     *list = value;
     return true;
 }

@@ -13,13 +13,14 @@ class CProductConfig
 public:
     static constexpr char16_t Key[] = u"SOFTWARE\\Quorin\\Orvane";
     // The readers' buffers: 520 bytes for APP_PATH, 2048 for SupportList, terminator included.
+    // A longer value does not fit and is not read (cut short, it would name another path).
     static constexpr int AppPathMax = 259;
     static constexpr int SupportListMax = 1023;
 
     // APP_PATH, ending in '/' (a trailing '\' of a value written on Windows becomes '/').
-    // False when absent or empty.
+    // False when absent, empty or too long.
     static bool ReadAppPath(QString *folder);
-    // SupportList; false when absent.
+    // SupportList; false when absent or too long.
     static bool ReadSupportList(QString *list);
 
     // Whether `extension` (the text after a path's last '.') is listed: "|ext|", lower-cased,

@@ -69,7 +69,17 @@ TEST(ProductConfig, ReadsTheValuesOfTheMachineHive)
     ASSERT_TRUE(CProductConfig::ReadSupportList(&list));
     EXPECT_EQ(list, u"|pdf|txt|");
 
-    ASSERT_TRUE(RegWriteString(RegistryHive::LocalMachine, CProductConfig::Key, u"APP_PATH", u""));
-    EXPECT_FALSE(CProductConfig::ReadAppPath(&folder));
+    // Empty, or too long for the readers' buffers: not read at all, never cut short.
+    const QString longest = u'/' + QString(CProductConfig::AppPathMax - 2, u'a') + u'/';
+    for (const QString &value : {QString(), longest, longest + u'b'}) {
+        ASSERT_TRUE(
+            RegWriteString(RegistryHive::LocalMachine, CProductConfig::Key, u"APP_PATH", value));
+        EXPECT_EQ(CProductConfig::ReadAppPath(&folder), value == longest);
+    }
+    ASSERT_TRUE(RegWriteString(RegistryHive::LocalMachine,
+                               CProductConfig::Key,
+                               u"SupportList",
+                               QString(CProductConfig::SupportListMax + 1, u'|')));
+    EXPECT_FALSE(CProductConfig::ReadSupportList(&list));
     SetMachineRegistryFolder(QString());
 }
