@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 TEST(ProductConfig, SupportTestOfAnExtension)
 {
     const QString list = QStringLiteral("|pdf|doc|docx|jpeg|tif|");
@@ -45,6 +47,8 @@ TEST(ProductConfig, ReadsTheValuesOfTheMachineHive)
     QString list;
     EXPECT_FALSE(CProductConfig::ReadAppPath(&folder));
     EXPECT_FALSE(CProductConfig::ReadSupportList(&list));
+    // Reading never makes the key: the machine file stays absent.
+    EXPECT_FALSE(QFile::exists(RegistryFile(RegistryHive::LocalMachine)));
 
     const struct
     {
