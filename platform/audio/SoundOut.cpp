@@ -100,6 +100,7 @@ BOOL CSoundOut::start(const WAVEFORMATEX *format)
     }
     const DWORD size = m_nSamplesPerBuffer * m_wfx.nBlockAlign;
     int queued = 0;
+    std::unique_lock<std::mutex> filling(m_fillLock);
     for (int i = 0; i < 3; ++i) {
         auto block = std::make_unique<Block>();
         block->data.reset(new (std::nothrow) BYTE[size]());
@@ -120,6 +121,7 @@ BOOL CSoundOut::start(const WAVEFORMATEX *format)
         if (AddOutputBufferToQueue(raw))
             ++queued;
     }
+    filling.unlock();
     if (queued == 0) {
         // Nothing in flight would ever come back to close the device.
         {
@@ -191,6 +193,7 @@ void CSoundOut::OnWOM_DONE(WAVEHDR *header)
     if (refill) {
         // The data source may wait for data: it runs without the lock, so that a stop from the
         // owner does not wait for it.
+        std::lock_guard<std::mutex> filling(m_fillLock);
         const DWORD length = Fill(block);
         std::lock_guard<std::mutex> guard(m_deviceLock);
         if (length > 0 && m_bPlaying) {

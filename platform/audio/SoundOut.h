@@ -88,6 +88,10 @@ private:
     bool m_bDeviceOpen = false;
     std::vector<QString> m_reports;
 
+    // Held while the data source fills a buffer and it is queued, so that buffers reach the
+    // device in the order they were filled: a buffer can come back while start still queues.
+    std::mutex m_fillLock;
+
     std::mutex m_blocksLock;
     std::vector<std::unique_ptr<Block>> m_blocks;
 };
