@@ -1,8 +1,13 @@
 #include "AlsaWaveOut.h"
 
+#include "platform/base/DebugTrace.h"
+
 #include <alsa/asoundlib.h>
 
 #include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
 
 namespace {
 
@@ -12,11 +17,28 @@ constexpr int kStallMs = 2000;
 // The ring: three buffers of 1000 samples.
 constexpr unsigned kLatencyFrames = 3000;
 
+// ALSA prints its own complaints (no card, no configuration) on stderr; the player reports
+// the failure itself, so they become developer trace lines.
+void TraceAlsaError(const char *file, int line, const char *function, int err, const char *fmt, ...)
+{
+    char text[512];
+    va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(text, sizeof text, fmt, args);
+    va_end(args);
+    char out[768];
+    std::snprintf(out, sizeof out, "ALSA %s:%d %s: %s (%d)\n", file, line, function, text, err);
+    DebugTrace(out);
+}
+
 } // namespace
 
 CAlsaWaveOut::CAlsaWaveOut(QString device)
     : m_device(std::move(device))
-{}
+{
+    static std::once_flag once;
+    std::call_once(once, [] { snd_lib_error_set_handler(&TraceAlsaError); });
+}
 
 CAlsaWaveOut::~CAlsaWaveOut()
 {

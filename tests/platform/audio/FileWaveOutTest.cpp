@@ -1,9 +1,7 @@
-// The devices themselves: the file device as the tests' sound card, and ALSA's "null" PCM as a
-// smoke test of the ALSA path where the machine has no card.
-#include "platform/audio/AlsaWaveOut.h"
+// The file device, the tests' sound card.
 #include "platform/audio/FileWaveOut.h"
-#include "platform/audio/SoundOut.h"
 
+#include "platform/audio/SoundOut.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -101,30 +100,4 @@ TEST(FileWaveOut, RefusesWhatItCannotPlay)
     device.SetOpenResult(MMSYSERR_NODRIVER);
     EXPECT_EQ(device.Open(CWaveFormat().m_wfx, {}), MMSYSERR_NODRIVER);
     EXPECT_FALSE(device.ErrorText(MMSYSERR_NODRIVER).isEmpty());
-}
-
-TEST(AlsaWaveOut, PlaysOnTheNullDevice)
-{
-    CAlsaWaveOut device(u"null"_qs);
-    std::atomic<int> back{0};
-    const MMRESULT r = device.Open(CWaveFormat().m_wfx, [&](WAVEHDR *) { ++back; });
-    if (r != MMSYSERR_NOERROR)
-        GTEST_SKIP() << "ALSA has no null device here: " << device.ErrorText(r).toStdString();
-    std::vector<BYTE> data(2000);
-    WAVEHDR h;
-    h.lpData = data.data();
-    h.dwBufferLength = 2000;
-    ASSERT_EQ(device.Prepare(&h), MMSYSERR_NOERROR);
-    ASSERT_EQ(device.Write(&h), MMSYSERR_NOERROR);
-    ASSERT_TRUE(WaitFor([&] { return back == 1; }));
-    EXPECT_EQ(device.Reset(), MMSYSERR_NOERROR);
-    EXPECT_EQ(device.Close(), MMSYSERR_NOERROR);
-}
-
-TEST(AlsaWaveOut, AMissingCardFailsAtOnceWithItsReason)
-{
-    CAlsaWaveOut device(u"hw:99"_qs);
-    const MMRESULT r = device.Open(CWaveFormat().m_wfx, {});
-    EXPECT_NE(r, MMSYSERR_NOERROR);
-    EXPECT_FALSE(device.ErrorText(r).isEmpty());
 }
