@@ -39,6 +39,10 @@ bool FaxSimConfig::parse(const QStringList &args, QString *error)
             noVerdict = true;
             continue;
         }
+        if (a == QLatin1String("--voice-close")) {
+            voiceClose = true;
+            continue;
+        }
         if (!needValue(args, i, error))
             return false;
         const QString v = args[++i];
@@ -71,6 +75,13 @@ bool FaxSimConfig::parse(const QStringList &args, QString *error)
             firstTaskId = v.toInt(&ok);
         else if (a == QLatin1String("--recv-commands"))
             recvCommandsPath = v;
+        else if (a == QLatin1String("--voice-wave"))
+            voiceWave = v;
+        else if (a == QLatin1String("--voice-datagram")) {
+            voiceDatagram = v.toInt(&ok);
+            ok = ok && voiceDatagram > 0 && voiceDatagram <= 65000;
+        } else if (a == QLatin1String("--voice-pace-ms"))
+            voicePaceMs = v.toInt(&ok);
         else if (a == QLatin1String("--discovery")) {
             // PROBE[:REPLY]
             const QStringList ports = v.split(QLatin1Char(':'));

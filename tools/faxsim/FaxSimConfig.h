@@ -61,6 +61,15 @@ struct FaxSimConfig
     // What the receive-fax service pushes (the command file of FaxSimReceive.cpp).
     QString recvCommandsPath;
 
+    // Voice service (FaxSimVoice.cpp): the samples streamed to the UDP_PORT of the login (a WAVE
+    // file's data chunk, or raw 16-bit PCM; empty: nothing), in datagrams of this many bytes,
+    // this many ms apart (-1: at the pace of 22,050 bytes per second); then the connection is
+    // held open, or closed with voiceClose.
+    QString voiceWave;
+    int voiceDatagram = 500;
+    int voicePaceMs = -1;
+    bool voiceClose = false;
+
     // Parses the command line (without the program name). On error returns false and sets error.
     bool parse(const QStringList &args, QString *error);
     // Reads "[SERVICE]" sections of steps: expect/send/sendraw HEX/waitr/recvraw N/sleep MS/close.

@@ -6,6 +6,7 @@ void ServeSendFax(FaxSimSession &session);  // FaxSimSendFax.cpp
 void ServeAdmin(FaxSimSession &session);    // FaxSimAdmin.cpp
 void ServeCommands(FaxSimSession &session); // FaxSimCommands.cpp
 void ServeRecvFax(FaxSimSession &session);  // FaxSimReceive.cpp
+void ServeVoice(FaxSimSession &session);    // FaxSimVoice.cpp
 
 namespace {
 
@@ -21,6 +22,7 @@ constexpr Entry kHandlers[] = {
     {"ORVANE_ADMIN", &ServeAdmin},
     {"ORVANE_CMD", &ServeCommands},
     {"ORVANE_RECV_FAX", &ServeRecvFax},
+    {"ORVANE_VOICE", &ServeVoice},
 };
 
 } // namespace

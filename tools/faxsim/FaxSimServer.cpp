@@ -339,6 +339,7 @@ bool FaxSimServer::login(FaxSimSession &session)
             session.log("!!", QStringLiteral("SERVICE mismatch: %1").arg(claimed));
         if (accepted && serviceOk) {
             session.setAccount(*account);
+            session.setLoginMessage(message);
             return session.send(QStringLiteral("<ACTION>LOGIN</ACTION><LOGIN_STATE>OK</LOGIN_STATE>"
                                                "<PERMISSION>%1</PERMISSION><EXT_NUM>%2</EXT_NUM>"
                                                "<BIND>%3</BIND>")

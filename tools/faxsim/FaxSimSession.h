@@ -26,6 +26,9 @@ public:
     // The account that logged in on this connection (empty before the login).
     const FaxSimAccount &account() const { return m_account; }
     void setAccount(const FaxSimAccount &account) { m_account = account; }
+    // The LOGIN request that the account logged in with.
+    const QString &loginMessage() const { return m_loginMessage; }
+    void setLoginMessage(const QString &message) { m_loginMessage = message; }
     bool stopping() const { return m_stopping; }
 
     // Sends one framed message; false when the connection is gone.
@@ -60,6 +63,7 @@ private:
     QString m_service;
     Logger m_logger;
     FaxSimAccount m_account;
+    QString m_loginMessage;
     QByteArray m_buffer;
     qint64 m_lastSend;
 };

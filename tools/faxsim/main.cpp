@@ -8,6 +8,7 @@
 //                 [--upload-dir DIR] [--task-id FIRST]
 //                 [--files DIR] [--cmd-delay TEXT:MS]... [--cmd-split MS] [--cmd-file-len N]
 //                 [--recv-commands FILE]
+//                 [--voice-wave FILE] [--voice-datagram BYTES] [--voice-pace-ms MS] [--voice-close]
 //
 // BASE is the login port (3001 by default; 0 picks a free one); the other services listen at
 // the same distances as on the server. Once every port is bound it prints "LISTENING BASE" on
@@ -16,7 +17,8 @@
 // command service answers every command from a state kept for the run (accounts from the
 // account table, settings as last set); DOWN_FILE and UP_FILE use the folder DIR. It ends
 // on SIGINT, SIGTERM or when stdin closes. --recv-commands lists what the receive-fax service
-// pushes (see FaxSimReceive.cpp).
+// pushes (see FaxSimReceive.cpp). The voice service streams the samples of --voice-wave to the
+// client's UDP port after its login (see FaxSimVoice.cpp).
 #include "FaxSimServer.h"
 
 #include <QCoreApplication>
