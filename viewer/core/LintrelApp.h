@@ -45,6 +45,10 @@ public:
     // The print mutex is tried this often, this long apart, before the viewer goes on without.
     static constexpr int kPrintMutexTries = 10;
     static constexpr DWORD kPrintMutexRetryMs = 1000;
+    // How long a printing viewer waits for the draft to take its pages: the draft converts them
+    // before it answers, which takes a while for a long print. A draft that has not answered by
+    // then is given up on, and the printing viewer sends the pages itself.
+    static constexpr DWORD kMergePrintTimeoutMs = 120000;
     // What the host's version gives: platform 2, 6.1.
     static constexpr int kRunTimeVersionCode = 9;
     static constexpr int kUserDataSize = 2048;

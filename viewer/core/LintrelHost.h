@@ -30,7 +30,8 @@ public:
     virtual void ShowBalloon(UINT iconId, const QString &title, const QString &text) = 0;
     virtual void DeleteBalloon() = 0;
     // Sends WM_MERGE_PRINT (wParam 0, lParam 0) to another viewer's window and waits for its
-    // answer, with a bound. False when it could not be delivered or was not answered.
+    // answer, at most CLintrelApp::kMergePrintTimeoutMs. False when it could not be delivered
+    // or was not answered.
     virtual bool SendMergePrint(HWND target, LRESULT *result) = 0;
     virtual void Sleep(DWORD milliseconds) = 0;
 };

@@ -75,7 +75,7 @@ bool CLintrelUiHost::SendMergePrint(HWND target, LRESULT *result)
                               CLintrelApp::WM_MERGE_PRINT,
                               0,
                               0,
-                              SendMessageDefaultTimeoutMs,
+                              CLintrelApp::kMergePrintTimeoutMs,
                               result);
 }
 
