@@ -3,9 +3,9 @@
 #include "AppHost.h"
 #include "ClientCommandLine.h"
 #include "ClientSession.h"
-#include "GlobalUserInfo.h"
 #include "PrinterWatcher.h"
 
+#include "common/GlobalUserInfo.h"
 #include "common/LogFile.h"
 #include "platform/base/WinTypes.h"
 #include "platform/kernel/NamedMutex.h"

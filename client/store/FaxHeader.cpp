@@ -1,22 +1,11 @@
 #include "client/store/FaxHeader.h"
 
-#include "platform/kernel/Clock.h"
 #include "platform/kernel/OwnerOnly.h"
 #include "platform/text/Utf16Field.h"
 
 #include <QFile>
 
 #include <cstring>
-
-void HeaderTimesToUtc(FAX_HEADER *header)
-{
-    HeaderTimesShift(header, LocalTimeBias());
-}
-
-void HeaderTimesToLocal(FAX_HEADER *header)
-{
-    HeaderTimesShift(header, -LocalTimeBias());
-}
 
 bool ParseFaxSidecar(const QByteArray &bytes, FAX_HEADER *header, QString *note)
 {

@@ -1,6 +1,7 @@
 #include "client/store/FaxRecord.h"
 
 #include "client/core/ClientContext.h"
+#include "platform/kernel/Clock.h"
 #include "platform/text/Utf16Field.h"
 
 #include <cmath>
@@ -157,6 +158,16 @@ QString CFaxRecord::GetFilePath() const
 {
     const ClientContext &context = ClientContext::Instance();
     return GetFilePath(context.ProgramFolder(), context.CurrentUserName());
+}
+
+void HeaderTimesToUtc(FAX_HEADER *header)
+{
+    HeaderTimesShift(header, LocalTimeBias());
+}
+
+void HeaderTimesToLocal(FAX_HEADER *header)
+{
+    HeaderTimesShift(header, -LocalTimeBias());
 }
 
 void HeaderTimesShift(FAX_HEADER *header, int minutes)

@@ -1,10 +1,10 @@
 #include "client/app/DunmereApp.h"
 #include "client/app/ClientCommandLine.h"
 #include "client/app/DunmereDoc.h"
-#include "client/app/GlobalUserInfo.h"
-#include "client/app/HandOverBlock.h"
 
 #include "client/core/ClientContext.h"
+#include "common/GlobalUserInfo.h"
+#include "common/HandOverBlock.h"
 #include "common/IniFile.h"
 #include "common/LogFile.h"
 #include "platform/kernel/NamedMutex.h"

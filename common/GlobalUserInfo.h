@@ -21,6 +21,14 @@ public:
     // The record of an account name, cut to MaxNameLength units.
     static QByteArray MakeRecord(const QString &userName);
 
+    // The block as the client left it: false when nobody is logged in (no living process
+    // holds the block) or it cannot be mapped. A block shorter than 2048 bytes reads as zeros
+    // behind its end.
+    static bool Read(QByteArray *record);
+    // The account name of a record: UTF-16LE from byte 4, up to its terminator or the record's
+    // end.
+    static QString UserName(const QByteArray &record);
+
     // Creates the block on first use, zero-fills it and copies the record (at most 2048 bytes).
     // False when the block cannot be created or mapped (it is then let go).
     bool Save(const QByteArray &record);

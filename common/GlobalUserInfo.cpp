@@ -1,5 +1,7 @@
 #include "GlobalUserInfo.h"
 
+#include "platform/text/Utf16Field.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -27,4 +29,23 @@ bool CGlobalUserInfo::Save(const QByteArray &record)
     std::memset(m_block.Data(), 0, BlockSize);
     std::memcpy(m_block.Data(), record.constData(), std::min<size_t>(record.size(), BlockSize));
     return true;
+}
+
+bool CGlobalUserInfo::Read(QByteArray *record)
+{
+    SharedBlock block;
+    if (!block.Open(QString::fromLatin1(BlockName), BlockSize, SharedBlock::OpenExisting))
+        return false;
+    QByteArray copy(BlockSize, '\0');
+    std::memcpy(copy.data(), block.Data(), std::min<size_t>(block.Size(), BlockSize));
+    *record = copy;
+    return true;
+}
+
+QString CGlobalUserInfo::UserName(const QByteArray &record)
+{
+    if (record.size() <= 4)
+        return QString();
+    return ReadUtf16Field(reinterpret_cast<const unsigned char *>(record.constData()) + 4,
+                          size_t(record.size() - 4));
 }

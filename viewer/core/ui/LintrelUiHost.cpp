@@ -1,0 +1,85 @@
+#include "LintrelUiHost.h"
+
+#include "ViewerPlaceholderFrame.h"
+
+#include "viewer/core/LintrelApp.h"
+
+#include "platform/messages/Messages.h"
+#include "platform/ui/StringTable.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QStyle>
+#include <QSystemTrayIcon>
+#include <QThread>
+
+CLintrelUiHost::CLintrelUiHost(const QString &programFolder)
+    : m_programFolder(programFolder)
+{}
+
+CLintrelUiHost::~CLintrelUiHost() = default;
+
+void CLintrelUiHost::SetLanguage(int lcid)
+{
+    LoadAppStrings(m_programFolder, QStringLiteral("Lintrel"), lcid);
+}
+
+void CLintrelUiHost::RunOptionDialog(CViewerCommandLine::OptionDialog /*dialog*/)
+{
+    // The conversion, scan and rotation option dialogs come with the viewer's dialogs; until
+    // then the program ends as it does after them.
+}
+
+IViewerFrame *CLintrelUiHost::CreateMainFrame(CLintrelApp &app)
+{
+    auto frame = std::make_unique<CViewerPlaceholderFrame>(app);
+    if (!frame->GetSafeHwnd())
+        return nullptr;
+    if (app.m_cmdInfo.OpensFile() && !frame->OpenDocument(app.m_cmdInfo.FileName()))
+        return nullptr;
+    m_frame = std::move(frame);
+    m_frame->SetMode();
+    return m_frame.get();
+}
+
+void CLintrelUiHost::DestroyFrame()
+{
+    m_frame.reset();
+}
+
+void CLintrelUiHost::ShowBalloon(UINT /*iconId*/, const QString &title, const QString &text)
+{
+    m_strBalloonTitle = title;
+    m_strBalloonText = text;
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        return;
+    if (!m_tray) {
+        m_tray = std::make_unique<QSystemTrayIcon>(
+            QApplication::style()->standardIcon(QStyle::SP_FileIcon));
+    }
+    m_tray->show();
+    m_tray->showMessage(title, text, QSystemTrayIcon::Information);
+}
+
+void CLintrelUiHost::DeleteBalloon()
+{
+    m_strBalloonTitle.clear();
+    m_strBalloonText.clear();
+    if (m_tray)
+        m_tray->hide();
+}
+
+bool CLintrelUiHost::SendMergePrint(HWND target, LRESULT *result)
+{
+    return SendMessageTimeout(target,
+                              CLintrelApp::WM_MERGE_PRINT,
+                              0,
+                              0,
+                              CLintrelApp::kMergePrintTimeoutMs,
+                              result);
+}
+
+void CLintrelUiHost::Sleep(DWORD milliseconds)
+{
+    QThread::msleep(milliseconds);
+}
