@@ -1,7 +1,7 @@
 #include "ContactsDlg.h"
 
 #include "AddressBookUi.h"
-#include "common/ui/ReportCtrl.h"
+#include "ReportList.h"
 #include "contacts/ContactsModule.h"
 #include "platform/messages/Messages.h"
 #include "platform/ui/MessageBox.h"
@@ -70,15 +70,13 @@ CContactsDlg::CContactsDlg(QWidget *parent, IAddressBookUi *ui)
     findButton->hide();
     layout->addLayout(top);
 
-    m_lstContacts = new CReportCtrl(this);
-    m_lstContacts->setObjectName(QStringLiteral("5021"));
-    m_lstContacts->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_lstContacts->SetColumnHeader(QStringLiteral("%1,60;%2,80;%3,150;%4,110;%5,110")
-                                       .arg(LoadContactString(50065),
-                                            LoadContactString(50076),
-                                            LoadContactString(50053),
-                                            LoadContactString(50052),
-                                            LoadContactString(50054)));
+    m_lstContacts = new CReportList(this,
+                                    QStringLiteral("5021"),
+                                    {{LoadContactString(50065), 60},
+                                     {LoadContactString(50076), 80},
+                                     {LoadContactString(50053), 150},
+                                     {LoadContactString(50052), 110},
+                                     {LoadContactString(50054), 110}});
     m_lstContacts->setMinimumSize(520, 260);
     layout->addWidget(m_lstContacts, 1);
 
@@ -103,12 +101,10 @@ CContactsDlg::CContactsDlg(QWidget *parent, IAddressBookUi *ui)
     connect(m_btnDelete, &QPushButton::clicked, this, [this] { command(&CAddressBook::Delete); });
     connect(m_btnMove, &QPushButton::clicked, this, [this] { command(&CAddressBook::MoveToGroup); });
     connect(editGroups, &QPushButton::clicked, this, [this] { command(&CAddressBook::EditGroups); });
-    connect(m_lstContacts, &QAbstractItemView::doubleClicked, this, [this] {
+    connect(m_lstContacts, &QTreeWidget::itemDoubleClicked, this, [this] {
         command(&CAddressBook::Modify);
     });
-    connect(m_lstContacts->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
-        syncSelection();
-    });
+    connect(m_lstContacts, &QTreeWidget::itemSelectionChanged, this, [this] { syncSelection(); });
     connect(m_cmbGroupsShow, &QComboBox::currentIndexChanged, this, [this] {
         if (m_rendering)
             return;
@@ -186,19 +182,10 @@ void CContactsDlg::Render()
     fill(m_cmbGroupsShow, m_book->Groups(), true, m_book->Filter());
     fill(m_cmbMoveTo, m_book->Groups(), false, m_book->MoveTarget());
 
-    m_lstContacts->DeleteAllItems();
-    const auto &rows = m_book->Rows();
-    int last = -1;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const int row = m_lstContacts->InsertItem(static_cast<int>(i), rows[i].texts);
-        m_lstContacts->SetItemData(row, static_cast<DWORD>(rows[i].id));
-        if (rows[i].selected) {
-            m_lstContacts->SetItemStates(row, RC_ITEM_SELECTED | RC_ITEM_FOCUSED);
-            last = row;
-        }
-    }
-    if (last >= 0)
-        m_lstContacts->scrollTo(m_lstContacts->Model()->index(last, 0));
+    QList<CReportList::Item> items;
+    for (const CAddressBook::Row &row : m_book->Rows())
+        items.append({row.texts, row.id, row.selected});
+    m_lstContacts->Fill(items);
     m_rendering = false;
     updateCtrlsState();
 }
@@ -207,9 +194,7 @@ void CContactsDlg::syncSelection()
 {
     if (m_rendering)
         return;
-    QVector<int> rows;
-    m_lstContacts->GetSelectedItems(&rows, nullptr);
-    m_book->SetSelection(QList<int>(rows.begin(), rows.end()));
+    m_book->SetSelection(m_lstContacts->SelectedRows());
     updateCtrlsState();
 }
 

@@ -10,7 +10,7 @@
 
 #include <memory>
 
-class CReportCtrl;
+class CReportList;
 class QComboBox;
 class QPushButton;
 
@@ -55,7 +55,7 @@ private:
     std::unique_ptr<CAddressBook> m_book;
     QComboBox *m_cmbGroupsShow;
     QComboBox *m_cmbMoveTo;
-    CReportCtrl *m_lstContacts;
+    CReportList *m_lstContacts;
     QPushButton *m_btnModify;
     QPushButton *m_btnDelete;
     QPushButton *m_btnMove;

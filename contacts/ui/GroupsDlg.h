@@ -1,5 +1,6 @@
 #pragma once
 
+#include "contacts/ContactsExport.h"
 #include "contacts/GroupsEditor.h"
 
 #include <QDialog>
@@ -11,7 +12,7 @@ class CContactList;
 class QListWidget;
 
 // The groups of the address book (template 5014): new, rename and delete.
-class CGroupsDlg : public QDialog
+class CONTACTS_EXPORT CGroupsDlg : public QDialog
 {
 public:
     CGroupsDlg(QWidget *parent, CContactList &store, CContactGroupList &groups);

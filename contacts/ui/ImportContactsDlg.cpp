@@ -15,6 +15,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 CImportContactsDlg::CImportContactsDlg(QWidget *parent,
                                        CXLSSheet &sheet,
                                        const CContactGroupList &groups)
@@ -84,8 +86,10 @@ void CImportContactsDlg::fillPreview()
     m_preview->setColumnCount(m_sheet.nColumns);
     m_preview->setRowCount(static_cast<int>(m_sheet.lstRows.size()));
     m_preview->setHorizontalHeaderLabels(m_columns.Titles());
+    // 80 wide, or as wide as "Click to select." needs in the font.
     for (int c = 0; c < m_sheet.nColumns; ++c)
-        m_preview->setColumnWidth(c, 80);
+        m_preview->setColumnWidth(c,
+                                  std::max(80, m_preview->horizontalHeader()->sectionSizeHint(c)));
     for (size_t r = 0; r < m_sheet.lstRows.size(); ++r) {
         const QStringList &row = m_sheet.lstRows[r];
         for (int c = 0; c < m_sheet.nColumns && c < row.size(); ++c)

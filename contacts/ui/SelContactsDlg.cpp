@@ -1,7 +1,7 @@
 #include "SelContactsDlg.h"
 
 #include "ContactsDlg.h"
-#include "common/ui/ReportCtrl.h"
+#include "ReportList.h"
 #include "contacts/ContactsModule.h"
 #include "platform/ui/MessageBox.h"
 
@@ -29,13 +29,11 @@ CSelContactsDlg::CSelContactsDlg(QWidget *parent)
     m_cmbGroups->setObjectName(QStringLiteral("5043"));
     grid->addWidget(m_cmbGroups, 0, 0);
 
-    const QString columns
-        = QStringLiteral("%1,80;%2,105").arg(LoadContactString(50051), LoadContactString(50052));
     auto list = [&](int id) {
-        auto *ctrl = new CReportCtrl(this);
-        ctrl->setObjectName(QString::number(id));
-        ctrl->setSelectionMode(QAbstractItemView::ExtendedSelection);
-        ctrl->SetColumnHeader(columns);
+        auto *ctrl
+            = new CReportList(this,
+                              QString::number(id),
+                              {{LoadContactString(50051), 80}, {LoadContactString(50052), 105}});
         ctrl->setMinimumSize(220, 260);
         return ctrl;
     };
@@ -84,17 +82,14 @@ CSelContactsDlg::CSelContactsDlg(QWidget *parent)
     connect(m_btnRemoveAll, &QPushButton::clicked, this, [this] {
         command(&CSelContactsModel::RemoveAll);
     });
-    connect(m_lstContacts, &QAbstractItemView::doubleClicked, this, [this] {
+    connect(m_lstContacts, &QTreeWidget::itemDoubleClicked, this, [this] {
         command(&CSelContactsModel::Add);
     });
-    connect(m_lstRecipients, &QAbstractItemView::doubleClicked, this, [this] {
+    connect(m_lstRecipients, &QTreeWidget::itemDoubleClicked, this, [this] {
         command(&CSelContactsModel::Remove);
     });
-    for (CReportCtrl *ctrl : {m_lstContacts, m_lstRecipients}) {
-        connect(ctrl->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
-            syncSelection();
-        });
-    }
+    for (CReportList *ctrl : {m_lstContacts, m_lstRecipients})
+        connect(ctrl, &QTreeWidget::itemSelectionChanged, this, [this] { syncSelection(); });
     connect(m_cmbGroups, &QComboBox::currentIndexChanged, this, [this] {
         if (m_rendering)
             return;
@@ -166,19 +161,11 @@ void CSelContactsDlg::Render()
     const int index = m_cmbGroups->findData(m_model.Filter());
     m_cmbGroups->setCurrentIndex(index >= 0 ? index : 0);
 
-    auto fill = [](CReportCtrl *ctrl, const std::vector<CSelContactsModel::Row> &rows) {
-        ctrl->DeleteAllItems();
-        int last = -1;
-        for (size_t i = 0; i < rows.size(); ++i) {
-            const int row = ctrl->InsertItem(int(i), {rows[i].name, rows[i].fax});
-            ctrl->SetItemData(row, static_cast<DWORD>(rows[i].value));
-            if (rows[i].selected) {
-                ctrl->SetItemStates(row, RC_ITEM_SELECTED | RC_ITEM_FOCUSED);
-                last = row;
-            }
-        }
-        if (last >= 0)
-            ctrl->scrollTo(ctrl->Model()->index(last, 0));
+    auto fill = [](CReportList *ctrl, const std::vector<CSelContactsModel::Row> &rows) {
+        QList<CReportList::Item> items;
+        for (const CSelContactsModel::Row &row : rows)
+            items.append({{row.name, row.fax}, row.value, row.selected});
+        ctrl->Fill(items);
     };
     fill(m_lstContacts, m_model.Contacts());
     fill(m_lstRecipients, m_model.Recipients());
@@ -190,12 +177,8 @@ void CSelContactsDlg::syncSelection()
 {
     if (m_rendering)
         return;
-    QVector<int> rows;
-    m_lstContacts->GetSelectedItems(&rows, nullptr);
-    m_model.SelectContacts(QList<int>(rows.begin(), rows.end()));
-    rows.clear();
-    m_lstRecipients->GetSelectedItems(&rows, nullptr);
-    m_model.SelectRecipients(QList<int>(rows.begin(), rows.end()));
+    m_model.SelectContacts(m_lstContacts->SelectedRows());
+    m_model.SelectRecipients(m_lstRecipients->SelectedRows());
     updateBtnsState();
 }
 

@@ -9,7 +9,7 @@
 
 #include <functional>
 
-class CReportCtrl;
+class CReportList;
 class QComboBox;
 class QPushButton;
 
@@ -47,8 +47,8 @@ private:
     void updateBtnsState();
 
     CSelContactsModel m_model;
-    CReportCtrl *m_lstContacts;
-    CReportCtrl *m_lstRecipients;
+    CReportList *m_lstContacts;
+    CReportList *m_lstRecipients;
     QComboBox *m_cmbGroups;
     QPushButton *m_btnAdd;
     QPushButton *m_btnAddAll;

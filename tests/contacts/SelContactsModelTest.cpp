@@ -190,10 +190,12 @@ TEST_F(Picker, ContactsDeletedMeanwhileLeaveTheRecipients)
             if (other.GetAt(i)->sFirstName == "Bob")
                 other.DeleteContact(other.GetAt(i)->nID);
         }
+        other.AddGroup(QStringLiteral("New"));
     }
     m_store.DeInit();
     m_store.Init(m_folder.database());
     EXPECT_TRUE(m_model.Reload());
+    EXPECT_EQ(m_model.Groups().size(), 3u);
     EXPECT_EQ(names(m_model.Recipients()), QStringList{"Anna"});
     EXPECT_EQ(m_model.BuildRecipients(), QStringLiteral("Anna <1>;"));
     m_model.RemoveAll();

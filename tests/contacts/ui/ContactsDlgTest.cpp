@@ -2,17 +2,20 @@
 #include "contacts/ContactsModule.h"
 #include "contacts/XLSSheet.h"
 #include "contacts/ui/ContactDetailsDlg.h"
+#include "contacts/ui/GroupsDlg.h"
 #include "contacts/ui/ImportContactsDlg.h"
 #include "contacts/ui/SelContactsDlg.h"
 #include "platform/messages/MessageSpy.h"
 #include "platform/ui/MessageBoxSpy.h"
 
 #include "tests/contacts/BookFixture.h"
+#include "tests/contacts/SheetFixtures.h"
 #include "tests/support/GuiTest.h"
 
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableWidget>
@@ -20,6 +23,8 @@
 #include <QTreeView>
 
 #include <gtest/gtest.h>
+
+#include <deque>
 
 namespace {
 
@@ -218,6 +223,72 @@ TEST_F(ContactsDialogs, PickerBuildsTheRecipients)
     click(&dlg, IDOK);
     // Bob, who shared Ann's number and came first, is gone: Ann's entry stands.
     EXPECT_EQ(dlg.sRecipients, QStringLiteral("Ann <0101>;zed <801>;"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ContactsDialogs, GroupsDialogKeepsTheListInStep)
+{
+    CContactList store;
+    ASSERT_EQ(store.Init(m_folder.database()), 1);
+    CContactGroupList groups;
+    store.GetGroupList(&groups);
+    CGroupsDlg dlg(nullptr, store, groups);
+    std::deque<QString> names = {QStringLiteral("Family"), QStringLiteral("Family")};
+    dlg.askName = [&names](QString &name) {
+        if (names.empty())
+            return false;
+        name = names.front();
+        names.pop_front();
+        return true;
+    };
+    QListWidget *list = control<QListWidget>(&dlg, 5044);
+    dlg.show();
+    click(&dlg, 5045);
+    EXPECT_EQ(list->count(), 2);
+    EXPECT_EQ(list->currentRow(), 1);
+    click(&dlg, 5045); // the same name again
+    EXPECT_EQ(list->count(), 2);
+    EXPECT_EQ(m_boxes.Calls().back().text, LoadContactString(50083));
+    EXPECT_TRUE(SaveScreenshot(&dlg, QStringLiteral("GroupsDlg")));
+
+    list->setCurrentRow(0); // the group that holds Ann and Bob
+    click(&dlg, 5026);
+    EXPECT_EQ(list->count(), 2);
+    EXPECT_EQ(m_boxes.Calls().back().text, LoadContactString(50064));
+    list->setCurrentRow(1);
+    click(&dlg, 5026);
+    EXPECT_EQ(list->count(), 1);
+    EXPECT_EQ(groups.size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ContactsDialogs, ImportDialogShowsEachSheetOfAWorkbook)
+{
+    m_folder.write("p.xlsx", MakeTestXlsx());
+    CXLSSheet sheet;
+    ASSERT_EQ(sheet.Open(m_folder.file("p.xlsx")), 1);
+    ASSERT_EQ(sheet.ReadSheet(sheet.sSheet), 1);
+    CContactGroupList groups;
+    CImportContactsDlg dlg(nullptr, sheet, groups);
+    QTabBar *tabs = control<QTabBar>(&dlg, 5052);
+    ASSERT_EQ(tabs->count(), 2);
+    EXPECT_EQ(tabs->tabText(0), QStringLiteral("People"));
+    QTableWidget *preview = control<QTableWidget>(&dlg, 5051);
+    EXPECT_EQ(preview->rowCount(), 2);
+    dlg.ChooseField(0, 5054);
+
+    // Another sheet: read, shown afresh, every column free again.
+    tabs->setCurrentIndex(1);
+    EXPECT_EQ(sheet.sSheet, sheet.lstSheets[1]);
+    EXPECT_EQ(dlg.Columns().FreeMask(), CImportColumns::kAllFree);
+    EXPECT_EQ(preview->columnCount(), sheet.nColumns);
+    EXPECT_EQ(preview->rowCount(), int(sheet.lstRows.size()));
 }
 
 } // namespace
