@@ -77,6 +77,8 @@ CImportContactsDlg::CImportContactsDlg(QWidget *parent,
         headerClicked(column);
     });
     fillPreview();
+    // The window never gets smaller than it opens.
+    setMinimumSize(sizeHint());
 }
 
 void CImportContactsDlg::fillPreview()
