@@ -1,5 +1,7 @@
 #include "ContactsModule.h"
 
+#include "platform/text/WFormat.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/ModuleStrings.h"
 
 namespace {
@@ -26,4 +28,14 @@ void SetModuleFolder(const QString &folder)
 QString LoadContactString(unsigned id)
 {
     return Module().Get(id);
+}
+
+int ContactsMessageBox(const QString &text, unsigned flags)
+{
+    return MessageBox(0, text, LoadContactString(50058), flags);
+}
+
+QString ContactsFileMessage(unsigned id, const QString &path)
+{
+    return wformat(LoadContactString(id), path);
 }
