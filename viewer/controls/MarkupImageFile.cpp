@@ -1,10 +1,12 @@
 #include "viewer/controls/MarkupImageFile.h"
 
+#include <QFileInfo>
 #include <QImageReader>
 
 QImage CMarkupImageFile::Load(const QString &path)
 {
-    if (path.isEmpty())
+    // Only plain files: a device or a pipe named in a text could block the reader for good.
+    if (path.isEmpty() || !QFileInfo(path).isFile())
         return QImage();
     QImageReader reader(path);
     const QSize size = reader.size();

@@ -761,7 +761,7 @@ void CMarkupRenderer::FillBackground(const StyleRecord &style, const QRect &rect
     }
     // "file:<path>"; program and module resources ("idres:", "iddll:") have no images here.
     if (style.m_string.startsWith(QLatin1String("file:"))) {
-        const QImage tile(style.m_string.mid(5));
+        const QImage tile = CMarkupImageFile::Load(style.m_string.mid(5));
         if (!tile.isNull())
             CDrawEffects::BitBltRect(*m_painter,
                                      rect.left(),

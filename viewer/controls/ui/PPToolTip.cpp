@@ -1,10 +1,12 @@
 #include "viewer/controls/ui/PPToolTip.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTimerEvent>
 
 CPPToolTip::CPPToolTip(ITextMeasurer *measurer)
@@ -90,7 +92,11 @@ std::optional<CToolTipEngine::ToolHit> CPPToolTip::ToolAt(const QPoint &global) 
         const QList<CToolTipEngine::ToolRecord> &records = *found;
         if (records.size() == 1 && records.front().bounds.isEmpty())
             return CToolTipEngine::ToolHit{quintptr(w), QRect(), records.front()};
-        const QPoint local = w->mapFromGlobal(global);
+        QPoint local = w->mapFromGlobal(global);
+        // A scrolling view's tools are in its content's coordinates.
+        if (const auto *view = qobject_cast<const QAbstractScrollArea *>(w))
+            local += QPoint(view->horizontalScrollBar()->value(),
+                            view->verticalScrollBar()->value());
         for (const CToolTipEngine::ToolRecord &record : records)
             if (record.bounds.contains(local))
                 return CToolTipEngine::ToolHit{quintptr(w), record.bounds, record};
@@ -119,9 +125,13 @@ bool CPPToolTip::eventFilter(QObject *watched, QEvent *event)
     }
     case QEvent::MouseButtonPress: {
         auto *mouse = static_cast<QMouseEvent *>(event);
-        if (watched == this && mouse->button() == Qt::LeftButton) {
-            m_engine.RelayClickOnTip(mapFromGlobal(mouse->globalPosition().toPoint()));
-            return true;
+        if (mouse->button() == Qt::LeftButton) {
+            // A left click counts only on the tip; elsewhere it is the owner's business.
+            if (watched == this) {
+                m_engine.RelayClickOnTip(mapFromGlobal(mouse->globalPosition().toPoint()));
+                return true;
+            }
+            break;
         }
         m_engine.RelayPop();
         break;

@@ -94,6 +94,12 @@ TEST(PPToolTip, KeyOrClickPops)
     Fixture f;
     f.tip.ShowHelpTooltip({300, 200}, kMarkup, 0);
     ASSERT_TRUE(f.tip.isVisible());
+    // A left click on the owner leaves the tip; a right click or a key takes it away.
+    QTest::mouseClick(&f.dialog, Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_TRUE(f.tip.isVisible());
+    QTest::mouseClick(&f.dialog, Qt::RightButton, {}, QPoint(20, 20));
+    EXPECT_FALSE(f.tip.isVisible());
+    f.tip.ShowHelpTooltip({300, 200}, kMarkup, 0);
     QTest::keyClick(&f.dialog, Qt::Key_A);
     EXPECT_FALSE(f.tip.isVisible());
 
