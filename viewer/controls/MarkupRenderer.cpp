@@ -191,6 +191,8 @@ QSize CMarkupRenderer::PrepareOutput(const QString &text)
     m_animations.clear();
     m_animationIndex = 0;
     m_linkCount = 0;
+    // A new text starts with no link under the mouse, or its first link would show hovered.
+    m_hoverId = NoHover;
     m_text = CMarkupParser::PreprocessText(text, m_lineBreaks);
     if (m_text.isEmpty())
         return QSize(0, 0);

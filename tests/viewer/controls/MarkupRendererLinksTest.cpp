@@ -259,6 +259,11 @@ TEST(MarkupLinks, HitTestAndHover)
 
     f.renderer.SetHandCursor(false);
     EXPECT_FALSE(f.renderer.SetCursor({5, 5}));
+
+    // A new text starts without a hovered link.
+    f.Draw("<a href=x>ab</a>");
+    EXPECT_EQ(f.renderer.HoverId(), CMarkupRenderer::NoHover);
+    EXPECT_EQ(f.measurer.StyleOf("ab")->m_underline, 0);
 }
 
 TEST(MarkupLinks, ClickOpensOrSends)
