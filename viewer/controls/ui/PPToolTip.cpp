@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTimerEvent>
+#include <QToolBar>
 
 CPPToolTip::CPPToolTip(ITextMeasurer *measurer)
     : QWidget(nullptr,
@@ -75,15 +76,37 @@ void CPPToolTip::AddTool(QWidget *window, const QString &text, const QRect &boun
     m_tools[window].push_back(record);
 }
 
+void CPPToolTip::AddToolBar(QToolBar *toolBar)
+{
+    if (toolBar && !m_toolBars.contains(toolBar))
+        m_toolBars.push_back(toolBar);
+}
+
 void CPPToolTip::RemoveAllTools()
 {
     m_tools.clear();
+    m_toolBars.clear();
 }
 
-std::optional<CToolTipEngine::ToolHit> CPPToolTip::ToolAt(const QPoint &global) const
+std::optional<CToolTipEngine::ToolHit> CPPToolTip::FindTool(const QPoint &global)
 {
+    QWidget *under = QApplication::widgetAt(global);
+    for (const QPointer<QToolBar> &bar : m_toolBars) {
+        if (!bar || !under || (under != bar && !bar->isAncestorOf(under)))
+            continue;
+        const QPoint local = bar->mapFromGlobal(global);
+        QAction *action = bar->actionAt(local);
+        if (!action || action->isSeparator())
+            continue;
+        CToolTipEngine::ToolHit hit;
+        hit.window = quintptr(bar.data());
+        hit.bounds = bar->actionGeometry(action);
+        hit.record.bounds = hit.bounds;
+        hit.record.text = m_engine.Renderer().GetStringResourceLine(action->data().toInt(), 1);
+        return hit;
+    }
     // The widget under the cursor, or the nearest enabled window above it that has tools.
-    for (QWidget *w = QApplication::widgetAt(global); w; w = w->parentWidget()) {
+    for (QWidget *w = under; w; w = w->parentWidget()) {
         if (!w->isEnabled())
             continue;
         const auto found = m_tools.constFind(w);
@@ -120,7 +143,7 @@ bool CPPToolTip::eventFilter(QObject *watched, QEvent *event)
     switch (event->type()) {
     case QEvent::MouseMove: {
         const QPoint global = static_cast<QMouseEvent *>(event)->globalPosition().toPoint();
-        m_engine.RelayMouseMove(global, watched == this, ToolAt(global));
+        m_engine.RelayMouseMove(global, watched == this, FindTool(global));
         break;
     }
     case QEvent::MouseButtonPress: {

@@ -15,6 +15,7 @@
 #include <map>
 
 class ITextMeasurer;
+class QToolBar;
 
 // The balloon tooltip: a frameless pop-up above every window that never takes the focus. It
 // shows markup in a balloon (or a plain rectangle) pointing at the cursor; its behaviour lives
@@ -40,7 +41,13 @@ public:
     // A tip for a window (or a rectangle of it, in its coordinates): shown after the initial
     // delay when the mouse stays on it.
     void AddTool(QWidget *window, const QString &text, const QRect &bounds = QRect());
+    // A toolbar whose buttons show the second line of their command's text (the command id is
+    // the action's data).
+    void AddToolBar(QToolBar *toolBar);
+    // Forgets the tools and the toolbars.
     void RemoveAllTools();
+    // The tool under a screen point: a toolbar button, else a tool of the window under it.
+    std::optional<CToolTipEngine::ToolHit> FindTool(const QPoint &global);
 
     CToolTipEngine &Engine() { return m_engine; }
 
@@ -63,13 +70,13 @@ protected:
     LRESULT WindowProc(MSG &msg) override;
 
 private:
-    std::optional<CToolTipEngine::ToolHit> ToolAt(const QPoint &global) const;
     bool Relayed(QObject *watched) const;
 
     CToolTipEngine m_engine;
     QPointer<QWidget> m_owner;
     std::map<int, QBasicTimer> m_timers;
     QHash<QWidget *, QList<CToolTipEngine::ToolRecord>> m_tools;
+    QList<QPointer<QToolBar>> m_toolBars;
     bool m_created = false;
     bool m_opaqueOnce = false;
 };

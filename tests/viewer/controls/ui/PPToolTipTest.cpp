@@ -1,13 +1,17 @@
 #include "viewer/controls/ui/PPToolTip.h"
 
 #include "viewer/controls/IconRegistry.h"
+#include "viewer/controls/MarkupResources.h"
 #include "viewer/controls/UrlOpener.h"
 
 #include "tests/support/GuiTest.h"
 
 #include <QDialog>
 #include <QPainter>
+#include <QPushButton>
 #include <QTest>
+#include <QToolBar>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +27,16 @@ public:
     }
     bool OpenFallback(const QString &) override { return false; }
     QStringList m_opened;
+};
+
+class FakeResources : public IMarkupResources
+{
+public:
+    QImage Image(int) override { return QImage(); }
+    QString String(int id) override
+    {
+        return id == 57600 ? QStringLiteral("Open a fax\nOpen") : QString();
+    }
 };
 
 QImage Bulb()
@@ -125,4 +139,39 @@ TEST(PPToolTip, FadesOnItsTimers)
     f.tip.HideTooltip();
     EXPECT_TRUE(ProcessEventsUntil([&] { return !f.tip.isVisible(); }));
     EXPECT_EQ(f.tip.Engine().GetState(), CToolTipEngine::Hidden);
+}
+
+TEST(PPToolTip, FindsToolsAndToolbarButtons)
+{
+    Fixture f;
+    FakeResources resources;
+    f.tip.Engine().Renderer().SetResources(&resources);
+    auto *layout = new QVBoxLayout(&f.dialog);
+    auto *bar = new QToolBar;
+    QAction *open = bar->addAction(QStringLiteral("Open"));
+    open->setData(57600);
+    auto *button = new QPushButton(QStringLiteral("Send"));
+    auto *disabled = new QPushButton(QStringLiteral("Off"));
+    disabled->setEnabled(false);
+    layout->addWidget(bar);
+    layout->addWidget(button);
+    layout->addWidget(disabled);
+    f.tip.AddToolBar(bar);
+    f.tip.AddTool(button, QStringLiteral("Sends it"));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return button->isVisible() && bar->isVisible(); }));
+    f.tip.AddTool(&f.dialog, QStringLiteral("beneath"), disabled->geometry());
+
+    const auto onBar = f.tip.FindTool(bar->mapToGlobal(bar->actionGeometry(open).center()));
+    ASSERT_TRUE(onBar);
+    EXPECT_EQ(onBar->record.text, "Open");
+    const auto onButton = f.tip.FindTool(button->mapToGlobal(QPoint(5, 5)));
+    ASSERT_TRUE(onButton);
+    EXPECT_EQ(onButton->record.text, "Sends it");
+    // A disabled child gives way to its window, whose rectangles are looked up.
+    const auto onDisabled = f.tip.FindTool(disabled->mapToGlobal(QPoint(5, 5)));
+    ASSERT_TRUE(onDisabled);
+    EXPECT_EQ(onDisabled->record.text, "beneath");
+    EXPECT_FALSE(f.tip.FindTool(f.dialog.mapToGlobal(QPoint(2, 2)))); // in no rectangle
+    f.tip.RemoveAllTools();
+    EXPECT_FALSE(f.tip.FindTool(button->mapToGlobal(QPoint(5, 5))));
 }
