@@ -555,6 +555,62 @@ void CToolTipEngine::SetTooltipShadow(
     m_shadowBlurY = blurY;
 }
 
+void CToolTipEngine::RelayInspectorMove(const QPoint &screenPoint,
+                                        quintptr tipWindow,
+                                        const QString &text)
+{
+    if (!m_created || !m_inspector || m_helpPending || m_helpCurrent || screenPoint == m_lastPos)
+        return;
+    m_lastPos = screenPoint;
+    ToolRecord record;
+    record.text = text;
+    SetNewToolTip(tipWindow, QRect(), record, true, 0);
+}
+
+QString CToolTipEngine::InspectorText(const InspectedWindow &window,
+                                      const std::optional<InspectedWindow> &owner,
+                                      const QPoint &cursor)
+{
+    const auto row = [](const char *label, const QString &value) {
+        return QStringLiteral("<tr><td width=70 bgcolor=buttonface>%1</td>"
+                              "<td width=130 bgcolor=window>%2</td></tr>")
+            .arg(QLatin1String(label), InspectorValue(value));
+    };
+    const auto hex = [](quint32 value) {
+        return QStringLiteral("0x%1")
+            .arg(value, 8, 16, QLatin1Char('0'))
+            .toUpper()
+            .replace(QStringLiteral("0X"), QStringLiteral("0x"));
+    };
+    const auto rows = [&](const InspectedWindow &w) {
+        const QRect &r = w.rect;
+        QString out = row("Class name", w.className) + row("Title", w.title)
+                      + row("Handle", hex(w.handle)) + row("Control ID", w.controlId)
+                      + row("Styles", hex(w.styles))
+                      + row("RECT",
+                            QStringLiteral("(%1, %2)-(%3, %4)")
+                                .arg(r.left())
+                                .arg(r.top())
+                                .arg(r.left() + r.width())
+                                .arg(r.top() + r.height()))
+                      + row("Width", QString::number(r.width()))
+                      + row("Height", QString::number(r.height()));
+        if (w.hasTooltip)
+            out += row("Has Tooltip", QStringLiteral("Yes"));
+        return out;
+    };
+    QString text
+        = QStringLiteral("<table><tr><td><font color=darkblue>Window</font><table border=1>");
+    text += rows(window) + QStringLiteral("</table></td>");
+    text += QStringLiteral("<td><font color=darkblue>Window Owner</font><table border=1>");
+    text += owner ? rows(*owner) : row("Window Owner", QStringLiteral("N/A"));
+    text += QStringLiteral("</table>");
+    text += QStringLiteral("<br><font color=darkblue>Mouse Cursor</font><table border=1>");
+    text += row("Position", QStringLiteral("(%1, %2)").arg(cursor.x()).arg(cursor.y()));
+    text += QStringLiteral("</table></td></tr></table>");
+    return text;
+}
+
 QString CToolTipEngine::InspectorValue(QString value)
 {
     value.replace(u'<', u'?');

@@ -145,6 +145,27 @@ public:
 
     // The shadow's grey (0..255) at transparency t: 255 is no shadow.
     static int ShadowGrey(int darkness, int transparency);
+    // A window as the inspector describes it.
+    struct InspectedWindow
+    {
+        QString className;
+        QString title;
+        quint32 handle = 0;
+        QString controlId;
+        quint32 styles = 0;
+        QRect rect; // in screen coordinates
+        bool hasTooltip = false;
+    };
+    // The inspector's table: the window, its owner (or "N/A") and the cursor position.
+    static QString InspectorText(const InspectedWindow &window,
+                                 const std::optional<InspectedWindow> &owner,
+                                 const QPoint &cursor);
+    // Inspector mode: every move describes the window under the cursor, shown after the
+    // initial delay (the window gives the text; the tip window itself is the tool).
+    void SetInspectorMode(bool on) { m_inspector = on; }
+    bool InspectorMode() const { return m_inspector; }
+    void RelayInspectorMove(const QPoint &screenPoint, quintptr tipWindow, const QString &text);
+
     // A value for the inspector's table: "<" made "?", cut to 21 characters and " ..." when
     // longer than 25.
     static QString InspectorValue(QString value);
@@ -190,6 +211,7 @@ private:
     bool m_fadeInOn = true, m_fadeOutOn = true;
     bool m_redrawOnRequest = true;
     bool m_created = false;
+    bool m_inspector = false;
     std::optional<COLORREF> m_border;
     int m_borderWidth = 1, m_borderHeight = 1;
     int m_shadowX = 6, m_shadowY = 6, m_shadowDarkness = 50;

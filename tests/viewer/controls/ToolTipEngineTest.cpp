@@ -347,3 +347,38 @@ TEST(ToolTipEngine, PictureAtTransparency)
     EXPECT_LT(qAlpha(half.pixel(30, 41 + 3)), qAlpha(opaque.pixel(30, 41 + 3)));
     EXPECT_EQ(qAlpha(tip.engine.RenderTip(true).pixel(8, 8)), 255);
 }
+
+TEST(ToolTipEngine, InspectorDescribesTheWindowUnderTheCursor)
+{
+    CToolTipEngine::InspectedWindow w;
+    w.className = QStringLiteral("QPushButton");
+    w.title = QStringLiteral("<Send> and a very long title to cut");
+    w.handle = 0x2A;
+    w.controlId = QStringLiteral("1001");
+    w.styles = 0x50010000;
+    w.rect = QRect(10, 20, 75, 23);
+    w.hasTooltip = true;
+    const QString text = CToolTipEngine::InspectorText(w, std::nullopt, {30, 40});
+    for (const char *part : {"<td width=70 bgcolor=buttonface>Class name</td>"
+                             "<td width=130 bgcolor=window>QPushButton</td>",
+                             ">?Send> and a very lon ...<",
+                             ">0x0000002A<",
+                             ">0x50010000<",
+                             ">(10, 20)-(85, 43)<",
+                             ">75<",
+                             ">23<",
+                             ">Has Tooltip<",
+                             ">N/A<",
+                             ">(30, 40)<"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part;
+    EXPECT_TRUE(text.startsWith("<table><tr><td><font color=darkblue>Window</font>"));
+    EXPECT_TRUE(text.endsWith("</table></td></tr></table>"));
+
+    // In inspector mode a move shows the description after the initial delay.
+    Tip tip;
+    tip.engine.SetInspectorMode(true);
+    tip.engine.RelayInspectorMove({400, 300}, 7, text);
+    tip.host.Advance(500);
+    EXPECT_EQ(tip.engine.GetState(), CToolTipEngine::Shown);
+    EXPECT_EQ(tip.engine.Current().text, text);
+}

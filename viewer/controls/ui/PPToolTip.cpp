@@ -128,6 +128,20 @@ std::optional<CToolTipEngine::ToolHit> CPPToolTip::FindTool(const QPoint &global
     return std::nullopt;
 }
 
+CToolTipEngine::InspectedWindow CPPToolTip::Describe(const QWidget *widget) const
+{
+    CToolTipEngine::InspectedWindow w;
+    w.className = QString::fromLatin1(widget->metaObject()->className());
+    w.title = widget->windowTitle();
+    // A window id only for a native window; asking for one would make the widget native.
+    w.handle = widget->internalWinId() ? quint32(widget->internalWinId()) : 0;
+    w.controlId = widget->objectName();
+    w.styles = quint32(widget->windowFlags());
+    w.rect = QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+    w.hasTooltip = m_tools.contains(const_cast<QWidget *>(widget));
+    return w;
+}
+
 bool CPPToolTip::Relayed(QObject *watched) const
 {
     auto *widget = qobject_cast<QWidget *>(watched);
@@ -143,6 +157,20 @@ bool CPPToolTip::eventFilter(QObject *watched, QEvent *event)
     switch (event->type()) {
     case QEvent::MouseMove: {
         const QPoint global = static_cast<QMouseEvent *>(event)->globalPosition().toPoint();
+        if (m_engine.InspectorMode()) {
+            const QWidget *under = QApplication::widgetAt(global);
+            if (under && under->window() != this) {
+                const QWidget *owner = under->parentWidget();
+                m_engine.RelayInspectorMove(global,
+                                            quintptr(this),
+                                            CToolTipEngine::InspectorText(Describe(under),
+                                                                          owner ? std::optional(
+                                                                              Describe(owner))
+                                                                                : std::nullopt,
+                                                                          global));
+            }
+            break;
+        }
         m_engine.RelayMouseMove(global, watched == this, FindTool(global));
         break;
     }

@@ -50,6 +50,9 @@ public:
     std::optional<CToolTipEngine::ToolHit> FindTool(const QPoint &global);
 
     CToolTipEngine &Engine() { return m_engine; }
+    // The inspector's description of a widget: its class, title, window id, object name and
+    // window flags.
+    CToolTipEngine::InspectedWindow Describe(const QWidget *widget) const;
 
     // IToolTipHost
     void SetTimer(int id, int ms) override;

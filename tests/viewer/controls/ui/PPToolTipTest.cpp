@@ -172,6 +172,14 @@ TEST(PPToolTip, FindsToolsAndToolbarButtons)
     ASSERT_TRUE(onDisabled);
     EXPECT_EQ(onDisabled->record.text, "beneath");
     EXPECT_FALSE(f.tip.FindTool(f.dialog.mapToGlobal(QPoint(2, 2)))); // in no rectangle
+    // The inspector's description of a widget.
+    button->setObjectName(QStringLiteral("1001"));
+    const auto described = f.tip.Describe(button);
+    EXPECT_EQ(described.className, "QPushButton");
+    EXPECT_EQ(described.controlId, "1001");
+    EXPECT_EQ(described.rect, QRect(button->mapToGlobal(QPoint(0, 0)), button->size()));
+    EXPECT_TRUE(described.hasTooltip);
+
     f.tip.RemoveAllTools();
     EXPECT_FALSE(f.tip.FindTool(button->mapToGlobal(QPoint(5, 5))));
 }
