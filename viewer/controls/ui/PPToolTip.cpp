@@ -1,5 +1,7 @@
 #include "viewer/controls/ui/PPToolTip.h"
 
+#include "platform/messages/Messages.h"
+
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QGuiApplication>
@@ -64,6 +66,21 @@ void CPPToolTip::HideTooltip()
 void CPPToolTip::Pop()
 {
     m_engine.Pop();
+}
+
+void CPPToolTip::SetNotify(HWND target)
+{
+    if (!target) {
+        m_engine.SetNotify({});
+        return;
+    }
+    m_engine.SetNotify([target](quintptr tool, QPoint &point, CToolTipEngine::ToolRecord &record) {
+        Notify notify;
+        notify.toolWindow = tool;
+        notify.point = &point;
+        notify.record = &record;
+        SendMessage(target, NotifyMessage, 0, reinterpret_cast<LPARAM>(&notify));
+    });
 }
 
 void CPPToolTip::AddTool(QWidget *window, const QString &text, const QRect &bounds)

@@ -25,7 +25,18 @@ class CPPToolTip : public QWidget, public CMessageWindow, public IToolTipHost, p
     Q_OBJECT
 public:
     // The renderer's redraw request from the tip's links.
-    static constexpr UINT RedrawMessage = 0x400 + 101;
+    static constexpr UINT RedrawMessage = WM_USER + 101;
+    // Sent to the notification target just before a tip is measured (wParam 0): lParam points
+    // to a Notify, whose point and record the target may change.
+    static constexpr UINT NotifyMessage = 0x004E;
+    static constexpr UINT NotifyCode = WM_USER + 100;
+    struct Notify
+    {
+        UINT code = NotifyCode;
+        quintptr toolWindow = 0;
+        QPoint *point = nullptr;
+        CToolTipEngine::ToolRecord *record = nullptr;
+    };
 
     explicit CPPToolTip(ITextMeasurer *measurer = nullptr);
     ~CPPToolTip() override;
@@ -37,6 +48,8 @@ public:
     void ShowHelpTooltip(const QPoint &point, const QString &text, uint32_t icon) override;
     void HideTooltip() override;
     void Pop();
+    // The window told before each tip is measured; 0 for none.
+    void SetNotify(HWND target);
 
     // A tip for a window (or a rectangle of it, in its coordinates): shown after the initial
     // delay when the mouse stays on it.

@@ -39,6 +39,29 @@ public:
     }
 };
 
+// Rewrites every tip before it is measured.
+class NotifyTarget : public CMessageWindow
+{
+public:
+    NotifyTarget() { CreateHandle(false); }
+    ~NotifyTarget() override { DestroyHandle(); }
+    int m_count = 0;
+
+protected:
+    LRESULT WindowProc(MSG &msg) override
+    {
+        if (msg.message == CPPToolTip::NotifyMessage) {
+            auto *notify = reinterpret_cast<CPPToolTip::Notify *>(msg.lParam);
+            if (notify->code == CPPToolTip::NotifyCode) {
+                ++m_count;
+                notify->record->text = QStringLiteral("Changed");
+                *notify->point += QPoint(10, 0);
+            }
+        }
+        return 0;
+    }
+};
+
 QImage Bulb()
 {
     QImage image(32, 32, QImage::Format_ARGB32);
@@ -182,4 +205,15 @@ TEST(PPToolTip, FindsToolsAndToolbarButtons)
 
     f.tip.RemoveAllTools();
     EXPECT_FALSE(f.tip.FindTool(button->mapToGlobal(QPoint(5, 5))));
+}
+
+TEST(PPToolTip, NotificationMayChangeTheTip)
+{
+    Fixture f;
+    NotifyTarget target;
+    f.tip.SetNotify(target.GetSafeHwnd());
+    f.tip.ShowHelpTooltip({300, 200}, QStringLiteral("Hint"), 0);
+    EXPECT_EQ(target.m_count, 1);
+    EXPECT_EQ(f.tip.Engine().Current().text, "Changed");
+    EXPECT_EQ(f.tip.geometry().topLeft() + f.tip.Engine().Placed().anchor, QPoint(310, 200));
 }
