@@ -577,10 +577,7 @@ QString CToolTipEngine::InspectorText(const InspectedWindow &window,
             .arg(QLatin1String(label), InspectorValue(value));
     };
     const auto hex = [](quint32 value) {
-        return QStringLiteral("0x%1")
-            .arg(value, 8, 16, QLatin1Char('0'))
-            .toUpper()
-            .replace(QStringLiteral("0X"), QStringLiteral("0x"));
+        return QStringLiteral("0x") + QString::number(value, 16).rightJustified(8, u'0').toUpper();
     };
     const auto rows = [&](const InspectedWindow &w) {
         const QRect &r = w.rect;
