@@ -1,8 +1,13 @@
 #include "viewer/controls/MarkupRenderer.h"
 
+#include "viewer/controls/DesktopUrlOpener.h"
+#include "viewer/controls/IconRegistry.h"
+#include "viewer/controls/MarkupImageFile.h"
+#include "viewer/controls/ProgramResources.h"
 #include "viewer/controls/QtTextMeasurer.h"
 #include "viewer/controls/TextMeasurer.h"
 
+#include "platform/messages/Messages.h"
 #include "platform/text/CrtInt.h"
 
 #include <QImage>
@@ -90,7 +95,66 @@ int CountSpaces(const QString &text)
     return int(text.count(u' '));
 }
 
+// Drawing style letters: g grey, d disabled, l lighter, s shadow.
+int StyleLetters(const QString &letters, bool &shadow)
+{
+    int style = 0;
+    shadow = false;
+    for (const QChar c : letters) {
+        switch (c.unicode()) {
+        case 'g':
+            style |= CDrawEffects::ImageGrey;
+            break;
+        case 'd':
+            style |= CDrawEffects::ImageDisabled;
+            break;
+        case 'l':
+            style |= CDrawEffects::ImageLighter;
+            break;
+        case 's':
+            shadow = true;
+            break;
+        default:
+            break;
+        }
+    }
+    return style;
+}
+
+// The picture with the pixels of the transparent colour made see-through.
+QImage WithoutColour(const QImage &image, COLORREF transparent)
+{
+    QImage out = image.convertToFormat(QImage::Format_ARGB32);
+    const QRgb key = CDrawEffects::ToQColor(transparent).rgb() & 0xFFFFFF;
+    for (int y = 0; y < out.height(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x)
+            if ((row[x] & 0xFFFFFF) == key)
+                row[x] = 0;
+    }
+    return out;
+}
+
+int ClampSide(int side)
+{
+    return std::clamp(side, 0, CMarkupImageFile::MaxSide);
+}
+
 } // namespace
+
+// An image of a bmp, icon or ilst tag, ready to be placed.
+struct CMarkupRenderer::InlineImage
+{
+    QImage image; // the picture (one frame of an image list) at its own size
+    QSize size;   // the size it is drawn at
+    QSize room;   // its room in the line: the size, grown by the shadow when it has one
+    int style = 0;
+    int hotStyle = 0;
+    bool shadow = false;
+    bool hotShadow = false;
+};
+
+namespace {} // namespace
 
 CMarkupRenderer::CMarkupRenderer(ITextMeasurer *measurer)
     : m_measurer(measurer)
@@ -123,6 +187,12 @@ QSize CMarkupRenderer::PrepareOutput(const QString &text)
 {
     m_lines.clear();
     m_tables.clear();
+    m_links.clear();
+    m_animations.clear();
+    m_animationIndex = 0;
+    m_linkCount = 0;
+    // A new text starts with no link under the mouse, or its first link would show hovered.
+    m_hoverId = NoHover;
     m_text = CMarkupParser::PreprocessText(text, m_lineBreaks);
     if (m_text.isEmpty())
         return QSize(0, 0);
@@ -147,6 +217,10 @@ void CMarkupRenderer::DrawPreparedOutput(QPainter &painter, const QRect &rect)
     if (m_text.isEmpty())
         return;
     painter.save();
+    // Link areas come from the drawn positions; each draw makes them afresh.
+    m_links.clear();
+    m_animationIndex = 0;
+    m_linkCount = 0;
     m_drawing = true;
     m_painter = &painter;
     m_style.Reset();
@@ -288,6 +362,7 @@ void CMarkupRenderer::PlaceText(Line &line, const QRect &area, const QString &te
         if (m_style.m_bkMode == StyleRecord::Opaque)
             p.fillRect(QRect(x, top, w, height), CDrawEffects::ToQColor(m_style.m_bkColor));
         p.drawText(QPoint(x, top + height - descent), piece);
+        AddLinkArea(QRect(x, top, w, height));
         line.lx += w;
     };
     if (line.justifyGaps <= 0) {
@@ -435,8 +510,33 @@ QSize CMarkupRenderer::LayoutInline(qsizetype begin, qsizetype end, const QRect 
             line.lx += width;
             break;
         }
+        case TagBitmap:
+        case TagIcon:
+        case TagImageList: {
+            const InlineImage image = TakeImage(tag.id, token.attributes);
+            if (image.room.isEmpty())
+                break; // no picture takes no room
+            if (m_maxWidth > 0 && line.lx > 0 && line.lx + image.room.width() > m_maxWidth) {
+                EndLine(line, 1, y, widest);
+                StartLine(line, area, y);
+            }
+            PlaceImage(line, area, image);
+            break;
+        }
+        case TagString: {
+            // One unbroken run: it moves to the next line whole when it does not fit.
+            const QString text = Transform(StringTag(token.attributes));
+            if (text.isEmpty())
+                break;
+            if (m_maxWidth > 0 && line.lx > 0
+                && line.lx + m_measurer->TextWidth(text, m_style) > m_maxWidth) {
+                EndLine(line, 1, y, widest);
+                StartLine(line, area, y);
+            }
+            PlaceText(line, area, text);
+            break;
+        }
         default:
-            // Images, icons and string resources are drawn by their own part of the renderer.
             break;
         }
     }
@@ -548,7 +648,10 @@ void CMarkupRenderer::ApplyTag(const TagInfo &tag, const QString &attributes)
         const QString msg = CMarkupParser::Attribute(attrs, QStringLiteral("msg"), &isMsg);
         s.m_linkKind = isHref ? 1 : isMsg ? 2 : 0;
         s.m_linkTarget = isHref ? href : msg;
-        m_styles.ApplyRule(QStringLiteral("a:link"), s);
+        s.m_linkId = s.m_linkKind ? m_linkCount++ : -1;
+        m_styles.ApplyRule(s.m_linkId >= 0 && s.m_linkId == m_hoverId ? QStringLiteral("a:hover")
+                                                                      : QStringLiteral("a:link"),
+                           s);
         break;
     }
     default:
@@ -660,7 +763,7 @@ void CMarkupRenderer::FillBackground(const StyleRecord &style, const QRect &rect
     }
     // "file:<path>"; program and module resources ("idres:", "iddll:") have no images here.
     if (style.m_string.startsWith(QLatin1String("file:"))) {
-        const QImage tile(style.m_string.mid(5));
+        const QImage tile = CMarkupImageFile::Load(style.m_string.mid(5));
         if (!tile.isNull())
             CDrawEffects::BitBltRect(*m_painter,
                                      rect.left(),
@@ -815,4 +918,282 @@ QSize CMarkupRenderer::LayoutTable(qsizetype begin, qsizetype end, const QRect &
     m_style = outer;
     m_stack = outerStack;
     return QSize(width, layout.m_size.height());
+}
+
+IMarkupResources &CMarkupRenderer::Resources()
+{
+    if (!m_resources) {
+        m_ownResources = std::make_unique<CProgramResources>();
+        m_resources = m_ownResources.get();
+    }
+    return *m_resources;
+}
+
+void CMarkupRenderer::SetResources(IMarkupResources *resources)
+{
+    m_resources = resources;
+}
+
+void CMarkupRenderer::SetUrlOpener(IUrlOpener *opener)
+{
+    m_opener = opener;
+}
+
+void CMarkupRenderer::SetRedrawTarget(HWND window, UINT message, LPARAM param)
+{
+    m_redrawWindow = window;
+    m_redrawMessage = window ? message : 0;
+    m_redrawParam = window ? param : 0;
+}
+
+void CMarkupRenderer::SetMessageLinkTarget(HWND window, UINT message, LPARAM param)
+{
+    m_linkWindow = window;
+    m_linkMessage = message;
+    m_linkParam = param;
+}
+
+CMarkupRenderer::InlineImage CMarkupRenderer::TakeImage(int tag, const QString &attributes)
+{
+    InlineImage out;
+    const auto attrs = CMarkupParser::ParseAttributes(attributes);
+    const auto value = [&](const char *name, bool *found = nullptr) {
+        return CMarkupParser::Attribute(attrs, QString::fromLatin1(name), found);
+    };
+    bool hasHandle = false, hasIdres = false, hasFile = false;
+    const uint32_t handle = CrtStrToUL(value("handle", &hasHandle), 0);
+    const int idres = CrtAtoI(value("idres", &hasIdres));
+    const QString file = value("file", &hasFile);
+    // "iddll"/"srcdll" name pictures inside program modules, which this system does not have:
+    // such an image is simply absent.
+    const auto load = [&]() -> QImage {
+        if (hasHandle)
+            return CIconRegistry::Find(handle);
+        if (hasIdres)
+            return Resources().Image(idres);
+        if (hasFile)
+            return CMarkupImageFile::Load(file);
+        return QImage();
+    };
+
+    QImage picture;
+    QSize own;
+    if (tag == TagIcon) {
+        if (hasHandle) {
+            // An icon by handle is used as it is, at its own size.
+            picture = CIconRegistry::Find(handle);
+            own = CDrawEffects::GetIconSize(picture);
+            out.size = own;
+        } else {
+            picture = load();
+            out.size
+                = QSize(ClampSide(m_styles.LengthValue(value("width"), IconSize, false, m_style)),
+                        ClampSide(m_styles.LengthValue(value("height"), IconSize, false, m_style)));
+        }
+    } else if (tag == TagBitmap) {
+        picture = load();
+        own = CDrawEffects::GetBitmapSize(picture);
+    } else {
+        // An image list: a strip of equal frames. Without a source the renderer's own image
+        // list would be used; this program sets none.
+        const QImage strip = load();
+        if (strip.isNull())
+            return out;
+        const QSize stripSize = strip.size();
+        bool hasCx = false, hasCy = false;
+        int cx = m_styles.LengthValue(value("cx", &hasCx), 0, false, m_style);
+        int cy = m_styles.LengthValue(value("cy", &hasCy), 0, false, m_style);
+        if (!hasCx && !hasCy)
+            cx = cy = std::min(stripSize.width(), stripSize.height());
+        else if (!hasCx)
+            cx = cy;
+        else if (!hasCy)
+            cy = cx;
+        if (cx <= 0 || cy <= 0)
+            return out;
+        const int columns = stripSize.width() / cx;
+        const int rows = stripSize.height() / cy;
+        const int count = columns * rows;
+        int frame = std::max(0, CrtAtoI(value("index")));
+        const int speed = CrtAtoI(value("speed"));
+        if (speed > 0) {
+            if (!m_drawing) {
+                m_animations.push_back({frame, count, 0, speed});
+            }
+            if (m_animationIndex < m_animations.size())
+                frame = m_animations[m_animationIndex].frame;
+            ++m_animationIndex;
+        }
+        if (frame >= count)
+            return out;
+        picture = strip.copy((frame % columns) * cx, (frame / columns) * cy, cx, cy);
+        own = QSize(cx, cy);
+    }
+    if (picture.isNull())
+        return out;
+    if (tag != TagIcon) {
+        out.size
+            = QSize(ClampSide(m_styles.LengthValue(value("width"), own.width(), false, m_style)),
+                    ClampSide(m_styles.LengthValue(value("height"), own.height(), false, m_style)));
+    }
+    if (out.size.isEmpty())
+        return out;
+
+    bool styleGiven = false, hotGiven = false, masked = false;
+    const QString style = value("style", &styleGiven);
+    const QString hotStyle = value("hotstyle", &hotGiven);
+    const QString mask = value("mask", &masked);
+    out.style = StyleLetters(style, out.shadow);
+    out.hotStyle = out.style;
+    out.hotShadow = out.shadow;
+    if (hotGiven)
+        out.hotStyle = StyleLetters(hotStyle, out.hotShadow);
+    out.room = out.size;
+    // The shadow needs room beside the picture, and only an offset casts one.
+    if ((out.shadow || out.hotShadow) && (m_shadowX || m_shadowY))
+        out.room += QSize(std::max(0, m_shadowX), std::max(0, m_shadowY));
+    if (m_drawing)
+        out.image = masked ? WithoutColour(picture, m_styles.ColorValue(mask, 0)) : picture;
+    return out;
+}
+
+void CMarkupRenderer::PlaceImage(Line &line, const QRect &area, const InlineImage &image)
+{
+    const int w = image.room.width();
+    const int h = image.room.height();
+    if (!m_drawing) {
+        line.lx += w;
+        line.extra = std::max(line.extra, h);
+        line.hasContent = true;
+        return;
+    }
+    int top = line.top;
+    switch (m_style.m_vAlign) {
+    case StyleRecord::AlignTop:
+        break;
+    case StyleRecord::AlignMiddle:
+        top += (line.height - h) / 2;
+        break;
+    case StyleRecord::AlignBottom:
+        top += line.height - h;
+        break;
+    default:
+        // Bottom on the base line, but never above the line it raised.
+        top = std::max(line.top, line.top + line.baseline - h);
+        break;
+    }
+    const int x = area.left() + line.offset + line.lx + line.shift;
+    const bool hover = m_style.m_linkId >= 0 && m_style.m_linkId == m_hoverId;
+    const int style = hover ? image.hotStyle : image.style;
+    const bool shadow = (hover ? image.hotShadow : image.shadow) && (m_shadowX || m_shadowY);
+    CDrawEffects::Shadow cast;
+    cast.offsetX = m_shadowX;
+    cast.offsetY = m_shadowY;
+    cast.darkness = m_shadowDarkness;
+    cast.gradient = m_shadowGradient;
+    cast.blurX = m_shadowBlurX;
+    cast.blurY = m_shadowBlurY;
+    CDrawEffects::DrawBitmapEffect(*m_painter,
+                                   x,
+                                   top,
+                                   image.size.width(),
+                                   image.size.height(),
+                                   image.image,
+                                   style,
+                                   shadow ? &cast : nullptr);
+    AddLinkArea(QRect(x, top, w, h));
+    line.lx += w;
+    line.hasContent = true;
+}
+
+QString CMarkupRenderer::StringTag(const QString &attributes)
+{
+    const auto attrs = CMarkupParser::ParseAttributes(attributes);
+    bool hasIdres = false;
+    const QString idres = CMarkupParser::Attribute(attrs, QStringLiteral("idres"), &hasIdres);
+    const int id = CrtAtoI(hasIdres ? idres
+                                    : CMarkupParser::Attribute(attrs, QStringLiteral("iddll")));
+    return id ? Resources().String(id) : QString();
+}
+
+QString CMarkupRenderer::GetStringResourceLine(int id, int n)
+{
+    if (id == 0 || n < 0)
+        return QString();
+    const QStringList lines = Resources().String(id).split(u'\n');
+    return n < lines.size() ? lines[n] : QString();
+}
+
+void CMarkupRenderer::AddLinkArea(const QRect &rect)
+{
+    if (m_drawing && m_style.m_linkKind && m_style.m_linkId >= 0)
+        m_links.push_back({rect, m_style.m_linkKind, m_style.m_linkId, m_style.m_linkTarget});
+}
+
+int CMarkupRenderer::HitTest(const QPoint &point) const
+{
+    for (size_t i = 0; i < m_links.size(); ++i) {
+        const QRect &r = m_links[i].rect;
+        if (point.x() >= r.left() && point.x() <= r.left() + r.width() && point.y() >= r.top()
+            && point.y() <= r.top() + r.height())
+            return int(i);
+    }
+    return -1;
+}
+
+bool CMarkupRenderer::SetCursor(const QPoint &point)
+{
+    const int index = HitTest(point);
+    const int id = index < 0 ? NoHover : m_links[size_t(index)].id;
+    if (id != m_hoverId) {
+        m_hoverId = id;
+        if (m_redrawWindow)
+            SendMessage(m_redrawWindow,
+                        m_redrawMessage,
+                        static_cast<WPARAM>(static_cast<intptr_t>(id)),
+                        m_redrawParam);
+    }
+    return index >= 0 && !m_links[size_t(index)].text.isEmpty() && m_handCursor;
+}
+
+bool CMarkupRenderer::Click(const QPoint &point)
+{
+    const int index = HitTest(point);
+    if (index < 0)
+        return false;
+    // A copy: the send may lay the text out again.
+    const LinkArea link = m_links[size_t(index)];
+    if (link.text.isEmpty())
+        return false;
+    if (link.kind == 1)
+        return GotoUrl(link.text);
+    if (!m_linkWindow)
+        return false;
+    SendMessage(m_linkWindow, m_linkMessage, reinterpret_cast<WPARAM>(&link.text), m_linkParam);
+    return true;
+}
+
+bool CMarkupRenderer::GotoUrl(const QString &url)
+{
+    if (!m_opener) {
+        m_ownOpener = std::make_unique<CDesktopUrlOpener>();
+        m_opener = m_ownOpener.get();
+    }
+    return m_opener->Open(url) || m_opener->OpenFallback(url);
+}
+
+bool CMarkupRenderer::StepAnimation()
+{
+    bool changed = false;
+    for (Animation &a : m_animations) {
+        if (a.count <= 0 || a.ticksPerFrame <= 0)
+            continue;
+        if (++a.tick < a.ticksPerFrame)
+            continue;
+        a.tick = 0;
+        const int next = a.frame + 1 >= a.count ? 0 : a.frame + 1;
+        changed = changed || next != a.frame;
+        a.frame = next;
+    }
+    return changed;
 }

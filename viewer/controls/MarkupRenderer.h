@@ -6,6 +6,8 @@
 #include "viewer/controls/StyleRecord.h"
 #include "viewer/controls/TableLayout.h"
 
+#include "platform/base/WinTypes.h"
+
 #include <QHash>
 #include <QRect>
 #include <QSize>
@@ -14,7 +16,9 @@
 #include <memory>
 #include <vector>
 
+class IMarkupResources;
 class ITextMeasurer;
+class IUrlOpener;
 class QPainter;
 
 // Turns a short HTML-like text into a measured and drawn block. Every layout runs twice over
@@ -60,6 +64,27 @@ public:
         int left = 0;
     };
 
+    // A drawn piece of a link, for hit tests.
+    struct LinkArea
+    {
+        QRect rect;
+        int kind = 0; // 1 address, 2 message
+        int id = 0;   // links are numbered in text order from 0
+        QString text;
+    };
+    // An animated image list: the frame shown and the ticks spent on it.
+    struct Animation
+    {
+        int frame = 0;
+        int count = 0;
+        int tick = 0;
+        int ticksPerFrame = 0;
+    };
+    // No link under the mouse.
+    static constexpr int NoHover = -2;
+    // Icons loaded by id or file are this size at 100 percent.
+    static constexpr int IconSize = 32;
+
     // Without a measurer the renderer measures with Qt's fonts.
     explicit CMarkupRenderer(ITextMeasurer *measurer = nullptr);
     ~CMarkupRenderer();
@@ -79,6 +104,37 @@ public:
     void SetStyleSheet(const QString &text) { m_styles.SetStyleSheet(text); }
     // Image shadow: offset, darkness (percent, at most 100), gradient flag and blur.
     void SetShadow(int offsetX, int offsetY, int darkness, bool gradient, int blurX, int blurY);
+
+    // Pictures and texts named by id; without one, the program's own (res/ and string table).
+    void SetResources(IMarkupResources *resources);
+    // Without one, the desktop's handler opens address links.
+    void SetUrlOpener(IUrlOpener *opener);
+    // Where a change of the link under the mouse is reported: message with wParam = the new
+    // link id (NoHover for none) and lParam = param. A window of 0 reports nothing.
+    void SetRedrawTarget(HWND window, UINT message, LPARAM param);
+    // Where a message link sends: message with wParam pointing to the link text (a QString,
+    // valid for the length of the send) and lParam = param.
+    void SetMessageLinkTarget(HWND window, UINT message, LPARAM param);
+    // Without a hand cursor, SetCursor never asks for one.
+    void SetHandCursor(bool available) { m_handCursor = available; }
+
+    // Index of the first link area that holds the point (edges included); -1 for none.
+    int HitTest(const QPoint &point) const;
+    // Follows the mouse: reports a change of the link under it; true when the hand cursor is
+    // to be shown.
+    bool SetCursor(const QPoint &point);
+    // Activates the link under the point; true when one was activated.
+    bool Click(const QPoint &point);
+    // Opens the address with the desktop's handler, else with the fallback.
+    bool GotoUrl(const QString &url);
+    // One tick of the animation timer; true when an animated image moved to another frame.
+    bool StepAnimation();
+    // Line n (from 0, lines separated by "\n") of the program's text id; empty if none.
+    QString GetStringResourceLine(int id, int n);
+
+    int HoverId() const { return m_hoverId; }
+    const std::vector<LinkArea> &LinkAreas() const { return m_links; }
+    const std::vector<Animation> &Animations() const { return m_animations; }
 
     CMarkupStyles &Styles() { return m_styles; }
     const QString &PreparedText() const { return m_text; }
@@ -111,6 +167,12 @@ private:
                                         StyleRecord &style,
                                         int available);
     StyleRecord CellBase(const StyleRecord &table) const;
+    struct InlineImage;
+    InlineImage TakeImage(int tag, const QString &attributes);
+    void PlaceImage(Line &line, const QRect &area, const InlineImage &image);
+    QString StringTag(const QString &attributes);
+    void AddLinkArea(const QRect &rect);
+    IMarkupResources &Resources();
     void FillBackground(const StyleRecord &style, const QRect &rect);
     QString Transform(const QString &text) const;
 
@@ -129,6 +191,23 @@ private:
     size_t m_lineIndex = 0;
     std::vector<CTableLayout> m_tables;
     size_t m_tableIndex = 0;
+    std::vector<LinkArea> m_links;
+    std::vector<Animation> m_animations;
+    size_t m_animationIndex = 0;
+    int m_linkCount = 0;
+    int m_hoverId = NoHover;
+
+    IMarkupResources *m_resources = nullptr;
+    std::unique_ptr<IMarkupResources> m_ownResources;
+    IUrlOpener *m_opener = nullptr;
+    std::unique_ptr<IUrlOpener> m_ownOpener;
+    HWND m_redrawWindow = 0;
+    UINT m_redrawMessage = 0;
+    LPARAM m_redrawParam = 0;
+    HWND m_linkWindow = 0;
+    UINT m_linkMessage = 0;
+    LPARAM m_linkParam = 0;
+    bool m_handCursor = true;
 
     bool m_lineBreaks = true;
     int m_tabWidth = 32;

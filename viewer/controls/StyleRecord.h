@@ -38,6 +38,7 @@ struct StyleRecord
     int m_padding = 0;
     int m_linkKind = 0; // 0 none, 1 address, 2 message
     QString m_linkTarget;
+    int m_linkId = -1;
 
     enum BkMode { Transparent = 1, Opaque = 2 };
     enum HAlign { AlignLeft = 0, AlignCenter = 1, AlignRight = 2, AlignJustify = 3 };
