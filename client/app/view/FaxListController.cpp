@@ -231,7 +231,7 @@ void CFaxListController::PrepareRecord(int listId, CFaxRecord *record)
 void CFaxListController::SetRowCells(int listId, int row, CFaxRecord *record, bool progress)
 {
     CReportModel *model = Model(listId);
-    const QStringList cells = FaxRowTexts::Cells(listId, *record, m_locale, progress);
+    const QStringList cells = FaxRowTexts::Cells(listId, *record, m_dateFormat, progress);
     for (int column = 0; column < cells.size(); ++column)
         model->SetItemText(row, column, cells[column]);
     model->SetItemImage(row, 0, record->m_Status);
@@ -244,7 +244,7 @@ void CFaxListController::SetListItem(int listId, CFaxRecord *record)
         return;
     PrepareRecord(listId, record);
     const int row = model->InsertItem(model->GetItemCount(),
-                                      FaxRowTexts::Cells(listId, *record, m_locale, false));
+                                      FaxRowTexts::Cells(listId, *record, m_dateFormat, false));
     model->SetItemData(row, DWORD(record->m_Id));
     model->SetItemImage(row, 0, record->m_Status);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/app/view/FaxFolderStore.h"
+#include "client/app/view/LocalDateFormat.h"
 #include "client/store/FaxList.h"
 #include "common/ReportModel.h"
 
@@ -62,7 +63,7 @@ public:
     CFaxListController &operator=(const CFaxListController &) = delete;
 
     // Dates in the rows follow this locale (the system's by default).
-    void SetLocale(const QLocale &locale) { m_locale = locale; }
+    void SetLocale(const QLocale &locale) { m_dateFormat = CLocalDateFormat(locale); }
 
     // The status icons (index = STATUS) of every list.
     void SetStatusIcons(const QList<QIcon> &icons);
@@ -136,7 +137,7 @@ private:
     QString m_programFolder;
     QString m_userName;
     int m_permission;
-    QLocale m_locale = QLocale::system();
+    CLocalDateFormat m_dateFormat;
 
     FaxList m_faxSend, m_faxRecv, m_faxDelt, m_faxPubRecv, m_faxPubDelt, m_faxFolder;
     CFaxFolderStore m_folders;

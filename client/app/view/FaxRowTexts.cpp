@@ -2,11 +2,10 @@
 
 #include "client/app/view/FaxListIds.h"
 #include "client/app/view/FaxListStrings.h"
+#include "client/app/view/LocalDateFormat.h"
 #include "client/store/FaxRecord.h"
 #include "platform/text/WFormat.h"
 #include "platform/ui/StringTable.h"
-
-#include <QDateTime>
 
 using namespace FaxListIds;
 using namespace FaxListStrings;
@@ -25,27 +24,13 @@ QString PriorityText(int priority)
     return priority == 0 ? QString() : LoadString(IDS_PRIORITY_FIRST + UINT(priority));
 }
 
-QString FormatDateTime(const COleDateTime &when, const QLocale &locale)
-{
-    if (when.GetStatus() != COleDateTime::valid)
-        return QString();
-    const QDate date(when.GetYear(), when.GetMonth(), when.GetDay());
-    const QTime time(when.GetHour(), when.GetMinute(), when.GetSecond());
-    // The long time format is the one with seconds; its time-zone field means nothing for a
-    // local time without a zone.
-    QString timeFormat = locale.timeFormat(QLocale::LongFormat);
-    timeFormat.remove(u't');
-    return locale.toString(date, QLocale::ShortFormat) + u' '
-           + locale.toString(time, timeFormat.trimmed());
-}
-
-QString ShownTime(const CFaxRecord &record, const QLocale &locale)
+QString ShownTime(const CFaxRecord &record, const CLocalDateFormat &format)
 {
     const bool planned
         = record.m_DateTimePlan.GetStatus() == COleDateTime::valid
           && (record.m_DateTime.GetStatus() != COleDateTime::valid
               || record.m_DateTimePlan.SecondsFromZero() > record.m_DateTime.SecondsFromZero());
-    return FormatDateTime(planned ? record.m_DateTimePlan : record.m_DateTime, locale);
+    return format.Format(planned ? record.m_DateTimePlan : record.m_DateTime);
 }
 
 QString ServerText(const CFaxRecord &record)
@@ -85,11 +70,11 @@ QString DialText(const CFaxRecord &record, bool progress)
     return wformat(LoadString(IDS_DIALS), record.m_DialAlready, record.m_DialTotal);
 }
 
-QStringList Cells(int listId, const CFaxRecord &r, const QLocale &locale, bool progress)
+QStringList Cells(int listId, const CFaxRecord &r, const CLocalDateFormat &format, bool progress)
 {
     const QString status = StatusText(r.m_Status);
     const QString pages = QString::number(r.m_PageTotal);
-    const QString time = ShownTime(r, locale);
+    const QString time = ShownTime(r, format);
     const QString server = ServerText(r);
     const QString from = r.m_ContactName.isEmpty() ? r.m_Sender : r.m_ContactName;
     switch (listId) {

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QLocale>
 #include <QString>
 #include <QStringList>
 
 class CFaxRecord;
+class CLocalDateFormat;
 class COleDateTime;
 
 // How a fax record reads in the rows of the fax lists: pure functions over a record, with the
@@ -14,10 +14,8 @@ namespace FaxRowTexts {
 QString StatusText(int status);
 QString PriorityText(int priority);
 
-// A date in the locale's short date and its time with seconds; empty when not valid.
-QString FormatDateTime(const COleDateTime &when, const QLocale &locale);
 // The plan time when it is valid and later than DATE_TIME (a scheduled fax), else DATE_TIME.
-QString ShownTime(const CFaxRecord &record, const QLocale &locale);
+QString ShownTime(const CFaxRecord &record, const CLocalDateFormat &format);
 // "%08X" of the 32-bit SERVER_ID.
 QString ServerText(const CFaxRecord &record);
 
@@ -28,7 +26,10 @@ QString DialText(const CFaxRecord &record, bool progress);
 
 // Every cell of the record's row in the list (status text first); the display name must be
 // set already. Empty for a list that is none of the six.
-QStringList Cells(int listId, const CFaxRecord &record, const QLocale &locale, bool progress);
+QStringList Cells(int listId,
+                  const CFaxRecord &record,
+                  const CLocalDateFormat &format,
+                  bool progress);
 
 // A text as it may stand in a file name: path separators, characters that other file
 // systems refuse and control characters become '_'.
