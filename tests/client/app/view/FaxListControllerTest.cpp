@@ -202,6 +202,33 @@ TEST_F(FaxListControllerTest, RowTextsOfEveryList)
     EXPECT_EQ(Rec(IDC_LIST_SEND, sent)->m_Issue, u"Busy line"_qs);
 }
 
+TEST_F(FaxListControllerTest, StatusAndPriorityTexts)
+{
+    const QStringList status = {"",
+                                "Failed",
+                                "Success",
+                                "Unsubmit",
+                                "Uploading",
+                                "Waiting",
+                                "Sending",
+                                "Stopped",
+                                "Schedule",
+                                "Manual",
+                                "Unverify",
+                                "Unread",
+                                "Read",
+                                "Replied",
+                                "Distributed",
+                                "Printed",
+                                "",
+                                ""};
+    for (int i = 0; i < status.size(); ++i)
+        EXPECT_EQ(FaxRowTexts::StatusText(i == 17 ? -1 : i), status[i]) << i;
+    const QStringList priority = {"", "Low", "Normal", "High", "Critical", "Normal", "Normal"};
+    for (int i = 0; i < priority.size(); ++i)
+        EXPECT_EQ(FaxRowTexts::PriorityText(i == 6 ? -1 : i), priority[i]) << i;
+}
+
 TEST_F(FaxListControllerTest, OutboxRefreshShowsSendProgress)
 {
     FaxRow out;
