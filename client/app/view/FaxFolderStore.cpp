@@ -55,27 +55,39 @@ bool CFaxFolderStore::Open(const QString &path)
     return true;
 }
 
-bool CFaxFolderStore::SetFolder(int faxId, int folderId)
+bool CFaxFolderStore::SetFolders(const QVector<int> &faxIds, int folderId, QVector<int> *filed)
 {
-    if (!m_db || faxId <= 0)
+    filed->clear();
+    if (!m_db || folderId <= 0)
+        return false;
+    if (sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
         return false;
     sqlite3_stmt *st = nullptr;
-    const char *sql = folderId > 0 ? "INSERT OR REPLACE INTO FAX_FOLDER (ID, FOLDER_ID) "
-                                     "SELECT ID, ?2 FROM FAXLIST WHERE ID = ?1"
-                                   : "DELETE FROM FAX_FOLDER WHERE ID = ?1";
-    if (sqlite3_prepare_v2(m_db, sql, -1, &st, nullptr) != SQLITE_OK)
-        return false;
-    sqlite3_bind_int(st, 1, faxId);
-    if (folderId > 0)
+    bool ok = sqlite3_prepare_v2(m_db,
+                                 "INSERT OR REPLACE INTO FAX_FOLDER (ID, FOLDER_ID) "
+                                 "SELECT ID, ?2 FROM FAXLIST WHERE ID = ?1",
+                                 -1,
+                                 &st,
+                                 nullptr)
+              == SQLITE_OK;
+    QVector<int> done;
+    for (int id : faxIds) {
+        if (!ok)
+            break;
+        sqlite3_bind_int(st, 1, id);
         sqlite3_bind_int(st, 2, folderId);
-    const bool done = sqlite3_step(st) == SQLITE_DONE
-                      && (folderId <= 0 || sqlite3_changes(m_db) == 1);
+        ok = sqlite3_step(st) == SQLITE_DONE;
+        if (ok && sqlite3_changes(m_db) == 1)
+            done.append(id);
+        sqlite3_reset(st);
+    }
     sqlite3_finalize(st);
-    if (!done)
+    if (!ok || sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
         return false;
-    if (folderId > 0)
-        m_folders.insert(faxId, folderId);
-    else
-        m_folders.remove(faxId);
+    }
+    for (int id : done)
+        m_folders.insert(id, folderId);
+    *filed = done;
     return true;
 }

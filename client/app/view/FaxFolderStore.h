@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QVector>
 
 struct sqlite3;
 
@@ -27,8 +28,9 @@ public:
 
     // The folder of a FAXLIST row, 0 when it is not filed.
     int FolderOf(int faxId) const { return m_folders.value(faxId, 0); }
-    // Files the row in the folder (0: takes it out of every folder); true when it is on disk.
-    bool SetFolder(int faxId, int folderId);
+    // Files every row in the folder in one transaction: all are on disk, or none is (false).
+    // Rows that no longer exist are left out of *filed.
+    bool SetFolders(const QVector<int> &faxIds, int folderId, QVector<int> *filed);
 
 private:
     sqlite3 *m_db = nullptr;

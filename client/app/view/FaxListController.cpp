@@ -15,6 +15,7 @@
 #include "platform/ui/StringTable.h"
 
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -281,6 +282,23 @@ CFaxRecord *CFaxListController::FindById(int listId, int id) const
     }
     const Slot *slot = FindSlot(listId);
     return slot ? find(*slot->faxList) : nullptr;
+}
+
+QHash<int, CFaxRecord *> CFaxListController::Index(int listId) const
+{
+    QHash<int, CFaxRecord *> index;
+    auto add = [&index](const FaxList &list) {
+        for (int i = 0; i < list.GetCount(); ++i)
+            index.insert(list.GetAt(i)->m_Id, list.GetAt(i));
+    };
+    if (listId == IDC_LIST_FOLDER) {
+        add(m_faxRecv);
+        add(m_faxPubRecv);
+        add(m_faxFolder);
+    } else if (const Slot *slot = FindSlot(listId)) {
+        add(*slot->faxList);
+    }
+    return index;
 }
 
 CFaxRecord *CFaxListController::RecordAt(int listId, int row) const
@@ -564,8 +582,9 @@ CFaxListController::Menu CFaxListController::ContextMenu(int listId, int row)
         QVector<int> rows;
         Model(listId)->GetSelectedItems(&rows, nullptr);
         bool anyRead = false, anyUnread = false;
+        const QHash<int, CFaxRecord *> records = Index(listId);
         for (int r : rows) {
-            if (const CFaxRecord *selected = RecordAt(listId, r)) {
+            if (const CFaxRecord *selected = records.value(int(Model(listId)->GetItemData(r)))) {
                 anyRead |= selected->m_Status == FAX_STATUS_READ;
                 anyUnread |= selected->m_Status == FAX_STATUS_UNREAD;
             }
@@ -690,12 +709,22 @@ int CFaxListController::Drop(int folderId)
         CReportModel *model = Model(m_curList);
         QVector<int> rows;
         model->GetSelectedItems(&rows, nullptr);
-        // From the last row up, so that the rows still to come keep their numbers.
-        for (auto it = rows.crbegin(); it != rows.crend(); ++it) {
-            const CFaxRecord *record = RecordAt(m_curList, *it);
-            if (record && m_folders.SetFolder(record->m_Id, folderId)) {
-                model->DeleteItem(*it);
-                ++filed;
+        const QHash<int, CFaxRecord *> records = Index(m_curList);
+        QVector<int> ids;
+        for (int row : rows) {
+            if (records.contains(int(model->GetItemData(row))))
+                ids.append(int(model->GetItemData(row)));
+        }
+        // One transaction for the whole selection: every fax is filed, or none.
+        QVector<int> done;
+        if (m_folders.SetFolders(ids, folderId, &done)) {
+            const QSet<int> filedIds(done.cbegin(), done.cend());
+            // From the last row up, so that the rows still to come keep their numbers.
+            for (auto it = rows.crbegin(); it != rows.crend(); ++it) {
+                if (filedIds.contains(int(model->GetItemData(*it)))) {
+                    model->DeleteItem(*it);
+                    ++filed;
+                }
             }
         }
         if (CFaxRecord *still = GetSelectedFax())

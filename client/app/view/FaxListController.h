@@ -5,6 +5,7 @@
 #include "client/store/FaxList.h"
 #include "common/ReportModel.h"
 
+#include <QHash>
 #include <QLocale>
 #include <QString>
 
@@ -131,6 +132,8 @@ private:
     void PrepareRecord(int listId, CFaxRecord *record);
     FaxList *OwnerOf(const CFaxRecord *record);
     CFaxRecord *FindById(int listId, int id) const;
+    // The records a list's rows may name, by ID: for work on many selected rows at once.
+    QHash<int, CFaxRecord *> Index(int listId) const;
     bool DbFail(const QString &path);
 
     Services m_s;

@@ -753,6 +753,38 @@ TEST_F(FaxListControllerTest, DropFilesFaxesInAFolderThatSurvivesARestart)
     EXPECT_GE(RowOf(IDC_LIST_FOLDER, mine), 0);
 }
 
+TEST_F(FaxListControllerTest, DroppingManyRowsFilesThemTogether)
+{
+    Add(FaxRow{}, 300);
+    FaxRow other;
+    other.status = 12;
+    const int unselected = Add(other);
+    Open();
+    CReportModel *inbox = C().Model(IDC_LIST_RECV);
+    inbox->SetAllItemStates(RC_ITEM_ALL, RC_ITEM_SELECTED);
+    inbox->SetItemStates(RowOf(IDC_LIST_RECV, unselected), RC_ITEM_UNSELECTED);
+    ASSERT_TRUE(C().BeginDrag(IDC_LIST_RECV));
+    EXPECT_EQ(C().Drop(50), 300);
+    EXPECT_EQ(inbox->GetItemCount(), 1);
+    // Filed unread faxes are still unread: the tray keeps blinking.
+    EXPECT_EQ(ui.trayResets, 0);
+    EXPECT_EQ(C().GetNewFaxCount(), 300);
+
+    // The folder table cannot be written: nothing is filed, every row stays.
+    Open();
+    Exec(u"CREATE TRIGGER NO_FILING BEFORE INSERT ON FAX_FOLDER BEGIN "
+         "SELECT RAISE(ABORT, 'no'); END"_qs);
+    C().OnFolderSelected(50);
+    ASSERT_EQ(C().Model(IDC_LIST_FOLDER)->GetItemCount(), 300);
+    C().Model(IDC_LIST_FOLDER)->SetAllItemStates(RC_ITEM_ALL, RC_ITEM_SELECTED);
+    ASSERT_TRUE(C().BeginDrag(IDC_LIST_FOLDER));
+    EXPECT_EQ(C().Drop(51), 0);
+    EXPECT_EQ(C().Model(IDC_LIST_FOLDER)->GetItemCount(), 300);
+    Open();
+    C().OnFolderSelected(50);
+    EXPECT_EQ(C().Model(IDC_LIST_FOLDER)->GetItemCount(), 300);
+}
+
 TEST_F(FaxListControllerTest, FolderRowsAreTheInboxRecords)
 {
     const int id = Add(FaxRow{});
