@@ -691,8 +691,7 @@ CReportModel::Row CReportModel::NewRow() const
     row.record.textColors.fill(m_defaultText, n);
     row.record.bkColors.fill(m_defaultBk, n);
     row.images.fill(-1, n);
-    for (int i = 0; i < n; ++i)
-        row.texts.append(QString());
+    row.texts.resize(n);
     return row;
 }
 
@@ -794,7 +793,7 @@ int CReportModel::InsertItem(int index, const QStringList &texts)
     for (int i = 0; i < texts.size() && i < GetColumnCount(); ++i)
         row.texts[i] = texts[i];
     beginInsertRows(QModelIndex(), index, index);
-    m_rows.insert(index, row);
+    m_rows.insert(index, std::move(row));
     endInsertRows();
     return index;
 }

@@ -69,8 +69,12 @@ UINT ButtonMessage(Qt::MouseButton button, bool doubleClick)
 } // namespace
 
 CReportCtrl::CReportCtrl(QWidget *parent)
+    : CReportCtrl(parent, nullptr)
+{}
+
+CReportCtrl::CReportCtrl(QWidget *parent, CReportModel *model)
     : QTreeView(parent)
-    , m_model(new CReportModel(this))
+    , m_model(model ? model : new CReportModel(this))
 {
     setItemDelegate(new CheckDelegate(this));
     setHeader(new ReportHeader(m_model, this));

@@ -19,6 +19,8 @@ class CReportCtrl : public QTreeView
 
 public:
     explicit CReportCtrl(QWidget *parent = nullptr);
+    // Over the caller's model, which must outlive the control (a controller's rows).
+    CReportCtrl(QWidget *parent, CReportModel *model);
     ~CReportCtrl() override;
 
     CReportModel *Model() const { return m_model; }

@@ -1,0 +1,740 @@
+#include "client/app/view/FaxListController.h"
+
+#include "client/app/view/FaxListClock.h"
+#include "client/app/view/FaxListCommands.h"
+#include "client/app/view/FaxListIds.h"
+#include "client/app/view/FaxListLauncher.h"
+#include "client/app/view/FaxListServer.h"
+#include "client/app/view/FaxListStrings.h"
+#include "client/app/view/FaxListUi.h"
+#include "client/app/view/FaxRowTexts.h"
+#include "client/app/view/ListenInRecorder.h"
+#include "common/LogFile.h"
+#include "platform/kernel/OwnerOnly.h"
+#include "platform/text/WFormat.h"
+#include "platform/ui/StringTable.h"
+
+#include <QFileInfo>
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace FaxListIds;
+using namespace FaxListStrings;
+
+namespace {
+
+// The outbox's "Failure Issue" column.
+constexpr int kSendIssueColumn = 9;
+
+bool IsInboxList(int listId)
+{
+    return listId == IDC_LIST_RECV || listId == IDC_LIST_PUB_RECV;
+}
+
+bool Stoppable(int status)
+{
+    return status == FAX_STATUS_WAITING || status == FAX_STATUS_SENDING
+           || status == FAX_STATUS_SCHEDULE || status == FAX_STATUS_UNVERIFY;
+}
+
+bool Retryable(int status)
+{
+    return status == FAX_STATUS_FAILED || status == FAX_STATUS_SUCCESS
+           || status == FAX_STATUS_STOPPED;
+}
+
+void Clamp(CFaxRecord *record)
+{
+    record->m_Priority = RowPriority(record->m_Priority);
+    record->m_Status = RowStatus(record->m_Status);
+}
+
+} // namespace
+
+CFaxListController::CFaxListController(const Services &services,
+                                       const QString &programFolder,
+                                       const QString &userName,
+                                       int permission)
+    : m_s(services)
+    , m_programFolder(programFolder)
+    , m_userName(userName)
+    , m_permission(permission)
+    , m_curList(IDC_LIST_RECV)
+{
+    const std::pair<int, FaxList *> lists[] = {
+        {IDC_LIST_SEND, &m_faxSend},
+        {IDC_LIST_RECV, &m_faxRecv},
+        {IDC_LIST_DELT, &m_faxDelt},
+        {IDC_LIST_PUB_RECV, &m_faxPubRecv},
+        {IDC_LIST_PUB_DELT, &m_faxPubDelt},
+        {IDC_LIST_FOLDER, &m_faxFolder},
+    };
+    for (const auto &[id, list] : lists)
+        m_slots.push_back(Slot{id, list, std::make_unique<CReportModel>()});
+}
+
+CFaxListController::~CFaxListController() = default;
+
+const CFaxListController::Slot *CFaxListController::FindSlot(int listId) const
+{
+    for (const Slot &slot : m_slots) {
+        if (slot.listId == listId)
+            return &slot;
+    }
+    return nullptr;
+}
+
+CReportModel *CFaxListController::Model(int listId) const
+{
+    const Slot *slot = FindSlot(listId);
+    return slot ? slot->model.get() : nullptr;
+}
+
+FaxList *CFaxListController::GetFaxList(int listId)
+{
+    const Slot *slot = FindSlot(listId);
+    return slot ? slot->faxList : nullptr;
+}
+
+void CFaxListController::SetStatusIcons(const QList<QIcon> &icons)
+{
+    for (const Slot &slot : m_slots)
+        slot.model->SetImageList(icons);
+}
+
+// ---- database and initial update ----
+
+bool CFaxListController::DbFail(const QString &path)
+{
+    WriteLog(nullptr, u"\nDB connect to %s\r\n", path);
+    m_s.ui->HideSplash();
+    m_s.ui->ErrorBox(LoadString(IDS_DATABASE_ERROR), LoadString(IDS_CAPTION));
+    // A client without its database cannot work; its end is a failure, not a success.
+    m_s.ui->Exit(1);
+    return false;
+}
+
+bool CFaxListController::OpenDatabase()
+{
+    m_s.ui->ShowSplash(LoadString(IDS_INIT_DATABASE));
+    const QString path = m_programFolder + u"Fax.fdb"_qs;
+    bool copyFailed = false;
+    if (!QFileInfo::exists(path))
+        copyFailed = !CopyToOwnerOnlyFile(m_programFolder + u"Templates/Fax.fdb"_qs, path);
+
+    if (!m_faxSend.Connect(path))
+        return DbFail(path);
+    m_faxSend.GetSendList(m_userName);
+    if (!m_faxRecv.Connect(path))
+        return DbFail(path);
+    m_faxRecv.GetRecvList(m_userName);
+    if (!m_faxDelt.Connect(path))
+        return DbFail(path);
+    m_faxDelt.GetDeletedList(m_userName);
+    if (!m_faxFolder.Connect(path))
+        return DbFail(path);
+    if (IsDistributor()) {
+        // The shared box's lists are a bonus: when they cannot be read they stay empty.
+        if (m_faxPubRecv.Connect(path))
+            m_faxPubRecv.GetRecvList(u"public"_qs);
+        if (m_faxPubDelt.Connect(path))
+            m_faxPubDelt.GetDeletedList(u"public"_qs);
+    }
+    if (copyFailed) {
+        m_s.ui->HideSplash();
+        m_s.ui->Exit(1);
+        return false;
+    }
+    if (!m_folders.Open(path))
+        WriteLog(nullptr, u"Fax folders of %s not readable\r\n", path);
+    return true;
+}
+
+void CFaxListController::Fill(int listId, bool progress, UINT progressText)
+{
+    const Slot *slot = FindSlot(listId);
+    FaxList *list = slot->faxList;
+    const int count = list->GetCount();
+    const QString kind = u"[ "_qs + FaxList::GetConnectionKind() + u" ]  "_qs;
+    const QString format = LoadString(progressText);
+    const bool hideFiled = IsInboxList(listId);
+    int shown = 0;
+    for (int n = 1; n <= count; ++n) {
+        CFaxRecord *record = list->GetAt(n - 1);
+        // A fax filed in a user folder shows there, not in its inbox.
+        if (!hideFiled || m_folders.FolderOf(record->m_Id) == 0)
+            SetListItem(listId, record);
+        if (!progress)
+            continue;
+        const int percent = int(std::floor(n * 100.0 / count));
+        if (percent != shown) {
+            shown = percent;
+            m_s.ui->ShowSplash(kind + wformat(format, percent));
+        }
+    }
+}
+
+void CFaxListController::InitialUpdate()
+{
+    struct Step
+    {
+        int listId;
+        UINT header;
+        UINT progress; // 0: starts empty
+    };
+    const Step steps[] = {
+        {IDC_LIST_RECV, IDS_HEADER_RECV, IDS_INIT_MY_INBOX},
+        {IDC_LIST_SEND, IDS_HEADER_SEND, IDS_INIT_MY_OUTBOX},
+        {IDC_LIST_DELT, IDS_HEADER_DELT, IDS_INIT_MY_RECYCLE},
+        {IDC_LIST_FOLDER, IDS_HEADER_FOLDER, 0},
+        {IDC_LIST_PUB_RECV, IDS_HEADER_PUB_RECV, IDS_INIT_PUB_INBOX},
+        {IDC_LIST_PUB_DELT, IDS_HEADER_PUB_DELT, IDS_INIT_PUB_RECYCLE},
+    };
+    for (const Step &step : steps) {
+        if ((step.listId == IDC_LIST_PUB_RECV || step.listId == IDC_LIST_PUB_DELT)
+            && !IsDistributor())
+            continue;
+        CReportModel *model = Model(step.listId);
+        model->SetColumnHeader(LoadString(step.header));
+        if (step.progress)
+            Fill(step.listId, true, step.progress);
+        model->SetHeaderImage(0, 1, TRUE);
+    }
+    m_s.ui->ShowSplash(LoadString(IDS_UPDATING_STATUS));
+    m_s.clock->SetTimer(TIMER_STATUS_POLL, STATUS_POLL_FIRST_MS);
+    m_s.ui->HideSplash();
+    ShowCurrentList();
+}
+
+// ---- rows ----
+
+void CFaxListController::PrepareRecord(int listId, CFaxRecord *record)
+{
+    Clamp(record);
+    switch (listId) {
+    case IDC_LIST_RECV:
+    case IDC_LIST_PUB_RECV:
+    case IDC_LIST_PUB_DELT:
+    case IDC_LIST_FOLDER:
+        record->m_ContactName = m_s.ui->FindContactNameByNumber(record->m_Cid);
+        break;
+    case IDC_LIST_SEND:
+        record->m_ContactName = m_s.ui->FindContactNameByNumber(record->m_Phone);
+        record->m_Issue = m_s.ui->FailReasonText(record->m_Issue);
+        break;
+    default:
+        break;
+    }
+}
+
+void CFaxListController::SetRowCells(int listId, int row, CFaxRecord *record, bool progress)
+{
+    CReportModel *model = Model(listId);
+    const QStringList cells = FaxRowTexts::Cells(listId, *record, m_dateFormat, progress);
+    for (int column = 0; column < cells.size(); ++column)
+        model->SetItemText(row, column, cells[column]);
+    model->SetItemImage(row, 0, record->m_Status);
+}
+
+void CFaxListController::SetListItem(int listId, CFaxRecord *record)
+{
+    CReportModel *model = Model(listId);
+    if (!model || !record)
+        return;
+    PrepareRecord(listId, record);
+    const int row = model->InsertItem(model->GetItemCount(),
+                                      FaxRowTexts::Cells(listId, *record, m_dateFormat, false));
+    model->SetItemData(row, DWORD(record->m_Id));
+    model->SetItemImage(row, 0, record->m_Status);
+}
+
+int CFaxListController::FindRow(int listId, const CFaxRecord *record) const
+{
+    const CReportModel *model = Model(listId);
+    if (!model || !record || record->m_Id == 0)
+        return -1;
+    for (int row = 0; row < model->GetItemCount(); ++row) {
+        if (model->GetItemData(row) == DWORD(record->m_Id) && RecordAt(listId, row) == record)
+            return row;
+    }
+    return -1;
+}
+
+CFaxRecord *CFaxListController::FindById(int listId, int id) const
+{
+    if (id == 0)
+        return nullptr;
+    auto find = [id](const FaxList &list) -> CFaxRecord * {
+        for (int i = 0; i < list.GetCount(); ++i) {
+            if (list.GetAt(i)->m_Id == id)
+                return list.GetAt(i);
+        }
+        return nullptr;
+    };
+    if (listId == IDC_LIST_FOLDER) {
+        for (const FaxList *list : {&m_faxRecv, &m_faxPubRecv, &m_faxFolder}) {
+            if (CFaxRecord *r = find(*list))
+                return r;
+        }
+        return nullptr;
+    }
+    const Slot *slot = FindSlot(listId);
+    return slot ? find(*slot->faxList) : nullptr;
+}
+
+QHash<int, CFaxRecord *> CFaxListController::Index(int listId) const
+{
+    QHash<int, CFaxRecord *> index;
+    auto add = [&index](const FaxList &list) {
+        for (int i = 0; i < list.GetCount(); ++i)
+            index.insert(list.GetAt(i)->m_Id, list.GetAt(i));
+    };
+    if (listId == IDC_LIST_FOLDER) {
+        add(m_faxRecv);
+        add(m_faxPubRecv);
+        add(m_faxFolder);
+    } else if (const Slot *slot = FindSlot(listId)) {
+        add(*slot->faxList);
+    }
+    return index;
+}
+
+CFaxRecord *CFaxListController::RecordAt(int listId, int row) const
+{
+    const CReportModel *model = Model(listId);
+    if (!model || !model->IsValidIndex(row))
+        return nullptr;
+    return FindById(listId, int(model->GetItemData(row)));
+}
+
+FaxList *CFaxListController::OwnerOf(const CFaxRecord *record)
+{
+    for (const Slot &slot : m_slots) {
+        for (int i = 0; i < slot.faxList->GetCount(); ++i) {
+            if (slot.faxList->GetAt(i) == record)
+                return slot.faxList;
+        }
+    }
+    return nullptr;
+}
+
+void CFaxListController::RemoveRow(int listId, const CFaxRecord *record)
+{
+    const int row = FindRow(listId, record);
+    if (row >= 0)
+        Model(listId)->DeleteItem(row);
+}
+
+void CFaxListController::FillList(int listId, CFaxRecord *record, bool statusReply)
+{
+    if (!record || !Model(listId))
+        return;
+    Clamp(record);
+    const int row = FindRow(listId, record);
+    if (listId != IDC_LIST_SEND) {
+        if (row >= 0) {
+            PrepareRecord(listId, record);
+            SetRowCells(listId, row, record, false);
+        }
+        return;
+    }
+
+    record->m_Issue = m_s.ui->FailReasonText(record->m_Issue);
+    IListenInRecorder *listenIn = m_s.listenIn;
+    if (listenIn) {
+        if (record->m_Status == FAX_STATUS_SENDING && !listenIn->IsWindowOpen()
+            && listenIn->IsOnSending()) {
+            listenIn->StartRecording(record->m_TaskId, m_s.server->ServerAddress(), u"temp.wav"_qs);
+        } else if (record->m_Status != FAX_STATUS_SENDING && listenIn->IsWindowOpen()
+                   && !listenIn->IsManual() && record->m_TaskId == listenIn->RecordedTaskId()) {
+            listenIn->FinishRecording(FaxRowTexts::RecordingFileName(*record, m_s.clock->Now()));
+        }
+    }
+
+    if (record->m_Status == FAX_STATUS_WAITING
+        && record->m_DateTimePlan.GetStatus() == COleDateTime::valid
+        && record->m_DateTimePlan.SecondsFromZero() > m_s.clock->Now().SecondsFromZero()
+        && record->m_DialAlready <= 0)
+        record->m_Status = FAX_STATUS_SCHEDULE;
+
+    CReportModel *model = Model(listId);
+    const QString before = row >= 0 ? model->GetItemText(row, kSendIssueColumn) : QString();
+    if (row >= 0) {
+        record->m_ContactName = m_s.ui->FindContactNameByNumber(record->m_Phone);
+        SetRowCells(listId, row, record, true);
+    }
+    if (!record->m_Issue.isEmpty() && record->m_Issue != before && !statusReply
+        && (record->m_Status == FAX_STATUS_WAITING || record->m_Status == FAX_STATUS_FAILED))
+        m_s.ui->Toast(wformat(LoadString(IDS_SEND_FAILED), record->m_Issue), 3, 500, 10000, 500, 1);
+}
+
+CFaxRecord *CFaxListController::GetSelectedFax(int *row) const
+{
+    const CReportModel *model = Model(m_curList);
+    const int first = model ? model->GetNextItemByState(RC_ITEM_SELECTED) : -1;
+    CFaxRecord *record = first >= 0 ? RecordAt(m_curList, first) : nullptr;
+    if (row)
+        *row = record ? first : -1;
+    return record;
+}
+
+int CFaxListController::GetMyNewFaxCount() const
+{
+    int count = 0;
+    for (int i = 0; i < m_faxRecv.GetCount(); ++i)
+        count += m_faxRecv.GetAt(i)->m_Status == FAX_STATUS_UNREAD;
+    return count;
+}
+
+int CFaxListController::GetNewFaxCount() const
+{
+    int count = GetMyNewFaxCount();
+    for (int i = 0; i < m_faxPubRecv.GetCount(); ++i)
+        count += m_faxPubRecv.GetAt(i)->m_Status == FAX_STATUS_UNREAD;
+    return count;
+}
+
+int CFaxListController::FindTaskIdByFile(const CFaxRecord &record, uint32_t serverId) const
+{
+    for (int i = 0; i < m_faxSend.GetCount(); ++i) {
+        const CFaxRecord *r = m_faxSend.GetAt(i);
+        if (r->m_FileName == record.m_FileName && r->m_TaskId > 0
+            && ServerIdWord(r->m_ServerId) == serverId)
+            return r->m_TaskId;
+    }
+    return 0;
+}
+
+// ---- folders ----
+
+void CFaxListController::ShowCurrentList()
+{
+    m_s.ui->ShowList(m_curList);
+    UpdateStatusBar();
+}
+
+void CFaxListController::OnCommand(UINT id)
+{
+    struct Switch
+    {
+        UINT command;
+        int listId;
+        int folderId;
+    };
+    static constexpr Switch switches[] = {
+        {ID_MY_INBOX, IDC_LIST_RECV, FOLDER_MY_INBOX},
+        {ID_MY_OUTBOX, IDC_LIST_SEND, FOLDER_MY_OUTBOX},
+        {ID_MY_RECYCLE, IDC_LIST_DELT, FOLDER_MY_RECYCLE},
+        {ID_PUB_INBOX, IDC_LIST_PUB_RECV, FOLDER_PUB_INBOX},
+        {ID_PUB_RECYCLE, IDC_LIST_PUB_DELT, FOLDER_PUB_RECYCLE},
+    };
+    for (const Switch &s : switches) {
+        if (s.command != id)
+            continue;
+        if (id != ID_MY_INBOX)
+            m_s.clock->KillTimer(TIMER_MARK_READ);
+        m_s.launcher->EmptyDocument();
+        m_strOpenFile.clear();
+        m_s.ui->SelectFolderById(s.folderId);
+        m_curList = s.listId;
+        ShowCurrentList();
+        return;
+    }
+    if (m_s.commands)
+        m_s.commands->OnCommand(id);
+}
+
+void CFaxListController::OnFolderSelected(int folderId)
+{
+    m_s.clock->KillTimer(TIMER_MARK_READ);
+    m_s.launcher->EmptyDocument();
+    m_strOpenFile.clear();
+    CReportModel *model = Model(IDC_LIST_FOLDER);
+    model->DeleteAllItems();
+    m_faxFolder.RemoveAll();
+    m_shownFolder = folderId;
+
+    auto addFiled = [&](const FaxList &list) {
+        for (int i = 0; i < list.GetCount(); ++i) {
+            if (m_folders.FolderOf(list.GetAt(i)->m_Id) == folderId)
+                SetListItem(IDC_LIST_FOLDER, list.GetAt(i));
+        }
+    };
+    addFiled(m_faxRecv);
+    if (IsDistributor()) {
+        addFiled(m_faxPubRecv);
+    } else {
+        // Without the distributor right the shared box's list is not loaded: the folder reads
+        // its faxes itself. They live nowhere else, so these are the only copies.
+        m_faxFolder.GetRecvList(u"public"_qs);
+        for (int i = m_faxFolder.GetCount() - 1; i >= 0; --i) {
+            CFaxRecord *r = m_faxFolder.GetAt(i);
+            if (m_folders.FolderOf(r->m_Id) != folderId && m_faxFolder.Remove(r))
+                delete r;
+        }
+        addFiled(m_faxFolder);
+    }
+    m_curList = IDC_LIST_FOLDER;
+    ShowCurrentList();
+}
+
+// ---- mouse, menus, enabling ----
+
+void CFaxListController::OnClick(int listId, int row)
+{
+    if (listId == IDC_LIST_IMAGE || listId != m_curList)
+        return;
+    const bool unreadTimer = IsInboxList(listId) || listId == IDC_LIST_FOLDER;
+    if (unreadTimer)
+        m_s.clock->KillTimer(TIMER_MARK_READ);
+    CFaxRecord *record = row >= 0 ? GetSelectedFax() : nullptr;
+    if (!record)
+        return;
+    m_s.launcher->OpenFaxInFrame(record);
+    if (unreadTimer && record->m_Status == FAX_STATUS_UNREAD)
+        m_s.clock->SetTimer(TIMER_MARK_READ, MARK_READ_DELAY_MS);
+}
+
+void CFaxListController::OnItemChanged(int listId, int row, bool selected)
+{
+    if (listId != m_curList)
+        return;
+    const CReportModel *model = Model(listId);
+    if (selected && row >= 0 && model && model->GetItemCountByState(RC_ITEM_SELECTED) == 1) {
+        CFaxRecord *record = GetSelectedFax();
+        if (IsInboxList(listId)) {
+            m_s.clock->KillTimer(TIMER_MARK_READ);
+            if (record && record->m_Status == FAX_STATUS_UNREAD)
+                m_s.clock->SetTimer(TIMER_MARK_READ, MARK_READ_DELAY_MS);
+        }
+        if (record)
+            m_s.launcher->OpenFaxInFrame(record);
+    }
+    UpdateStatusBar();
+}
+
+void CFaxListController::UpdateStatusBar()
+{
+    const CReportModel *model = Model(m_curList);
+    const int count = model ? model->GetItemCountByState(RC_ITEM_SELECTED) : 0;
+    m_s.ui->SetStatusText(count > 0 ? wformat(LoadString(IDS_ITEMS_SELECTED), count) : QString());
+}
+
+CFaxListController::Menu CFaxListController::ContextMenu(int listId, int row)
+{
+    Menu menu;
+    if (listId != m_curList || row < 0)
+        return menu;
+    CFaxRecord *record = GetSelectedFax();
+    if (!record)
+        return menu;
+    m_s.launcher->OpenFaxInFrame(record);
+
+    auto entries = [](std::initializer_list<UINT> ids) {
+        std::vector<MenuEntry> out;
+        for (UINT id : ids)
+            out.push_back({id, true});
+        return out;
+    };
+    switch (listId) {
+    case IDC_LIST_SEND:
+        menu.resource = IDR_MENU_SEND;
+        menu.entries = entries({ID_STOP_SENDING,
+                                ID_SUBMIT,
+                                ID_DISTRIBUTE,
+                                ID_FORWARD,
+                                ID_RETRY,
+                                ID_DELETE,
+                                ID_ADD_REMARKS,
+                                ID_FORWARD_EMAIL,
+                                ID_OCR,
+                                ID_SAVE_TO_SHARE,
+                                ID_SAVE_TO_CONTACTS,
+                                ID_TRANSMISSION_REPORT});
+        for (MenuEntry &e : menu.entries) {
+            if (e.id == ID_SUBMIT)
+                e.enabled = record->m_Status == FAX_STATUS_UNSUBMIT;
+            else if (e.id == ID_STOP_SENDING)
+                e.enabled = Stoppable(record->m_Status);
+            else if (e.id == ID_RETRY)
+                e.enabled = Retryable(record->m_Status);
+        }
+        break;
+    case IDC_LIST_RECV:
+    case IDC_LIST_PUB_RECV:
+    case IDC_LIST_FOLDER: {
+        menu.resource = listId == IDC_LIST_PUB_RECV ? IDR_MENU_PUB_RECV : IDR_MENU_RECV;
+        menu.entries = entries({ID_REPLY,
+                                ID_FORWARD,
+                                ID_DELETE,
+                                ID_DISTRIBUTE,
+                                ID_ADD_REMARKS,
+                                ID_MARK_READ,
+                                ID_MARK_UNREAD,
+                                ID_FORWARD_EMAIL,
+                                ID_OCR,
+                                ID_SAVE_TO_SHARE,
+                                ID_SAVE_TO_CONTACTS});
+        if (!IsInboxList(listId))
+            break; // the folder list keeps every entry
+        QVector<int> rows;
+        Model(listId)->GetSelectedItems(&rows, nullptr);
+        bool anyRead = false, anyUnread = false;
+        const QHash<int, CFaxRecord *> records = Index(listId);
+        for (int r : rows) {
+            if (const CFaxRecord *selected = records.value(int(Model(listId)->GetItemData(r)))) {
+                anyRead |= selected->m_Status == FAX_STATUS_READ;
+                anyUnread |= selected->m_Status == FAX_STATUS_UNREAD;
+            }
+        }
+        std::erase_if(menu.entries, [&](const MenuEntry &e) {
+            return (e.id == ID_MARK_UNREAD && !anyRead) || (e.id == ID_MARK_READ && !anyUnread)
+                   || (e.id == ID_ADD_REMARKS && rows.size() > 1);
+        });
+        break;
+    }
+    case IDC_LIST_DELT:
+    case IDC_LIST_PUB_DELT:
+        menu.resource = IDR_MENU_DELT;
+        menu.entries = entries({ID_DELETE, ID_UNDELETE, ID_SAVE_TO_SHARE});
+        break;
+    default:
+        break;
+    }
+    return menu;
+}
+
+bool CFaxListController::IsEnabled(UINT id) const
+{
+    const CFaxRecord *record = GetSelectedFax();
+    const bool selected = record != nullptr;
+    const int status = record ? record->m_Status : 0;
+    switch (id) {
+    case ID_FILE_SAVE_AS:
+        return m_s.launcher->DocumentPageCount() > 0 && selected;
+    case ID_DELETE:
+        return selected && status != FAX_STATUS_SENDING;
+    case ID_STOP_SENDING:
+        return selected && Stoppable(status);
+    case ID_FORWARD:
+        return selected && (m_curList == IDC_LIST_SEND || IsInboxList(m_curList));
+    case ID_REPLY:
+        return selected && IsInboxList(m_curList);
+    case ID_UNDELETE:
+        return selected && (m_curList == IDC_LIST_DELT || m_curList == IDC_LIST_PUB_DELT);
+    case ID_SUBMIT:
+        return selected && status == FAX_STATUS_UNSUBMIT;
+    case ID_DISTRIBUTE:
+    case ID_EDIT:
+    case ID_PAUSE:
+    case ID_FILE_PRINT:
+    case ID_FILE_PRINT_PREVIEW:
+    case ID_SAVE_TO_CONTACTS:
+        return selected;
+    default:
+        return true;
+    }
+}
+
+bool CFaxListController::IsChecked(UINT id) const
+{
+    if (!m_s.listenIn)
+        return false;
+    if (id == ID_START_LISTEN_IN)
+        return m_s.listenIn->IsManual();
+    if (id == ID_LISTEN_ON_SENDING)
+        return m_s.listenIn->IsOnSending();
+    return false;
+}
+
+void CFaxListController::OnTimer(UINT id)
+{
+    if (id == TIMER_STATUS_POLL) {
+        m_s.server->OnStatusPoll();
+        return;
+    }
+    if (id != TIMER_MARK_READ)
+        return;
+    m_s.clock->KillTimer(TIMER_MARK_READ);
+    if (!IsInboxList(m_curList) && m_curList != IDC_LIST_FOLDER)
+        return;
+    CFaxRecord *record = GetSelectedFax();
+    if (!record || record->m_Status != FAX_STATUS_UNREAD)
+        return;
+    record->m_Status = FAX_STATUS_READ;
+    FillList(m_curList, record, false);
+    if (FaxList *owner = OwnerOf(record))
+        owner->UpdateFax(record);
+    if (GetNewFaxCount() < 1)
+        m_s.ui->ResetTrayIcon();
+    m_s.server->ReportFaxState(*record, u"read"_qs);
+}
+
+// ---- dragging ----
+
+bool CFaxListController::BeginDrag(int listId)
+{
+    if (listId != m_curList || (!IsInboxList(listId) && listId != IDC_LIST_FOLDER))
+        return false;
+    m_dragging = true;
+    m_s.ui->BeginFolderDrag();
+    return true;
+}
+
+bool CFaxListController::CanDropOn(int folderId) const
+{
+    // Onto the folder shown the rows would leave the folder they lie in.
+    return m_dragging && folderId >= FOLDER_USER_FIRST
+           && !(m_curList == IDC_LIST_FOLDER && folderId == m_shownFolder);
+}
+
+void CFaxListController::CancelDrag()
+{
+    if (!m_dragging)
+        return;
+    m_dragging = false;
+    m_s.ui->EndFolderDrag();
+}
+
+int CFaxListController::Drop(int folderId)
+{
+    if (!m_dragging)
+        return 0;
+    const bool accepted = CanDropOn(folderId);
+    m_dragging = false;
+    int filed = 0;
+    if (accepted) {
+        CReportModel *model = Model(m_curList);
+        QVector<int> rows;
+        model->GetSelectedItems(&rows, nullptr);
+        const QHash<int, CFaxRecord *> records = Index(m_curList);
+        QVector<int> ids;
+        for (int row : rows) {
+            if (records.contains(int(model->GetItemData(row))))
+                ids.append(int(model->GetItemData(row)));
+        }
+        // One transaction for the whole selection: every fax is filed, or none.
+        QVector<int> done;
+        if (m_folders.SetFolders(ids, folderId, &done)) {
+            const QSet<int> filedIds(done.cbegin(), done.cend());
+            // From the last row up, so that the rows still to come keep their numbers.
+            for (auto it = rows.crbegin(); it != rows.crend(); ++it) {
+                if (filedIds.contains(int(model->GetItemData(*it)))) {
+                    model->DeleteItem(*it);
+                    ++filed;
+                }
+            }
+        }
+        if (CFaxRecord *still = GetSelectedFax())
+            m_s.launcher->OpenFaxInFrame(still);
+        else
+            m_s.launcher->EmptyDocument();
+        if (GetNewFaxCount() < 1)
+            m_s.ui->ResetTrayIcon();
+        UpdateStatusBar();
+    }
+    m_s.ui->EndFolderDrag();
+    return filed;
+}

@@ -1,0 +1,152 @@
+#pragma once
+
+#include "client/app/view/FaxFolderStore.h"
+#include "client/app/view/LocalDateFormat.h"
+#include "client/store/FaxList.h"
+#include "common/ReportModel.h"
+
+#include <QHash>
+#include <QLocale>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class IFaxListClock;
+class IFaxListCommands;
+class IFaxListLauncher;
+class IFaxListServer;
+class IFaxListUi;
+class IListenInRecorder;
+
+// The fax lists of the client's window without their widgets: the six lists of the account
+// and the shared box (My Outbox, My Inbox, My Recycle Bin, Public Inbox, Public Recycle Bin,
+// one user folder) with a row model each, the list shown, folder switching, the rows of the
+// records and their refresh, the context menus and command enabling, the mark-read timer and
+// the filing of faxes in user folders. The view forwards clicks, selection changes, keys,
+// drags and timers; everything outside the lists is reached through the interfaces.
+//
+// Every FaxList owns its records. A row keeps only the ID of its record's FAXLIST row and
+// finds the record in its list when needed, so a record that leaves its list leaves no
+// dangling row data. The user folder shows the records of the two inboxes that are filed in
+// it (not copies of them), so a change made in the folder is the change of the inbox record.
+class CFaxListController
+{
+public:
+    struct Services
+    {
+        IFaxListUi *ui = nullptr;
+        IFaxListServer *server = nullptr;
+        IFaxListLauncher *launcher = nullptr;
+        IFaxListCommands *commands = nullptr;
+        IFaxListClock *clock = nullptr;
+        IListenInRecorder *listenIn = nullptr;
+    };
+
+    // One entry of a context menu and whether it is offered enabled.
+    struct MenuEntry
+    {
+        UINT id = 0;
+        bool enabled = true;
+    };
+    struct Menu
+    {
+        UINT resource = 0; // 0: no menu
+        std::vector<MenuEntry> entries;
+    };
+
+    CFaxListController(const Services &services,
+                       const QString &programFolder,
+                       const QString &userName,
+                       int permission);
+    ~CFaxListController();
+    CFaxListController(const CFaxListController &) = delete;
+    CFaxListController &operator=(const CFaxListController &) = delete;
+
+    // Dates in the rows follow this locale (the system's by default).
+    void SetLocale(const QLocale &locale) { m_dateFormat = CLocalDateFormat(locale); }
+
+    // The status icons (index = STATUS) of every list.
+    void SetStatusIcons(const QList<QIcon> &icons);
+
+    // Opens "Fax.fdb" of the program folder (copied from the templates when missing) and
+    // loads the lists. On failure the user is told, the exit is asked for with a nonzero code
+    // and false comes back.
+    bool OpenDatabase();
+    // Columns, rows with progress on the splash, the first status poll; shows the inbox.
+    void InitialUpdate();
+
+    bool IsDistributor() const { return (m_permission & 2) != 0; }
+    CReportModel *Model(int listId) const;
+    FaxList *GetFaxList(int listId);
+    int CurrentListId() const { return m_curList; }
+    // The user folder shown by the folder list (0 before the first).
+    int ShownFolderId() const { return m_shownFolder; }
+    int FolderOf(const CFaxRecord &record) const { return m_folders.FolderOf(record.m_Id); }
+    QString &OpenFile() { return m_strOpenFile; }
+
+    // Commands: folder switches are handled here, everything else goes to the commands.
+    void OnCommand(UINT id);
+    void OnFolderSelected(int folderId);
+    void ShowCurrentList();
+
+    // Rows.
+    void SetListItem(int listId, CFaxRecord *record);
+    void FillList(int listId, CFaxRecord *record, bool statusReply);
+    void RemoveRow(int listId, const CFaxRecord *record);
+    int FindRow(int listId, const CFaxRecord *record) const;
+    CFaxRecord *RecordAt(int listId, int row) const;
+    CFaxRecord *GetSelectedFax(int *row = nullptr) const;
+    int GetNewFaxCount() const;
+    int GetMyNewFaxCount() const;
+    int FindTaskIdByFile(const CFaxRecord &record, uint32_t serverId) const;
+
+    // Mouse and keys.
+    void OnClick(int listId, int row);
+    void OnItemChanged(int listId, int row, bool selected);
+    Menu ContextMenu(int listId, int row);
+    bool IsEnabled(UINT id) const;
+    bool IsChecked(UINT id) const;
+    void UpdateStatusBar();
+    void OnTimer(UINT id);
+
+    // Dragging rows of an inbox or the folder list onto a user folder.
+    bool BeginDrag(int listId);
+    bool IsDragging() const { return m_dragging; }
+    bool CanDropOn(int folderId) const;
+    // Files every selected record in the folder; their rows leave the list. The number of
+    // faxes filed; 0 for a folder that takes no drop.
+    int Drop(int folderId);
+    void CancelDrag();
+
+private:
+    struct Slot
+    {
+        int listId;
+        FaxList *faxList;
+        std::unique_ptr<CReportModel> model;
+    };
+    const Slot *FindSlot(int listId) const;
+    void Fill(int listId, bool progress, UINT progressText);
+    void SetRowCells(int listId, int row, CFaxRecord *record, bool progress);
+    void PrepareRecord(int listId, CFaxRecord *record);
+    FaxList *OwnerOf(const CFaxRecord *record);
+    CFaxRecord *FindById(int listId, int id) const;
+    // The records a list's rows may name, by ID: for work on many selected rows at once.
+    QHash<int, CFaxRecord *> Index(int listId) const;
+    bool DbFail(const QString &path);
+
+    Services m_s;
+    QString m_programFolder;
+    QString m_userName;
+    int m_permission;
+    CLocalDateFormat m_dateFormat;
+
+    FaxList m_faxSend, m_faxRecv, m_faxDelt, m_faxPubRecv, m_faxPubDelt, m_faxFolder;
+    CFaxFolderStore m_folders;
+    std::vector<Slot> m_slots;
+    int m_curList;
+    int m_shownFolder = 0;
+    bool m_dragging = false;
+    QString m_strOpenFile;
+};

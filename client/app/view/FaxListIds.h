@@ -1,0 +1,69 @@
+#pragma once
+
+#include "platform/base/WinTypes.h"
+
+// The numbers of the fax-list view: its list controls, the folders of the folder tree, the
+// commands of its menus and its timers. The list-control numbers double as the names of the
+// lists in the controller.
+namespace FaxListIds {
+
+// List controls.
+constexpr int IDC_LIST_SEND = 1070;
+constexpr int IDC_LIST_RECV = 1071;
+constexpr int IDC_LIST_DELT = 1072;
+constexpr int IDC_LIST_PUB_RECV = 1073;
+constexpr int IDC_LIST_PUB_DELT = 1074;
+constexpr int IDC_LIST_IMAGE = 1075;
+constexpr int IDC_LIST_FOLDER = 1076;
+
+// Folder ids of the folder tree; a user folder carries its database id, above this bound.
+constexpr int FOLDER_MY_INBOX = 2;
+constexpr int FOLDER_MY_OUTBOX = 3;
+constexpr int FOLDER_MY_RECYCLE = 4;
+constexpr int FOLDER_PUB_INBOX = 12;
+constexpr int FOLDER_PUB_RECYCLE = 13;
+constexpr int FOLDER_USER_FIRST = 21;
+
+// Commands.
+constexpr UINT ID_FORWARD = 1078;
+constexpr UINT ID_REPLY = 1079;
+constexpr UINT ID_DELETE = 1080;
+constexpr UINT ID_PAUSE = 1081;
+constexpr UINT ID_STOP_SENDING = 1082;
+constexpr UINT ID_EDIT = 1083;
+constexpr UINT ID_MY_INBOX = 1101;
+constexpr UINT ID_MY_OUTBOX = 1102;
+constexpr UINT ID_MY_RECYCLE = 1103;
+constexpr UINT ID_UNDELETE = 1104;
+constexpr UINT ID_PUB_INBOX = 1105;
+constexpr UINT ID_PUB_RECYCLE = 1107;
+constexpr UINT ID_SUBMIT = 1108;
+constexpr UINT ID_DISTRIBUTE = 32823;
+constexpr UINT ID_MARK_READ = 32831;
+constexpr UINT ID_START_LISTEN_IN = 32832;
+constexpr UINT ID_LISTEN_ON_SENDING = 32833;
+constexpr UINT ID_MARK_UNREAD = 32835;
+constexpr UINT ID_ADD_REMARKS = 32837;
+constexpr UINT ID_FORWARD_EMAIL = 32838;
+constexpr UINT ID_OCR = 32844;
+constexpr UINT ID_SAVE_TO_SHARE = 32854;
+constexpr UINT ID_RETRY = 32861;
+constexpr UINT ID_SAVE_TO_CONTACTS = 32862;
+constexpr UINT ID_TRANSMISSION_REPORT = 32875;
+constexpr UINT ID_FILE_SAVE_AS = 57604;
+constexpr UINT ID_FILE_PRINT = 57607;
+constexpr UINT ID_FILE_PRINT_PREVIEW = 57609;
+
+// Context menus.
+constexpr UINT IDR_MENU_SEND = 1020;
+constexpr UINT IDR_MENU_DELT = 1021;
+constexpr UINT IDR_MENU_PUB_RECV = 1171;
+constexpr UINT IDR_MENU_RECV = 1172;
+
+// Timers: mark the selected fax read (one shot), poll the send status.
+constexpr UINT TIMER_MARK_READ = 9001;
+constexpr UINT TIMER_STATUS_POLL = 9002;
+constexpr int MARK_READ_DELAY_MS = 1500;
+constexpr int STATUS_POLL_FIRST_MS = 1000;
+
+} // namespace FaxListIds

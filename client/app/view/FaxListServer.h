@@ -1,0 +1,20 @@
+#pragma once
+
+#include "platform/base/WinTypes.h"
+
+#include <QString>
+
+class CFaxRecord;
+
+// What the fax lists ask of the server: state reports made through command connections, the
+// periodic status poll of faxes being sent, and the address of the server logged in to.
+class IFaxListServer
+{
+public:
+    virtual ~IFaxListServer() = default;
+    // Reports a new state of a fax ("read", "unread", ...) with MODIFY_FAX.
+    virtual void ReportFaxState(const CFaxRecord &record, const QString &state) = 0;
+    // Timer 9002 fired: poll the send status of the outbox.
+    virtual void OnStatusPoll() = 0;
+    virtual QString ServerAddress() const = 0;
+};
