@@ -183,6 +183,17 @@ void CScanSignDlgController::SetCropFrameRect(const SignRect &frameRect)
         return;
     const QSize size = imageSize();
     SignRect r = CScanSignGeometry::FrameToImage(frameRect, m_frame, size);
+    // The frame is coarser than the picture: an edge the user left where it was keeps its
+    // exact place instead of the truncated one.
+    const SignRect shown = CropFrameRect();
+    if (frameRect.left == shown.left)
+        r.left = m_crop.left;
+    if (frameRect.top == shown.top)
+        r.top = m_crop.top;
+    if (frameRect.right == shown.right)
+        r.right = m_crop.right;
+    if (frameRect.bottom == shown.bottom)
+        r.bottom = m_crop.bottom;
     r = {std::clamp(r.left, 0, size.width()),
          std::clamp(r.top, 0, size.height()),
          std::clamp(r.right, 0, size.width()),
