@@ -4,6 +4,7 @@
 #include "platform/image/xImage.h"
 #include "platform/messages/Messages.h"
 #include "platform/scan/FakeSourceManager.h"
+#include "platform/scan/SaneSourceManager.h"
 #include "platform/ui/MessageBoxSpy.h"
 #include "signatures/VessikModule.h"
 #include "signatures/ui/IconButton.h"
@@ -158,6 +159,56 @@ TEST_F(ScanSignDlgTest, ATwainErrorIsShownAndTheControlsComeBack)
     EXPECT_EQ(boxes.Calls()[0].flags, UINT(MB_OK | MB_ICONINFORMATION));
     EXPECT_TRUE(Button(6004)->isEnabled());
     EXPECT_EQ(dlg().Controller().GetState(), 1);
+}
+
+class CFirstSource : public ISourceChooser
+{
+public:
+    int Choose(const std::vector<ScanSourceInfo> &sources, const QString &) override
+    {
+        ++calls;
+        return sources.empty() ? -1 : 0;
+    }
+    int calls = 0;
+};
+
+// The whole road: the dialog, the SANE source manager, SANE's test backend (enabled through a
+// private configuration folder), its grid picture, and the notice from the scanning thread.
+TEST(ScanSignDlgSane, ScansThroughTheTestBackend)
+{
+    TestApplication();
+    SetVessikModuleFolder(BuildBinFolder());
+    static TempFolder config;
+    ASSERT_TRUE(config.write(QStringLiteral("dll.conf"), "test\n"));
+    ASSERT_TRUE(
+        config.write(QStringLiteral("test.conf"), "number_of_devices 1\ntest-picture \"Grid\"\n"));
+    QString dir = config.path();
+    dir.chop(1);
+    qputenv("SANE_CONFIG_DIR", dir.toUtf8());
+
+    CMessageBoxSpy boxes;
+    CFirstSource chooser;
+    {
+        CScanSignDlg dlg(nullptr,
+                         [&chooser] { return std::make_unique<CSaneSourceManager>(&chooser); });
+        dlg.show();
+        auto *scan = dlg.findChild<QPushButton *>(QStringLiteral("6004"));
+        scan->click();
+        ASSERT_TRUE(
+            ProcessEventsUntil([&] { return scan->isEnabled() && dlg.Controller().HasImage(); },
+                               60000));
+        EXPECT_EQ(chooser.calls, 1);
+        EXPECT_EQ(boxes.Count(), 0u);
+        // 80 x 100 mm at 200 dpi is 629 x 787; a twentieth goes from each side.
+        EXPECT_EQ(dlg.Controller().Image()->GetWidth(), 629 - 2 * (629 / 20));
+        EXPECT_EQ(dlg.Controller().Image()->GetHeight(), 787 - 2 * (787 / 20));
+        EXPECT_EQ(dlg.Controller().GetState(), 3);
+        SaveScreenshot(&dlg, QStringLiteral("scan_sign_dlg_sane"));
+        dlg.findChild<QPushButton *>(QString::number(IDOK))->click();
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+        EXPECT_EQ(dlg.Controller().GetState(), 1);
+    }
+    SetVessikModuleFolder(QString());
 }
 
 } // namespace
