@@ -227,6 +227,30 @@ TEST_F(SaneSourceManagerTest, AFailedScanAsksToCloseTheSource)
     CloseAll();
 }
 
+TEST_F(SaneSourceManagerTest, AChosenSourceThatIsGoneGivesWayToTheFirstFound)
+{
+    OpenManager();
+    chooser.answer = 1;
+    TW_IDENTITY chosen;
+    ASSERT_EQ(Call(DG_CONTROL, DAT_IDENTITY, MSG_USERSELECT, &chosen), TWRC_SUCCESS);
+    ASSERT_EQ(chosen.ProductName, QStringLiteral("test:1"));
+    HWND parent = spy.GetSafeHwnd();
+    ASSERT_EQ(Call(DG_CONTROL, DAT_PARENT, MSG_CLOSEDSM, &parent), TWRC_SUCCESS);
+
+    Configure("test\n", "number_of_devices 1\n");
+    OpenManager();
+    OpenDefault();
+    EXPECT_EQ(source.ProductName, QStringLiteral("test:0"));
+    EXPECT_EQ(Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &source), TWRC_SUCCESS);
+    // A source asked for by name is that one or none.
+    source = TW_IDENTITY();
+    source.ProductName = QStringLiteral("test:1");
+    EXPECT_EQ(Call(DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &source), TWRC_FAILURE);
+    EXPECT_EQ(Condition(), TWCC_NODS);
+    source = TW_IDENTITY();
+    EXPECT_EQ(Call(DG_CONTROL, DAT_PARENT, MSG_CLOSEDSM, &parent), TWRC_SUCCESS);
+}
+
 TEST_F(SaneSourceManagerTest, SelectionWithoutSourcesOrCancelled)
 {
     OpenManager();
