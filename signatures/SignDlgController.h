@@ -24,7 +24,7 @@ public:
     virtual bool AskPassword(bool showSave, QString &password, bool &savePassword) = 0;
     // The change-password dialog; true on OK with the new password.
     virtual bool AskNewPassword(QString &password) = 0;
-    // The scanning dialog; true with a picture. Scanning is not there yet: false.
+    // The scanning dialog; true with a picture.
     virtual bool Scan(CxImage &image) = 0;
     // The pause after the last wrong password.
     virtual void Sleep(int milliseconds) = 0;

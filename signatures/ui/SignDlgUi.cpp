@@ -1,7 +1,9 @@
 #include "SignDlgUi.h"
 
+#include "ScanSignDlg.h"
 #include "SignChangePwdDlg.h"
 #include "SignPwdDlg.h"
+#include "platform/image/xImage.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QThread>
@@ -35,8 +37,11 @@ bool CSignDlgUi::AskNewPassword(QString &password)
 
 bool CSignDlgUi::Scan(CxImage &image)
 {
-    Q_UNUSED(image);
-    return false;
+    CScanSignDlg dlg(m_parent);
+    if (dlg.DoModal() != IDOK)
+        return false;
+    const std::unique_ptr<CxImage> scanned = dlg.TakeImage();
+    return scanned && image.Copy(*scanned);
 }
 
 void CSignDlgUi::Sleep(int milliseconds)

@@ -17,7 +17,7 @@ public:
 
     bool AskPassword(bool showSave, QString &password, bool &savePassword) override;
     bool AskNewPassword(QString &password) override;
-    // Scanning comes with the scanner support; until then the command does nothing.
+    // The scanning dialog; true with a picture.
     bool Scan(CxImage &image) override;
     void Sleep(int milliseconds) override;
 
