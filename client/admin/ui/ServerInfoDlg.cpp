@@ -52,6 +52,7 @@ CServerInfoDlg::CServerInfoDlg(QWidget *parent,
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(buttons);
+    setMinimumWidth(440);
     m_logic = std::make_unique<CServerInfo>(*this, *m_connection, *this, *this, timings);
     m_logic->OnInitDialog();
 }
