@@ -33,6 +33,14 @@ struct AdminReply
 // wait, the message boxes with the console's caption, the member connection's set-up and its
 // bounded stop when the dialog closes. The user-interface thread blocks in the wait without
 // dispatching messages, as the dialogs always have; every wait has its bound.
+//
+// A dialog is built in two halves. Its logic (a class of this library, as CServerInfo) takes
+// its view interface (derived from IAdminView), an ICommandConnection, an IAdminMessageSink,
+// an IAdminTimer where it has timers, and AdminTimings; it handles the posted replies in an
+// OnMessage(const MSG &) and closes in OnDestroy. Its window (ui/, derived from
+// CAdminDialogBase) implements the view and passes itself as sink and timer. Tests drive the
+// logic with CFakeCommandConnection, CScriptedMessageSink and CFakeAdminTimer
+// (orvane_client_admin_testing), and a recording view.
 class CAdminFrame
 {
 public:

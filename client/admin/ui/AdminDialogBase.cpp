@@ -3,6 +3,8 @@
 #include "platform/messages/Messages.h"
 #include "platform/ui/MessageBox.h"
 
+#include <QResizeEvent>
+
 CAdminDialogBase::CAdminDialogBase(QWidget *parent)
     : QDialog(parent)
 {
@@ -23,6 +25,34 @@ void CAdminDialogBase::StartTimer(UINT_PTR id, UINT ms)
 void CAdminDialogBase::KillTimer(UINT_PTR id)
 {
     ::KillTimer(GetSafeHwnd(), id);
+}
+
+void CAdminDialogBase::AnchorControls(
+    std::initializer_list<std::pair<int, CAnchorLayout::Anchor>> controls)
+{
+    for (const auto &[id, kind] : controls) {
+        if (const QWidget *control = Control(id))
+            m_anchors.Record(id, kind, control->geometry(), size());
+    }
+    // Never smaller than as built, whichever edge is dragged (the window manager keeps the
+    // other edges where they are).
+    setMinimumSize(size());
+}
+
+void CAdminDialogBase::PlaceAnchored()
+{
+    for (const CAnchorLayout::Placed &p : m_anchors.Layout(size())) {
+        if (QWidget *control = Control(p.id))
+            control->setGeometry(p.rect);
+    }
+    update();
+}
+
+void CAdminDialogBase::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    if (m_anchors.Recorded())
+        PlaceAnchored();
 }
 
 QWidget *CAdminDialogBase::Control(int id) const

@@ -2,10 +2,14 @@
 
 #include "client/admin/AdminMessageSink.h"
 #include "client/admin/AdminTimer.h"
+#include "client/admin/AnchorLayout.h"
 
 #include "platform/messages/MessageWindow.h"
 
 #include <QDialog>
+
+#include <initializer_list>
+#include <utility>
 
 // The window side of every administration dialog: a window handle that the connection's
 // replies are posted to, window timers that come back as OnTimerTick, message boxes owned by
@@ -32,6 +36,12 @@ public:
     }
 
 protected:
+    // For a resizable dialog whose controls are placed by geometry: records each control (by
+    // its number) where it stands now, in a client area of the dialog's present size, which
+    // also becomes the dialog's minimum size. From then on every resize places them again.
+    void AnchorControls(std::initializer_list<std::pair<int, CAnchorLayout::Anchor>> controls);
+    void resizeEvent(QResizeEvent *event) override;
+
     // A control by its number; null when there is none.
     QWidget *Control(int id) const;
     void EnableById(int id, bool enable);
@@ -44,6 +54,9 @@ protected:
     virtual bool OnPosted(MSG &) { return false; }
 
 private:
+    void PlaceAnchored();
+
+    CAnchorLayout m_anchors;
     CPlatformMessageSink m_platformBoxes;
     IAdminMessageSink *m_sink = &m_platformBoxes;
 };
