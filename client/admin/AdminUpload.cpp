@@ -19,8 +19,7 @@ bool CAdminUpload::Start(const QString &imagePath, HWND owner)
     m_thread = std::make_unique<CAdminUpdateThread>();
     m_thread->m_bAutoDelete = FALSE;
     m_thread->m_timings = m_timings;
-    m_thread->m_strServerAddr = m_strServerAddr.isEmpty() ? context.CurrentServerAddress()
-                                                          : m_strServerAddr;
+    m_thread->m_strServerAddr = context.CurrentServerAddress();
     m_thread->m_strUserName = context.CurrentUserName();
     m_thread->m_strPassword = context.CurrentPassword();
     m_thread->m_hOwnerWnd = owner;

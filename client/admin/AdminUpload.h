@@ -34,9 +34,6 @@ public:
     bool Start(const QString &imagePath, HWND owner) override;
     bool Stop(DWORD boundMs) override;
 
-    // Set before Start (tests): the server address; empty is the current login's.
-    QString m_strServerAddr;
-
 private:
     CSessionTimings m_timings;
     std::unique_ptr<CAdminUpdateThread> m_thread;
