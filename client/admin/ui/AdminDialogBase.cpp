@@ -17,14 +17,17 @@ CAdminDialogBase::~CAdminDialogBase()
     DestroyHandle();
 }
 
+// Window timers only: with the handle gone (the dialog closing) there is nothing to time.
 void CAdminDialogBase::StartTimer(UINT_PTR id, UINT ms)
 {
-    ::SetTimer(GetSafeHwnd(), id, ms);
+    if (GetSafeHwnd())
+        ::SetTimer(GetSafeHwnd(), id, ms);
 }
 
 void CAdminDialogBase::KillTimer(UINT_PTR id)
 {
-    ::KillTimer(GetSafeHwnd(), id);
+    if (GetSafeHwnd())
+        ::KillTimer(GetSafeHwnd(), id);
 }
 
 void CAdminDialogBase::AnchorControls(

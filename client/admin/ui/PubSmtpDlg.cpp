@@ -56,6 +56,8 @@ CPubSmtpDlg::CPubSmtpDlg(QWidget *parent,
 
 CPubSmtpDlg::~CPubSmtpDlg()
 {
+    // Nothing may reach WindowProc once the logic starts to go.
+    DestroyHandle();
     m_logic->OnDestroy();
 }
 

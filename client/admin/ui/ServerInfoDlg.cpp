@@ -59,6 +59,8 @@ CServerInfoDlg::CServerInfoDlg(QWidget *parent,
 
 CServerInfoDlg::~CServerInfoDlg()
 {
+    // Nothing may reach WindowProc once the logic starts to go.
+    DestroyHandle();
     m_logic->OnDestroy();
 }
 

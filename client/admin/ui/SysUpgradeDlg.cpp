@@ -74,6 +74,8 @@ CSysUpgradeDlg::CSysUpgradeDlg(QWidget *parent, SysUpgradeServices services, Adm
 
 CSysUpgradeDlg::~CSysUpgradeDlg()
 {
+    // Nothing may reach WindowProc once the logic starts to go.
+    DestroyHandle();
     m_logic->OnDestroy();
 }
 

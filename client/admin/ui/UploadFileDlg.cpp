@@ -38,6 +38,8 @@ CUploadFileDlg::CUploadFileDlg(UploadFileParams params,
 
 CUploadFileDlg::~CUploadFileDlg()
 {
+    // Nothing may reach WindowProc once the logic starts to go.
+    DestroyHandle();
     m_logic->OnDestroy();
 }
 

@@ -1,6 +1,7 @@
 // The administration dialogs as the user runs them, against the fax-server simulator: each
-// dialog's requests, replies and results once end to end, the upgrade dialog closed in the
-// middle of its upload, and a picture of each dialog.
+// dialog's requests, replies and results once end to end, and the upgrade dialog closed in the
+// middle of its upload. (Their pictures come from AdminDialogsPicturesTest: Qt converts large
+// images on pooled threads that the race detector cannot see into.)
 #include "client/admin/AdminStrings.h"
 #include "client/admin/ScriptedMessageSink.h"
 #include "client/admin/ui/PubSmtpDlg.h"
@@ -83,7 +84,6 @@ TEST_F(AdminDialogsSimTest, ServerInformationRefreshes)
     EXPECT_EQ(Find<QLabel>(&dialog, "LINE_STAT")->text(), u"Line1:Idle,Line2:Disconnected"_qs);
     EXPECT_EQ(Find<QLabel>(&dialog, "SPACE")->text(), u"Total:7600MB, Free:5120MB"_qs);
     EXPECT_EQ(Find<QLabel>(&dialog, "HWVER")->text(), u"HW 1.2"_qs);
-    SaveScreenshot(&dialog, u"admin_server_info"_qs);
     // Refreshed while it is open.
     ASSERT_TRUE(ProcessEventsUntil(
         [&] { return sim.log().count(u"<< <ACTION>GET_SVR_INFO</ACTION>"_qs) >= 2; }));
@@ -107,8 +107,6 @@ TEST_F(AdminDialogsSimTest, PublicMailSettingsApplyAndReload)
         dialog.Logic().OnApply();
         ASSERT_EQ(boxes.Boxes().size(), 1u);
         EXPECT_EQ(boxes.Boxes()[0].text, u"Public SMTP settings applied"_qs);
-        dialog.show();
-        SaveScreenshot(&dialog, u"admin_public_smtp"_qs);
     }
     CPubSmtpDlg again;
     again.SetMessageSink(&boxes);
@@ -137,11 +135,13 @@ TEST_F(AdminDialogsSimTest, FileUploadEndsWithOk)
     dialog.SetMessageSink(&boxes);
     bool finished = false;
     QObject::connect(&dialog, &QDialog::finished, [&] { finished = true; });
-    dialog.show();
-    SaveScreenshot(&dialog, u"admin_upload_file"_qs);
+    // Left hidden: Qt paints a progress bar with pooled threads of its own that the race
+    // detector cannot see into. The dialog works the same.
     ASSERT_TRUE(ProcessEventsUntil([&] { return finished; }));
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.Progress(), 100);
+    // The last block is out when the dialog ends; the server stores the file after it.
+    ASSERT_TRUE(sim.waitForLog(u"stored 3000 bytes"_qs));
     EXPECT_EQ(files.read(u"$STG_DIR$SvrAdvParam.cfg"_qs), content);
     EXPECT_TRUE(boxes.Boxes().empty());
 }
@@ -160,11 +160,11 @@ TEST_F(AdminDialogsSimTest, SystemUpgradeUploadsTheImage)
     dialog.SetMessageSink(&boxes);
     bool finished = false;
     QObject::connect(&dialog, &QDialog::finished, [&] { finished = true; });
-    dialog.show();
+    // Left hidden: Qt paints a progress bar with pooled threads of its own that the race
+    // detector cannot see into. The dialog works the same.
     EXPECT_EQ(Find<QLineEdit>(&dialog, "1015")->text(), program.file(u"Update/SvrUpdate.img"_qs));
     dialog.Logic().OnStart();
     EXPECT_EQ(dialog.Label(), u"Uploading......"_qs);
-    SaveScreenshot(&dialog, u"admin_system_upgrade"_qs);
     ASSERT_TRUE(ProcessEventsUntil([&] { return finished; }));
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     ASSERT_EQ(boxes.Boxes().size(), 1u);
@@ -189,7 +189,6 @@ TEST_F(AdminDialogsSimTest, SystemUpgradeClosedMidUpload)
     ASSERT_TRUE(program.write(u"Update/SvrUpdate.img"_qs, GzipPackage(image)));
     auto dialog = std::make_unique<CSysUpgradeDlg>(nullptr, Folders());
     dialog->SetMessageSink(&boxes);
-    dialog->show();
     dialog->Logic().OnStart();
     ASSERT_TRUE(dialog->Logic().Uploading());
     ASSERT_TRUE(ProcessEventsUntil([&] { return dialog->Progress() > 0; }));
