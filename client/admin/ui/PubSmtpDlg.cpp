@@ -51,6 +51,7 @@ CPubSmtpDlg::CPubSmtpDlg(QWidget *parent,
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(buttons);
+    setMinimumWidth(400);
     m_logic = std::make_unique<CPubSmtp>(*this, *m_connection, *this, timings);
 }
 

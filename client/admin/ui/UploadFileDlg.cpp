@@ -26,6 +26,7 @@ CUploadFileDlg::CUploadFileDlg(UploadFileParams params,
     layout->addWidget(m_message);
     layout->addWidget(m_bar);
     layout->addWidget(cancel, 0, Qt::AlignRight);
+    setMinimumWidth(360);
     if (!factory)
         factory = [] { return std::make_unique<CCmdConnection>(); };
     m_logic = std::make_unique<CUploadFile>(*this,
