@@ -1,6 +1,7 @@
 // The command service (ORVANE_CMD): request/reply commands, status records, fax-list headers and
 // the paced file transfers, answered as the server does. What a command changes (accounts,
 // settings, deleted tasks) is kept for the run of the simulator, shared by its connections.
+#include "FaxSimAdminCommands.h"
 #include "FaxSimSession.h"
 
 #include <QDateTime>
@@ -434,17 +435,11 @@ bool answer(FaxSimSession &session, const QString &request)
             else
                 text = reply(action, ok, element("REMOVE", value(request, "REMOVE")));
         } else if (action == QLatin1String("GET_SVR_INFO")) {
-            text = reply(action,
-                         ok,
-                         element("SERVER_ID", config.serverId)
-                             + element("SWVER", config.softwareVersion) + element("LINE_CNT", "2"));
+            text = reply(action, ok, FaxSimServerInfo(config));
         } else if (action == QLatin1String("GET_PUB_SMTP_SETTING")) {
-            QString rest;
-            for (auto it = s.smtp.cbegin(); it != s.smtp.cend(); ++it)
-                rest += element(it.key(), it.value());
-            text = reply(action, ok, rest);
+            text = reply(action, ok, FaxSimSmtpReply(s.smtp));
         } else if (action == QLatin1String("SET_PUB_SMTP_SETTING")) {
-            storeTags(request, {"SMTP_ADDR", "SMTP_USER", "EMAIL_ADDR_FROM", "SMTP_PWD"}, &s.smtp);
+            FaxSimStoreSmtp(request, &s.smtp);
             text = reply(action, ok);
         } else if (action == QLatin1String("RESET_SYSTEM")) {
             text = reply(action, ok);

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "platform/base/WinTypes.h"
+
+// The periods of the administration dialogs. The initial values are the product's; tests pass
+// short ones to the dialog they make.
+struct AdminTimings
+{
+    // The synchronous request: its wait in slices, ending early once the result word is set.
+    DWORD syncWaitMs = 10000;
+    int syncSlices = 10;
+    // The plain wait of the reading requests (GET_SVR_INFO, GET_PUB_SMTP_SETTING ...).
+    DWORD plainWaitMs = 8000;
+    // Timer 888: the first request after the dialog is shown, and the information refresh.
+    UINT firstRequestMs = 100;
+    UINT refreshMs = 1000;
+    // How long closing waits for a connection's or the upload's thread.
+    DWORD stopBoundMs = 5000;
+};

@@ -1,0 +1,70 @@
+#include "client/admin/ui/AdminDialogBase.h"
+#include "client/admin/ui/AdminConsole.h"
+#include "client/core/ClientContext.h"
+#include "platform/ui/MessageBoxSpy.h"
+#include "platform/ui/StringTable.h"
+#include "tests/support/GuiTest.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <QListWidget>
+#include <QPushButton>
+
+namespace {
+
+// A resizable dialog placed by geometry, as the list dialogs of the console are.
+class ListDialog : public CAdminDialogBase
+{
+public:
+    ListDialog()
+    {
+        resize(400, 300);
+        auto *list = new QListWidget(this);
+        list->setObjectName(u"1001"_qs);
+        list->setGeometry(10, 10, 380, 240);
+        auto *ok = new QPushButton(u"OK"_qs, this);
+        ok->setObjectName(u"1"_qs);
+        ok->setGeometry(310, 266, 80, 24);
+        auto *refresh = new QPushButton(u"Refresh"_qs, this);
+        refresh->setObjectName(u"1002"_qs);
+        refresh->setGeometry(10, 265, 100, 20);
+        AnchorControls({{1001, CAnchorLayout::Anchor::Stretch},
+                        {1, CAnchorLayout::Anchor::BottomRight},
+                        {1002, CAnchorLayout::Anchor::BottomLeft}});
+    }
+    QRect At(int id) const { return Control(id)->geometry(); }
+};
+
+TEST(AdminDialogBaseTest, AnchoredControlsFollowTheSize)
+{
+    TestApplication();
+    ListDialog dialog;
+    dialog.show();
+    dialog.resize(600, 450);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return dialog.At(1001).width() == 580; }));
+    EXPECT_EQ(dialog.At(1001), QRect(10, 10, 580, 390));
+    EXPECT_EQ(dialog.At(1), QRect(510, 416, 80, 24));
+    EXPECT_EQ(dialog.At(1002), QRect(10, 415, 100, 20));
+    EXPECT_EQ(dialog.minimumSize(), QSize(400, 300));
+}
+
+// The main frame's entry: while offline nothing opens, with the offline notice.
+TEST(AdminConsoleTest, OfflineRefuses)
+{
+    TestApplication();
+    LoadAppStrings(BuildBinFolder(), u"Dunmere"_qs, 1033);
+    CMessageBoxSpy spy;
+    ClientContext::Instance().SetOffline(true);
+    for (AdminCommand command :
+         {AdminCommand::ServerInfo, AdminCommand::PublicSmtp, AdminCommand::SystemUpgrade})
+        EXPECT_EQ(RunAdminCommand(command, nullptr), IDCANCEL);
+    ClientContext::Instance().SetOffline(false);
+    ASSERT_EQ(spy.Count(), 3u);
+    for (const auto &call : spy.Calls()) {
+        EXPECT_EQ(call.text, u"This feature is unavailable in offline state."_qs);
+        EXPECT_EQ(call.caption, u"Orvane Message"_qs);
+    }
+}
+
+} // namespace

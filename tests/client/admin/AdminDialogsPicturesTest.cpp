@@ -1,0 +1,94 @@
+// Pictures of the administration dialogs in their working states (screenshots/admin_*.png),
+// filled through the scripted connection.
+#include "client/admin/FakeCommandConnection.h"
+#include "client/admin/ScriptedMessageSink.h"
+#include "client/admin/ui/PubSmtpDlg.h"
+#include "client/admin/ui/ServerInfoDlg.h"
+#include "client/admin/ui/SysUpgradeDlg.h"
+#include "client/admin/ui/UploadFileDlg.h"
+#include "platform/messages/Messages.h"
+#include "platform/ui/StringTable.h"
+#include "tests/support/GuiTest.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+
+namespace {
+
+class AdminDialogsPicturesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TestApplication();
+        LoadAppStrings(BuildBinFolder(), u"Dunmere"_qs, 1033);
+    }
+    CScriptedMessageSink boxes;
+};
+
+TEST_F(AdminDialogsPicturesTest, ServerInformation)
+{
+    auto connection = std::make_unique<CFakeCommandConnection>();
+    connection->QueueText(
+        u"<ACTION>GET_SVR_INFO</ACTION><FEEDBACK>OK</FEEDBACK><SVRID>1A2B3C4D</SVRID>"
+        "<HWVER>HW 1.2</HWVER><BIOSVER>BIOS 3.4</BIOSVER><MDM_VER>MDM 5.6</MDM_VER>"
+        "<OSVER>OS 7.8</OSVER><SWVER>ver 2.0.1</SWVER><BUILD_TIME>2026-01-02 03:04:05</BUILD_TIME>"
+        "<CID_TYPE>FSK</CID_TYPE><LINE_STAT>LINE1:IDLE,LINE2:RINGING</LINE_STAT>"
+        "<SPACE_ALL>7600</SPACE_ALL><SPACE_FREE>5120</SPACE_FREE>"_qs);
+    CServerInfoDlg dialog(nullptr, std::move(connection));
+    dialog.SetMessageSink(&boxes);
+    dialog.show();
+    auto *svrId = dialog.findChild<QLineEdit *>(u"SVRID"_qs);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return svrId->text() == u"1A2B3C4D"_qs; }));
+    EXPECT_TRUE(SaveScreenshot(&dialog, u"admin_server_info"_qs));
+    dialog.reject();
+}
+
+TEST_F(AdminDialogsPicturesTest, PublicSmtp)
+{
+    auto connection = std::make_unique<CFakeCommandConnection>();
+    connection->QueueText(
+        u"<ACTION>GET_PUB_SMTP_SETTING</ACTION><FEEDBACK>OK</FEEDBACK><SMTP_ADDR>smtp.example.org"
+        "</SMTP_ADDR><SMTP_USER>mailer</SMTP_USER><EMAIL_ADDR_FROM>fax@example.org"
+        "</EMAIL_ADDR_FROM><VER>4</VER>"_qs);
+    CPubSmtpDlg dialog(nullptr, std::move(connection));
+    dialog.SetMessageSink(&boxes);
+    ASSERT_TRUE(dialog.Load());
+    dialog.show();
+    EXPECT_TRUE(SaveScreenshot(&dialog, u"admin_public_smtp"_qs));
+}
+
+TEST_F(AdminDialogsPicturesTest, UploadAndUpgradeInProgress)
+{
+    TempFolder folder;
+    ASSERT_TRUE(folder.write(u"SvrAdvParam.cfg"_qs, QByteArray(5000, 'x')));
+    CUploadFileDlg upload({u"Upload"_qs,
+                           folder.file(u"SvrAdvParam.cfg"_qs),
+                           u"$STG_DIR$SvrAdvParam.cfg"_qs,
+                           u"Uploading the server settings..."_qs,
+                           false},
+                          nullptr,
+                          [] { return std::make_unique<CFakeCommandConnection>(); });
+    upload.SetMessageSink(&boxes);
+    upload.show();
+    PostMessage(upload.GetSafeHwnd(), WM_CMD_UP_FILE_LEN, 5000, 0);
+    PostMessage(upload.GetSafeHwnd(), WM_CMD_UP_FILE_SENT, 3000, 0);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return upload.Progress() == 60; }));
+    EXPECT_TRUE(SaveScreenshot(&upload, u"admin_upload_file"_qs));
+    upload.Logic().OnCancel();
+
+    SysUpgradeServices services;
+    services.programFolder = u"/opt/orvane/"_qs;
+    services.tempFolder = folder.path();
+    CSysUpgradeDlg upgrade(nullptr, std::move(services));
+    upgrade.show();
+    upgrade.SetLabel(u"Uploading......"_qs);
+    upgrade.SetProgress(35);
+    upgrade.EnableControl(ISysUpgradeView::kStart, false);
+    upgrade.EnableControl(ISysUpgradeView::kReboot, false);
+    EXPECT_TRUE(SaveScreenshot(&upgrade, u"admin_system_upgrade"_qs));
+}
+
+} // namespace

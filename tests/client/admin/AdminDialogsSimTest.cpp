@@ -1,0 +1,217 @@
+// The administration dialogs as the user runs them, against the fax-server simulator: each
+// dialog's requests, replies and results once end to end, and the upgrade dialog closed in the
+// middle of its upload. (Their pictures come from AdminDialogsPicturesTest: Qt converts large
+// images on pooled threads that the race detector cannot see into.)
+#include "client/admin/AdminStrings.h"
+#include "client/admin/ScriptedMessageSink.h"
+#include "client/admin/ui/PubSmtpDlg.h"
+#include "client/admin/ui/ServerInfoDlg.h"
+#include "client/admin/ui/SysUpgradeDlg.h"
+#include "client/admin/ui/UploadFileDlg.h"
+#include "client/core/ClientContext.h"
+#include "platform/ui/StringTable.h"
+#include "tests/support/FaxSimProcess.h"
+#include "tests/support/GuiTest.h"
+#include "tests/support/GzipPackage.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+
+const QString kStored = QString(128, QLatin1Char('a'));
+
+class AdminDialogsSimTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TestApplication();
+        LoadAppStrings(BuildBinFolder(), QStringLiteral("Dunmere"), 1033);
+    }
+
+    bool Start(QStringList more = {})
+    {
+        more << QStringLiteral("--account") << QStringLiteral("admin:") + kStored + u":1"_qs
+             << QStringLiteral("--files") << files.path() << QStringLiteral("--upload-dir")
+             << files.path();
+        if (!sim.start(more))
+            return false;
+        ClientContext &context = ClientContext::Instance();
+        context.SetCurrentServerAddress(sim.address());
+        context.SetCurrentUserName(QStringLiteral("admin"));
+        context.SetCurrentPassword(kStored);
+        context.SetOffline(false);
+        return true;
+    }
+
+    SysUpgradeServices Folders()
+    {
+        SysUpgradeServices s;
+        s.programFolder = program.path();
+        s.tempFolder = temp.path();
+        return s;
+    }
+
+    TempFolder files;
+    TempFolder program;
+    TempFolder temp;
+    FaxSimProcess sim;
+    CScriptedMessageSink boxes;
+};
+
+template<class T>
+T *Find(QWidget *dialog, const char *name)
+{
+    return dialog->findChild<T *>(QLatin1String(name));
+}
+
+TEST_F(AdminDialogsSimTest, ServerInformationRefreshes)
+{
+    ASSERT_TRUE(Start());
+    CServerInfoDlg dialog;
+    dialog.SetMessageSink(&boxes);
+    dialog.show();
+    auto *svrId = Find<QLineEdit>(&dialog, "SVRID");
+    ASSERT_TRUE(svrId);
+    EXPECT_EQ(svrId->text(), QStringLiteral("-"));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return svrId->text() == u"1A2B3C4D"_qs; }));
+    EXPECT_TRUE(svrId->isReadOnly());
+    EXPECT_EQ(Find<QLabel>(&dialog, "LINE_STAT")->text(), u"Line1:Idle,Line2:Disconnected"_qs);
+    EXPECT_EQ(Find<QLabel>(&dialog, "SPACE")->text(), u"Total:7600MB, Free:5120MB"_qs);
+    EXPECT_EQ(Find<QLabel>(&dialog, "HWVER")->text(), u"HW 1.2"_qs);
+    // Refreshed while it is open.
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return sim.log().count(u"<< <ACTION>GET_SVR_INFO</ACTION>"_qs) >= 2; }));
+    dialog.reject();
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+TEST_F(AdminDialogsSimTest, PublicMailSettingsApplyAndReload)
+{
+    ASSERT_TRUE(Start());
+    {
+        CPubSmtpDlg dialog;
+        dialog.SetMessageSink(&boxes);
+        ASSERT_TRUE(dialog.Load());
+        auto *server = Find<QLineEdit>(&dialog, "1174");
+        EXPECT_EQ(server->maxLength(), 128); // the simulator is a VER 4 server
+        server->setText(u"smtp.example.org"_qs);
+        Find<QLineEdit>(&dialog, "1175")->setText(u"mailer"_qs);
+        Find<QLineEdit>(&dialog, "1176")->setText(u"s3cret"_qs);
+        Find<QLineEdit>(&dialog, "1177")->setText(u"fax@example.org"_qs);
+        dialog.Logic().OnApply();
+        ASSERT_EQ(boxes.Boxes().size(), 1u);
+        EXPECT_EQ(boxes.Boxes()[0].text, u"Public SMTP settings applied"_qs);
+    }
+    CPubSmtpDlg again;
+    again.SetMessageSink(&boxes);
+    ASSERT_TRUE(again.Load());
+    EXPECT_EQ(Find<QLineEdit>(&again, "1174")->text(), u"smtp.example.org"_qs);
+    EXPECT_EQ(Find<QLineEdit>(&again, "1176")->text(), u"******"_qs);
+    // The placeholder goes back as an empty password: the server keeps "s3cret".
+    again.Logic().OnApply();
+    EXPECT_TRUE(sim.log().contains(u"<SMTP_PWD></SMTP_PWD>"_qs));
+    EXPECT_TRUE(sim.log().contains(u"<SMTP_PWD>s3cret</SMTP_PWD>"_qs));
+}
+
+TEST_F(AdminDialogsSimTest, FileUploadEndsWithOk)
+{
+    ASSERT_TRUE(Start());
+    QByteArray content(3000, '\0');
+    for (int i = 0; i < content.size(); ++i)
+        content[i] = char(i * 7);
+    ASSERT_TRUE(program.write(u"SvrAdvParam.cfg"_qs, content));
+    UploadFileParams params{u"Upload"_qs,
+                            program.file(u"SvrAdvParam.cfg"_qs),
+                            u"$STG_DIR$SvrAdvParam.cfg"_qs,
+                            u"Uploading the settings"_qs,
+                            false};
+    CUploadFileDlg dialog(params);
+    dialog.SetMessageSink(&boxes);
+    bool finished = false;
+    QObject::connect(&dialog, &QDialog::finished, [&] { finished = true; });
+    // Left hidden: Qt paints a progress bar with pooled threads of its own that the race
+    // detector cannot see into. The dialog works the same.
+    ASSERT_TRUE(ProcessEventsUntil([&] { return finished; }));
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.Progress(), 100);
+    // The last block is out when the dialog ends; the server stores the file after it.
+    ASSERT_TRUE(sim.waitForLog(u"stored 3000 bytes"_qs));
+    EXPECT_EQ(files.read(u"$STG_DIR$SvrAdvParam.cfg"_qs), content);
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+TEST_F(AdminDialogsSimTest, SystemUpgradeUploadsTheImage)
+{
+    ASSERT_TRUE(Start());
+    // An image with a 2500-byte system part and a 1300-byte software part, as stored.
+    QByteArray image(4, '\0');
+    image[0] = char(2500 & 0xFF);
+    image[1] = char(2500 >> 8);
+    for (int i = 0; i < 3800; ++i)
+        image.append(char(i * 13));
+    ASSERT_TRUE(program.write(u"Update/SvrUpdate.img"_qs, GzipPackage(image)));
+    CSysUpgradeDlg dialog(nullptr, Folders());
+    dialog.SetMessageSink(&boxes);
+    bool finished = false;
+    QObject::connect(&dialog, &QDialog::finished, [&] { finished = true; });
+    // Left hidden: Qt paints a progress bar with pooled threads of its own that the race
+    // detector cannot see into. The dialog works the same.
+    EXPECT_EQ(Find<QLineEdit>(&dialog, "1015")->text(), program.file(u"Update/SvrUpdate.img"_qs));
+    dialog.Logic().OnStart();
+    EXPECT_EQ(dialog.Label(), u"Uploading......"_qs);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return finished; }));
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_TRUE(boxes.Boxes()[0].text.startsWith(u"The upload has completed."_qs));
+    EXPECT_EQ(dialog.Progress(), 100);
+    EXPECT_EQ(files.read(u"SvrUpdate.img"_qs), image);
+    EXPECT_FALSE(QFile::exists(temp.file(u"orvane_update.tmp"_qs)));
+}
+
+// Closed while the server still takes the image (it asked for one block and then waits for
+// more than will ever come): the upload stops within its bound, the unpacked image goes, and
+// nothing reaches the closed dialog.
+TEST_F(AdminDialogsSimTest, SystemUpgradeClosedMidUpload)
+{
+    ASSERT_TRUE(program.write(u"script.txt"_qs,
+                              "[ORVANE_ADMIN]\nexpect UPDATE_OS\nsend R\nrecvraw 1200\n"
+                              "recvraw 1000000\n"));
+    ASSERT_TRUE(Start({u"--script"_qs, program.file(u"script.txt"_qs)}));
+    QByteArray image(4, '\0');
+    image[1] = char(0x20); // an 8192-byte system part
+    image.append(QByteArray(8192, 'x'));
+    ASSERT_TRUE(program.write(u"Update/SvrUpdate.img"_qs, GzipPackage(image)));
+    auto dialog = std::make_unique<CSysUpgradeDlg>(nullptr, Folders());
+    dialog->SetMessageSink(&boxes);
+    dialog->Logic().OnStart();
+    ASSERT_TRUE(dialog->Logic().Uploading());
+    ASSERT_TRUE(ProcessEventsUntil([&] { return dialog->Progress() > 0; }));
+    dialog->reject();
+    EXPECT_FALSE(dialog->Logic().Uploading());
+    EXPECT_FALSE(QFile::exists(temp.file(u"orvane_update.tmp"_qs)));
+    dialog.reset();
+    // Whatever the worker still posted has nowhere to go.
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+TEST_F(AdminDialogsSimTest, RebootTheServer)
+{
+    ASSERT_TRUE(Start());
+    CSysUpgradeDlg dialog(nullptr, Folders());
+    dialog.SetMessageSink(&boxes);
+    boxes.QueueAnswer(IDYES);
+    dialog.Logic().OnReboot();
+    ASSERT_EQ(boxes.Boxes().size(), 2u);
+    EXPECT_EQ(boxes.Boxes()[1].text, u"Command success. The server will reboot now."_qs);
+    EXPECT_TRUE(sim.log().contains(
+        u"<ACTION>RESET_SYSTEM</ACTION><REASON>Manual reset system</REASON>"_qs));
+}
+
+} // namespace
