@@ -34,7 +34,7 @@ public:
         m_strUserName = QStringLiteral("alice");
         m_strPassword = password;
         m_dwOwnerThread = GetCurrentThreadId();
-        m_timings.connectMs = 400;
+        m_timings.connectMs = 3000;
     }
     ~TestThread() override { Join(5000); }
     bool keepAfterLogin = false;

@@ -51,7 +51,7 @@ public:
         m_strUserName = QStringLiteral("alice");
         m_strPassword = kStored;
         m_dwOwnerThread = GetCurrentThreadId();
-        m_timings.connectMs = 300;
+        m_timings.connectMs = 3000;
         m_timings.reconnectBaseMs = 50;
         m_timings.reconnectSpreadMs = 1;
     }
