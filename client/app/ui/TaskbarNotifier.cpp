@@ -104,9 +104,10 @@ void CTaskbarNotifier::Place()
         return;
     }
     setGeometry(r);
-    if (!isVisible())
+    if (!isVisible()) {
         show();
-    raise();
+        raise();
+    }
 }
 
 void CTaskbarNotifier::OnTimer()
