@@ -1,12 +1,15 @@
 // The toast window, the tray icon without a notification area and the program options dialog,
 // offscreen.
+#include "client/app/notify/CallerStrings.h"
 #include "client/app/ui/Notifications.h"
+#include "client/app/ui/NotifierHost.h"
 #include "client/app/ui/OptionsDlg.h"
 
 #include "../notify/NotifyFakes.h"
 
 #include "common/IniFile.h"
 #include "platform/audio/SoundPlayer.h"
+#include "platform/messages/MessageSpy.h"
 #include "platform/settings/Registry.h"
 #include "platform/ui/FilePickerSpy.h"
 #include "platform/ui/MessageBoxSpy.h"
@@ -101,6 +104,29 @@ TEST_F(NotifyUi, ToastHidesByItselfAndTrayWorksWithoutANotificationArea)
         [&] { return notices.TrayIcon().Tray().ShownIcon() == CTray::IDI_CONNECTED; }));
     notices.SetTrayIcon(CTray::IDI_DISCONNECTED);
     EXPECT_FALSE(notices.TrayIcon().Tray().IsBlinking());
+}
+
+TEST_F(NotifyUi, ACallToastClickReachesTheFrameAndTheAddressBook)
+{
+    CMessageSpy frame;
+    TempFolder program;
+    CNotifierHost host(
+        program.path(), [] { return u"alice"_qs; }, [&] { return frame.GetSafeHwnd(); });
+    CTaskbarNotifier toast(m_options, m_sound, host);
+    toast.Show(u"0755123456@2"_qs, 2);
+    // The account's book was opened (made from the template): no failure line.
+    EXPECT_FALSE(toast.Controller().Text().contains(u"Failed to get"_qs));
+    EXPECT_TRUE(toast.Controller().Text().endsWith(u"Click to save contacts"_qs));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return toast.isVisible(); }));
+    QTest::mouseClick(&toast, Qt::LeftButton);
+    ASSERT_TRUE(frame.WaitFor(1, CNotifierController::WM_NOTIFIER_CLICKED));
+    EXPECT_EQ(frame.Messages(CNotifierController::WM_NOTIFIER_CLICKED)[0]->wParam, 2u);
+
+    QString number, name;
+    CCallerStrings::Take(&number, &name);
+    EXPECT_EQ(number, u"0755123456"_qs);
+    CCallerStrings::Take(&number, &name); // taken once
+    EXPECT_EQ(number, u""_qs);
 }
 
 class OptionsUi : public NotifyUi
