@@ -1,5 +1,6 @@
 #include "LibraryDialogs.h"
 
+#include "client/app/notify/CallerStrings.h"
 #include "contacts/ui/ContactsDlg.h"
 
 CLibraryDialogs::CLibraryDialogs(std::function<QString()> account)
@@ -14,6 +15,8 @@ QDialog *CLibraryDialogs::CreateContactsDialog(QWidget *parent, HWND owner)
     auto *dlg = new CContactsDlg(parent);
     dlg->hNotifyWnd = owner;
     dlg->sUserName = account;
+    // A clicked incoming-call toast left its caller here.
+    CCallerStrings::Take(&dlg->sFaxNumber, &dlg->sNewAddress);
     static_assert(IAppDialogs::WM_CONTACTS_CLOSED == CAddressBook::kClosedNotice);
     return dlg;
 }

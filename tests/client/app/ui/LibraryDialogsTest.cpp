@@ -1,5 +1,7 @@
 #include "client/app/ui/LibraryDialogs.h"
+#include "client/app/notify/CallerStrings.h"
 #include "client/app/ui/DialogRunner.h"
+#include "contacts/ui/ContactsDlg.h"
 #include "platform/messages/MessageSpy.h"
 
 #include "tests/contacts/BookFixture.h"
@@ -35,6 +37,21 @@ TEST(LibraryDialogs, AddressBookOpensForTheAccountAndTellsItsOwnerOnce)
     ASSERT_TRUE(owner.WaitFor(1, IAppDialogs::WM_CONTACTS_CLOSED));
     ProcessEventsUntil([] { return false; }, 50);
     EXPECT_EQ(owner.Count(IAppDialogs::WM_CONTACTS_CLOSED), 1u);
+}
+
+TEST(LibraryDialogs, AddressBookTakesTheLastClickedCaller)
+{
+    TestApplication();
+    BookFolder folder;
+    CLibraryDialogs dialogs([] { return QStringLiteral("alice"); });
+    CCallerStrings::Set(QStringLiteral("0755123456"), QStringLiteral("Li Wei"));
+    std::unique_ptr<QDialog> first(dialogs.CreateContactsDialog(nullptr, 0));
+    auto *book = dynamic_cast<CContactsDlg *>(first.get());
+    ASSERT_NE(book, nullptr);
+    EXPECT_EQ(book->sFaxNumber, QStringLiteral("0755123456"));
+    EXPECT_EQ(book->sNewAddress, QStringLiteral("Li Wei"));
+    std::unique_ptr<QDialog> second(dialogs.CreateContactsDialog(nullptr, 0));
+    EXPECT_EQ(static_cast<CContactsDlg *>(second.get())->sFaxNumber, QString());
 }
 
 } // namespace
