@@ -75,7 +75,8 @@ public:
     CFaxRecord *FindByTaskId(int taskId, uint32_t serverId) const;
     // The record of the row with this ID; nullptr for 0 or none. An index of the IDs is built
     // on first use and kept until the list changes, so that rows that know only their
-    // record's ID find it at once in a list of many.
+    // record's ID find it at once in a list of many. Like the records themselves, the index
+    // belongs to the thread that owns the list.
     CFaxRecord *FindById(int id) const;
 
     // One row of a list query into the record (its working word becomes 0).

@@ -321,23 +321,6 @@ CFaxRecord *CFaxListController::FindById(int listId, int id) const
     return slot ? find(*slot->faxList) : nullptr;
 }
 
-QHash<int, CFaxRecord *> CFaxListController::Index(int listId) const
-{
-    QHash<int, CFaxRecord *> index;
-    auto add = [&index](const FaxList &list) {
-        for (int i = 0; i < list.GetCount(); ++i)
-            index.insert(list.GetAt(i)->m_Id, list.GetAt(i));
-    };
-    if (listId == IDC_LIST_FOLDER) {
-        add(m_faxRecv);
-        add(m_faxPubRecv);
-        add(m_faxFolder);
-    } else if (const Slot *slot = FindSlot(listId)) {
-        add(*slot->faxList);
-    }
-    return index;
-}
-
 CFaxRecord *CFaxListController::RecordAt(int listId, int row) const
 {
     const CReportModel *model = Model(listId);
@@ -624,9 +607,8 @@ CFaxListController::Menu CFaxListController::ContextMenu(int listId, int row)
         QVector<int> rows;
         Model(listId)->GetSelectedItems(&rows, nullptr);
         bool anyRead = false, anyUnread = false;
-        const QHash<int, CFaxRecord *> records = Index(listId);
         for (int r : rows) {
-            if (const CFaxRecord *selected = records.value(int(Model(listId)->GetItemData(r)))) {
+            if (const CFaxRecord *selected = FindById(listId, int(Model(listId)->GetItemData(r)))) {
                 anyRead |= selected->m_Status == FAX_STATUS_READ;
                 anyUnread |= selected->m_Status == FAX_STATUS_UNREAD;
             }
@@ -751,10 +733,9 @@ int CFaxListController::Drop(int folderId)
         CReportModel *model = Model(m_curList);
         QVector<int> rows;
         model->GetSelectedItems(&rows, nullptr);
-        const QHash<int, CFaxRecord *> records = Index(m_curList);
         QVector<int> ids;
         for (int row : rows) {
-            if (records.contains(int(model->GetItemData(row))))
+            if (FindById(m_curList, int(model->GetItemData(row))))
                 ids.append(int(model->GetItemData(row)));
         }
         // One transaction for the whole selection: every fax is filed, or none.

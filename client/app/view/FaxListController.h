@@ -150,8 +150,6 @@ private:
     void PrepareRecord(int listId, CFaxRecord *record);
     FaxList *OwnerOf(const CFaxRecord *record);
     CFaxRecord *FindById(int listId, int id) const;
-    // The records a list's rows may name, by ID: for work on many selected rows at once.
-    QHash<int, CFaxRecord *> Index(int listId) const;
     bool DbFail(const QString &path);
 
     Services m_s;
