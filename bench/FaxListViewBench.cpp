@@ -2,7 +2,9 @@
 // alice, half received by her), loaded by the list controller into its row models, beside the
 // sqlite3 shell reading the same rows of the same file with the lists' queries. Both sides
 // run as whole processes, in turn; the benchmark's time is ours, and the counters give the
-// shell's median and the median of the ratios ours/shell, pair by pair.
+// shell's median and the median of the ratios ours/shell, pair by pair. The ratio of the
+// processor time (user and system) of the two is given beside it: on a busy machine the
+// wall-clock times mostly measure the wait for a processor.
 //
 //   fill:          the database opened and every list filled, rows and texts made;
 //   first screen:  from the start of the process until the inbox model holds its first
@@ -30,6 +32,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -153,8 +157,21 @@ int Fill(const QString &folder, qint64 *firstScreenMs)
     return rows;
 }
 
-double RunProcess(const QString &program, const QStringList &arguments, QByteArray *out = nullptr)
+// Processor seconds of the finished child processes so far.
+double ChildCpuSeconds()
 {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+double RunProcess(const QString &program,
+                  const QStringList &arguments,
+                  QByteArray *out = nullptr,
+                  double *cpu = nullptr)
+{
+    const double cpuBefore = ChildCpuSeconds();
     QProcess p;
     if (!out)
         p.setStandardOutputFile(QProcess::nullDevice());
@@ -164,6 +181,8 @@ double RunProcess(const QString &program, const QStringList &arguments, QByteArr
     if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return -1;
     const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    if (cpu)
+        *cpu = ChildCpuSeconds() - cpuBefore;
     if (out)
         *out = p.readAllStandardOutput();
     return seconds;
@@ -187,9 +206,12 @@ QString Database()
     return folder;
 }
 
-double Shell(const QString &folder)
+double Shell(const QString &folder, double *cpu)
 {
-    return RunProcess(u"sqlite3"_qs, {folder + u"/Fax.fdb"_qs, QString::fromLatin1(kListsSql)});
+    return RunProcess(u"sqlite3"_qs,
+                      {folder + u"/Fax.fdb"_qs, QString::fromLatin1(kListsSql)},
+                      nullptr,
+                      cpu);
 }
 
 void BM_FillVsShell(benchmark::State &state)
@@ -200,10 +222,11 @@ void BM_FillVsShell(benchmark::State &state)
         return;
     }
     const QString self = QCoreApplication::applicationFilePath();
-    std::vector<double> shells, ratios;
+    std::vector<double> shells, ratios, cpuRatios;
     for (auto _ : state) {
-        const double a = RunProcess(self, {u"--fill"_qs, folder});
-        const double b = Shell(folder);
+        double cpuA = 0, cpuB = 0;
+        const double a = RunProcess(self, {u"--fill"_qs, folder}, nullptr, &cpuA);
+        const double b = Shell(folder, &cpuB);
         if (a < 0 || b < 0) {
             state.SkipWithError("a run failed");
             return;
@@ -211,9 +234,12 @@ void BM_FillVsShell(benchmark::State &state)
         state.SetIterationTime(a);
         shells.push_back(b);
         ratios.push_back(a / b);
+        if (cpuB > 0)
+            cpuRatios.push_back(cpuA / cpuB);
     }
     state.counters["shell_ms"] = Median(shells) * 1000;
     state.counters["ratio"] = Median(ratios);
+    state.counters["cpu_ratio"] = Median(cpuRatios);
 }
 BENCHMARK(BM_FillVsShell)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -688,11 +688,37 @@ CReportModel::Row CReportModel::NewRow() const
 {
     Row row;
     const int n = GetColumnCount();
-    row.record.textColors.fill(m_defaultText, n);
-    row.record.bkColors.fill(m_defaultBk, n);
     row.images.fill(-1, n);
     row.texts.resize(n);
     return row;
+}
+
+QString CReportModel::TextOf(const Row &row, int column) const
+{
+    if (!row.sourced)
+        return row.texts[column];
+    return m_source ? m_source->CellText(row.record.userData, column) : QString();
+}
+
+int CReportModel::ImageOf(const Row &row, int column) const
+{
+    if (!row.sourced)
+        return row.images[column];
+    return m_source ? m_source->CellImage(row.record.userData, column) : -1;
+}
+
+void CReportModel::OwnCells(Row &row) const
+{
+    if (!row.sourced)
+        return;
+    const int n = GetColumnCount();
+    row.texts.reserve(n);
+    row.images.reserve(n);
+    for (int column = 0; column < n; ++column) {
+        row.texts.append(TextOf(row, column));
+        row.images.append(ImageOf(row, column));
+    }
+    row.sourced = false;
 }
 
 // ---- columns ----
@@ -728,10 +754,14 @@ int CReportModel::InsertColumn(int index, const QString &title, int format, int 
     column.width = width;
     m_columns.insert(index, column);
     for (Row &row : m_rows) {
-        row.record.textColors.insert(index, m_defaultText);
-        row.record.bkColors.insert(index, m_defaultBk);
-        row.images.insert(index, -1);
-        row.texts.insert(index, QString());
+        if (!row.record.textColors.isEmpty())
+            row.record.textColors.insert(index, m_defaultText);
+        if (!row.record.bkColors.isEmpty())
+            row.record.bkColors.insert(index, m_defaultBk);
+        if (!row.sourced) {
+            row.images.insert(index, -1);
+            row.texts.insert(index, QString());
+        }
     }
     endInsertColumns();
     return index;
@@ -745,10 +775,14 @@ BOOL CReportModel::DeleteColumn(int index)
     beginRemoveColumns(QModelIndex(), index, index);
     m_columns.removeAt(index);
     for (Row &row : m_rows) {
-        row.record.textColors.removeAt(index);
-        row.record.bkColors.removeAt(index);
-        row.images.removeAt(index);
-        row.texts.removeAt(index);
+        if (!row.record.textColors.isEmpty())
+            row.record.textColors.removeAt(index);
+        if (!row.record.bkColors.isEmpty())
+            row.record.bkColors.removeAt(index);
+        if (!row.sourced) {
+            row.images.removeAt(index);
+            row.texts.removeAt(index);
+        }
     }
     endRemoveColumns();
     return TRUE;
@@ -798,12 +832,36 @@ int CReportModel::InsertItem(int index, const QStringList &texts)
     return index;
 }
 
+void CReportModel::AppendSourcedItems(const QVector<DWORD> &data)
+{
+    if (data.isEmpty())
+        return;
+    EndEdit(TRUE);
+    ForgetSortOrder();
+    const int first = GetItemCount();
+    beginInsertRows(QModelIndex(), first, first + int(data.size()) - 1);
+    m_rows.reserve(first + data.size());
+    for (DWORD value : data) {
+        Row row;
+        row.record.userData = value;
+        row.sourced = true;
+        m_rows.append(std::move(row));
+    }
+    endInsertRows();
+}
+
+BOOL CReportModel::HasOwnTexts(int row) const
+{
+    return IsValidIndex(row) && !m_rows[row].sourced;
+}
+
 BOOL CReportModel::SetItemText(int row, int column, const QString &text)
 {
     if (!IsValidIndex(row) || column < 0 || column >= GetColumnCount())
         return FALSE;
     EndEdit(TRUE);
     ForgetSortOrder();
+    OwnCells(m_rows[row]);
     m_rows[row].texts[column] = text;
     CellsChanged(row, column);
     return TRUE;
@@ -813,7 +871,7 @@ QString CReportModel::GetItemText(int row, int column) const
 {
     if (!IsValidIndex(row) || column < 0 || column >= GetColumnCount())
         return QString();
-    return m_rows[row].texts[column];
+    return TextOf(m_rows[row], column);
 }
 
 BOOL CReportModel::DeleteItem(int row, BOOL selectNext)
@@ -870,6 +928,7 @@ BOOL CReportModel::SetItemImage(int row, int column, int image)
 {
     if (!IsValidIndex(row) || column < 0 || column >= GetColumnCount())
         return FALSE;
+    OwnCells(m_rows[row]);
     m_rows[row].images[column] = image;
     CellsChanged(row, column);
     return TRUE;
@@ -879,7 +938,7 @@ int CReportModel::GetItemImage(int row, int column) const
 {
     if (!IsValidIndex(row) || column < 0 || column >= GetColumnCount())
         return -1;
-    const int image = m_rows[row].images[column];
+    const int image = ImageOf(m_rows[row], column);
     return image >= 0 && image < m_images.size() ? image : -1;
 }
 
@@ -1100,7 +1159,11 @@ void CReportModel::SetCellColors(int row,
         for (int c = 0; c < GetColumnCount(); ++c) {
             if (columnValid && c != column)
                 continue;
-            (m_rows[r].record.*colors)[c] = color;
+            QVector<COLORREF> &cells = m_rows[r].record.*colors;
+            if (cells.isEmpty())
+                cells.fill(colors == &CReportRow::textColors ? m_defaultText : m_defaultBk,
+                           GetColumnCount());
+            cells[c] = color;
         }
     }
     if (GetItemCount() > 0 && GetColumnCount() > 0)
@@ -1111,14 +1174,16 @@ COLORREF CReportModel::GetItemTextColor(int row, int column) const
 {
     if (!IsValidIndex(row) || column < 0 || column >= GetColumnCount())
         return COLORREF(-1);
-    return m_rows[row].record.textColors[column];
+    const QVector<COLORREF> &colors = m_rows[row].record.textColors;
+    return colors.isEmpty() ? m_defaultText : colors[column];
 }
 
 COLORREF CReportModel::GetItemBkColor(int row, int column) const
 {
     if (!IsValidIndex(row) || column < 0 || column >= GetColumnCount())
         return COLORREF(-1);
-    return m_rows[row].record.bkColors[column];
+    const QVector<COLORREF> &colors = m_rows[row].record.bkColors;
+    return colors.isEmpty() ? m_defaultBk : colors[column];
 }
 
 void CReportModel::SysColorChange(COLORREF text, COLORREF bk)
@@ -1167,24 +1232,32 @@ void CReportModel::SortItems(int column, BOOL ascending)
     // order[k] is the old row that goes to position k; separator rows keep their places and
     // the rows between them are sorted as groups of their own.
     const int n = GetItemCount();
+    // The keys look into the texts: the texts of sourced rows are held here while sorting.
+    std::vector<QString> sourced(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        if (m_rows.at(i).sourced)
+            sourced[size_t(i)] = TextOf(m_rows.at(i), column);
+    }
+    auto text = [&](int i) -> const QString & {
+        return m_rows.at(i).sourced ? sourced[size_t(i)] : m_rows.at(i).texts.at(column);
+    };
     std::vector<CellKey> keys;
     keys.reserve(size_t(n));
     // Each cell is two pointers away from its row: ask for the cells a little ahead, so that
     // reading them does not wait for memory one row at a time.
     constexpr int ahead = 8;
     for (int i = 0; i < n; ++i) {
-        if (i + 2 * ahead < n)
+        if (i + 2 * ahead < n && !m_rows.at(i + 2 * ahead).sourced)
             __builtin_prefetch(m_rows.at(i + 2 * ahead).texts.constData() + column);
-        if (i + ahead < n)
+        if (i + ahead < n && !m_rows.at(i + ahead).sourced)
             __builtin_prefetch(m_rows.at(i + ahead).texts.at(column).constData());
-        keys.push_back(ReadCell(m_rows.at(i).texts.at(column)));
+        keys.push_back(ReadCell(text(i)));
     }
     QVector<int> order(n);
     std::vector<int> group;
     int groupStart = 0;
     for (int i = 0; i <= n; ++i) {
-        const bool separator = i < n && !m_separator.isNull()
-                               && m_rows.at(i).texts.at(column) == m_separator;
+        const bool separator = i < n && !m_separator.isNull() && text(i) == m_separator;
         if (i < n)
             order[i] = i;
         if (i == n || separator) {
@@ -1263,8 +1336,9 @@ BOOL CReportModel::EndEdit(BOOL commit)
     m_editColumn = -1;
     emit editEnded();
     if (!commit || !IsValidIndex(row) || column >= GetColumnCount()
-        || text.compare(m_rows[row].texts[column], Qt::CaseSensitive) == 0)
+        || text.compare(TextOf(m_rows[row], column), Qt::CaseSensitive) == 0)
         return FALSE;
+    OwnCells(m_rows[row]);
     m_rows[row].texts[column] = text;
     CellsChanged(row, column);
     ForgetSortOrder();
@@ -1325,7 +1399,7 @@ QByteArray CReportModel::ExportBytes() const
     for (const Row &row : m_rows) {
         QStringList fields;
         for (int c = 0; c < GetColumnCount(); ++c)
-            fields.append(field(row.texts[c]));
+            fields.append(field(TextOf(row, c)));
         writeLine(fields);
     }
     return out;
@@ -1371,15 +1445,15 @@ QVariant CReportModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
-        return row.texts[column];
+        return TextOf(row, column);
     case Qt::TextAlignmentRole:
         return Alignment(m_columns[column].format);
     case Qt::ForegroundRole:
-        if (row.record.textColors[column] != m_defaultText)
+        if (!row.record.textColors.isEmpty() && row.record.textColors[column] != m_defaultText)
             return ToQColor(row.record.textColors[column]);
         return {};
     case Qt::BackgroundRole:
-        if (row.record.bkColors[column] != m_defaultBk)
+        if (!row.record.bkColors.isEmpty() && row.record.bkColors[column] != m_defaultBk)
             return ToQColor(row.record.bkColors[column]);
         return {};
     case Qt::CheckStateRole:
@@ -1387,7 +1461,7 @@ QVariant CReportModel::data(const QModelIndex &index, int role) const
             return row.check > 0 ? Qt::Checked : Qt::Unchecked;
         return {};
     case Qt::DecorationRole: {
-        const int image = row.images[column];
+        const int image = ImageOf(row, column);
         if (image >= 0 && image < m_images.size())
             return m_images[image];
         return {};

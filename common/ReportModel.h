@@ -37,6 +37,19 @@ struct CReportRow
     QVector<COLORREF> bkColors;
 };
 
+// Where the rows that keep no texts of their own get them: asked by the row's user data when a
+// cell is shown, sorted or exported. A list of many rows then holds no strings for them until a
+// cell of the row is set.
+class IReportCellSource
+{
+public:
+    virtual QString CellText(DWORD data, int column) const = 0;
+    virtual int CellImage(DWORD data, int column) const = 0;
+
+protected:
+    ~IReportCellSource() = default;
+};
+
 // The logic of the report list without its window: columns from a description string, rows
 // with their records, texts, images and check marks, the row states (selection and focus live
 // in the selection model that the view shares), the typed sort inside separator groups, the
@@ -68,6 +81,13 @@ public:
 
     // Rows.
     int InsertItem(int index, const QStringList &texts);
+    // Rows at the end whose texts and images come from the cell source (which must be set and
+    // outlive them), one per user data value; one notice for all. Setting a text or an image
+    // of such a row gives it texts and images of its own, read from the source first.
+    void AppendSourcedItems(const QVector<DWORD> &data);
+    void SetCellSource(const IReportCellSource *source) { m_source = source; }
+    // False for a row that takes its texts from the cell source.
+    BOOL HasOwnTexts(int row) const;
     BOOL SetItemText(int row, int column, const QString &text);
     QString GetItemText(int row, int column) const;
     BOOL DeleteItem(int row, BOOL selectNext = FALSE);
@@ -178,13 +198,18 @@ private:
         int image = -1;
         BOOL imageLeft = FALSE;
     };
+    // Empty colour lists mean the default colours; a sourced row keeps no texts or images.
     struct Row
     {
         CReportRow record;
         QStringList texts;
         QVector<int> images;
         int check = 0;
+        bool sourced = false;
     };
+    QString TextOf(const Row &row, int column) const;
+    int ImageOf(const Row &row, int column) const;
+    void OwnCells(Row &row) const;
 
     LRESULT Notify(UINT message, WPARAM wParam, LPARAM lParam);
     void ForgetSortOrder();
@@ -195,6 +220,7 @@ private:
 
     QItemSelectionModel *m_selection = nullptr;
     NotifyFn m_notify;
+    const IReportCellSource *m_source = nullptr;
     std::function<QString()> m_editorText;
     QVector<Column> m_columns;
     QVector<Row> m_rows;

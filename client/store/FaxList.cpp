@@ -456,6 +456,7 @@ int FaxList::Connect(const QString &path)
 void FaxList::AddTail(CFaxRecord *record)
 {
     m_records.emplace_back(record);
+    m_byIdValid = false;
 }
 
 bool FaxList::Remove(CFaxRecord *record)
@@ -464,6 +465,7 @@ bool FaxList::Remove(CFaxRecord *record)
         if (it->get() == record) {
             (void) it->release();
             m_records.erase(it);
+            m_byIdValid = false;
             return true;
         }
     }
@@ -473,6 +475,7 @@ bool FaxList::Remove(CFaxRecord *record)
 void FaxList::RemoveAll()
 {
     m_records.clear();
+    m_byIdValid = false;
 }
 
 void FaxList::ReadAdoRow(CADORecordset &rs, CFaxRecord *record)
@@ -488,6 +491,7 @@ void FaxList::ReadOdbcRow(CRecordset &rs, CFaxRecord *record)
 int FaxList::LoadList(Loader which, const QString &account)
 {
     std::lock_guard guard(S().lock);
+    m_byIdValid = false;
     auto keep = [which](const CFaxRecord &r) {
         return which != SendList || (r.m_Status >= 1 && r.m_Status <= 10);
     };
@@ -851,6 +855,30 @@ CFaxRecord *FaxList::FindByHeader(const FAX_HEADER *header) const
         } else if (r->m_Id == h.m_Id) {
             return r.get();
         }
+    }
+    return nullptr;
+}
+
+CFaxRecord *FaxList::FindById(int id) const
+{
+    if (id == 0)
+        return nullptr;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!m_byIdValid) {
+            m_byId.clear();
+            m_byId.reserve(m_records.size());
+            // The first record of an ID wins, as a search from the front would find it.
+            for (const auto &r : m_records)
+                m_byId.emplace(r->m_Id, r.get());
+            m_byIdValid = true;
+        }
+        const auto it = m_byId.find(id);
+        if (it == m_byId.end())
+            return nullptr;
+        if (it->second->m_Id == id)
+            return it->second;
+        // A record's ID changed while it was listed: index the list again.
+        m_byIdValid = false;
     }
     return nullptr;
 }

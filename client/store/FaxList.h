@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class CADORecordset;
@@ -72,6 +73,11 @@ public:
 
     CFaxRecord *FindByHeader(const FAX_HEADER *header) const;
     CFaxRecord *FindByTaskId(int taskId, uint32_t serverId) const;
+    // The record of the row with this ID; nullptr for 0 or none. An index of the IDs is built
+    // on first use and kept until the list changes, so that rows that know only their
+    // record's ID find it at once in a list of many. Like the records themselves, the index
+    // belongs to the thread that owns the list.
+    CFaxRecord *FindById(int id) const;
 
     // One row of a list query into the record (its working word becomes 0).
     void ReadAdoRow(CADORecordset &rs, CFaxRecord *record);
@@ -96,4 +102,6 @@ private:
                    const char16_t *failureLine);
 
     std::vector<std::unique_ptr<CFaxRecord>> m_records;
+    mutable std::unordered_map<int, CFaxRecord *> m_byId;
+    mutable bool m_byIdValid = false;
 };

@@ -457,6 +457,71 @@ TEST(ReportModel, ColoursByRowAndColumn)
     EXPECT_EQ(f.model.GetItemBkColor(3, 0), COLORREF(0xEEEEEE));
 }
 
+// Cells by user data: "<data>:<column>", the image is the data in column 0. It counts the
+// questions, so a test sees when a row stops asking.
+struct CountingSource final : IReportCellSource
+{
+    mutable int asked = 0;
+    QString CellText(DWORD data, int column) const override
+    {
+        ++asked;
+        return QString::asprintf("%u:%d", unsigned(data), column);
+    }
+    int CellImage(DWORD data, int column) const override { return column == 0 ? int(data) : -1; }
+};
+
+TEST(ReportModel, SourcedRowsReadTheirCellsUntilACellIsSet)
+{
+    CountingSource source;
+    ReportFixture f(QStringLiteral("A;B;C"));
+    f.model.SetImageList(QList<QIcon>(8));
+    f.model.SetCellSource(&source);
+    QSignalSpy inserted(&f.model, &QAbstractItemModel::rowsInserted);
+    f.Add({u"own"_qs, u"row"_qs});
+    f.model.AppendSourcedItems({5, 3, 7});
+    ASSERT_EQ(inserted.size(), 2); // one notice for the three
+    EXPECT_EQ(f.model.GetItemCount(), 4);
+    EXPECT_EQ(f.Column(1), QStringList({"row", "5:1", "3:1", "7:1"}));
+    EXPECT_EQ(f.model.data(f.model.index(2, 2), Qt::DisplayRole).toString(), u"3:2"_qs);
+    EXPECT_EQ(f.model.GetItemImage(1, 0), 5);
+    EXPECT_EQ(f.model.GetItemImage(1, 1), -1);
+    EXPECT_EQ(f.model.GetItemData(3), 7u);
+    EXPECT_FALSE(f.model.HasOwnTexts(1));
+    EXPECT_TRUE(f.model.HasOwnTexts(0));
+    EXPECT_EQ(f.model.GetItemTextColor(1, 0), f.model.DefaultTextColor());
+
+    // Setting one cell keeps the others as they read, and the row stops asking.
+    f.model.SetItemText(1, 1, u"set"_qs);
+    EXPECT_TRUE(f.model.HasOwnTexts(1));
+    source.asked = 0;
+    EXPECT_EQ(f.model.GetItemText(1, 0), u"5:0"_qs);
+    EXPECT_EQ(f.model.GetItemText(1, 1), u"set"_qs);
+    EXPECT_EQ(f.model.GetItemImage(1, 0), 5);
+    EXPECT_EQ(source.asked, 0);
+    f.model.SetItemImage(2, 0, 1);
+    EXPECT_EQ(f.model.GetItemText(2, 2), u"3:2"_qs);
+    EXPECT_EQ(f.model.GetItemImage(2, 0), 1);
+
+    // Sorting, colours, export and a new column take sourced and own rows alike.
+    f.model.SortItems(0, TRUE);
+    EXPECT_EQ(f.Column(0), QStringList({"3:0", "5:0", "7:0", "own"}));
+    EXPECT_EQ(f.model.GetItemData(2), 7u);
+    f.model.SetItemBkColor(2, 1, 0x00FF00);
+    EXPECT_EQ(f.model.GetItemBkColor(2, 1), 0x00FF00u);
+    EXPECT_EQ(f.model.GetItemBkColor(2, 0), f.model.DefaultBkColor());
+    EXPECT_TRUE(f.model.ExportBytes().contains("\"\t7:2\"\r\n"));
+    f.model.InsertColumn(0, u"New"_qs);
+    EXPECT_EQ(f.model.GetItemText(3, 1), u"own"_qs);
+    EXPECT_EQ(f.model.GetItemBkColor(2, 2), 0x00FF00u);
+    EXPECT_EQ(f.model.GetItemText(2, 0), u"7:0"_qs); // the source answers by column
+
+    // Without a source a sourced row is blank.
+    f.model.SetCellSource(nullptr);
+    EXPECT_EQ(f.model.GetItemText(2, 1), QString());
+    f.model.SortItems(1, FALSE);
+    EXPECT_EQ(f.model.GetItemCount(), 4);
+}
+
 TEST(ReportModel, DeleteRowsByState)
 {
     ReportFixture f;

@@ -71,8 +71,24 @@ CFaxListController::CFaxListController(const Services &services,
         {IDC_LIST_PUB_DELT, &m_faxPubDelt},
         {IDC_LIST_FOLDER, &m_faxFolder},
     };
-    for (const auto &[id, list] : lists)
-        m_slots.push_back(Slot{id, list, std::make_unique<CReportModel>()});
+    for (const auto &[id, list] : lists) {
+        Slot slot{id, list, std::make_unique<CReportModel>(), std::make_unique<RowSource>(this, id)};
+        slot.model->SetCellSource(slot.source.get());
+        m_slots.push_back(std::move(slot));
+    }
+}
+
+QString CFaxListController::RowSource::CellText(DWORD data, int column) const
+{
+    const CFaxRecord *record = m_owner->FindById(m_listId, int(data));
+    return record ? FaxRowTexts::Cell(m_listId, *record, column, m_owner->m_dateFormat, false)
+                  : QString();
+}
+
+int CFaxListController::RowSource::CellImage(DWORD data, int column) const
+{
+    const CFaxRecord *record = column == 0 ? m_owner->FindById(m_listId, int(data)) : nullptr;
+    return record ? RowStatus(record->m_Status) : -1;
 }
 
 CFaxListController::~CFaxListController() = default;
@@ -161,11 +177,23 @@ void CFaxListController::Fill(int listId, bool progress, UINT progressText)
     const QString format = LoadString(progressText);
     const bool hideFiled = IsInboxList(listId);
     int shown = 0;
+    // The rows are added together at the end: they hold no texts, so they cost little, and
+    // the view hears of them once.
+    QVector<DWORD> rows;
+    rows.reserve(count);
     for (int n = 1; n <= count; ++n) {
         CFaxRecord *record = list->GetAt(n - 1);
         // A fax filed in a user folder shows there, not in its inbox.
-        if (!hideFiled || m_folders.FolderOf(record->m_Id) == 0)
-            SetListItem(listId, record);
+        if (!hideFiled || m_folders.FolderOf(record->m_Id) == 0) {
+            PrepareRecord(listId, record);
+            if (record->m_Id != 0) {
+                rows.append(DWORD(record->m_Id));
+            } else {
+                slot->model->AppendSourcedItems(rows);
+                rows.clear();
+                AppendRow(listId, record);
+            }
+        }
         if (!progress)
             continue;
         const int percent = int(std::floor(n * 100.0 / count));
@@ -174,6 +202,7 @@ void CFaxListController::Fill(int listId, bool progress, UINT progressText)
             m_s.ui->ShowSplash(kind + wformat(format, percent));
         }
     }
+    slot->model->AppendSourcedItems(rows);
 }
 
 void CFaxListController::InitialUpdate()
@@ -223,6 +252,10 @@ void CFaxListController::PrepareRecord(int listId, CFaxRecord *record)
     case IDC_LIST_SEND:
         record->m_ContactName = m_s.ui->FindContactNameByNumber(record->m_Phone);
         record->m_Issue = m_s.ui->FailReasonText(record->m_Issue);
+        if (record->m_Issue.isEmpty())
+            m_filledIssues.remove(record->m_Id);
+        else
+            m_filledIssues.insert(record->m_Id, record->m_Issue);
         break;
     default:
         break;
@@ -244,9 +277,19 @@ void CFaxListController::SetListItem(int listId, CFaxRecord *record)
     if (!model || !record)
         return;
     PrepareRecord(listId, record);
+    AppendRow(listId, record);
+}
+
+void CFaxListController::AppendRow(int listId, CFaxRecord *record)
+{
+    CReportModel *model = Model(listId);
+    if (record->m_Id != 0) {
+        model->AppendSourcedItems({DWORD(record->m_Id)});
+        return;
+    }
+    // A record not stored yet has no ID to be found by: its row keeps its own texts.
     const int row = model->InsertItem(model->GetItemCount(),
                                       FaxRowTexts::Cells(listId, *record, m_dateFormat, false));
-    model->SetItemData(row, DWORD(record->m_Id));
     model->SetItemImage(row, 0, record->m_Status);
 }
 
@@ -266,13 +309,7 @@ CFaxRecord *CFaxListController::FindById(int listId, int id) const
 {
     if (id == 0)
         return nullptr;
-    auto find = [id](const FaxList &list) -> CFaxRecord * {
-        for (int i = 0; i < list.GetCount(); ++i) {
-            if (list.GetAt(i)->m_Id == id)
-                return list.GetAt(i);
-        }
-        return nullptr;
-    };
+    auto find = [id](const FaxList &list) { return list.FindById(id); };
     if (listId == IDC_LIST_FOLDER) {
         for (const FaxList *list : {&m_faxRecv, &m_faxPubRecv, &m_faxFolder}) {
             if (CFaxRecord *r = find(*list))
@@ -282,23 +319,6 @@ CFaxRecord *CFaxListController::FindById(int listId, int id) const
     }
     const Slot *slot = FindSlot(listId);
     return slot ? find(*slot->faxList) : nullptr;
-}
-
-QHash<int, CFaxRecord *> CFaxListController::Index(int listId) const
-{
-    QHash<int, CFaxRecord *> index;
-    auto add = [&index](const FaxList &list) {
-        for (int i = 0; i < list.GetCount(); ++i)
-            index.insert(list.GetAt(i)->m_Id, list.GetAt(i));
-    };
-    if (listId == IDC_LIST_FOLDER) {
-        add(m_faxRecv);
-        add(m_faxPubRecv);
-        add(m_faxFolder);
-    } else if (const Slot *slot = FindSlot(listId)) {
-        add(*slot->faxList);
-    }
-    return index;
 }
 
 CFaxRecord *CFaxListController::RecordAt(int listId, int row) const
@@ -360,10 +380,15 @@ void CFaxListController::FillList(int listId, CFaxRecord *record, bool statusRep
         record->m_Status = FAX_STATUS_SCHEDULE;
 
     CReportModel *model = Model(listId);
-    const QString before = row >= 0 ? model->GetItemText(row, kSendIssueColumn) : QString();
+    // A row that still reads its record already shows the new failure text: the text it was
+    // filled with is the one before.
+    QString before;
     if (row >= 0) {
+        before = model->HasOwnTexts(row) ? model->GetItemText(row, kSendIssueColumn)
+                                         : m_filledIssues.value(record->m_Id);
         record->m_ContactName = m_s.ui->FindContactNameByNumber(record->m_Phone);
         SetRowCells(listId, row, record, true);
+        m_filledIssues.remove(record->m_Id);
     }
     if (!record->m_Issue.isEmpty() && record->m_Issue != before && !statusReply
         && (record->m_Status == FAX_STATUS_WAITING || record->m_Status == FAX_STATUS_FAILED))
@@ -582,9 +607,8 @@ CFaxListController::Menu CFaxListController::ContextMenu(int listId, int row)
         QVector<int> rows;
         Model(listId)->GetSelectedItems(&rows, nullptr);
         bool anyRead = false, anyUnread = false;
-        const QHash<int, CFaxRecord *> records = Index(listId);
         for (int r : rows) {
-            if (const CFaxRecord *selected = records.value(int(Model(listId)->GetItemData(r)))) {
+            if (const CFaxRecord *selected = FindById(listId, int(Model(listId)->GetItemData(r)))) {
                 anyRead |= selected->m_Status == FAX_STATUS_READ;
                 anyUnread |= selected->m_Status == FAX_STATUS_UNREAD;
             }
@@ -709,10 +733,9 @@ int CFaxListController::Drop(int folderId)
         CReportModel *model = Model(m_curList);
         QVector<int> rows;
         model->GetSelectedItems(&rows, nullptr);
-        const QHash<int, CFaxRecord *> records = Index(m_curList);
         QVector<int> ids;
         for (int row : rows) {
-            if (records.contains(int(model->GetItemData(row))))
+            if (FindById(m_curList, int(model->GetItemData(row))))
                 ids.append(int(model->GetItemData(row)));
         }
         // One transaction for the whole selection: every fax is filed, or none.

@@ -120,20 +120,36 @@ public:
     void CancelDrag();
 
 private:
+    // A list's rows take their texts from its records when shown, until a refresh sets them.
+    class RowSource final : public IReportCellSource
+    {
+    public:
+        RowSource(const CFaxListController *owner, int listId)
+            : m_owner(owner)
+            , m_listId(listId)
+        {}
+        QString CellText(DWORD data, int column) const override;
+        int CellImage(DWORD data, int column) const override;
+
+    private:
+        const CFaxListController *m_owner;
+        int m_listId;
+    };
     struct Slot
     {
         int listId;
         FaxList *faxList;
         std::unique_ptr<CReportModel> model;
+        std::unique_ptr<RowSource> source;
     };
     const Slot *FindSlot(int listId) const;
     void Fill(int listId, bool progress, UINT progressText);
     void SetRowCells(int listId, int row, CFaxRecord *record, bool progress);
+    // Appends the row of a prepared record.
+    void AppendRow(int listId, CFaxRecord *record);
     void PrepareRecord(int listId, CFaxRecord *record);
     FaxList *OwnerOf(const CFaxRecord *record);
     CFaxRecord *FindById(int listId, int id) const;
-    // The records a list's rows may name, by ID: for work on many selected rows at once.
-    QHash<int, CFaxRecord *> Index(int listId) const;
     bool DbFail(const QString &path);
 
     Services m_s;
@@ -149,4 +165,7 @@ private:
     int m_shownFolder = 0;
     bool m_dragging = false;
     QString m_strOpenFile;
+    // The failure texts that outbox rows showed when they were filled, for the rows that
+    // still take their texts from their records: a refresh compares the new text with it.
+    QHash<int, QString> m_filledIssues;
 };

@@ -7,6 +7,10 @@
 #include "platform/text/WFormat.h"
 #include "platform/ui/StringTable.h"
 
+#include <QVector>
+
+#include <iterator>
+
 using namespace FaxListIds;
 using namespace FaxListStrings;
 
@@ -70,49 +74,162 @@ QString DialText(const CFaxRecord &record, bool progress)
     return wformat(LoadString(IDS_DIALS), record.m_DialAlready, record.m_DialTotal);
 }
 
-QStringList Cells(int listId, const CFaxRecord &r, const CLocalDateFormat &format, bool progress)
+namespace {
+
+enum class Field {
+    Status,
+    TaskId,
+    Priority,
+    Phone,
+    To,
+    PagesSent,
+    Dial,
+    Time,
+    Remark,
+    Issue,
+    Server,
+    Cid,
+    From,
+    Pages,
+    Receiver,
+    Sender,
+    LineNumber,
+};
+
+// The fields of each list's columns, in column order.
+QVector<Field> Fields(int listId)
 {
-    const QString status = StatusText(r.m_Status);
-    const QString pages = QString::number(r.m_PageTotal);
-    const QString time = ShownTime(r, format);
-    const QString server = ServerText(r);
-    const QString from = r.m_ContactName.isEmpty() ? r.m_Sender : r.m_ContactName;
+    using F = Field;
     switch (listId) {
     case IDC_LIST_RECV:
-        return {status, r.m_Cid, from, pages, time, r.m_Remark, server};
+        return {F::Status, F::Cid, F::From, F::Pages, F::Time, F::Remark, F::Server};
     case IDC_LIST_SEND:
-        return {status,
-                QString::number(r.m_TaskId),
-                PriorityText(r.m_Priority),
-                r.m_Phone,
-                r.m_Receiver.isEmpty() ? r.m_ContactName : r.m_Receiver,
-                PagesSentText(r, progress),
-                DialText(r, progress),
-                time,
-                r.m_Remark,
-                r.m_Issue,
-                server};
+        return {F::Status,
+                F::TaskId,
+                F::Priority,
+                F::Phone,
+                F::To,
+                F::PagesSent,
+                F::Dial,
+                F::Time,
+                F::Remark,
+                F::Issue,
+                F::Server};
     case IDC_LIST_DELT:
-        return {status,
-                r.m_Phone,
-                r.m_Receiver,
-                r.m_Cid,
-                r.m_Sender,
-                pages,
-                time,
-                r.m_Remark,
-                r.m_Issue,
-                server};
+        return {F::Status,
+                F::Phone,
+                F::Receiver,
+                F::Cid,
+                F::Sender,
+                F::Pages,
+                F::Time,
+                F::Remark,
+                F::Issue,
+                F::Server};
     case IDC_LIST_PUB_RECV:
-        // No line number is kept with a record; the column shows 0.
-        return {status, r.m_Cid, from, pages, time, r.m_Remark, server, u"0"_qs};
+        return {F::Status, F::Cid, F::From, F::Pages, F::Time, F::Remark, F::Server, F::LineNumber};
     case IDC_LIST_PUB_DELT:
-        return {status, r.m_Phone, r.m_Receiver, r.m_Cid, from, pages, time, r.m_Remark, server};
+        return {F::Status,
+                F::Phone,
+                F::Receiver,
+                F::Cid,
+                F::From,
+                F::Pages,
+                F::Time,
+                F::Remark,
+                F::Server};
     case IDC_LIST_FOLDER:
-        return {status, r.m_Cid, from, r.m_Receiver, pages, time, r.m_Remark, server};
+        return {F::Status, F::Cid, F::From, F::Receiver, F::Pages, F::Time, F::Remark, F::Server};
     default:
         return {};
     }
+}
+
+const QVector<Field> &ListFields(int listId)
+{
+    static const QVector<Field> lists[] = {
+        Fields(IDC_LIST_SEND),
+        Fields(IDC_LIST_RECV),
+        Fields(IDC_LIST_DELT),
+        Fields(IDC_LIST_PUB_RECV),
+        Fields(IDC_LIST_PUB_DELT),
+        Fields(IDC_LIST_FOLDER),
+    };
+    static const QVector<Field> none;
+    static const int ids[] = {IDC_LIST_SEND,
+                              IDC_LIST_RECV,
+                              IDC_LIST_DELT,
+                              IDC_LIST_PUB_RECV,
+                              IDC_LIST_PUB_DELT,
+                              IDC_LIST_FOLDER};
+    for (size_t i = 0; i < std::size(ids); ++i) {
+        if (ids[i] == listId)
+            return lists[i];
+    }
+    return none;
+}
+
+QString FieldText(Field field, const CFaxRecord &r, const CLocalDateFormat &format, bool progress)
+{
+    switch (field) {
+    case Field::Status:
+        return StatusText(r.m_Status);
+    case Field::TaskId:
+        return QString::number(r.m_TaskId);
+    case Field::Priority:
+        return PriorityText(r.m_Priority);
+    case Field::Phone:
+        return r.m_Phone;
+    case Field::To:
+        return r.m_Receiver.isEmpty() ? r.m_ContactName : r.m_Receiver;
+    case Field::PagesSent:
+        return PagesSentText(r, progress);
+    case Field::Dial:
+        return DialText(r, progress);
+    case Field::Time:
+        return ShownTime(r, format);
+    case Field::Remark:
+        return r.m_Remark;
+    case Field::Issue:
+        return r.m_Issue;
+    case Field::Server:
+        return ServerText(r);
+    case Field::Cid:
+        return r.m_Cid;
+    case Field::From:
+        return r.m_ContactName.isEmpty() ? r.m_Sender : r.m_ContactName;
+    case Field::Pages:
+        return QString::number(r.m_PageTotal);
+    case Field::Receiver:
+        return r.m_Receiver;
+    case Field::Sender:
+        return r.m_Sender;
+    case Field::LineNumber:
+        // No line number is kept with a record; the column shows 0.
+        return u"0"_qs;
+    }
+    return QString();
+}
+
+} // namespace
+
+QStringList Cells(int listId, const CFaxRecord &r, const CLocalDateFormat &format, bool progress)
+{
+    QStringList cells;
+    const QVector<Field> &fields = ListFields(listId);
+    cells.reserve(fields.size());
+    for (Field field : fields)
+        cells.append(FieldText(field, r, format, progress));
+    return cells;
+}
+
+QString Cell(
+    int listId, const CFaxRecord &record, int column, const CLocalDateFormat &format, bool progress)
+{
+    const QVector<Field> &fields = ListFields(listId);
+    if (column < 0 || column >= fields.size())
+        return QString();
+    return FieldText(fields[column], record, format, progress);
 }
 
 QString FileNameSafe(const QString &text)

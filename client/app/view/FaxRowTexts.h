@@ -31,6 +31,13 @@ QStringList Cells(int listId,
                   const CLocalDateFormat &format,
                   bool progress);
 
+// One cell of that row; empty for a column the list does not have.
+QString Cell(int listId,
+             const CFaxRecord &record,
+             int column,
+             const CLocalDateFormat &format,
+             bool progress);
+
 // A text as it may stand in a file name: path separators, characters that other file
 // systems refuse and control characters become '_'.
 QString FileNameSafe(const QString &text);

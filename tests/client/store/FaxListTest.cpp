@@ -117,8 +117,10 @@ TEST_P(FaxListTest, ReceiveAndDeletedListsNewestFirstAndAppend)
     FaxList list;
     EXPECT_TRUE(list.GetRecvList(u"alice"_qs));
     EXPECT_EQ(Ids(list, [](const CFaxRecord &r) { return r.m_TaskId; }), (std::vector{2, 1}));
+    EXPECT_EQ(list.FindById(list.GetAt(1)->m_Id), list.GetAt(1));
     EXPECT_TRUE(list.GetRecvList(u"public"_qs)); // appended behind
     EXPECT_EQ(Ids(list, [](const CFaxRecord &r) { return r.m_TaskId; }), (std::vector{2, 1, 3}));
+    EXPECT_EQ(list.FindById(list.GetAt(2)->m_Id), list.GetAt(2)); // found after a second load
 
     FaxList deleted;
     EXPECT_TRUE(deleted.GetDeletedList(u"alice"_qs));
@@ -627,6 +629,36 @@ TEST(FaxListFind, ByHeaderAndTaskId)
     FaxList empty;
     const FAX_HEADER h = header(10, 0, 0);
     EXPECT_EQ(empty.FindByHeader(&h), nullptr);
+}
+
+TEST(FaxListFind, ByIdFollowsTheListAsItChanges)
+{
+    FaxList list;
+    auto add = [&](int id) {
+        auto *r = new CFaxRecord;
+        r->m_Id = id;
+        list.AddTail(r);
+        return r;
+    };
+    CFaxRecord *a = add(1);
+    CFaxRecord *b = add(2);
+    CFaxRecord *twin = add(2);
+    EXPECT_EQ(list.FindById(1), a);
+    EXPECT_EQ(list.FindById(2), b); // the first of an ID, as a search from the front finds
+    EXPECT_EQ(list.FindById(0), nullptr);
+    EXPECT_EQ(list.FindById(9), nullptr);
+
+    // Taken out, added, renumbered, emptied: the next look-up sees it.
+    ASSERT_TRUE(list.Remove(b));
+    delete b;
+    EXPECT_EQ(list.FindById(2), twin);
+    CFaxRecord *c = add(3);
+    EXPECT_EQ(list.FindById(3), c);
+    a->m_Id = 4;
+    EXPECT_EQ(list.FindById(1), nullptr);
+    list.RemoveAll();
+    EXPECT_EQ(list.FindById(3), nullptr);
+    EXPECT_EQ(list.FindById(2), nullptr);
 }
 
 } // namespace

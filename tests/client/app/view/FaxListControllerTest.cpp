@@ -348,6 +348,55 @@ TEST_F(FaxListControllerTest, FailureNoticeOnlyForANewIssueOutsideThePoll)
     EXPECT_EQ(ui.toasts, QStringList{u"3,500,10000,500,1:Send fax failed. Report:\r\n\r\nFresh"_qs});
 }
 
+TEST_F(FaxListControllerTest, FailureNoticeComparesWithTheTextTheRowWasFilledWith)
+{
+    // Rows read their records until a refresh: the record already holds the new text when
+    // the refresh comes, so the row's text from the fill is the one to compare with.
+    FaxRow out;
+    out.sender = u"alice"_qs;
+    out.status = 1;
+    out.issue = u"Busy"_qs;
+    const int same = Add(out);
+    out.taskId = 2;
+    const int changed = Add(out);
+    Open();
+    CFaxRecord *r = Rec(IDC_LIST_SEND, same);
+    C().FillList(IDC_LIST_SEND, r, false);
+    EXPECT_TRUE(ui.toasts.isEmpty());
+    r = Rec(IDC_LIST_SEND, changed);
+    r->m_Issue = u"Line error"_qs;
+    C().FillList(IDC_LIST_SEND, r, false);
+    EXPECT_EQ(ui.toasts.size(), 1);
+    EXPECT_EQ(C().Model(IDC_LIST_SEND)->GetItemText(RowOf(IDC_LIST_SEND, changed), 9),
+              u"Line error"_qs);
+}
+
+TEST_F(FaxListControllerTest, RowCellsOneByOneAsAWhole)
+{
+    FaxRow row;
+    row.sender = u"alice"_qs;
+    row.receiver = u"alice"_qs;
+    row.status = 11;
+    const int id = Add(row);
+    Open();
+    const CFaxRecord *r = Rec(IDC_LIST_RECV, id);
+    const CLocalDateFormat format(QLocale(QLocale::English, QLocale::UnitedStates));
+    for (int list : {IDC_LIST_SEND,
+                     IDC_LIST_RECV,
+                     IDC_LIST_DELT,
+                     IDC_LIST_PUB_RECV,
+                     IDC_LIST_PUB_DELT,
+                     IDC_LIST_FOLDER}) {
+        const QStringList cells = FaxRowTexts::Cells(list, *r, format, false);
+        ASSERT_FALSE(cells.isEmpty()) << list;
+        for (int column = 0; column < cells.size(); ++column)
+            EXPECT_EQ(FaxRowTexts::Cell(list, *r, column, format, false), cells[column]) << list;
+        EXPECT_EQ(FaxRowTexts::Cell(list, *r, int(cells.size()), format, false), QString());
+        EXPECT_EQ(FaxRowTexts::Cell(list, *r, -1, format, false), QString());
+    }
+    EXPECT_TRUE(FaxRowTexts::Cells(IDC_LIST_IMAGE, *r, format, false).isEmpty());
+}
+
 TEST_F(FaxListControllerTest, SendingFaxIsRecordedOnceAndStoredUnderACleanName)
 {
     FaxRow out;
