@@ -82,6 +82,10 @@ IMainFrame *CDunmereHost::CreateMainFrame(int templateId)
     services.admin = m_pAdminDialogs ? m_pAdminDialogs : &m_noAdmin;
     services.printer = m_pPrinter ? m_pPrinter : &m_noPrinter;
     services.boundServers = m_boundServers;
+    services.splashText = [this](const QString &text) {
+        if (m_splash)
+            m_splash->SetText(text);
+    };
     m_frame = std::make_unique<CMainFrame>(m_programFolder, templateId, services);
     const bool made = m_frame->Create();
     if (m_splash)

@@ -103,7 +103,7 @@ bool CMainFrame::Create()
     addDockWidget(Qt::LeftDockWidgetArea, m_tree);
 
     // The splitter: fax lists above, the fax viewer below.
-    SetPaneText(0, LoadString(IDS_INIT_WINDOW));
+    ShowSplash(LoadString(IDS_INIT_WINDOW));
     m_splitter = new QSplitter(Qt::Vertical, this);
     m_view = new CFaxListView(m_splitter);
     m_view->SetProgramFolder(m_programFolder);
@@ -151,7 +151,6 @@ bool CMainFrame::Create()
                            user,
                            context.ExtensionNumber(),
                            PermissionText(permission));
-    SetPaneText(0, QString());
     resize(900, 640);
     return true;
 }
@@ -195,7 +194,7 @@ void CMainFrame::BuildStatusBar()
 void CMainFrame::BuildMenus()
 {
     QMenu *view = menuBar()->addMenu(QStringLiteral("&View"));
-    QAction *tree = view->addAction(QStringLiteral("Folder Tree"));
+    QAction *tree = view->addAction(LoadString(ID_FOLDER_TREE));
     tree->setObjectName(QString::number(ID_FOLDER_TREE));
     tree->setCheckable(true);
     tree->setChecked(true);
@@ -204,23 +203,13 @@ void CMainFrame::BuildMenus()
         return;
     // The administrator's "Server" menu.
     QMenu *server = menuBar()->addMenu(QStringLiteral("&Server"));
-    const std::pair<UINT, const char *> items[] = {{1112, "User Accounts"},
-                                                   {1089, "Fax Options"},
-                                                   {32830, "SMTP Settings"},
-                                                   {1109, "Network Settings"},
-                                                   {32851, "Servers Binding"},
-                                                   {1111, "System Upgrade"},
-                                                   {32848, "Backup/Restore"},
-                                                   {1113, "Datetime Settings"},
-                                                   {32829, "Server Information"},
-                                                   {32839, "Sending Queue"},
-                                                   {32847, "Fax History"},
-                                                   {32840, "Server Logs"},
-                                                   {32852, "Advanced Variables"}};
-    for (const auto &[id, text] : items) {
-        QAction *action = server->addAction(QString::fromLatin1(text));
+    // The menu texts are the strings of the commands.
+    const UINT items[]
+        = {1112, 1089, 32830, 1109, 32851, 1111, 32848, 1113, 32829, 32839, 32847, 32840, 32852};
+    for (UINT id : items) {
+        QAction *action = server->addAction(LoadString(id));
         action->setObjectName(QString::number(id));
-        connect(action, &QAction::triggered, this, [this, id = id] { OnCommand(id); });
+        connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
     }
 }
 
@@ -351,8 +340,8 @@ bool CMainFrame::OpenWithShell(const QString &path)
 void CMainFrame::TrackTrayMenu()
 {
     QMenu menu(this);
-    QAction *showHide = menu.addAction(QStringLiteral("Show/Hide"));
-    QAction *exit = menu.addAction(QStringLiteral("Exit"));
+    QAction *showHide = menu.addAction(LoadString(CMainFrameController::ID_SHOW_HIDE));
+    QAction *exit = menu.addAction(LoadString(ID_APP_EXIT));
     QAction *chosen = menu.exec(QCursor::pos());
     if (chosen == showHide)
         OnCommand(CMainFrameController::ID_SHOW_HIDE);
@@ -392,6 +381,12 @@ void CMainFrame::OpenListenIn(const QString &recordFile)
     auto *dialog = new CListenInDlg(ClientContext::Instance());
     dialog->SetRecordingName(recordFile);
     dialog->Create();
+}
+
+void CMainFrame::ShowSplash(const QString &text)
+{
+    if (m_services.splashText)
+        m_services.splashText(text);
 }
 
 void CMainFrame::ErrorBox(const QString &text, const QString &caption)

@@ -46,6 +46,8 @@ public:
         IAdminDialogFactory *admin = nullptr;
         IPrinterWatcher *printer = nullptr;
         std::function<QStringList()> boundServers;
+        // The splash window's text while the window is built (null: no splash).
+        std::function<void(const QString &)> splashText;
     };
 
     // The logged-in account comes from the client context.
@@ -96,7 +98,7 @@ public:
     void OpenListenIn(const QString &recordFile) override;
 
     // IFaxListUi
-    void ShowSplash(const QString &) override {}
+    void ShowSplash(const QString &text) override;
     void HideSplash() override {}
     void ErrorBox(const QString &text, const QString &caption) override;
     void Exit(int code) override { m_nExitCode = code; }
