@@ -113,11 +113,18 @@ struct FakeUi : IMainFrameUi
         return shellOk;
     }
     void TrackTrayMenu() override { calls << u"traymenu"_qs; }
-    QString PickFile(const QString &, const QString &, const QString &) override
+    QString picked;
+    bool launchOk = true;
+    QString PickFile(const QString &filter, const QString &folder, const QString &title) override
     {
-        return QString();
+        calls << u"pick "_qs + filter + u' ' + folder + u' ' + title;
+        return picked;
     }
-    bool Launch(const QString &, const QString &) override { return true; }
+    bool Launch(const QString &program, const QString &parameters) override
+    {
+        calls << u"launch "_qs + program + u' ' + parameters;
+        return launchOk;
+    }
     bool IsListenInOpen() const override { return listenIn; }
     void CloseListenIn() override { calls << u"closelistenin"_qs; }
     void OpenListenIn(const QString &file) override { listenInFile = file; }
@@ -588,8 +595,8 @@ TEST_F(MainFrameControllerTest, CallerToastOnlyWithBothLocationBooks)
 TEST_F(MainFrameControllerTest, ViewerHandOverAnswersTheViewer)
 {
     CHandOverBlock blocks;
-    ASSERT_TRUE(blocks.Save(u"/tmp/a.tif"_qs, 77));
-    ASSERT_TRUE(blocks.Save(u"/t.tif"_qs, 78)); // under 8 characters
+    ASSERT_TRUE(blocks.Save(u"/abc.tif"_qs, 77)); // 8 characters: the shortest path taken
+    ASSERT_TRUE(blocks.Save(u"/ab.tif"_qs, 78));
     ASSERT_TRUE(blocks.Save(u"/tmp/b.tif"_qs, 79));
 
     // Too short or no block at all: nothing, not even an answer.
@@ -601,7 +608,7 @@ TEST_F(MainFrameControllerTest, ViewerHandOverAnswersTheViewer)
     // Accepted by a hidden frame: outbox selected, frame shown, the viewer closes.
     m_ui.visible = false;
     Send(MSG(0, CMainFrameController::WM_VIEWER_SEND_FAX, 0, 77));
-    EXPECT_EQ(m_view.calls, (QStringList{u"send /tmp/a.tif"_qs, u"folder 3"_qs}));
+    EXPECT_EQ(m_view.calls, (QStringList{u"send /abc.tif"_qs, u"folder 3"_qs}));
     EXPECT_EQ(m_ui.calls, (QStringList{u"show"_qs, u"front"_qs}));
     ASSERT_EQ(m_session.posts.size(), 1u);
     EXPECT_EQ(m_session.posts[0].window, HWND(77));
@@ -628,6 +635,25 @@ TEST_F(MainFrameControllerTest, ViewerRepliesHeadersAndQuitGoOn)
     EXPECT_EQ(m_ui.calls, QStringList{u"quit"_qs});
     MSG other(0, WM_USER + 999, 0, 0);
     EXPECT_FALSE(m_frame.HandleMessage(other));
+}
+
+TEST_F(MainFrameControllerTest, OpenFromShareStartsTheViewerOrSaysItCouldNot)
+{
+    CMessageBoxSpy boxes;
+    const QString pick = u"pick *.tif "_qs + m_folder.path() + u" Fax Share"_qs;
+    const QString viewer = m_folder.file(u"Lintrel"_qs);
+    m_frame.OnCommand(CMainFrameController::ID_OPEN_FROM_SHARE);
+    EXPECT_EQ(m_ui.calls, QStringList{pick}); // cancelled: nothing started
+
+    m_ui.calls.clear();
+    m_ui.picked = u"/srv/share/in 1.tif"_qs;
+    m_ui.launchOk = false;
+    m_frame.OnCommand(CMainFrameController::ID_OPEN_FROM_SHARE);
+    EXPECT_EQ(m_ui.calls,
+              (QStringList{pick, u"launch "_qs + viewer + u" /srv/share/in 1.tif /view"_qs}));
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].text, u"Lintrel excute failed - "_qs + viewer + u"!"_qs);
+    EXPECT_EQ(boxes.Calls()[0].caption, QString());
 }
 
 TEST_F(MainFrameControllerTest, TrayAndToastClicks)
