@@ -10,6 +10,9 @@ class IFrameNotifier
 {
 public:
     virtual ~IFrameNotifier() = default;
+    // Whether the icon is in the notification area: without it a hidden window could not be
+    // brought back.
+    virtual bool HasTrayIcon() const = 0;
     virtual void SetTrayIcon(int iconId) = 0;
     virtual void SetTrayTip(const QString &tip) = 0;
     virtual void StartTrayBlink(int iconA, int iconB, int periodMs) = 0;
@@ -21,6 +24,7 @@ public:
 class CQuietFrameNotifier : public IFrameNotifier
 {
 public:
+    bool HasTrayIcon() const override { return m_bTrayIcon; }
     void SetTrayIcon(int iconId) override { m_nIcon = iconId; }
     void SetTrayTip(const QString &tip) override { m_strTip = tip; }
     void StartTrayBlink(int, int, int) override { ++m_nBlinks; }
@@ -31,6 +35,8 @@ public:
         ++m_nToasts;
     }
 
+    // No icon is shown unless a test says so.
+    bool m_bTrayIcon = false;
     int m_nIcon = 0;
     QString m_strTip;
     int m_nBlinks = 0;

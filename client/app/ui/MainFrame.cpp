@@ -289,6 +289,15 @@ void CMainFrame::ResetTrayIcon()
                                          : CMainFrameController::ICON_OFFLINE);
 }
 
+void CMainFrame::Hide()
+{
+    // With no icon in the notification area the window only goes to the taskbar.
+    if (m_services.notifier->HasTrayIcon())
+        hide();
+    else
+        showMinimized();
+}
+
 void CMainFrame::BringToFront()
 {
     if (isMinimized() || !isVisible())

@@ -78,7 +78,7 @@ public:
     void Toast(const QString &text, int mode, int showMs, int stayMs, int hideMs) override;
     bool IsMinimized() const override { return isMinimized(); }
     bool IsVisible() const override { return isVisible(); }
-    void Hide() override { hide(); }
+    void Hide() override;
     void ShowNormal() override { showNormal(); }
     void BringToFront() override;
     void Quit() override;

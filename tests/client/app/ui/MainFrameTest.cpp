@@ -133,8 +133,15 @@ TEST_F(MainFrameTest, CloseBoxHidesByChoiceButAProgramCloseCloses)
                               u"OnCloseBtn",
                               2));
     ASSERT_TRUE(m_frame->isVisible());
+    m_notifier.m_bTrayIcon = true;
     EXPECT_FALSE(m_frame->close());
     EXPECT_FALSE(m_frame->isVisible());
+
+    // Without a tray icon to come back by, the window goes to the taskbar instead.
+    m_frame->show();
+    m_notifier.m_bTrayIcon = false;
+    EXPECT_FALSE(m_frame->close());
+    EXPECT_TRUE(m_frame->isMinimized());
 
     // WM_CLOSE (a restart) closes without looking at the choice.
     m_frame->show();
