@@ -107,3 +107,14 @@ void CClientSession::StopFurtherRecv(bool /*offline*/)
         m_furtherRecv.pop_front();
     }
 }
+
+QStringList CClientSession::DisconnectedBoundServers() const
+{
+    // State 2 is a receive connection that is logged in.
+    QStringList down;
+    for (const CRecvFaxThread *thread : m_furtherRecv) {
+        if (thread->GetState() != 2)
+            down << thread->m_strServerAddr;
+    }
+    return down;
+}

@@ -32,6 +32,9 @@ public:
     virtual void StopMainRecv(bool offline) = 0;
     // The further receive threads: all told to quit first, then each joined with 1000 ms.
     virtual void StopFurtherRecv(bool offline) = 0;
+
+    // The further servers whose receive connection is not logged in, in binding order.
+    virtual QStringList DisconnectedBoundServers() const { return {}; }
 };
 
 #include <list>
@@ -65,6 +68,7 @@ public:
     void StopFetcher() override;
     void StopMainRecv(bool offline) override;
     void StopFurtherRecv(bool offline) override;
+    QStringList DisconnectedBoundServers() const override;
 
 private:
     std::unique_ptr<CContactList> m_contacts;

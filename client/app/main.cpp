@@ -6,12 +6,18 @@
 #include "client/app/DunmereApp.h"
 #include "client/app/PrinterWatcher.h"
 #include "client/app/ui/DunmereHost.h"
+#include "client/app/ui/MainFrame.h"
+#include "client/app/view/FaxListController.h"
+#include "client/app/view/FaxListIds.h"
 
 #include "platform/kernel/ProgramFolder.h"
 #include "platform/ui/widgets/WidgetUi.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QTimer>
+
+#include <cstdio>
 
 int main(int argc, char *argv[])
 {
@@ -26,6 +32,8 @@ int main(int argc, char *argv[])
     host.m_strScriptedUser = qEnvironmentVariable("ORVANE_TEST_LOGIN");
     CClientSession session;
     CNullPrinterWatcher printer;
+    host.m_pPrinter = &printer;
+    host.m_boundServers = [&session] { return session.DisconnectedBoundServers(); };
     CDunmereApp app(host,
                     session,
                     printer,
@@ -38,8 +46,31 @@ int main(int argc, char *argv[])
     // Scripted runs end the program this long after its main window shows.
     bool ok = false;
     const int quitAfterMs = qEnvironmentVariableIntValue("ORVANE_QUIT_AFTER_MS", &ok);
+    // exit(), not quit(): quit() would offer the main window a close, which asks the user.
     if (ok && quitAfterMs >= 0)
-        QTimer::singleShot(quitAfterMs, &qapp, &QApplication::quit);
+        QTimer::singleShot(quitAfterMs, &qapp, [] { QCoreApplication::exit(0); });
+
+    // Scripted runs (scripts/run --offscreen) take a picture of the main window once its inbox
+    // shows the faxes the server pushes (at most 30 s later), and end.
+    const QString screenshot = qEnvironmentVariable("ORVANE_SCREENSHOT");
+    QTimer shooter;
+    if (!screenshot.isEmpty()) {
+        const int wanted = qEnvironmentVariableIntValue("ORVANE_SCREENSHOT_FAXES");
+        const QDeadlineTimer deadline(30000);
+        QObject::connect(&shooter, &QTimer::timeout, &qapp, [&, wanted, deadline] {
+            CMainFrame *frame = host.Frame();
+            const int rows = frame ? frame->Lists().Model(FaxListIds::IDC_LIST_RECV)->GetItemCount()
+                                   : 0;
+            if (frame && rows < wanted && !deadline.hasExpired())
+                return;
+            shooter.stop();
+            const bool saved = frame && frame->grab().save(screenshot, "PNG");
+            std::printf("SCREENSHOT %s inbox=%d\n", saved ? "saved" : "failed", rows);
+            std::fflush(stdout);
+            QCoreApplication::exit(0);
+        });
+        shooter.start(100);
+    }
 
     qapp.exec();
     return app.ExitInstance();

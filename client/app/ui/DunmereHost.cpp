@@ -1,6 +1,6 @@
 #include "DunmereHost.h"
 
-#include "PlaceholderFrame.h"
+#include "MainFrame.h"
 
 #include "client/session/ui/LoginDlg.h"
 #include "platform/messages/Messages.h"
@@ -77,10 +77,23 @@ void CDunmereHost::ShowSplash(const QString &text, bool show)
 
 IMainFrame *CDunmereHost::CreateMainFrame(int templateId)
 {
-    m_frame = std::make_unique<CPlaceholderFrame>(templateId);
-    // Until the frame fills its lists, the splash goes once the frame is up.
+    CMainFrame::Services services;
+    services.notifier = m_pNotifier;
+    services.admin = m_pAdminDialogs ? m_pAdminDialogs : &m_noAdmin;
+    services.printer = m_pPrinter ? m_pPrinter : &m_noPrinter;
+    services.boundServers = m_boundServers;
+    services.splashText = [this](const QString &text) {
+        if (m_splash)
+            m_splash->SetText(text);
+    };
+    m_frame = std::make_unique<CMainFrame>(m_programFolder, templateId, services);
+    const bool made = m_frame->Create();
     if (m_splash)
-        QTimer::singleShot(1500, m_splash.data(), &CSplashScreenEx::Hide);
+        m_splash->Hide();
+    if (!made) {
+        m_frame.reset();
+        return nullptr;
+    }
     return m_frame.get();
 }
 

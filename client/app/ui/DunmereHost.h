@@ -2,7 +2,9 @@
 
 #include "SplashScreenEx.h"
 
+#include "client/app/AdminDialogFactory.h"
 #include "client/app/AppHost.h"
+#include "client/app/PrinterWatcher.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -10,7 +12,8 @@
 #include <functional>
 #include <memory>
 
-class CPlaceholderFrame;
+class CMainFrame;
+class IFrameNotifier;
 
 // The client's user interface for the start-up, with Qt: the string tables, the login dialog,
 // the splash, the main frame, posts through the message layer and the live-update timer.
@@ -34,10 +37,19 @@ public:
     // The account of a login without dialog (ORVANE_TEST_LOGIN): an offline login for scripted
     // runs of the program; empty in normal use.
     QString m_strScriptedUser;
+    // What the main frame is given: the tray and toast, the administration dialogs, the fax
+    // printer and the bound servers that are away. Set before the frame is made.
+    IFrameNotifier *m_pNotifier = nullptr;
+    IAdminDialogFactory *m_pAdminDialogs = nullptr;
+    IPrinterWatcher *m_pPrinter = nullptr;
+    std::function<QStringList()> m_boundServers;
+    CMainFrame *Frame() const { return m_frame.get(); }
 
 private:
     QString m_programFolder;
     QPointer<CSplashScreenEx> m_splash;
-    std::unique_ptr<CPlaceholderFrame> m_frame;
+    std::unique_ptr<CMainFrame> m_frame;
     QTimer m_liveUpdate;
+    CNoAdminDialogs m_noAdmin;
+    CNullPrinterWatcher m_noPrinter;
 };

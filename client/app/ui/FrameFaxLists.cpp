@@ -1,0 +1,80 @@
+#include "FrameFaxLists.h"
+
+#include "client/app/view/FaxListController.h"
+#include "client/app/view/FaxListIds.h"
+#include "client/store/FaxRecord.h"
+#include "platform/base/DebugTrace.h"
+
+using namespace FaxListIds;
+
+CFrameFaxLists::CFrameFaxLists(const QString &userName, const QString &serverAddress)
+    : m_strUserName(userName)
+    , m_strServerAddress(serverAddress)
+{}
+
+bool CFrameFaxLists::SendFaxFiles(const QString &)
+{
+    DebugTrace("CFrameFaxLists::SendFaxFiles: no send dispatch\n");
+    return false;
+}
+
+void CFrameFaxLists::RefreshList(DWORD, DWORD) {}
+
+void CFrameFaxLists::OnNewRecvFax(int, std::unique_ptr<FAX_HEADER> header)
+{
+    if (!header || !m_lists)
+        return;
+    auto record = std::make_unique<CFaxRecord>();
+    record->FromHeader(header.get());
+    if (record->m_Status == 0)
+        record->m_Status = FAX_STATUS_UNREAD;
+    int listId = 0;
+    if (record->m_Receiver == m_strUserName)
+        listId = record->m_IsDel ? IDC_LIST_DELT : IDC_LIST_RECV;
+    else if (record->m_Receiver == QLatin1String("public"))
+        listId = record->m_IsDel ? IDC_LIST_PUB_DELT : IDC_LIST_PUB_RECV;
+    FaxList *list = listId ? m_lists->GetFaxList(listId) : nullptr;
+    if (!list || !m_lists->Model(listId))
+        return;
+    // The list owns the record once it is stored; after a failure it stays ours and goes.
+    if (!list->AddFax(record.get()))
+        return;
+    CFaxRecord *stored = record.release();
+    m_lists->SetListItem(listId, stored);
+}
+
+void CFrameFaxLists::OnFaxHeader(WPARAM, std::unique_ptr<FAX_HEADER>) {}
+
+void CFrameFaxLists::ResetUploadingFaxes() {}
+
+int CFrameFaxLists::GetNewFaxCount() const
+{
+    return m_lists ? m_lists->GetNewFaxCount() : 0;
+}
+
+int CFrameFaxLists::GetMyNewFaxCount() const
+{
+    return m_lists ? m_lists->GetMyNewFaxCount() : 0;
+}
+
+void CFrameFaxLists::PostCommand(UINT id)
+{
+    if (m_postCommand)
+        m_postCommand(id);
+}
+
+void CFrameFaxLists::SelectFolderById(int folderId)
+{
+    if (m_selectFolder)
+        m_selectFolder(folderId);
+}
+
+void CFrameFaxLists::ReportFaxState(const CFaxRecord &, const QString &) {}
+
+void CFrameFaxLists::OnStatusPoll() {}
+
+void CFrameFaxLists::OpenFaxInFrame(CFaxRecord *) {}
+
+void CFrameFaxLists::EmptyDocument() {}
+
+void CFrameFaxLists::OnCommand(UINT) {}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "client/app/MainFrameView.h"
+#include "client/app/view/FaxListCommands.h"
+#include "client/app/view/FaxListLauncher.h"
+#include "client/app/view/FaxListServer.h"
+
+#include <functional>
+
+class CFaxListController;
+
+// The fax lists as the main window reaches them, over the list controller: faxes the
+// receive connection stored go into their list, folder switches and unread counts come from
+// the controller. Sending, the status poll and opening faxes belong to the send dispatch and
+// the in-client viewer: until those are wired in, their calls end here and are refused.
+class CFrameFaxLists :
+    public IMainFrameView,
+    public IFaxListServer,
+    public IFaxListLauncher,
+    public IFaxListCommands
+{
+public:
+    CFrameFaxLists(const QString &userName, const QString &serverAddress);
+
+    void SetController(CFaxListController *controller) { m_lists = controller; }
+    // Queues a command for the lists (after the current message).
+    std::function<void(UINT id)> m_postCommand;
+    // Selects a folder in the folder tree.
+    std::function<void(int folderId)> m_selectFolder;
+
+    // IMainFrameView
+    bool SendFaxFiles(const QString &path) override;
+    void RefreshList(DWORD taskId, DWORD serverId) override;
+    void OnNewRecvFax(int code, std::unique_ptr<FAX_HEADER> header) override;
+    void OnFaxHeader(WPARAM wParam, std::unique_ptr<FAX_HEADER> header) override;
+    void ResetUploadingFaxes() override;
+    int GetNewFaxCount() const override;
+    int GetMyNewFaxCount() const override;
+    void PostCommand(UINT id) override;
+    void SelectFolderById(int folderId) override;
+
+    // IFaxListServer
+    void ReportFaxState(const CFaxRecord &record, const QString &state) override;
+    void OnStatusPoll() override;
+    QString ServerAddress() const override { return m_strServerAddress; }
+
+    // IFaxListLauncher
+    void OpenFaxInFrame(CFaxRecord *record) override;
+    void EmptyDocument() override;
+    int DocumentPageCount() const override { return 0; }
+
+    // IFaxListCommands
+    void OnCommand(UINT id) override;
+
+private:
+    CFaxListController *m_lists = nullptr;
+    QString m_strUserName;
+    QString m_strServerAddress;
+};

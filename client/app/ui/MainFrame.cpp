@@ -1,0 +1,453 @@
+#include "MainFrame.h"
+
+#include "ExitChoiceDlg.h"
+#include "FaxListView.h"
+
+#include "client/app/AdminDialogFactory.h"
+#include "client/app/PrinterWatcher.h"
+#include "client/app/view/FaxListController.h"
+#include "client/app/view/FaxListIds.h"
+#include "client/core/ClientContext.h"
+#include "client/session/ui/ListenInDlg.h"
+#include "client/store/ui/FolderTreeBar.h"
+#include "platform/messages/Messages.h"
+#include "platform/ui/FilePicker.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/StringTable.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QUrl>
+
+namespace {
+
+constexpr UINT IDS_TOOLBAR_TITLE = 10001;
+constexpr UINT IDS_FOLDERS_TITLE = 52446;
+constexpr UINT IDS_INIT_WINDOW = 51455;
+constexpr UINT IDS_INBOX = 52448;
+constexpr UINT IDS_OUTBOX = 52449;
+constexpr UINT IDS_RECYCLE = 52450;
+constexpr UINT IDS_FAX_SHARE = 52506;
+constexpr UINT ID_APP_EXIT = 57665;
+constexpr UINT AFX_IDW_TOOLBAR = 0xE800;
+constexpr UINT AFX_IDW_STATUS_BAR = 0xE801;
+
+QString PermissionText(int permission)
+{
+    QString text = (permission & 1)   ? QStringLiteral("Administrator")
+                   : (permission & 2) ? QStringLiteral("Distributor")
+                                      : QStringLiteral("Normal User");
+    if (!(permission & 4))
+        text += QStringLiteral(",Receive Only");
+    return text;
+}
+
+} // namespace
+
+CMainFrame::CMainFrame(const QString &programFolder, int templateId, const Services &services)
+    : m_programFolder(programFolder)
+    , m_templateId(templateId)
+    , m_services(services)
+{
+    if (!m_services.notifier)
+        m_services.notifier = &m_quietNotifier;
+    setObjectName(QString::number(templateId));
+    // The marker goes on before anything can show the window: the viewer looks for it.
+    CreateHandle(true, this);
+    SetWindowLong(CMessageWindow::GetSafeHwnd(), GWL_USERDATA, LONG(kUserData));
+}
+
+CMainFrame::~CMainFrame()
+{
+    if (m_controller)
+        m_controller->OnDestroy();
+    DestroyHandle();
+    // The lists' widgets go before the controller they show.
+    delete m_splitter;
+    m_splitter = nullptr;
+    m_view = nullptr;
+    m_lists.reset();
+}
+
+bool CMainFrame::Create()
+{
+    ClientContext &context = ClientContext::Instance();
+    const QString user = context.CurrentUserName();
+    const int permission = context.Permission();
+    m_session = std::make_unique<CFrameSession>(m_services.boundServers);
+    m_faxLists = std::make_unique<CFrameFaxLists>(user, context.CurrentServerAddress());
+
+    BuildToolBar();
+    BuildStatusBar();
+    BuildMenus();
+
+    m_tree = new CFolderTreeBar(this);
+    m_tree->SetSharedBox((permission & 2) != 0);
+    m_tree->SetProgramFolder(m_programFolder);
+    if (!m_tree->Create(LoadString(IDS_FOLDERS_TITLE),
+                        this,
+                        QSize(200, 680),
+                        TRUE,
+                        CFolderTreeBar::BarId))
+        return false;
+    addDockWidget(Qt::LeftDockWidgetArea, m_tree);
+
+    // The splitter: fax lists above, the fax viewer below.
+    ShowSplash(LoadString(IDS_INIT_WINDOW));
+    m_splitter = new QSplitter(Qt::Vertical, this);
+    m_view = new CFaxListView(m_splitter);
+    m_view->SetProgramFolder(m_programFolder);
+    auto *viewer = new QWidget(m_splitter);
+    viewer->setObjectName(QStringLiteral("faxViewer"));
+    m_splitter->addWidget(m_view);
+    m_splitter->addWidget(viewer);
+    m_splitter->setSizes({300, 300});
+    setCentralWidget(m_splitter);
+
+    CFaxListController::Services lists;
+    lists.ui = this;
+    lists.server = m_faxLists.get();
+    lists.launcher = m_faxLists.get();
+    lists.commands = m_faxLists.get();
+    lists.clock = m_view;
+    m_lists = std::make_unique<CFaxListController>(lists, m_programFolder, user, permission);
+    const QList<QIcon> icons
+        = CFaxListView::LoadIcons(m_programFolder + QStringLiteral("res/fax_status.png"),
+                                  QColor(255, 0, 255));
+    if (!icons.isEmpty())
+        m_lists->SetStatusIcons(icons);
+    if (!m_lists->OpenDatabase())
+        return false;
+    m_view->Attach(m_lists.get());
+    m_faxLists->SetController(m_lists.get());
+    m_faxLists->m_postCommand = [this](UINT id) {
+        QTimer::singleShot(0, this, [this, id] { m_lists->OnCommand(id); });
+    };
+    m_faxLists->m_selectFolder = [this](int folderId) { m_tree->SelectFolderById(folderId); };
+    m_view->SetFolderLocator(
+        [this](const QPoint &at, bool select) { return m_tree->FolderAtPoint(at, select); });
+    m_tree->SetBusyCheck([this] { return m_lists->IsDragging(); });
+    m_tree->SetCommandTarget([this](UINT id) { OnCommand(id); });
+    m_lists->InitialUpdate();
+
+    m_controller = std::make_unique<CMainFrameController>(*this,
+                                                          *m_faxLists,
+                                                          *m_session,
+                                                          *m_services.admin,
+                                                          *m_services.printer,
+                                                          m_programFolder,
+                                                          m_templateId);
+    m_controller->OnCreate(context.Offline(),
+                           user,
+                           context.ExtensionNumber(),
+                           PermissionText(permission));
+    resize(900, 640);
+    return true;
+}
+
+void CMainFrame::BuildToolBar()
+{
+    m_toolBar = new QToolBar(LoadString(IDS_TOOLBAR_TITLE), this);
+    m_toolBar->setObjectName(QString::number(AFX_IDW_TOOLBAR));
+    m_toolBar->setMovable(true);
+    const std::pair<UINT, UINT> buttons[]
+        = {{FaxListIds::ID_MY_INBOX, IDS_INBOX},
+           {FaxListIds::ID_MY_OUTBOX, IDS_OUTBOX},
+           {FaxListIds::ID_MY_RECYCLE, IDS_RECYCLE},
+           {CMainFrameController::ID_OPEN_FROM_SHARE, IDS_FAX_SHARE}};
+    for (const auto &[id, text] : buttons) {
+        QAction *action = m_toolBar->addAction(LoadString(text));
+        action->setObjectName(QString::number(id));
+        connect(action, &QAction::triggered, this, [this, id = id] { OnCommand(id); });
+    }
+    addToolBar(Qt::TopToolBarArea, m_toolBar);
+}
+
+void CMainFrame::BuildStatusBar()
+{
+    QStatusBar *bar = statusBar();
+    bar->setObjectName(QString::number(AFX_IDW_STATUS_BAR));
+    // Pane 0 the lists' text, 1 progress, 2 the connection; the keyboard indicators stay
+    // empty (their state is not portably readable).
+    for (int i = 0; i < 6; ++i) {
+        m_panes[i] = new QLabel(bar);
+        m_panes[i]->setObjectName(QStringLiteral("pane%1").arg(i));
+        if (i == 1 || i == 2)
+            m_panes[i]->setFixedWidth(PaneWidth);
+        if (i == 0)
+            bar->addWidget(m_panes[i], 1);
+        else
+            bar->addPermanentWidget(m_panes[i]);
+    }
+}
+
+void CMainFrame::BuildMenus()
+{
+    QMenu *view = menuBar()->addMenu(QStringLiteral("&View"));
+    QAction *tree = view->addAction(LoadString(ID_FOLDER_TREE));
+    tree->setObjectName(QString::number(ID_FOLDER_TREE));
+    tree->setCheckable(true);
+    tree->setChecked(true);
+    connect(tree, &QAction::triggered, this, [this] { OnCommand(ID_FOLDER_TREE); });
+    if (m_templateId != 1117)
+        return;
+    // The administrator's "Server" menu.
+    QMenu *server = menuBar()->addMenu(QStringLiteral("&Server"));
+    // The menu texts are the strings of the commands.
+    const UINT items[]
+        = {1112, 1089, 32830, 1109, 32851, 1111, 32848, 1113, 32829, 32839, 32847, 32840, 32852};
+    for (UINT id : items) {
+        QAction *action = server->addAction(LoadString(id));
+        action->setObjectName(QString::number(id));
+        connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+    }
+}
+
+void CMainFrame::OnCommand(UINT id)
+{
+    if (id == ID_FOLDER_TREE) {
+        ToggleFolderTree();
+        return;
+    }
+    if (id == ID_APP_EXIT) {
+        m_bClosing = true;
+        close();
+        return;
+    }
+    if (m_controller && m_controller->OnCommand(id))
+        return;
+    if (m_lists)
+        m_lists->OnCommand(id);
+}
+
+void CMainFrame::ToggleFolderTree()
+{
+    m_bFolderTreeVisible = !m_bFolderTreeVisible;
+    m_tree->setVisible(m_bFolderTreeVisible);
+    if (QAction *action = findChild<QAction *>(QString::number(ID_FOLDER_TREE)))
+        action->setChecked(m_bFolderTreeVisible);
+}
+
+void CMainFrame::Show(int showCmd)
+{
+    if (showCmd == 2)
+        showMinimized();
+    else
+        show();
+}
+
+QString CMainFrame::PaneText(int pane) const
+{
+    return pane >= 0 && pane < 6 && m_panes[pane] ? m_panes[pane]->text() : QString();
+}
+
+void CMainFrame::SetPaneText(int pane, const QString &text)
+{
+    if (pane >= 0 && pane < 6 && m_panes[pane])
+        m_panes[pane]->setText(text);
+}
+
+void CMainFrame::SetTrayIcon(int iconId)
+{
+    m_services.notifier->SetTrayIcon(iconId);
+}
+
+void CMainFrame::SetTrayTip(const QString &tip)
+{
+    m_services.notifier->SetTrayTip(tip);
+}
+
+void CMainFrame::StartTrayBlink(int iconA, int iconB, int periodMs)
+{
+    m_services.notifier->StartTrayBlink(iconA, iconB, periodMs);
+}
+
+void CMainFrame::Toast(const QString &text, int mode, int showMs, int stayMs, int hideMs)
+{
+    m_services.notifier->Toast(text, mode, showMs, stayMs, hideMs);
+}
+
+void CMainFrame::Toast(const QString &text, int mode, int showMs, int stayMs, int hideMs, int)
+{
+    m_services.notifier->Toast(text, mode, showMs, stayMs, hideMs);
+}
+
+void CMainFrame::ResetTrayIcon()
+{
+    m_services.notifier->SetTrayIcon(m_session && m_session->IsConnected()
+                                         ? CMainFrameController::ICON_ONLINE
+                                         : CMainFrameController::ICON_OFFLINE);
+}
+
+void CMainFrame::Hide()
+{
+    // With no icon in the notification area the window only goes to the taskbar.
+    if (m_services.notifier->HasTrayIcon())
+        hide();
+    else
+        showMinimized();
+}
+
+void CMainFrame::BringToFront()
+{
+    if (isMinimized() || !isVisible())
+        showNormal();
+    raise();
+    activateWindow();
+}
+
+void CMainFrame::Quit()
+{
+    m_bClosing = true;
+    // exit(), not quit(): quit() first offers every window a close, and this one would ask
+    // the user what its close box should do.
+    QCoreApplication::exit(0);
+}
+
+void CMainFrame::SetTimer(UINT id, int intervalMs)
+{
+    ::SetTimer(CMessageWindow::GetSafeHwnd(), id, UINT(intervalMs));
+}
+
+void CMainFrame::KillTimer(UINT id)
+{
+    ::KillTimer(CMessageWindow::GetSafeHwnd(), id);
+}
+
+int CMainFrame::RunExitChoice(bool *remember)
+{
+    CExitChoiceDlg dialog(this);
+    dialog.exec();
+    *remember = dialog.m_bRemember;
+    return dialog.m_nChoice;
+}
+
+IMainFrameUi::DownloadResult CMainFrame::RunDownload(const QString &,
+                                                     const QString &,
+                                                     const QString &,
+                                                     const QString &)
+{
+    // The server download dialog is not part of this program yet: every day fails.
+    return DownloadFailed;
+}
+
+bool CMainFrame::OpenWithShell(const QString &path)
+{
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void CMainFrame::TrackTrayMenu()
+{
+    QMenu menu(this);
+    QAction *showHide = menu.addAction(LoadString(CMainFrameController::ID_SHOW_HIDE));
+    QAction *exit = menu.addAction(LoadString(ID_APP_EXIT));
+    QAction *chosen = menu.exec(QCursor::pos());
+    if (chosen == showHide)
+        OnCommand(CMainFrameController::ID_SHOW_HIDE);
+    else if (chosen == exit)
+        OnCommand(ID_APP_EXIT);
+}
+
+QString CMainFrame::PickFile(const QString &filter, const QString &folder, const QString &title)
+{
+    FileDialogRequest request;
+    request.owner = CMessageWindow::GetSafeHwnd();
+    request.title = title;
+    request.folder = folder;
+    request.filter = filter + u'|' + filter + QStringLiteral("||");
+    const QStringList chosen = PickFiles(request);
+    return chosen.isEmpty() ? QString() : chosen.first();
+}
+
+bool CMainFrame::Launch(const QString &program, const QString &parameters)
+{
+    // The parameter text is one argument, as the viewer reads its command line whole.
+    return QProcess::startDetached(program, {parameters});
+}
+
+bool CMainFrame::IsListenInOpen() const
+{
+    return ClientContext::Instance().ListenInWindow() != 0;
+}
+
+void CMainFrame::CloseListenIn()
+{
+    PostMessage(ClientContext::Instance().ListenInWindow(), WM_CLOSE, 0, 0);
+}
+
+void CMainFrame::OpenListenIn(const QString &recordFile)
+{
+    auto *dialog = new CListenInDlg(ClientContext::Instance());
+    dialog->SetRecordingName(recordFile);
+    dialog->Create();
+}
+
+void CMainFrame::ShowSplash(const QString &text)
+{
+    if (m_services.splashText)
+        m_services.splashText(text);
+}
+
+void CMainFrame::ErrorBox(const QString &text, const QString &caption)
+{
+    MessageBox(CMessageWindow::GetSafeHwnd(), text, caption, MB_OK | MB_ICONERROR);
+}
+
+void CMainFrame::ShowList(int listId)
+{
+    if (m_view)
+        m_view->ShowList(listId);
+}
+
+bool CMainFrame::SelectFolderById(int folderId)
+{
+    return m_tree && m_tree->SelectFolderById(folderId);
+}
+
+void CMainFrame::BeginFolderDrag()
+{
+    if (m_tree)
+        m_tree->SaveSelection();
+}
+
+void CMainFrame::EndFolderDrag()
+{
+    if (m_tree)
+        m_tree->RestoreSelectedFolder();
+}
+
+LRESULT CMainFrame::WindowProc(MSG &msg)
+{
+    if (msg.message == WM_CLOSE) {
+        m_bClosing = true;
+        close();
+        return 0;
+    }
+    if (msg.message == WM_COMMAND) {
+        OnCommand(UINT(msg.wParam & 0xFFFF));
+        return 0;
+    }
+    if (m_controller)
+        m_controller->HandleMessage(msg);
+    return 0;
+}
+
+void CMainFrame::closeEvent(QCloseEvent *event)
+{
+    if (!m_bClosing && m_controller && !m_controller->OnCloseBox()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    QCoreApplication::exit(0);
+}

@@ -1,0 +1,143 @@
+#pragma once
+
+#include "FrameFaxLists.h"
+#include "FrameNotifier.h"
+
+#include "client/app/FrameSession.h"
+#include "client/app/MainFrame.h"
+#include "client/app/MainFrameController.h"
+#include "client/app/MainFrameUi.h"
+#include "client/app/view/FaxListUi.h"
+#include "platform/messages/MessageWindow.h"
+
+#include <QMainWindow>
+
+#include <functional>
+#include <memory>
+
+class CFaxListController;
+class CFaxListView;
+class CFolderTreeBar;
+class IAdminDialogFactory;
+class IPrinterWatcher;
+class QLabel;
+class QSplitter;
+class QToolBar;
+
+// The client's main window: toolbar, status bar with its connection and progress panes, the
+// folder tree on the left, and a splitter with the fax lists above and the fax viewer below.
+// It carries the marker by which the viewer finds the client, and hands its messages,
+// commands, timers and close box to CMainFrameController.
+class CMainFrame :
+    public QMainWindow,
+    public CMessageWindow,
+    public IMainFrame,
+    public IMainFrameUi,
+    public IFaxListUi
+{
+public:
+    static constexpr DWORD kUserData = 0xFAFA00FC;
+    static constexpr UINT ID_FOLDER_TREE = 1084;
+    static constexpr int PaneWidth = 160;
+
+    struct Services
+    {
+        IFrameNotifier *notifier = nullptr;
+        IAdminDialogFactory *admin = nullptr;
+        IPrinterWatcher *printer = nullptr;
+        std::function<QStringList()> boundServers;
+        // The splash window's text while the window is built (null: no splash).
+        std::function<void(const QString &)> splashText;
+    };
+
+    // The logged-in account comes from the client context.
+    CMainFrame(const QString &programFolder, int templateId, const Services &services);
+    ~CMainFrame() override;
+
+    // Opens the fax lists and builds the window; false when the fax database cannot be
+    // opened (the user was told).
+    bool Create();
+
+    // IMainFrame
+    HWND GetSafeHwnd() const override { return CMessageWindow::GetSafeHwnd(); }
+    void SetTitle(const QString &title) override { setWindowTitle(title); }
+    void Show(int showCmd) override;
+
+    CMainFrameController &Controller() { return *m_controller; }
+    CFaxListController &Lists() { return *m_lists; }
+    CFaxListView *View() const { return m_view; }
+    CFolderTreeBar *FolderTree() const { return m_tree; }
+    QString PaneText(int pane) const;
+    int TemplateId() const { return m_templateId; }
+
+    // IMainFrameUi
+    void SetPaneText(int pane, const QString &text) override;
+    void SetTrayIcon(int iconId) override;
+    void SetTrayTip(const QString &tip) override;
+    void StartTrayBlink(int iconA, int iconB, int periodMs) override;
+    void Toast(const QString &text, int mode, int showMs, int stayMs, int hideMs) override;
+    bool IsMinimized() const override { return isMinimized(); }
+    bool IsVisible() const override { return isVisible(); }
+    void Hide() override;
+    void ShowNormal() override { showNormal(); }
+    void BringToFront() override;
+    void Quit() override;
+    void SetTimer(UINT id, int intervalMs) override;
+    void KillTimer(UINT id) override;
+    int RunExitChoice(bool *remember) override;
+    DownloadResult RunDownload(const QString &title,
+                               const QString &text,
+                               const QString &localFile,
+                               const QString &serverFile) override;
+    bool OpenWithShell(const QString &path) override;
+    void TrackTrayMenu() override;
+    QString PickFile(const QString &filter, const QString &folder, const QString &title) override;
+    bool Launch(const QString &program, const QString &parameters) override;
+    bool IsListenInOpen() const override;
+    void CloseListenIn() override;
+    void OpenListenIn(const QString &recordFile) override;
+
+    // IFaxListUi
+    void ShowSplash(const QString &text) override;
+    void HideSplash() override {}
+    void ErrorBox(const QString &text, const QString &caption) override;
+    void Exit(int code) override { m_nExitCode = code; }
+    void ShowList(int listId) override;
+    void SetStatusText(const QString &text) override { SetPaneText(0, text); }
+    void Toast(const QString &text, int mode, int showMs, int stayMs, int hideMs, int step) override;
+    void ResetTrayIcon() override;
+    bool SelectFolderById(int folderId) override;
+    void BeginFolderDrag() override;
+    void EndFolderDrag() override;
+    QString FindContactNameByNumber(const QString &) override { return QString(); }
+    QString FailReasonText(const QString &issue) override { return issue; }
+
+protected:
+    LRESULT WindowProc(MSG &msg) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void BuildToolBar();
+    void BuildStatusBar();
+    void BuildMenus();
+    void OnCommand(UINT id);
+    void ToggleFolderTree();
+
+    QString m_programFolder;
+    int m_templateId;
+    Services m_services;
+    CQuietFrameNotifier m_quietNotifier;
+    std::unique_ptr<CFrameSession> m_session;
+    std::unique_ptr<CFrameFaxLists> m_faxLists;
+    std::unique_ptr<CFaxListController> m_lists;
+    std::unique_ptr<CMainFrameController> m_controller;
+    CFaxListView *m_view = nullptr;
+    CFolderTreeBar *m_tree = nullptr;
+    QSplitter *m_splitter = nullptr;
+    QToolBar *m_toolBar = nullptr;
+    QLabel *m_panes[6] = {};
+    bool m_bFolderTreeVisible = true;
+    // A close the program asks for itself (a restart, WM_CLOSE): no question about it.
+    bool m_bClosing = false;
+    int m_nExitCode = 0;
+};

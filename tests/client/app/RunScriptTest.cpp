@@ -1,0 +1,53 @@
+// The whole client as a new user starts it (scripts/run --offscreen): the simulator comes up
+// with faxes to push, the client logs in by itself, the pushed faxes fill My Inbox, the main
+// window is photographed, and the client and the simulator are gone when the script ends.
+
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <cerrno>
+#include <csignal>
+
+namespace {
+
+TEST(RunScript, OffscreenClientReceivesThePushedFaxesAndLeavesNothingRunning)
+{
+    TempFolder scratch;
+    ASSERT_TRUE(scratch.isValid());
+    const QString shot = scratch.file(u"main.png"_qs);
+    const QString script = QDir::cleanPath(TestDataFolder() + u"../../scripts/run"_qs);
+
+    QProcess run;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"ORVANE_BUILD_DIR"_qs, QDir::cleanPath(BuildBinFolder() + u".."_qs));
+    env.insert(u"TMPDIR"_qs, scratch.path());
+    run.setProcessEnvironment(env);
+    run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    run.start(script, {u"--offscreen"_qs, u"--screenshot"_qs, shot});
+    ASSERT_TRUE(run.waitForFinished(120000));
+    const QString out = QString::fromUtf8(run.readAllStandardOutput());
+    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(run.exitCode(), 0) << out.toStdString();
+
+    // Logged in by itself, and every pushed fax is a row of My Inbox when the picture is taken.
+    EXPECT_TRUE(out.contains(u"SCREENSHOT saved inbox=3"_qs)) << out.toStdString();
+    const QImage image(shot);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_GE(image.width(), 600);
+    EXPECT_GE(image.height(), 400);
+
+    // The simulator ended with the script; its throwaway folder went too.
+    const QRegularExpressionMatch pid = QRegularExpression(u"\\(pid (\\d+)\\)"_qs).match(out);
+    ASSERT_TRUE(pid.hasMatch()) << out.toStdString();
+    EXPECT_EQ(::kill(pid.captured(1).toInt(), 0), -1);
+    EXPECT_EQ(errno, ESRCH);
+    EXPECT_TRUE(QDir(scratch.path()).entryList({u"orvane-run.*"_qs}, QDir::AllEntries).isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,152 @@
+// The main window itself: what it is made of, the marker the viewer finds it by, reports that
+// reach it through the message layer, and its close box.
+
+#include "client/app/ui/MainFrame.h"
+#include "client/app/AdminDialogFactory.h"
+#include "client/app/MainFrameController.h"
+#include "client/app/PrinterWatcher.h"
+#include "client/app/ui/FaxListView.h"
+#include "client/app/view/FaxListController.h"
+#include "client/app/view/FaxListIds.h"
+#include "client/core/ClientContext.h"
+#include "client/session/RecvFaxThread.h"
+#include "client/store/FaxRecord.h"
+#include "platform/kernel/NamedEvent.h"
+#include "platform/messages/Messages.h"
+#include "platform/settings/Registry.h"
+#include "platform/ui/StringTable.h"
+#include "tests/support/GuiTest.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDockWidget>
+#include <QFile>
+#include <QLabel>
+#include <QSplitter>
+#include <QToolBar>
+
+namespace {
+
+class MainFrameTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TestApplication();
+        ASSERT_TRUE(m_folder.isValid());
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_folder.file(u"run"_qs)));
+        QDir().mkpath(m_folder.file(u"run"_qs));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_folder.file(u"config"_qs)));
+        LoadAppStrings(BuildBinFolder(), u"Dunmere"_qs, 1033);
+        QDir().mkpath(m_folder.file(u"Templates"_qs));
+        ASSERT_TRUE(QFile::copy(BuildBinFolder() + u"Templates/Fax.fdb"_qs,
+                                m_folder.file(u"Templates/Fax.fdb"_qs)));
+        ClientContext &context = ClientContext::Instance();
+        context.SetCurrentUserName(u"ann"_qs);
+        context.SetExtensionNumber(u"801"_qs);
+        context.SetPermission(7);
+        context.SetOffline(true);
+        context.SetConnected(false);
+        context.SetCurrentServerAddress(u"10.0.0.5"_qs);
+
+        CMainFrame::Services services;
+        services.notifier = &m_notifier;
+        services.admin = &m_admin;
+        services.printer = &m_printer;
+        m_frame = std::make_unique<CMainFrame>(m_folder.path(), 1117, services);
+        ASSERT_TRUE(m_frame->Create());
+        m_frame->Show(1);
+    }
+
+    void TearDown() override
+    {
+        m_frame.reset();
+        ClientContext::Instance().SetConnected(false);
+    }
+
+    TempFolder m_folder;
+    CQuietFrameNotifier m_notifier;
+    CNoAdminDialogs m_admin;
+    CNullPrinterWatcher m_printer;
+    std::unique_ptr<CMainFrame> m_frame;
+};
+
+TEST_F(MainFrameTest, ItsPartsAndTheMarkerTheViewerLooksFor)
+{
+    EXPECT_EQ(FindTopLevelWindow(LONG(0xFAFA00FC)), m_frame->GetSafeHwnd());
+
+    auto *tree = m_frame->findChild<QDockWidget *>(u"59425"_qs);
+    ASSERT_TRUE(tree);
+    EXPECT_EQ(m_frame->dockWidgetArea(tree), Qt::LeftDockWidgetArea);
+    EXPECT_EQ(tree->windowTitle(), u"Faxes Folder"_qs);
+    auto *toolBar = m_frame->findChild<QToolBar *>();
+    ASSERT_TRUE(toolBar);
+    EXPECT_EQ(toolBar->windowTitle(), u"Normal"_qs);
+    auto *splitter = qobject_cast<QSplitter *>(m_frame->centralWidget());
+    ASSERT_TRUE(splitter);
+    EXPECT_EQ(splitter->orientation(), Qt::Vertical);
+    EXPECT_EQ(splitter->widget(0), m_frame->View());
+    EXPECT_EQ(m_frame->findChild<QLabel *>(u"pane2"_qs)->width(), 160);
+
+    // An offline start: the state pane, the tray and its tooltip say so.
+    EXPECT_EQ(m_frame->PaneText(2), u"Disconnected from 10.0.0.5"_qs);
+    EXPECT_EQ(m_notifier.m_nIcon, 1016);
+    EXPECT_EQ(m_notifier.m_strTip, u"Orvane\nUser: ann\nExt: 801\nPermission: Administrator"_qs);
+    SaveScreenshot(m_frame.get(), u"client-main-frame"_qs);
+}
+
+TEST_F(MainFrameTest, ReportsArriveThroughTheMessageLayer)
+{
+    const HWND frame = m_frame->GetSafeHwnd();
+    ASSERT_TRUE(PostMessage(frame, WM_RECV_THREAD_MSG, RECV_EVENT_LOGGED_IN, 0));
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return m_frame->PaneText(2) == u"Connected to 10.0.0.5"_qs; }));
+    EXPECT_TRUE(ClientContext::Instance().Connected());
+
+    // A fax for the account goes into My Inbox, is announced to outside listeners and toasted.
+    NamedEvent listener;
+    ASSERT_TRUE(listener.OpenExisting(u"ORVANE_UI_GOT_RECV_NEW_FAX"_qs));
+    CFaxRecord record;
+    record.m_Receiver = u"ann"_qs;
+    record.m_TaskId = 41;
+    record.m_Cid = u"5550100"_qs;
+    auto header = std::make_unique<FAX_HEADER>();
+    record.ToHeader(header.get());
+    ASSERT_TRUE(PostMessage(frame, WM_RECV_THREAD_MSG, RECV_EVENT_FAX, CPayload(std::move(header))));
+    CReportModel *inbox = m_frame->Lists().Model(FaxListIds::IDC_LIST_RECV);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return inbox->GetItemCount() == 1; }));
+    EXPECT_EQ(listener.Wait(0), DWORD(WAIT_OBJECT_0));
+    EXPECT_EQ(m_notifier.m_strToast, u"New Fax(es) \n1 unread fax(es) in your inbox."_qs);
+    EXPECT_EQ(m_notifier.m_nBlinks, 1);
+
+    ASSERT_TRUE(PostMessage(frame, WM_RECV_PROGRESS, 40, 2));
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return m_frame->PaneText(1) == u"Receiving 40% (Remain 2)"_qs; }));
+}
+
+TEST_F(MainFrameTest, CloseBoxHidesByChoiceButAProgramCloseCloses)
+{
+    ASSERT_TRUE(RegWriteDword(RegistryHive::CurrentUser,
+                              CMainFrameController::SettingsKey(),
+                              u"OnCloseBtn",
+                              2));
+    ASSERT_TRUE(m_frame->isVisible());
+    m_notifier.m_bTrayIcon = true;
+    EXPECT_FALSE(m_frame->close());
+    EXPECT_FALSE(m_frame->isVisible());
+
+    // Without a tray icon to come back by, the window goes to the taskbar instead.
+    m_frame->show();
+    m_notifier.m_bTrayIcon = false;
+    EXPECT_FALSE(m_frame->close());
+    EXPECT_TRUE(m_frame->isMinimized());
+
+    // WM_CLOSE (a restart) closes without looking at the choice.
+    m_frame->show();
+    ASSERT_TRUE(PostMessage(m_frame->GetSafeHwnd(), WM_CLOSE, 0, 0));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !m_frame->isVisible(); }));
+}
+
+} // namespace
