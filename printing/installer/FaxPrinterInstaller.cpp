@@ -232,15 +232,18 @@ bool CFaxPrinterInstaller::Uninstall()
     QString message;
     const QString queue = QLatin1String(FaxPrinterQueue);
     if (!QueueExists()) {
-        m_log.WriteLog("OpenPrinter failed! error code = %d \"%s\"", 1, "not found");
+        m_log.WriteLog("OpenPrinter failed! error code = %d \"%s\"\r\n", 1, "not found");
     } else {
         const int code = Run(QStringLiteral("lpadmin"), {QStringLiteral("-x"), queue}, &message);
         if (code == 0) {
             m_log.WriteLog("DeletePrinter done.\r\n");
         } else {
-            m_log.WriteLog("DeletePrinter failed! error code = %d \"%s\"",
+            m_log.WriteLog("DeletePrinter failed! error code = %d \"%s\"\r\n",
                            code,
                            qPrintable(message));
+            Fail(QStringLiteral("DeletePrinter failed! error code = %1 %2")
+                     .arg(code)
+                     .arg(Quoted(message)));
             // Version 2: a queue with jobs left may be refused; cancel them and try again.
             m_log.WriteLog("UninstallPrinter failed, call version 2.\r\n");
             Run(QStringLiteral("cancel"), {QStringLiteral("-a"), queue});

@@ -3,10 +3,10 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QFile>
-#include <QStringDecoder>
 
 #include <cerrno>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <mutex>
 
@@ -62,6 +62,46 @@ void CutUtf8(QByteArray &bytes, int max)
     bytes.truncate(end);
 }
 
+// Whether `bytes` is well-formed UTF-8 (no stray continuation byte, no overlong form, no
+// surrogate, nothing beyond U+10FFFF).
+bool IsUtf8(const QByteArray &bytes)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n;) {
+        const unsigned char c = p[i];
+        int extra;
+        uint32_t cp;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            extra = 1;
+            cp = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            extra = 2;
+            cp = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            extra = 3;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + extra >= n)
+            return false;
+        for (int k = 1; k <= extra; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (p[i + k] & 0x3F);
+        }
+        if ((extra == 2 && cp < 0x800) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF))
+            || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
 } // namespace
 
 CDebugLoger::CDebugLoger(const QString &path)
@@ -85,23 +125,30 @@ CDebugLoger::~CDebugLoger()
 
 void CDebugLoger::WriteLog(const char *format, ...)
 {
-    char buffer[MaxMessage + 1];
+    // One byte beyond the limit tells whether the cut falls inside a character.
+    char buffer[MaxMessage + 2];
     va_list args;
     va_start(args, format);
     const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
     va_end(args);
     if (n < 0)
         return;
-    QByteArray message(buffer, n < MaxMessage ? n : MaxMessage);
-    if (n > MaxMessage)
+    QByteArray message(buffer, n < MaxMessage + 1 ? n : MaxMessage + 1);
+    if (n > MaxMessage) {
+        // The cut took the line end with it; the line keeps one, so the next starts afresh.
         CutUtf8(message, MaxMessage);
+        message += "\r\n";
+    }
     WriteLine(message);
 }
 
 void CDebugLoger::Write(const QString &message)
 {
     QByteArray bytes = message.toUtf8();
-    CutUtf8(bytes, MaxMessage);
+    if (bytes.size() > MaxMessage) {
+        CutUtf8(bytes, MaxMessage);
+        bytes += "\r\n";
+    }
     WriteLine(bytes);
 }
 
@@ -109,11 +156,9 @@ void CDebugLoger::WriteLine(const QByteArray &message)
 {
     // A message that is not UTF-8 (a path in another code page) cannot go into the file as it
     // stands; the line says so instead of writing bytes that break every reader.
-    QStringDecoder check(QStringDecoder::Utf8);
-    (void) check.decode(message);
     const QDateTime now = QDateTime::currentDateTime();
     QByteArray line;
-    if (check.hasError()) {
+    if (!IsUtf8(message)) {
         line = "CodePage lost\r\n";
     } else {
         char head[256];
