@@ -162,6 +162,17 @@ int Run(int argc, char **argv)
     }
     if (!BecomeUser(user))
         return Failed;
+    // The print-through program waits for this after each document it printed: it is set for
+    // every job taken, written or failed, so that a failed job does not hold it up.
+    struct DoneSignal
+    {
+        ~DoneSignal()
+        {
+            NamedEvent done;
+            if (done.Create(QString::fromLatin1(PrintDoneEventName)))
+                done.Set();
+        }
+    } doneSignal;
 
     QTemporaryDir work(QDir::tempPath() + QStringLiteral("/orvane-job-XXXXXX"));
     if (!work.isValid()) {
@@ -200,11 +211,6 @@ int Run(int argc, char **argv)
     for (const QString &page : pages)
         added += AddPage(document, page.toUtf8().constData());
     const bool written = CloseDocument(document, nullptr) != 0;
-
-    // The print-through program waits for this after each document it printed.
-    NamedEvent done;
-    if (done.Create(QString::fromLatin1(PrintDoneEventName)))
-        done.Set();
 
     if (!written || added != pages.size()) {
         Message("ERROR", QStringLiteral("The fax could not be written"));
