@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What the installer runs (lpadmin, cupsaccept, systemctl ...) and how it waits, behind an
+// interface so that tests replay a script instead of changing the machine's printers.
+class ICommandRunner
+{
+public:
+    virtual ~ICommandRunner() = default;
+    // Runs `program` with `arguments` and waits at most `timeoutMs` for it (killed after that).
+    // The exit code, or -1 when it could not be started or did not end in time; its standard
+    // error (or the reason it did not run) goes to `message`.
+    virtual int Run(const QString &program,
+                    const QStringList &arguments,
+                    int timeoutMs,
+                    QString *message)
+        = 0;
+    virtual void Sleep(int milliseconds) = 0;
+};
+
+// The real one: programs looked up in PATH, arguments passed as they stand (no shell).
+class CCommandRunner : public ICommandRunner
+{
+public:
+    int Run(const QString &program,
+            const QStringList &arguments,
+            int timeoutMs,
+            QString *message) override;
+    void Sleep(int milliseconds) override;
+};

@@ -1,0 +1,146 @@
+#include "PrintPage.h"
+
+#include "platform/settings/PrivateProfile.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace {
+
+int ReadInt(const QString &path, const char16_t *key, int def)
+{
+    const auto value = ReadProfileValue(path, u"ImageConvertOptions", key);
+    if (!value)
+        return def;
+    bool ok = false;
+    const int n = value->toInt(&ok);
+    return ok ? n : def;
+}
+
+// The window is 2200 rows, the height of a fax page's printable part; content taller than
+// 2040 rows keeps 80 rows of margin on either side instead.
+constexpr int kWindow = 2200;
+constexpr int kTall = 2040;
+constexpr int kMargin = 80;
+
+} // namespace
+
+ImageConvertOptions ImageConvertOptions::Read(const QString &iniPath)
+{
+    ImageConvertOptions o;
+    if (iniPath.isEmpty())
+        return o;
+    o.DefaultBWMethod = ReadInt(iniPath, u"DefaultBWMethod", 1);
+    o.DitherBrightness = ReadInt(iniPath, u"DitherBrightness", 1);
+    o.DitherContrast = ReadInt(iniPath, u"DitherContrast", 1);
+    o.ThresholdBrightness = ReadInt(iniPath, u"ThresholdBrightness", 1);
+    o.ThresholdContrast = ReadInt(iniPath, u"ThresholdContrast", 1);
+    return o;
+}
+
+bool CPrintPage::Load(const QString &path, const ImageConvertOptions &options)
+{
+    const int dot = path.lastIndexOf(u'.');
+    if (dot < 0)
+        return false;
+    const QString extension = path.mid(dot + 1).toLower();
+    if (extension.isEmpty() || extension.size() >= 260)
+        return false;
+    if (!m_image.Load(path, ImageFormatFromExtension(extension)) || !m_image.IsValid()) {
+        m_image.Destroy();
+        return false;
+    }
+    Normalise(m_image, options);
+    return true;
+}
+
+bool CPrintPage::LoadFromBuf(const unsigned char *buffer,
+                             unsigned length,
+                             const ImageConvertOptions &options)
+{
+    if (!buffer || length == 0 || !m_image.Decode(buffer, length, CXIMAGE_FORMAT_UNKNOWN)
+        || !m_image.IsValid()) {
+        m_image.Destroy();
+        return false;
+    }
+    Normalise(m_image, options);
+    return true;
+}
+
+void CPrintPage::VerticalWindow(const QRect &content, int height, long long *first, long long *last)
+{
+    const long long top = content.top();
+    const long long bottom = content.bottom();
+    const long long lastRow = height - 1;
+    if (content.height() >= kTall) {
+        *first = std::max(0LL, top - kMargin);
+        *last = std::min(lastRow, bottom + kMargin);
+        return;
+    }
+    // Half the rows beyond the window. Worked out unsigned as the page layout always was: for
+    // a picture lower than the window it wraps to a huge number, so that the other term of
+    // each minimum decides.
+    const uint32_t m = static_cast<uint32_t>(height - kWindow) / 2;
+    const long long freeAbove = top;
+    const long long freeBelow = lastRow - bottom;
+    if (freeAbove >= freeBelow) {
+        *last = freeBelow <= kMargin ? lastRow
+                                     : lastRow - std::min<long long>(m, freeBelow - kMargin);
+        *first = *last - (kWindow - 1);
+    } else {
+        *first = top <= kMargin ? 0 : std::min<long long>(m, top - kMargin);
+        *last = *first + (kWindow - 1);
+    }
+}
+
+void CPrintPage::Normalise(CxImage &image, const ImageConvertOptions &options)
+{
+    const int frames = image.GetNumFrames();
+    QRect content;
+    if (!image.GetTrimRect(content))
+        content = QRect(0, 0, image.GetWidth(), image.GetHeight()); // a blank page stays whole
+    long long first = 0;
+    long long last = 0;
+    VerticalWindow(content, image.GetHeight(), &first, &last);
+    first = std::max(0LL, first);
+    last = std::min<long long>(image.GetHeight() - 1, last);
+    image.Crop(QRect(content.left(), int(first), content.width(), int(last - first + 1)));
+    (void) frames; // CxImage keeps its frame count across edits
+
+    int w = image.GetWidth();
+    int h = image.GetHeight();
+    if (w != FaxWidth && h != FaxWidth) {
+        if (w > h && w > FaxWidth) {
+            image.RotateLeft();
+            std::swap(w, h);
+        }
+        // Scaled to fit and centred on a page exactly FaxWidth wide and of the picture's
+        // proportions: the picture fills it, so this is a resample to that size.
+        const int newHeight = std::max(1, int((long long) FaxWidth * h / w));
+        image.Resample(FaxWidth, newHeight, 2);
+    }
+
+    const bool bilevelTiff = image.GetType() == CXIMAGE_FORMAT_TIF && image.GetBpp() <= 1;
+    if (!bilevelTiff) {
+        if (options.DefaultBWMethod == 0) {
+            image.Light(options.DitherBrightness, options.DitherContrast);
+            image.Dither(0);
+        } else if (options.DefaultBWMethod == 1) {
+            // The threshold is given as a fraction (brightness / 100) of the grey range above
+            // the middle grey: the higher it is, the more light grey turns black.
+            image.Light(0, std::clamp(options.ThresholdContrast, -100, 100));
+            const double fraction = std::clamp(options.ThresholdBrightness, 0, 100) * 0.01;
+            image.Threshold(static_cast<BYTE>(std::min(255.0, 128 + fraction * 127 + 0.5)));
+        }
+    }
+
+    if (image.GetWidth() == FaxWidth) {
+        image.SetXDPI(204);
+        if (image.GetYDPI() != 196 && image.GetYDPI() != 98)
+            image.SetYDPI(196);
+    } else if (image.GetHeight() == FaxWidth) {
+        if (image.GetXDPI() != 196 && image.GetXDPI() != 98)
+            image.SetXDPI(196);
+        image.SetYDPI(204);
+    }
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The CUPS backend of the fax printer ("orvane:/ORV2"). CUPS runs it as
+//   orvane job-id user title copies options [file]
+// with the job on standard input when no file is given. It rasterises the job with Ghostscript
+// at the fax resolution, hands the pages to the renderer (libBrantis), which writes the user's
+// fax TIFF and opens it in the client's viewer, and then sets "ORVANE_CLN_PRINT_DONE" for the
+// print-through program. Run without arguments it lists its device for lpinfo.
+//
+// CUPS runs a backend that only root may execute as root: the backend then takes on the
+// printing user (groups, uid, home, runtime folder and graphical session) before it touches
+// anything of the user's, so the fax is the user's file in the user's folders.
+namespace FaxBackend {
+
+// CUPS's backend exit codes.
+constexpr int Ok = 0;
+constexpr int Failed = 1;
+
+// The device line lpinfo shows.
+QString DeviceLine();
+
+// Ghostscript's arguments to write each page of `input` as an 8-bit grey page
+// "<folder>/page-NNNN.pgm" at 204 x 196 dpi.
+QStringList GhostscriptArguments(const QString &input, const QString &folder);
+
+// The pages Ghostscript wrote into `folder`, in order. Ghostscript exits 0 even when it wrote
+// none (an encrypted or truncated PDF), so the pages are counted, not its exit code.
+QStringList WrittenPages(const QString &folder);
+
+int Run(int argc, char **argv);
+
+} // namespace FaxBackend

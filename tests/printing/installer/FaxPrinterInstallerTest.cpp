@@ -1,0 +1,235 @@
+#include "printing/installer/FaxPrinterInstaller.h"
+#include "printing/installer/CommandRunner.h"
+#include "printing/renderer/DebugLoger.h"
+
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <functional>
+
+#include <memory>
+#include <sys/stat.h>
+
+namespace {
+
+// Replays a scripted CUPS: the commands run are recorded; lpstat answers from the state, and
+// `answer` decides the exit code of everything else (0 when it has no opinion).
+class FakeRunner : public ICommandRunner
+{
+public:
+    int Run(const QString &program, const QStringList &arguments, int, QString *message) override
+    {
+        const QString line = (QStringList{program} + arguments).join(u' ');
+        commands << line;
+        if (!cupsInstalled)
+            return message ? (*message = QStringLiteral("not found"), -1) : -1;
+        if (answer) {
+            const int code = answer(line);
+            if (code != 0)
+                return code;
+        }
+        if (line == QStringLiteral("lpstat -r"))
+            return running ? 0 : 1;
+        if (line == QStringLiteral("lpstat -p Orvane_Printer"))
+            return queue ? 0 : 1;
+        if (program == QStringLiteral("lpadmin") && arguments.value(0) == QStringLiteral("-p"))
+            queue = true;
+        if (line == QStringLiteral("lpadmin -x Orvane_Printer"))
+            queue = false;
+        if (line == QStringLiteral("systemctl start cups"))
+            running = startWorks;
+        return 0;
+    }
+    void Sleep(int milliseconds) override { sleeps << milliseconds; }
+
+    QStringList Commands(const QString &program) const
+    {
+        return commands.filter(QRegularExpression(u'^' + program + u' '));
+    }
+
+    bool cupsInstalled = true;
+    bool running = true;
+    bool queue = false;
+    bool startWorks = true;
+    std::function<int(const QString &)> answer;
+    QStringList commands;
+    QList<int> sleeps;
+};
+
+class FaxPrinterInstallerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (const char *file : {"ORV_PRINTER.ppd", "orvane-backend", "libBrantis.so"})
+            m_temp.write(QStringLiteral("bin/") + QLatin1String(file), "x");
+        m_temp.write(QStringLiteral("cups/backend/.keep"), "");
+    }
+
+    // Runs a job with a logger of its own and returns the log's message texts.
+    bool RunJob(bool install)
+    {
+        {
+            CDebugLoger log(m_temp.file("Install.log"));
+            CFaxPrinterInstaller installer(m_runner,
+                                           log,
+                                           {m_temp.file("bin/"), m_temp.file("cups/backend/")});
+            installer.Progress = [this](int p) { m_progress << p; };
+            installer.Error = [this](const QString &text) { m_errors << text; };
+            m_result = install ? installer.Install() : installer.Uninstall();
+        }
+        m_log.clear();
+        for (const QString &line :
+             QString::fromUtf8(m_temp.read("Install.log")).split(QStringLiteral("\r\n"))) {
+            const int end = line.indexOf(QStringLiteral("] "));
+            if (end > 0)
+                m_log << line.mid(end + 2);
+        }
+        QFile::remove(m_temp.file("Install.log"));
+        return m_result;
+    }
+
+    QString Backend() const { return m_temp.file("cups/backend/orvane"); }
+
+    TempFolder m_temp;
+    FakeRunner m_runner;
+    QList<int> m_progress;
+    QStringList m_errors;
+    QStringList m_log;
+    bool m_result = false;
+};
+
+} // namespace
+
+TEST_F(FaxPrinterInstallerTest, InstallAddsTheBackendAndTheQueue)
+{
+    ASSERT_TRUE(RunJob(true));
+    EXPECT_EQ(m_progress,
+              (QList<int>{0, 10, 20, 30, 35, 42, 50, 50, 51, 52, 60, 62, 64, 66, 68, 70, 80, 100}));
+    EXPECT_TRUE(m_errors.isEmpty());
+    // CUPS runs a backend as root only when no one else may run it.
+    struct stat st = {};
+    ASSERT_EQ(stat(QFile::encodeName(Backend()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    EXPECT_TRUE(
+        m_temp.read("cups/backend/orvane").contains(m_temp.file("bin/orvane-backend").toUtf8()));
+    EXPECT_EQ(m_runner.Commands(QStringLiteral("lpadmin")),
+              QStringList{
+                  QStringLiteral("lpadmin -p Orvane_Printer -D Orvane Printer -v orvane:/ORV2 -P ")
+                  + m_temp.file("bin/ORV_PRINTER.ppd") + QStringLiteral(" -E")});
+    EXPECT_EQ(m_runner.Commands(QStringLiteral("cupsenable")).size(), 1);
+    EXPECT_TRUE(m_log.contains(QStringLiteral("InstallMonitor done.")));
+    EXPECT_TRUE(m_log.contains(QStringLiteral("AddPrinter done.")));
+    EXPECT_TRUE(m_log.contains(QStringLiteral("Start service, Already started.")));
+
+    // Again: the backend and the queue are there already, and that is no error.
+    m_progress.clear();
+    ASSERT_TRUE(RunJob(true));
+    EXPECT_TRUE(m_log.contains(QStringLiteral("InstallMonitor add port only.")));
+    EXPECT_TRUE(m_log.contains(QStringLiteral("AddPrinter, Already exists.")));
+    EXPECT_TRUE(m_errors.isEmpty());
+}
+
+TEST_F(FaxPrinterInstallerTest, InstallFallsBackAndReportsWhatFailed)
+{
+    // The first lpadmin fails; the second way works.
+    int adds = 0;
+    m_runner.answer = [&adds](const QString &line) {
+        return line.startsWith(QStringLiteral("lpadmin -p")) && adds++ == 0 ? 1 : 0;
+    };
+    EXPECT_TRUE(RunJob(true));
+    EXPECT_TRUE(m_progress.contains(90));
+    EXPECT_EQ(m_errors.size(), 1);
+    EXPECT_TRUE(m_log.contains(QStringLiteral("InstallPrinter failed, call version 2.")));
+    EXPECT_FALSE(
+        m_runner.Commands(QStringLiteral("lpadmin")).last().endsWith(QStringLiteral(" -E")));
+
+    // A missing program-folder file fails the install.
+    QFile::remove(m_temp.file("bin/libBrantis.so"));
+    EXPECT_FALSE(RunJob(true));
+    EXPECT_TRUE(m_log.filter(QStringLiteral("libBrantis.so\", not found.")).size() == 1);
+}
+
+TEST_F(FaxPrinterInstallerTest, WithoutCupsNothingIsReportedAsDone)
+{
+    m_runner.cupsInstalled = false;
+    EXPECT_FALSE(RunJob(true));
+    EXPECT_FALSE(m_log.contains(QStringLiteral("AddPrinter done.")));
+    EXPECT_FALSE(m_errors.isEmpty());
+    EXPECT_EQ(m_progress.last(), 100);
+}
+
+TEST_F(FaxPrinterInstallerTest, UninstallRemovesTheQueueThenTheBackend)
+{
+    ASSERT_TRUE(RunJob(true));
+    m_runner.commands.clear();
+    m_progress.clear();
+    ASSERT_TRUE(RunJob(false));
+    EXPECT_EQ(m_progress, (QList<int>{0, 30, 50, 70, 100}));
+    EXPECT_TRUE(m_runner.commands.contains(QStringLiteral("lpadmin -x Orvane_Printer")));
+    EXPECT_FALSE(QFileInfo::exists(Backend()));
+    EXPECT_EQ(m_log.filter(QStringLiteral("Done"), Qt::CaseInsensitive),
+              (QStringList{QStringLiteral("DeletePrinter done."),
+                           QStringLiteral("DeleteMonitor done.")}));
+
+    // A queue that refuses to go: its jobs are cancelled and it is removed again.
+    ASSERT_TRUE(RunJob(true));
+    int removes = 0;
+    m_runner.answer = [&removes](const QString &line) {
+        return line == QStringLiteral("lpadmin -x Orvane_Printer") && removes++ == 0 ? 1 : 0;
+    };
+    m_runner.commands.clear();
+    EXPECT_TRUE(RunJob(false));
+    EXPECT_EQ(m_runner.commands.filter(QRegularExpression(QStringLiteral("^(cancel|lpadmin)"))),
+              (QStringList{QStringLiteral("lpadmin -x Orvane_Printer"),
+                           QStringLiteral("cancel -a Orvane_Printer"),
+                           QStringLiteral("lpadmin -x Orvane_Printer")}));
+    EXPECT_TRUE(m_log.contains(QStringLiteral("UninstallPrinter failed, call version 2.")));
+}
+
+TEST_F(FaxPrinterInstallerTest, SchedulerControl)
+{
+    CDebugLoger log{QString()};
+    CFaxPrinterInstaller installer(m_runner,
+                                   log,
+                                   {m_temp.file("bin/"), m_temp.file("cups/backend/")});
+    // Started by systemctl: no polls needed.
+    m_runner.running = false;
+    EXPECT_TRUE(installer.ControlService(true));
+    EXPECT_TRUE(m_runner.sleeps.isEmpty());
+    // systemctl does not bring it up: 30 polls a second apart, then the service command.
+    m_runner.running = false;
+    m_runner.startWorks = false;
+    EXPECT_FALSE(installer.ControlService(true));
+    EXPECT_EQ(m_runner.sleeps.size(), CFaxPrinterInstaller::ServicePolls + 1);
+    EXPECT_EQ(m_runner.sleeps.first(), 1000);
+    EXPECT_EQ(m_runner.sleeps.last(), 5000);
+    EXPECT_EQ(m_runner.commands.last(), QStringLiteral("lpstat -r"));
+    EXPECT_TRUE(m_runner.commands.contains(QStringLiteral("service cups start")));
+}
+
+TEST(FaxPrinterInstaller, JobFromCommandLine)
+{
+    struct
+    {
+        const char *line;
+        CFaxPrinterInstaller::Job job;
+    } cases[] = {
+        {"install", CFaxPrinterInstaller::InstallJob},
+        {"INSTALL", CFaxPrinterInstaller::InstallJob},
+        {"\"install\"", CFaxPrinterInstaller::InstallJob},
+        {"/Uninstall", CFaxPrinterInstaller::UninstallJob},
+        {"uninstall", CFaxPrinterInstaller::UninstallJob},
+        {"installer", CFaxPrinterInstaller::InstallJob},
+        {"  install", CFaxPrinterInstaller::None},
+        {"instal", CFaxPrinterInstaller::None},
+        {"", CFaxPrinterInstaller::None},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(CFaxPrinterInstaller::JobFromCommandLine(QString::fromLatin1(c.line)), c.job)
+            << c.line;
+}

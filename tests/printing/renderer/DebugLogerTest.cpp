@@ -1,0 +1,89 @@
+#include "printing/renderer/DebugLoger.h"
+
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <thread>
+#include <vector>
+
+namespace {
+
+QStringList Lines(const QByteArray &bytes)
+{
+    QStringList lines = QString::fromUtf8(bytes).split(QStringLiteral("\r\n"));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+const QRegularExpression kLine(QStringLiteral(
+    R"(^\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} / U:"[^"]*" / S:(\d+|ERR\d+) / P:[0-9A-F]{8} / )"
+    R"(T:[0-9A-F]{8} / WTS:(\d+|ERR\d+) CON:\d+ OS:x(64|86) VER:x(64|86)\] (.*)$)"));
+
+} // namespace
+
+TEST(DebugLoger, LoggersShareTheFirstFileAndTheLastOneClosesIt)
+{
+    TempFolder temp;
+    {
+        CDebugLoger first(temp.file("one.log"));
+        {
+            CDebugLoger second(temp.file("two.log"));
+            second.WriteLog("from %s\r\n", "second");
+        }
+        first.WriteLog("from first %d\r\n", 1);
+        EXPECT_FALSE(Lines(temp.read("one.log")).contains(QStringLiteral("#DBGLOG---")));
+    }
+    EXPECT_FALSE(QFile::exists(temp.file("two.log")));
+    const QStringList lines = Lines(temp.read("one.log"));
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines[0], QStringLiteral("#DBGLOG+++"));
+    EXPECT_EQ(kLine.match(lines[1]).captured(5), QStringLiteral("from second"));
+    EXPECT_EQ(kLine.match(lines[2]).captured(5), QStringLiteral("from first 1"));
+    EXPECT_EQ(lines[3], QStringLiteral("#DBGLOG---"));
+}
+
+TEST(DebugLoger, AnUnopenablePathWritesNothingAndTheNextLoggerStartsAfresh)
+{
+    TempFolder temp;
+    {
+        CDebugLoger log(temp.file("missing/folder/x.log"));
+        log.WriteLog("lost\r\n");
+    }
+    EXPECT_FALSE(QFile::exists(temp.file("missing/folder/x.log")));
+    {
+        CDebugLoger log(temp.file("later.log"));
+        log.WriteLog("kept\r\n");
+    }
+    EXPECT_EQ(Lines(temp.read("later.log")).size(), 3);
+}
+
+TEST(DebugLoger, LongUnconvertibleAndConcurrentLines)
+{
+    TempFolder temp;
+    {
+        CDebugLoger log(temp.file("x.log"));
+        // Cut at 1024 bytes without splitting the two-byte character that straddles the cut.
+        log.WriteLog("%s%s\r\n", QByteArray(1023, 'a').constData(), "\xc3\xa9tail");
+        log.WriteLog("bad \xff byte\r\n");
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t) {
+            threads.emplace_back([&log, t] {
+                for (int i = 0; i < 50; ++i)
+                    log.WriteLog("thread %d line %d\r\n", t, i);
+            });
+        }
+        for (auto &thread : threads)
+            thread.join();
+    }
+    const QStringList lines = Lines(temp.read("x.log"));
+    ASSERT_EQ(lines.size(), 2 + 2 + 200);
+    EXPECT_EQ(kLine.match(lines[1]).captured(5), QString(1023, u'a'));
+    EXPECT_EQ(lines[2], QStringLiteral("CodePage lost"));
+    for (int i = 3; i < 203; ++i)
+        EXPECT_TRUE(kLine.match(lines[i]).captured(5).startsWith(QStringLiteral("thread "))) << i;
+}

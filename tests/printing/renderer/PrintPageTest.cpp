@@ -1,0 +1,234 @@
+#include "printing/renderer/PrintPage.h"
+#include "printing/renderer/PrintDoc.h"
+
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <QPainter>
+
+#include <tiffio.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A white page with black boxes where the content is.
+CxImage Page(int width, int height, const QList<QRect> &content, int xdpi = 204, int ydpi = 196)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    for (const QRect &box : content)
+        painter.fillRect(box, Qt::black);
+    painter.end();
+    CxImage page;
+    page.CreateFromHANDLE(image);
+    page.SetXDPI(xdpi);
+    page.SetYDPI(ydpi);
+    return page;
+}
+
+struct WindowCase
+{
+    const char *what;
+    QRect content;
+    int height;
+    long long first;
+    long long last;
+};
+
+} // namespace
+
+TEST(PrintPage, VerticalWindow)
+{
+    const WindowCase cases[] = {
+        {"short letter at the top", QRect(0, 50, 10, 300), 2339, 0, 2199},
+        {"top 100: starts at min(m, top - 80)", QRect(0, 100, 10, 300), 2339, 20, 2219},
+        {"top 300: m decides", QRect(0, 300, 10, 300), 2339, 69, 2268},
+        {"bottom-heavy, little below", QRect(0, 2200, 10, 100), 2339, 139, 2338},
+        {"bottom-heavy, room below", QRect(0, 1800, 10, 300), 2339, 2338 - 69 - 2199, 2338 - 69},
+        {"tall content keeps 80 rows", QRect(0, 100, 10, 2100), 2339, 20, 2279},
+        {"tall content clamped", QRect(0, 10, 10, 2320), 2339, 0, 2338},
+        {"low picture: m never chosen", QRect(0, 500, 10, 100), 1000, 679 - 2199, 679},
+        {"low picture, content near the top", QRect(0, 200, 10, 100), 1000, 120, 2319},
+    };
+    for (const WindowCase &c : cases) {
+        long long first = -1;
+        long long last = -1;
+        CPrintPage::VerticalWindow(c.content, c.height, &first, &last);
+        EXPECT_EQ(first, c.first) << c.what;
+        EXPECT_EQ(last, c.last) << c.what;
+    }
+}
+
+TEST(PrintPage, CropsToTheContentWidthAndWindow)
+{
+    CxImage page = Page(2000, 2339, {QRect(136, 60, 1728, 40), QRect(136, 200, 10, 10)});
+    CPrintPage::Normalise(page, ImageConvertOptions());
+    EXPECT_EQ(page.GetWidth(), 1728);
+    EXPECT_EQ(page.GetHeight(), 2200);
+    EXPECT_EQ(page.GetBpp(), 1);
+    EXPECT_EQ(page.GetXDPI(), 204);
+    EXPECT_EQ(page.GetYDPI(), 196);
+}
+
+TEST(PrintPage, LandscapeIsTurnedLeftAndScaledToTheFaxWidth)
+{
+    // Content filling a 2400 x 1700 page, marked at its top-left corner.
+    CxImage page
+        = Page(2400, 1700, {QRect(0, 0, 2400, 4), QRect(0, 1696, 2400, 4), QRect(0, 0, 200, 200)});
+    CPrintPage::Normalise(page, ImageConvertOptions());
+    EXPECT_EQ(page.GetWidth(), 1728);
+    EXPECT_EQ(page.GetHeight(), 1728 * 2400 / 1700);
+    // Turned left: the top-left corner is now at the bottom left.
+    const QImage image = page.GetImage();
+    EXPECT_EQ(qGray(image.pixel(50, image.height() - 50)), 0);
+    EXPECT_NE(qGray(image.pixel(image.width() - 300, image.height() - 300)), 0);
+}
+
+TEST(PrintPage, BlackAndWhiteFollowsTheMethod)
+{
+    struct
+    {
+        int method;
+        int bpp;
+    } cases[] = {{0, 1}, {1, 1}, {2, 24}, {-1, 24}};
+    for (const auto &c : cases) {
+        CxImage page = Page(1728, 2200, {QRect(100, 100, 500, 500)});
+        ImageConvertOptions options;
+        options.DefaultBWMethod = c.method;
+        CPrintPage::Normalise(page, options);
+        EXPECT_EQ(page.GetBpp(), c.bpp) << c.method;
+    }
+}
+
+TEST(PrintPage, ResolutionRule)
+{
+    struct
+    {
+        int width, height, xdpi, ydpi, wantX, wantY;
+    } cases[] = {
+        {1728, 2200, 300, 300, 204, 196},
+        {1728, 1100, 204, 98, 204, 98},
+        {2200, 1728, 98, 300, 98, 204},
+        {2200, 1728, 300, 300, 196, 204},
+    };
+    for (const auto &c : cases) {
+        CxImage page = Page(c.width, c.height, {QRect(0, 0, c.width, c.height)}, c.xdpi, c.ydpi);
+        CPrintPage::Normalise(page, ImageConvertOptions());
+        EXPECT_EQ(page.GetXDPI(), c.wantX) << c.width << "x" << c.height;
+        EXPECT_EQ(page.GetYDPI(), c.wantY) << c.width << "x" << c.height;
+    }
+}
+
+TEST(PrintPage, LoadTakesTheFormatFromTheExtension)
+{
+    TempFolder temp;
+    CxImage picture = Page(300, 200, {QRect(10, 10, 50, 50)});
+    ASSERT_TRUE(picture.Save(temp.file("page.png"), CXIMAGE_FORMAT_PNG));
+    ASSERT_TRUE(QFile::copy(temp.file("page.png"), temp.file("noextension")));
+    ASSERT_TRUE(QFile::copy(temp.file("page.png"), temp.file("page.")));
+    const ImageConvertOptions options;
+    EXPECT_TRUE(CPrintPage().Load(temp.file("page.png"), options));
+    EXPECT_FALSE(CPrintPage().Load(temp.file("noextension"), options));
+    EXPECT_FALSE(CPrintPage().Load(temp.file("page."), options));
+    EXPECT_FALSE(CPrintPage().Load(temp.file("missing.png"), options));
+    temp.write("junk.png", "not a picture");
+    EXPECT_FALSE(CPrintPage().Load(temp.file("junk.png"), options));
+}
+
+namespace {
+
+std::unique_ptr<CPrintPage> PageOf(CxImage image)
+{
+    auto page = std::make_unique<CPrintPage>();
+    page->Image().Copy(image);
+    return page;
+}
+
+struct TiffPage
+{
+    uint32_t width = 0, height = 0;
+    uint16_t compression = 0;
+    float xres = 0, yres = 0;
+};
+
+std::vector<TiffPage> ReadTiff(const QString &path)
+{
+    std::vector<TiffPage> pages;
+    TIFF *tif = TIFFOpen(QFile::encodeName(path).constData(), "r");
+    if (!tif)
+        return pages;
+    do {
+        TiffPage p;
+        TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &p.width);
+        TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &p.height);
+        TIFFGetField(tif, TIFFTAG_COMPRESSION, &p.compression);
+        TIFFGetField(tif, TIFFTAG_XRESOLUTION, &p.xres);
+        TIFFGetField(tif, TIFFTAG_YRESOLUTION, &p.yres);
+        pages.push_back(p);
+    } while (TIFFReadDirectory(tif));
+    TIFFClose(tif);
+    return pages;
+}
+
+} // namespace
+
+TEST(PrintDoc, SavesOneG4FileOfFaxPages)
+{
+    TempFolder temp;
+    CPrintDoc doc;
+    EXPECT_FALSE(doc.SaveToFile(temp.file("none.tif")));
+    EXPECT_FALSE(QFile::exists(temp.file("none.tif")));
+
+    CxImage standard = Page(1728, 1100, {QRect(10, 10, 100, 100)}, 204, 98);
+    standard.Threshold(128);
+    CxImage turned = Page(2200, 1728, {QRect(10, 10, 100, 100)}, 196, 204);
+    turned.Threshold(128);
+    doc.AddPage(PageOf(standard));
+    doc.AddPage(PageOf(turned));
+    temp.write("out/old.tif", "an older fax");
+    const QString path = temp.file("out/deeper/fax.tif");
+    ASSERT_TRUE(doc.SaveToFile(path));
+
+    const auto pages = ReadTiff(path);
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[0].width, 1728u);
+    EXPECT_EQ(pages[0].height, 2200u); // 98 dpi doubled
+    EXPECT_EQ(pages[1].width, 1728u);  // turned right
+    EXPECT_EQ(pages[1].height, 2200u);
+    for (const TiffPage &p : pages) {
+        EXPECT_EQ(p.compression, COMPRESSION_CCITTFAX4);
+        EXPECT_FLOAT_EQ(p.xres, 204);
+        EXPECT_FLOAT_EQ(p.yres, 196);
+    }
+
+    // The file is replaced, not appended to.
+    ASSERT_TRUE(doc.SaveToFile(path));
+    EXPECT_EQ(ReadTiff(path).size(), 2u);
+}
+
+TEST(PrintDoc, RefusesToReplaceWhatIsNotOurs)
+{
+    TempFolder temp;
+    CPrintDoc doc;
+    CxImage page = Page(1728, 2200, {QRect(10, 10, 100, 100)});
+    page.Threshold(128);
+    doc.AddPage(PageOf(page));
+
+    temp.write("victim", "someone's file");
+    ASSERT_EQ(symlink(QFile::encodeName(temp.file("victim")).constData(),
+                      QFile::encodeName(temp.file("link.tif")).constData()),
+              0);
+    EXPECT_FALSE(doc.SaveToFile(temp.file("link.tif")));
+    EXPECT_FALSE(doc.SaveToFile(QStringLiteral("relative/fax.tif")));
+    if (geteuid() == 0) {
+        temp.write("other.tif", "another account's file");
+        ASSERT_EQ(chown(QFile::encodeName(temp.file("other.tif")).constData(), 65534, 65534), 0);
+        EXPECT_FALSE(doc.SaveToFile(temp.file("other.tif")));
+        EXPECT_EQ(temp.read("other.tif"), QByteArray("another account's file"));
+    }
+    EXPECT_EQ(temp.read("victim"), QByteArray("someone's file"));
+}
