@@ -71,10 +71,11 @@ QString NormalizeFaxNumber(const QString &number)
         return QString();
 
     // Validation on a lower-cased copy: once the words and the dial characters are gone,
-    // nothing may remain.
+    // nothing may remain. A word becomes a comma here, as it becomes pauses in the result:
+    // removing it would join its neighbours ("分(机") into a word the result never replaces.
     QString check = AsciiLower(number);
     for (const QString &word : PauseWords())
-        check.remove(word);
+        check.replace(word, u","_qs);
     bool digit = false;
     for (QChar c : std::as_const(check)) {
         if (c.isDigit() && (c.unicode() < 0x80 || kWideDialChars.contains(c)))

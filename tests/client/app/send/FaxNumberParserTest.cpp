@@ -36,6 +36,8 @@ TEST(FaxNumberParser, TakesOneEntryAndNormalisesIt)
         {u"1分机2转3", true, u"", u"1,,,,2,,,,3", u""},
         {u"1ＥＸＴ2", true, u"", u"1,,,,2", u""},
         {u"1ｅｘｔ2", false, u"", u"", u""},
+        {u"1分(机2", false, u"", u"", u""},
+        {u"1e-xt2", false, u"", u"", u""},
         // Extension words in any case of ASCII letters are replaced, never sent as letters.
         {u"123 EXT 45", true, u"", u"123,,,,45", u""},
         {u"123 eXt 45", true, u"", u"123,,,,45", u""},
