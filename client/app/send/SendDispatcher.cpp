@@ -365,6 +365,73 @@ void CSendDispatcher::OnDistributed(int taskId, uint32_t serverId)
     }
 }
 
+// ---- received faxes ----
+
+bool CSendDispatcher::OnNewRecvFax(const FAX_HEADER &header)
+{
+    auto record = std::make_unique<CFaxRecord>();
+    record->FromHeader(&header);
+    if (record->m_Status == 0)
+        record->m_Status = FAX_STATUS_UNREAD;
+    int listId = 0;
+    if (record->m_Receiver == m_settings.userName)
+        listId = record->m_IsDel ? IDC_LIST_DELT : IDC_LIST_RECV;
+    else if (record->m_Receiver == u"public")
+        listId = record->m_IsDel ? IDC_LIST_PUB_DELT : IDC_LIST_PUB_RECV;
+    FaxList *list = listId ? m_lists.GetFaxList(listId) : nullptr;
+    if (!list || !list->AddFax(record.get()))
+        return false;
+    CFaxRecord *stored = record.release();
+    m_lists.SetListItem(listId, stored);
+    if (m_ocr && !stored->m_IsDel) {
+        m_ocrQueue.emplace_back(listId, stored->m_Id);
+        WorkOffOcrQueue();
+    }
+    return true;
+}
+
+void CSendDispatcher::WorkOffOcrQueue()
+{
+    if (m_ocrRunning)
+        return;
+    m_ocrRunning = true;
+    while (!m_ocrQueue.empty()) {
+        const auto [listId, id] = m_ocrQueue.front();
+        FaxList *list = m_lists.GetFaxList(listId);
+        CFaxRecord *record = nullptr;
+        for (int i = 0; list && i < list->GetCount() && !record; ++i) {
+            if (list->GetAt(i)->m_Id == id)
+                record = list->GetAt(i);
+        }
+        const QString text = record ? m_ocr(*record) : QString();
+        m_ocrQueue.pop_front();
+        // The OCR may have let the user delete the fax meanwhile: look it up again.
+        record = nullptr;
+        for (int i = 0; list && i < list->GetCount() && !record; ++i) {
+            if (list->GetAt(i)->m_Id == id)
+                record = list->GetAt(i);
+        }
+        if (!record || text.isEmpty())
+            continue;
+        record->m_Remark = OcrRemark(text);
+        // Stored too, so that the remark outlives the session.
+        list->UpdateFax(record);
+        m_lists.FillList(listId, record, false);
+    }
+    m_ocrRunning = false;
+}
+
+QString CSendDispatcher::OcrRemark(const QString &text)
+{
+    static const QString dropped = u" \u3000\\/:*?\"<>|'"_qs;
+    QString kept;
+    for (QChar c : text.left(128)) {
+        if (!dropped.contains(c))
+            kept += c;
+    }
+    return u"OCR:"_qs + kept.left(32);
+}
+
 // ---- commands ----
 
 template<class Request>

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 
 class CFaxListController;
@@ -66,6 +67,18 @@ public:
     // The server confirmed a distribution (TASK_ID and server identifier).
     void OnDistributed(int taskId, uint32_t serverId);
 
+    // A fax the receive connection reported: stored in the inbox (or recycle bin) of its
+    // RECEIVER, the account's or the shared box's; false for any other RECEIVER or when it
+    // cannot be stored. With the automatic remark on, it then waits for its OCR remark.
+    bool OnNewRecvFax(const FAX_HEADER &header);
+    // The automatic OCR remark of received faxes: the recognised text of a fax (empty when
+    // none). The OCR may run a dialog whose loop delivers further faxes: those only join the
+    // queue that the running loop works off.
+    void SetAutoRemark(std::function<QString(const CFaxRecord &)> ocr) { m_ocr = std::move(ocr); }
+    // "OCR:" and the first 32 characters that are left of the text's first 128 once blanks
+    // and the characters a file name cannot hold are gone.
+    static QString OcrRemark(const QString &text);
+
     // Uploads the record now, queues it while an upload runs, or marks it disconnected.
     void StartSendFax(CFaxRecord *record);
     // After the login: every fax still waiting for its upload is started again.
@@ -101,6 +114,12 @@ private:
     IFaxListUi &m_ui;
     IFaxListClock &m_clock;
     Settings m_settings;
+    void WorkOffOcrQueue();
+
     std::deque<int> m_queue;
     int m_busy = 0;
+    std::function<QString(const CFaxRecord &)> m_ocr;
+    // Received faxes waiting for their remark: list and record ID.
+    std::deque<std::pair<int, int>> m_ocrQueue;
+    bool m_ocrRunning = false;
 };

@@ -569,3 +569,100 @@ TEST_F(SendDispatcherTest, StateReportsAndDistributions)
 }
 
 } // namespace
+
+namespace {
+
+TEST(OcrRemark, KeepsFileNameSafeTextOfTheFirstPart)
+{
+    struct Case
+    {
+        QString text, remark;
+    };
+    const Case cases[] = {
+        {u"Invoice 42: due\u3000now"_qs, u"OCR:Invoice42duenow"_qs},
+        {u"a\\b/c:d*e?f\"g<h>i|j'k"_qs, u"OCR:abcdefghijk"_qs},
+        {QString(40, u'x'), u"OCR:"_qs + QString(32, u'x')},
+        // Only the first 128 characters count: what they lose is not filled from behind.
+        {QString(120, u' ') + u"abcdefgh"_qs + u"ZZZZ"_qs, u"OCR:abcdefgh"_qs},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(CSendDispatcher::OcrRemark(c.text), c.remark);
+}
+
+TEST_F(SendDispatcherTest, ReceivedFaxGoesToTheListOfItsReceiver)
+{
+    struct Case
+    {
+        QString receiver;
+        int isDel;
+        int listId;
+    };
+    const Case cases[] = {
+        {u"alice"_qs, 0, IDC_LIST_RECV},
+        {u"alice"_qs, 1, IDC_LIST_DELT},
+        {u"public"_qs, 0, IDC_LIST_PUB_RECV},
+        {u"public"_qs, 1, IDC_LIST_PUB_DELT},
+        {u"Alice"_qs, 0, 0},
+        {u"bob"_qs, 0, 0},
+    };
+    int task = 500;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.receiver.toStdString() + std::to_string(c.isDel));
+        CFaxRecord r;
+        r.m_TaskId = ++task;
+        r.m_ServerId = 0xFFFFFFF0u; // above the signed range
+        r.m_Receiver = c.receiver;
+        r.m_IsDel = c.isDel;
+        r.m_FileName = u"in.fax"_qs;
+        EXPECT_EQ(d->OnNewRecvFax(HeaderOf(r)), c.listId != 0);
+        if (!c.listId)
+            continue;
+        const CFaxRecord *stored = f.C().GetFaxList(c.listId)->FindByTaskId(task, 0xFFFFFFF0u);
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->m_Status, FAX_STATUS_UNREAD);
+        EXPECT_GE(f.RowOf(c.listId, stored->m_Id), 0);
+    }
+}
+
+TEST_F(SendDispatcherTest, FaxesArrivingDuringOcrJoinTheRunningLoop)
+{
+    std::vector<int> seen;
+    int depth = 0, deepest = 0;
+    d->SetAutoRemark([&](const CFaxRecord &r) {
+        deepest = std::max(deepest, ++depth);
+        seen.push_back(r.m_TaskId);
+        if (r.m_TaskId == 1) {
+            // The OCR dialog's loop delivers the next fax.
+            CFaxRecord next;
+            next.m_TaskId = 2;
+            next.m_ServerId = kMainId;
+            next.m_Receiver = u"public"_qs;
+            EXPECT_TRUE(d->OnNewRecvFax(HeaderOf(next)));
+        }
+        --depth;
+        return r.m_TaskId == 1 ? u"Hello world"_qs : QString();
+    });
+    CFaxRecord first;
+    first.m_TaskId = 1;
+    first.m_ServerId = kMainId;
+    first.m_Receiver = u"alice"_qs;
+    first.m_Remark = u"old"_qs;
+    ASSERT_TRUE(d->OnNewRecvFax(HeaderOf(first)));
+    EXPECT_EQ(seen, (std::vector<int>{1, 2}));
+    EXPECT_EQ(deepest, 1);
+    const CFaxRecord *r = f.C().GetFaxList(IDC_LIST_RECV)->FindByTaskId(1, kMainId);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->m_Remark, u"OCR:Helloworld"_qs);
+    EXPECT_EQ(f.Column(r->m_Id, "REMARK"), u"OCR:Helloworld"_qs);
+    // No text leaves the remark alone; deleted faxes are not read.
+    const CFaxRecord *second = f.C().GetFaxList(IDC_LIST_PUB_RECV)->FindByTaskId(2, kMainId);
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(second->m_Remark.isEmpty());
+    CFaxRecord deleted = first;
+    deleted.m_TaskId = 3;
+    deleted.m_IsDel = 1;
+    ASSERT_TRUE(d->OnNewRecvFax(HeaderOf(deleted)));
+    EXPECT_EQ(seen.size(), 2u);
+}
+
+} // namespace
