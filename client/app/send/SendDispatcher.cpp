@@ -339,6 +339,16 @@ void CSendDispatcher::AfterHeader(CFaxRecord *record, WPARAM code)
 {
     if (record->m_Status == FAX_STATUS_FAILED && record->m_DialTotal <= 0)
         record->m_Status = FAX_STATUS_MANUAL;
+    const SentFaxExportOptions &ex = m_settings.autoExport;
+    if (record->m_Status == FAX_STATUS_SUCCESS && ex.on && !ex.path.isEmpty()) {
+        const QString contact = ex.subFolder == 2 ? m_ui.FindContactNameByNumber(record->m_Phone)
+                                                  : QString();
+        ExportSentFax(SentFaxExportName(ex, *record, m_settings.userName, contact),
+                      record->GetFilePath(m_settings.programFolder, m_settings.userName),
+                      m_settings.userName,
+                      ex.type,
+                      m_settings.toPdf);
+    }
     if (record->m_Status == FAX_STATUS_UPLOADING || record->m_Status == FAX_STATUS_SENDING)
         record->m_Issue.clear();
     else

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SendConnections.h"
+#include "SentFaxExport.h"
 
 #include "client/app/view/FaxListServer.h"
 #include "client/store/FaxHeader.h"
@@ -36,6 +37,10 @@ public:
         QString userName;
         // "SendFaxOptions/DialTotal": the most dial attempts a retry asks for.
         int dialTotal = 5;
+        // The automatic export of sent faxes, and the TIFF to PDF converter it uses (the
+        // program's tiff2pdf when empty).
+        SentFaxExportOptions autoExport;
+        std::function<bool(const QString &tiff, const QString &pdf)> toPdf;
     };
 
     CSendDispatcher(CFaxListController &lists,

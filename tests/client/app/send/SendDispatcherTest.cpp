@@ -2,6 +2,7 @@
 
 #include "client/app/send/SendConnections.h"
 #include "client/app/send/SendDispatcher.h"
+#include "client/app/send/SentFaxExport.h"
 #include "client/app/view/FaxListIds.h"
 #include "client/store/FaxList.h"
 #include "common/FileCipher.h"
@@ -19,6 +20,14 @@
 using namespace FaxListIds;
 
 namespace {
+
+CSendDispatcher::Settings SettingsFor(const QString &programFolder)
+{
+    CSendDispatcher::Settings s;
+    s.programFolder = programFolder;
+    s.userName = u"alice"_qs;
+    return s;
+}
 
 constexpr uint32_t kMainId = 3232235777u; // the fixture rows' server
 constexpr uint32_t kBoundId = 0xC0A80202u;
@@ -111,9 +120,7 @@ protected:
                                               net,
                                               f.ui,
                                               f.clock,
-                                              CSendDispatcher::Settings{f.ProgramFolder(),
-                                                                        u"alice"_qs,
-                                                                        5});
+                                              SettingsFor(f.ProgramFolder()));
     }
     FaxList &Outbox() { return *f.C().GetFaxList(IDC_LIST_SEND); }
     CFaxRecord *ById(int id)
@@ -663,6 +670,100 @@ TEST_F(SendDispatcherTest, FaxesArrivingDuringOcrJoinTheRunningLoop)
     deleted.m_IsDel = 1;
     ASSERT_TRUE(d->OnNewRecvFax(HeaderOf(deleted)));
     EXPECT_EQ(seen.size(), 2u);
+}
+
+} // namespace
+
+namespace {
+
+TEST(SentFaxExport, NameFromTheRecordWithSafeComponents)
+{
+    CFaxRecord r;
+    r.m_DateTime = COleDateTime(2024, 3, 5, 14, 7, 9);
+    r.m_Sender = u"bob"_qs;
+    r.m_Phone = u"0123"_qs;
+    r.m_Receiver = u"Anna"_qs;
+    struct Case
+    {
+        SentFaxExportOptions o;
+        QString receiver, contact, name;
+    };
+    const QString stamp = u"20240305140709_From_bob_To_"_qs;
+    const Case cases[] = {
+        {{true, u"/x"_qs, 0, false, 0}, u"Anna"_qs, {}, u"/x/"_qs + stamp + u"0123(Anna).tif"_qs},
+        {{true, u"/x/"_qs, 0, false, 0}, {}, {}, u"/x/"_qs + stamp + u"0123.tif"_qs},
+        {{true, u"/x"_qs, 0, true, 1}, {}, {}, u"/x/alice/0123/"_qs + stamp + u"0123.tif"_qs},
+        {{true, u"/x"_qs, 0, false, 2},
+         {},
+         u"Ann Co  "_qs,
+         u"/x/Ann Co/"_qs + stamp + u"0123.tif"_qs},
+        {{true, u"/x"_qs, 0, false, 2}, {}, {}, u"/x/0123/"_qs + stamp + u"0123.tif"_qs},
+        // Names from the fax or the address book never leave the folder.
+        {{true, u"/x"_qs, 0, false, 0}, u"A/B"_qs, {}, u"/x/"_qs + stamp + u"0123(A_B).tif"_qs},
+        {{true, u"/x"_qs, 0, false, 2}, {}, u".."_qs, u"/x/_/"_qs + stamp + u"0123.tif"_qs},
+        {{true, u"/x"_qs, 0, false, 2},
+         {},
+         u"x/../y\n"_qs,
+         u"/x/x_.._y_/"_qs + stamp + u"0123.tif"_qs},
+    };
+    for (const Case &c : cases) {
+        r.m_Receiver = c.receiver;
+        EXPECT_EQ(SentFaxExportName(c.o, r, u"alice"_qs, c.contact), c.name);
+    }
+}
+
+TEST_F(SendDispatcherTest, SentFaxIsExportedAsTiffOrPdf)
+{
+    TempFolder out;
+    QString converted;
+    bool converterWorks = true;
+    struct Case
+    {
+        int type;
+        bool works;
+        QString file;
+    };
+    const Case cases[] = {
+        {0, true, u"20260304050607_From_alice_To_0123(Zed).tif"_qs},
+        {1, true, u"20260304050607_From_alice_To_0123(Zed).pdf"_qs},
+        {1, false, u"20260304050607_From_alice_To_0123(Zed)_PdfErr.tif"_qs},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.type * 10 + c.works);
+        QDir(out.path()).removeRecursively();
+        QDir().mkpath(out.path());
+        const int id = AddSent(FAX_STATUS_SENDING, 60 + c.type + c.works);
+        // The outbox's fax file, encrypted with the account's key.
+        QByteArray stored = m_plain;
+        CFileCipher cipher;
+        DWORD length = DWORD(stored.size());
+        cipher.Encrypt(reinterpret_cast<unsigned char *>(stored.data()),
+                       &length,
+                       GetFileCipherKey(u"alice"_qs));
+        f.Exec(u"UPDATE FAXLIST SET FILE_NAME='sent.fax' WHERE ID="_qs + QString::number(id));
+        QDir().mkpath(f.ProgramFolder() + u"FaxFiles/alice/Send"_qs);
+        QFile file(f.ProgramFolder() + u"FaxFiles/alice/Send/sent.fax"_qs);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(stored);
+        file.close();
+        f.Open();
+        converterWorks = c.works;
+        CSendDispatcher::Settings s = SettingsFor(f.ProgramFolder());
+        s.autoExport = {true, out.path(), c.type, false, 0};
+        s.toPdf = [&](const QString &tiff, const QString &pdf) {
+            converted = tiff;
+            if (converterWorks)
+                QFile::copy(tiff, pdf);
+            return converterWorks;
+        };
+        d = std::make_unique<CSendDispatcher>(f.C(), net, f.ui, f.clock, s);
+        CFaxRecord upd = *ById(id);
+        upd.m_Status = FAX_STATUS_SUCCESS;
+        const FAX_HEADER h = HeaderOf(upd);
+        d->OnFaxHeader(777, &h);
+        EXPECT_EQ(QDir(out.path()).entryList(QDir::Files), QStringList{c.file});
+        EXPECT_EQ(out.read(c.file), m_plain);
+    }
 }
 
 } // namespace

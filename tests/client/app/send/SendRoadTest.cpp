@@ -24,6 +24,14 @@ using namespace FaxListIds;
 
 namespace {
 
+CSendDispatcher::Settings SettingsFor(const QString &programFolder)
+{
+    CSendDispatcher::Settings s;
+    s.programFolder = programFolder;
+    s.userName = u"alice"_qs;
+    return s;
+}
+
 constexpr uint32_t kMainId = 0xC0A80101u;
 constexpr uint32_t kBoundId = 0xC0A80202u;
 const QString kAccount = u"alice"_qs;
@@ -48,9 +56,7 @@ protected:
                                               net,
                                               f.ui,
                                               f.clock,
-                                              CSendDispatcher::Settings{f.ProgramFolder(),
-                                                                        kAccount,
-                                                                        5});
+                                              SettingsFor(f.ProgramFolder()));
     }
     void TearDown() override
     {
