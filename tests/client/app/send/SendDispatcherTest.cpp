@@ -7,6 +7,7 @@
 #include "client/store/FaxList.h"
 #include "common/FileCipher.h"
 #include "platform/ui/StringTable.h"
+#include "tests/support/OtherAccount.h"
 
 #include <gtest/gtest.h>
 
@@ -264,6 +265,18 @@ TEST_F(SendDispatcherTest, RefusedHandOverLeavesTheViewersFilesAlone)
     EXPECT_EQ(d->SendFaxFiles(QString()), CSendDispatcher::HandOverIgnored);
     EXPECT_EQ(d->SendFaxFiles(u"/a.fax"_qs), CSendDispatcher::HandOverIgnored);
     EXPECT_TRUE(f.ui.errors.isEmpty());
+    EXPECT_TRUE(SendFolderFiles().isEmpty());
+    EXPECT_EQ(Outbox().GetCount(), 0);
+}
+
+TEST_F(SendDispatcherTest, HandOverOfAnotherUsersFileIsRefused)
+{
+    if (!CanActAsOtherAccount())
+        GTEST_SKIP() << "needs root to own a file as another account";
+    const QString path = HandOverFile(u"0456"_qs);
+    ASSERT_EQ(::chown(QFile::encodeName(path).constData(), kOtherUid, kOtherGid), 0);
+    EXPECT_EQ(d->SendFaxFiles(path), CSendDispatcher::HandOverRefused);
+    EXPECT_EQ(viewer.read(u"draft0001.fax"_qs), m_plain);
     EXPECT_TRUE(SendFolderFiles().isEmpty());
     EXPECT_EQ(Outbox().GetCount(), 0);
 }
