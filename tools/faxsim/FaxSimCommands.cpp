@@ -2,6 +2,7 @@
 // the paced file transfers, answered as the server does. What a command changes (accounts,
 // settings, deleted tasks) is kept for the run of the simulator, shared by its connections.
 #include "FaxSimAdminCommands.h"
+#include "FaxSimSendQueue.h"
 #include "FaxSimSession.h"
 
 #include <QDateTime>
@@ -231,7 +232,7 @@ bool sendFaxStatus(FaxSimSession &session, const QString &request, quint32 serve
     for (const QString &id : ids) {
         if (!session.waitForR())
             return false;
-        if (!sendBlock(session, faxRecord(id.toInt(), serverId, 6)))
+        if (!sendBlock(session, faxRecord(id.toInt(), serverId, session.config().sendStatus)))
             return false;
     }
     return true;
@@ -446,7 +447,9 @@ bool answer(FaxSimSession &session, const QString &request)
         } else if (action == QLatin1String("GET_NEW_FAX")) {
             text = reply(action, ok, element("AMOUNT", "0"));
         } else if (action == QLatin1String("GET_SERVER_BUSY")) {
-            text = reply(action, failed, element("ERROR", "busy"));
+            const QString busy = FaxSimServerBusy(config);
+            text = busy.isEmpty() ? reply(action, failed, element("ERROR", "busy"))
+                                  : reply(action, ok, busy);
         } else if (action == QLatin1String("GET_SERVER_BIND")) {
             text = reply(action, ok, element("BIND", s.bind));
         } else if (action == QLatin1String("SET_SERVER_BIND")) {

@@ -109,6 +109,10 @@ bool FaxSimConfig::parse(const QStringList &args, QString *error)
                 cmdDelays.append({v.left(colon), ms});
         } else if (a == QLatin1String("--cmd-split")) {
             cmdSplitMs = v.toInt(&ok);
+        } else if (a == QLatin1String("--send-status")) {
+            sendStatus = v.toInt(&ok);
+        } else if (a == QLatin1String("--server-busy")) {
+            busyLines = v.toInt(&ok);
         } else if (a == QLatin1String("--cmd-file-len")) {
             cmdFileLen = v;
         } else if (a == QLatin1String("--script")) {

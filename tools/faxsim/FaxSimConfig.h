@@ -57,6 +57,10 @@ struct FaxSimConfig
     QList<QPair<QString, int>> cmdDelays;
     int cmdSplitMs = -1;
     QString cmdFileLen;
+    // Send side (FaxSimSendQueue.cpp): the STATUS that GET_SEND_FAX_STATUS reports for every
+    // task, and the sending lines that GET_SERVER_BUSY reports (0: the request is refused).
+    int sendStatus = 6;
+    int busyLines = 0;
 
     // What the receive-fax service pushes (the command file of FaxSimReceive.cpp).
     QString recvCommandsPath;

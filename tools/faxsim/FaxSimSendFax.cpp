@@ -2,6 +2,7 @@
 // the header and the fax together, the server asks for each block with "R", then accepts the
 // fax with a task identifier. With --upload-dir the header and the fax are stored there as
 // <TASKID>.hdr and <TASKID>.fax.
+#include "FaxSimSendQueue.h"
 #include "FaxSimUpload.h"
 
 #include <QDir>
@@ -96,6 +97,7 @@ void ServeSendFax(FaxSimSession &session)
         if (!FaxSimReceivePaced(session, length, bufSize, &received))
             return;
         const int taskId = session.config().firstTaskId + g_issuedTasks++;
+        FaxSimTaskAccepted();
         FaxSimStoreUpload(session, QStringLiteral("%1.hdr").arg(taskId), received.left(kHeaderSize));
         FaxSimStoreUpload(session, QStringLiteral("%1.fax").arg(taskId), received.mid(kHeaderSize));
         session.send(QStringLiteral("<FEEDBACK>RECV_OK</FEEDBACK><TASKID>%1</TASKID>").arg(taskId));

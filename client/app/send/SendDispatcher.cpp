@@ -1,0 +1,561 @@
+#include "SendDispatcher.h"
+
+#include "FaxNumberParser.h"
+#include "SendConnections.h"
+#include "ServerBusyScore.h"
+
+#include "client/app/view/FaxListClock.h"
+#include "client/app/view/FaxListController.h"
+#include "client/app/view/FaxListIds.h"
+#include "client/app/view/FaxListStrings.h"
+#include "client/app/view/FaxListUi.h"
+#include "client/core/AppServices.h"
+#include "client/session/CmdRequests.h"
+#include "client/store/FaxList.h"
+#include "common/FileCipher.h"
+#include "platform/ui/StringTable.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <climits>
+
+#include <unistd.h>
+
+using namespace FaxListIds;
+
+namespace {
+
+constexpr UINT IDS_UPLOAD_FAILED = 10018;
+constexpr UINT IDS_UPLOADING_WAIT = 10019;
+constexpr UINT IDS_OFFLINE_NO_SEND = 10020;
+constexpr UINT IDS_DISCONNECTED = 10021;
+
+// A handed-over path of fewer characters names no fax (an empty or cleared block).
+constexpr int kMinHandOverPath = 8;
+
+bool WriteWhole(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+}
+
+int StatusOfWord(const QString &word)
+{
+    static const struct
+    {
+        const char16_t *word;
+        int status;
+    } words[] = {{u"nc", 0},
+                 {u"unread", 11},
+                 {u"read", 12},
+                 {u"replyed", 13},
+                 {u"forwarded", 14},
+                 {u"printed", 15}};
+    for (const auto &w : words) {
+        if (word == QStringView(w.word))
+            return w.status;
+    }
+    return -1;
+}
+
+} // namespace
+
+CSendDispatcher::CSendDispatcher(CFaxListController &lists,
+                                 ISendConnections &net,
+                                 IFaxListUi &ui,
+                                 IFaxListClock &clock,
+                                 Settings settings)
+    : m_lists(lists)
+    , m_net(net)
+    , m_ui(ui)
+    , m_clock(clock)
+    , m_settings(std::move(settings))
+{}
+
+FaxList &CSendDispatcher::Outbox() const
+{
+    return *m_lists.GetFaxList(IDC_LIST_SEND);
+}
+
+QString CSendDispatcher::SendFolder() const
+{
+    return m_settings.programFolder + u"FaxFiles/"_qs + m_settings.userName + u"/Send/"_qs;
+}
+
+// ---- hand-over ----
+
+CSendDispatcher::HandOver CSendDispatcher::SendFaxFiles(const QString &path)
+{
+    if (path.size() < kMinHandOverPath)
+        return HandOverIgnored;
+
+    // The viewer's files are only read here; they go once the outbox holds both copies, so a
+    // failure anywhere leaves them as they were (and a second try never encrypts twice).
+    const QFileInfo info(path);
+    if (info.isSymLink() || !info.isFile() || info.ownerId() != uint(geteuid()))
+        return HandOverRefused;
+    QFile source(path);
+    if (!source.open(QIODevice::ReadOnly))
+        return HandOverRefused;
+    QByteArray bytes = source.readAll();
+    source.close();
+    const QString sidecarPath = path + u".ffd"_qs;
+    QFile sidecar(sidecarPath);
+    if (!sidecar.open(QIODevice::ReadOnly))
+        return HandOverRefused;
+    const QByteArray sidecarBytes = sidecar.readAll();
+    sidecar.close();
+    FAX_HEADER header;
+    QString recipients;
+    if (!ParseFaxSidecar(sidecarBytes, &header, &recipients))
+        return HandOverRefused;
+
+    const QString folder = SendFolder();
+    if (!QDir().mkpath(folder))
+        return HandOverRefused;
+    const QString stamp = MakeUniqueTimeStampName(folder, u".fax"_qs);
+    if (stamp.isEmpty())
+        return HandOverRefused;
+    const QString fileName = stamp + u".fax"_qs;
+    const QString target = folder + fileName;
+    const QString targetSidecar = target + u".ffd"_qs;
+    auto dropTargets = [&] {
+        QFile::remove(target);
+        QFile::remove(targetSidecar);
+    };
+
+    CFileCipher cipher;
+    DWORD length = DWORD(bytes.size());
+    if (!bytes.isEmpty()
+        && !cipher.Encrypt(reinterpret_cast<unsigned char *>(bytes.data()),
+                           &length,
+                           GetFileCipherKey(m_settings.userName))) {
+        dropTargets();
+        return HandOverRefused;
+    }
+    if (!WriteWhole(target, bytes) || !WriteWhole(targetSidecar, sidecarBytes)) {
+        dropTargets();
+        return HandOverRefused;
+    }
+
+    CFaxRecord base;
+    base.FromHeader(&header);
+    base.m_IsDel = 0;
+    base.m_Status = FAX_STATUS_UNSUBMIT;
+    base.m_FileName = fileName;
+    base.m_Sender = m_settings.userName;
+    base.m_DateTime = m_clock.Now();
+    base.m_Id = 0;
+    base.m_TaskId = 0;
+
+    int started = 0;
+    auto store = [&](std::unique_ptr<CFaxRecord> record) {
+        if (!Outbox().AddSendFax(record.get()))
+            return;
+        CFaxRecord *stored = record.release();
+        m_lists.SetListItem(IDC_LIST_SEND, stored);
+        StartSendFax(stored);
+        ++started;
+    };
+    if (base.m_DialTotal == 0) {
+        // A fax to be dialled by hand: one record, stored like the others so that its headers
+        // find it.
+        store(std::make_unique<CFaxRecord>(base));
+    } else {
+        QString rest = recipients;
+        while (!rest.isEmpty()) {
+            auto record = std::make_unique<CFaxRecord>(base);
+            if (CheckFaxNumber(rest, &record->m_Receiver, &record->m_Phone))
+                store(std::move(record));
+        }
+    }
+    if (started == 0) {
+        // The viewer keeps its fax, so that the user can mend the number and send again.
+        m_ui.ErrorBox(u'"' + recipients + u'"', LoadString(FaxListStrings::IDS_CAPTION));
+        dropTargets();
+        return HandOverRefused;
+    }
+    QFile::remove(path);
+    QFile::remove(sidecarPath);
+    m_lists.OnCommand(ID_MY_OUTBOX);
+    return HandOverTaken;
+}
+
+// ---- uploads ----
+
+void CSendDispatcher::Enqueue(const CFaxRecord &record)
+{
+    if (std::find(m_queue.begin(), m_queue.end(), record.m_Id) == m_queue.end())
+        m_queue.push_back(record.m_Id);
+}
+
+void CSendDispatcher::StartSendFax(CFaxRecord *record)
+{
+    if (!record)
+        return;
+    FaxList &outbox = Outbox();
+    bool inOutbox = false;
+    for (int i = 0; i < outbox.GetCount() && !inOutbox; ++i)
+        inOutbox = outbox.GetAt(i) == record;
+    if (!m_net.IsOnline()) {
+        m_queue.clear();
+        if (inOutbox) {
+            record->m_Issue = LoadString(IDS_DISCONNECTED);
+            record->m_DateTime = m_clock.Now();
+            outbox.UpdateFax(record);
+            m_lists.FillList(IDC_LIST_SEND, record, false);
+        }
+        return;
+    }
+    if (m_busy > 0) {
+        Enqueue(*record);
+        return;
+    }
+
+    SendServer server = QueryServerBusy();
+    const SendServer main = m_net.MainServer();
+    if (server.id == 0)
+        server.id = main.id;
+    if (server.name.isEmpty())
+        server.name = main.name;
+    record->m_TaskGroup = uint32_t(m_lists.FindTaskIdByFile(*record, server.id));
+    if (m_net.StartUpload(*record, server.name)) {
+        // One upload at a time: the end of this one (a code 0 header without a block) clears
+        // the count and starts the next queued fax.
+        m_busy = 1;
+        return;
+    }
+    record->m_Issue = LoadString(IDS_UPLOAD_FAILED);
+    if (inOutbox) {
+        outbox.UpdateFax(record);
+        m_lists.FillList(IDC_LIST_SEND, record, false);
+    }
+}
+
+SendServer CSendDispatcher::QueryServerBusy()
+{
+    SendServer best = m_net.MainServer();
+    if (m_net.BoundServerCount() <= 0)
+        return best;
+    int bestScore = INT_MAX;
+    for (const SendServer &server : m_net.LoggedInServers()) {
+        const std::optional<QString> reply = m_net.QueryBusy(server.name);
+        if (!reply)
+            continue;
+        const std::optional<ServerBusy> busy = ParseServerBusyReply(*reply);
+        if (!busy)
+            continue;
+        const int score = ServerBusyScore(*busy);
+        if (score < bestScore) {
+            bestScore = score;
+            best = server;
+        }
+    }
+    return best;
+}
+
+void CSendDispatcher::ResetUploadingFaxes()
+{
+    FaxList &outbox = Outbox();
+    for (int i = 0; i < outbox.GetCount(); ++i) {
+        CFaxRecord *record = outbox.GetAt(i);
+        if (record->m_Status != FAX_STATUS_UNSUBMIT)
+            continue;
+        record->m_Issue.clear();
+        record->m_DateTime = m_clock.Now();
+        m_lists.FillList(IDC_LIST_SEND, record, false);
+        if (m_busy <= 0) {
+            m_lists.OnCommand(ID_MY_OUTBOX);
+            StartSendFax(record);
+        } else {
+            Enqueue(*record);
+        }
+    }
+}
+
+// ---- headers from the connections ----
+
+bool CSendDispatcher::OnFaxHeader(WPARAM code, const FAX_HEADER *header)
+{
+    FaxList &outbox = Outbox();
+    if (!header) {
+        if (code != 0)
+            return true;
+        // An upload ended: the next queued fax that is still in the outbox goes.
+        m_busy = 0;
+        while (!m_queue.empty()) {
+            const int id = m_queue.front();
+            m_queue.pop_front();
+            CFaxRecord *next = nullptr;
+            for (int i = 0; i < outbox.GetCount() && !next; ++i) {
+                if (outbox.GetAt(i)->m_Id == id)
+                    next = outbox.GetAt(i);
+            }
+            if (!next)
+                continue;
+            next->m_TaskGroup = uint32_t(m_lists.FindTaskIdByFile(*next, m_net.MainServer().id));
+            StartSendFax(next);
+            break;
+        }
+        return true;
+    }
+
+    CFaxRecord update;
+    update.FromHeader(header);
+    if (code == 999) {
+        CFaxRecord *record = outbox.FindByTaskId(update.m_TaskId, ServerIdWord(update.m_ServerId));
+        if (record) {
+            record->m_Status = update.m_Status;
+            record->m_TaskId = update.m_TaskId;
+            record->m_ServerId = update.m_ServerId;
+            AfterHeader(record, code);
+        }
+        return true;
+    }
+    CFaxRecord *record = outbox.FindByHeader(header);
+    if (!record)
+        return false;
+    record->m_TaskId = update.m_TaskId;
+    record->m_ServerId = update.m_ServerId;
+    record->m_Status = update.m_Status;
+    record->m_PageSended = update.m_PageSended;
+    record->m_DialTotal = update.m_DialTotal;
+    record->m_DialAlready = update.m_DialAlready;
+    record->m_Issue = update.m_Issue;
+    std::copy(std::begin(update.m_ServerStatus),
+              std::end(update.m_ServerStatus),
+              std::begin(record->m_ServerStatus));
+    record->m_SpendTime = update.m_SpendTime;
+    record->m_DateTime = update.m_DateTime;
+    AfterHeader(record, code);
+    return true;
+}
+
+void CSendDispatcher::AfterHeader(CFaxRecord *record, WPARAM code)
+{
+    if (record->m_Status == FAX_STATUS_FAILED && record->m_DialTotal <= 0)
+        record->m_Status = FAX_STATUS_MANUAL;
+    const SentFaxExportOptions &ex = m_settings.autoExport;
+    if (record->m_Status == FAX_STATUS_SUCCESS && ex.on && !ex.path.isEmpty()) {
+        const QString contact = ex.subFolder == 2 ? m_ui.FindContactNameByNumber(record->m_Phone)
+                                                  : QString();
+        ExportSentFax(SentFaxExportName(ex, *record, m_settings.userName, contact),
+                      record->GetFilePath(m_settings.programFolder, m_settings.userName),
+                      m_settings.userName,
+                      ex.type,
+                      m_settings.toPdf);
+    }
+    if (record->m_Status == FAX_STATUS_UPLOADING || record->m_Status == FAX_STATUS_SENDING)
+        record->m_Issue.clear();
+    else
+        Outbox().UpdateFax(record);
+    m_lists.FillList(IDC_LIST_SEND, record, code == 777);
+}
+
+void CSendDispatcher::OnDistributed(int taskId, uint32_t serverId)
+{
+    if (taskId == 0 || serverId == 0)
+        return;
+    for (int listId : {IDC_LIST_PUB_RECV, IDC_LIST_RECV, IDC_LIST_SEND}) {
+        FaxList *list = m_lists.GetFaxList(listId);
+        CFaxRecord *record = list ? list->FindByTaskId(taskId, serverId) : nullptr;
+        if (!record)
+            continue;
+        record->m_Status = FAX_STATUS_DISTRIBUTED;
+        if (listId != IDC_LIST_SEND)
+            list->UpdateFax(record);
+        m_lists.FillList(listId, record, false);
+        if (m_lists.GetNewFaxCount() <= 0)
+            m_ui.ResetTrayIcon();
+        return;
+    }
+}
+
+// ---- received faxes ----
+
+bool CSendDispatcher::OnNewRecvFax(const FAX_HEADER &header)
+{
+    auto record = std::make_unique<CFaxRecord>();
+    record->FromHeader(&header);
+    if (record->m_Status == 0)
+        record->m_Status = FAX_STATUS_UNREAD;
+    int listId = 0;
+    if (record->m_Receiver == m_settings.userName)
+        listId = record->m_IsDel ? IDC_LIST_DELT : IDC_LIST_RECV;
+    else if (record->m_Receiver == u"public")
+        listId = record->m_IsDel ? IDC_LIST_PUB_DELT : IDC_LIST_PUB_RECV;
+    FaxList *list = listId ? m_lists.GetFaxList(listId) : nullptr;
+    if (!list || !list->AddFax(record.get()))
+        return false;
+    CFaxRecord *stored = record.release();
+    m_lists.SetListItem(listId, stored);
+    if (m_ocr && !stored->m_IsDel) {
+        m_ocrQueue.emplace_back(listId, stored->m_Id);
+        WorkOffOcrQueue();
+    }
+    return true;
+}
+
+void CSendDispatcher::WorkOffOcrQueue()
+{
+    if (m_ocrRunning)
+        return;
+    m_ocrRunning = true;
+    while (!m_ocrQueue.empty()) {
+        const auto [listId, id] = m_ocrQueue.front();
+        FaxList *list = m_lists.GetFaxList(listId);
+        CFaxRecord *record = nullptr;
+        for (int i = 0; list && i < list->GetCount() && !record; ++i) {
+            if (list->GetAt(i)->m_Id == id)
+                record = list->GetAt(i);
+        }
+        const QString text = record ? m_ocr(*record) : QString();
+        m_ocrQueue.pop_front();
+        // The OCR may have let the user delete the fax meanwhile: look it up again.
+        record = nullptr;
+        for (int i = 0; list && i < list->GetCount() && !record; ++i) {
+            if (list->GetAt(i)->m_Id == id)
+                record = list->GetAt(i);
+        }
+        if (!record || text.isEmpty())
+            continue;
+        record->m_Remark = OcrRemark(text);
+        // Stored too, so that the remark outlives the session.
+        list->UpdateFax(record);
+        m_lists.FillList(listId, record, false);
+    }
+    m_ocrRunning = false;
+}
+
+QString CSendDispatcher::OcrRemark(const QString &text)
+{
+    static const QString dropped = u" \u3000\\/:*?\"<>|'"_qs;
+    QString kept;
+    for (QChar c : text.left(128)) {
+        if (!dropped.contains(c))
+            kept += c;
+    }
+    return u"OCR:"_qs + kept.left(32);
+}
+
+// ---- commands ----
+
+template<class Request>
+void CSendDispatcher::SendToSelected(std::initializer_list<int> statuses, Request request)
+{
+    if (m_lists.CurrentListId() != IDC_LIST_SEND)
+        return;
+    const CReportModel *model = m_lists.Model(IDC_LIST_SEND);
+    for (int row = model->GetNextItemByState(RC_ITEM_SELECTED); row >= 0;
+         row = model->GetNextItemByState(RC_ITEM_SELECTED, row)) {
+        const CFaxRecord *record = m_lists.RecordAt(IDC_LIST_SEND, row);
+        if (!record
+            || std::find(statuses.begin(), statuses.end(), record->m_Status) == statuses.end())
+            continue;
+        const QString address = m_net.ServerAddressById(ServerIdWord(record->m_ServerId));
+        if (!address.isEmpty())
+            m_net.SendCommand(address, request(*record));
+    }
+}
+
+bool CSendDispatcher::OnCommand(UINT id)
+{
+    switch (id) {
+    case ID_STOP_SENDING:
+        SendToSelected({5, 6, 8, 10},
+                       [](const CFaxRecord &r) { return CmdPauseRequest(r.m_TaskId); });
+        return true;
+    case ID_RETRY:
+        SendToSelected({1, 2, 7}, [this](const CFaxRecord &r) {
+            return CmdRetryRequest(r.m_TaskId, std::min(m_settings.dialTotal, r.m_DialTotal));
+        });
+        return true;
+    case ID_SUBMIT: {
+        if (m_lists.CurrentListId() != IDC_LIST_SEND)
+            return true;
+        if (!m_net.IsOnline()) {
+            m_ui.ErrorBox(LoadString(IDS_OFFLINE_NO_SEND), LoadString(FaxListStrings::IDS_CAPTION));
+            return true;
+        }
+        const CReportModel *model = m_lists.Model(IDC_LIST_SEND);
+        std::vector<CFaxRecord *> chosen;
+        for (int row = model->GetNextItemByState(RC_ITEM_SELECTED); row >= 0;
+             row = model->GetNextItemByState(RC_ITEM_SELECTED, row)) {
+            CFaxRecord *record = m_lists.RecordAt(IDC_LIST_SEND, row);
+            if (record && record->m_Status == FAX_STATUS_UNSUBMIT)
+                chosen.push_back(record);
+        }
+        bool queued = false;
+        for (CFaxRecord *record : chosen) {
+            record->m_Issue.clear();
+            record->m_DateTime = m_clock.Now();
+            if (m_busy > 0) {
+                Enqueue(*record);
+                queued = true;
+            } else {
+                StartSendFax(record);
+            }
+        }
+        if (queued)
+            m_ui.ErrorBox(LoadString(IDS_UPLOADING_WAIT), LoadString(FaxListStrings::IDS_CAPTION));
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// ---- state reports and the status poll ----
+
+void CSendDispatcher::ReportFaxState(const CFaxRecord &record, const QString &state)
+{
+    // The lists keep their change whether or not the server confirms it, so the report goes
+    // without a wait; the confirmation comes back to the view as a message.
+    const int status = StatusOfWord(state);
+    if (record.m_TaskId <= 0 || status < 0)
+        return;
+    const QString address = m_net.ServerAddressById(ServerIdWord(record.m_ServerId));
+    if (address.isEmpty())
+        return;
+    if (const auto request = CmdModifyFaxRequest(record.m_TaskId, status, record.m_Remark))
+        m_net.SendCommand(address, *request);
+}
+
+QString CSendDispatcher::PollTaskIds(uint32_t serverId) const
+{
+    const FaxList &outbox = Outbox();
+    QStringList ids;
+    for (int i = 0; i < outbox.GetCount() && ids.size() < kPollTaskIds; ++i) {
+        const CFaxRecord *r = outbox.GetAt(i);
+        if ((r->m_Status == FAX_STATUS_WAITING || r->m_Status == FAX_STATUS_SENDING
+             || r->m_Status == FAX_STATUS_SCHEDULE)
+            && r->m_TaskId > 0 && ServerIdWord(r->m_ServerId) == serverId)
+            ids << QString::number(r->m_TaskId);
+    }
+    return ids.join(u',');
+}
+
+void CSendDispatcher::OnStatusPoll()
+{
+    m_clock.KillTimer(TIMER_STATUS_POLL);
+    if (!Outbox().IsEmpty() && !m_net.IsOfflineLogin() && m_net.IsOnline()
+        && m_net.HasMainConnection()) {
+        for (const SendServer &server : m_net.LoggedInServers()) {
+            const QString ids = PollTaskIds(server.id);
+            if (ids.isEmpty())
+                continue;
+            if (const auto request = CmdSendFaxStatusRequest(ids))
+                m_net.SendCommand(server.name, *request);
+        }
+    }
+    m_clock.SetTimer(TIMER_STATUS_POLL, kStatusPollMs);
+}
+
+QString CSendDispatcher::ServerAddress() const
+{
+    return m_net.MainServer().name;
+}

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "SendConnections.h"
+#include "SentFaxExport.h"
+
+#include "client/app/view/FaxListServer.h"
+#include "client/store/FaxHeader.h"
+#include "platform/base/WinTypes.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+
+class CFaxListController;
+class FaxList;
+class IFaxListClock;
+class IFaxListUi;
+class ISendConnections;
+
+// The sending side of the fax lists: it takes a fax that the viewer hands over into My Outbox
+// (one record per recipient), uploads the outbox faxes one at a time to the least busy server,
+// follows them with the fax headers the connections report and the ten-second status poll, and
+// sends the fax commands (stop sending, retry, submit) and the state reports of the lists.
+//
+// Runs on the thread of the user interface. The send queue holds record IDs, not records, so
+// a fax deleted while it waits is simply skipped.
+class CSendDispatcher : public IFaxListServer
+{
+public:
+    struct Settings
+    {
+        // Ends with '/'.
+        QString programFolder;
+        QString userName;
+        // "SendFaxOptions/DialTotal": the most dial attempts a retry asks for.
+        int dialTotal = 5;
+        // The automatic export of sent faxes, and the TIFF to PDF converter it uses (the
+        // program's tiff2pdf when empty).
+        SentFaxExportOptions autoExport;
+        std::function<bool(const QString &tiff, const QString &pdf)> toPdf;
+    };
+
+    CSendDispatcher(CFaxListController &lists,
+                    ISendConnections &net,
+                    IFaxListUi &ui,
+                    IFaxListClock &clock,
+                    Settings settings);
+
+    // What became of a handed-over fax.
+    enum HandOver {
+        HandOverIgnored = -1, // no path (an empty or cleared block): the viewer gets no answer
+        HandOverRefused = 0,  // the viewer is told that the fax number is invalid
+        HandOverTaken = 1,    // the viewer closes
+    };
+    // Takes the fax file `path` and its sidecar (path + ".ffd") into My Outbox: the file is
+    // stored encrypted under a time-stamp name in the account's Send folder with its sidecar,
+    // one outbox record is stored and started per recipient, and the viewer's files go. A path
+    // shorter than 8 characters is ignored. A file that is missing, no regular file of this
+    // user, or without a readable sidecar is refused and left alone; so is a recipient text
+    // without a usable number (the user is shown the text).
+    HandOver SendFaxFiles(const QString &path);
+
+    // Stop sending, retry and submit; false for any other command.
+    bool OnCommand(UINT id);
+
+    // A fax header from a connection (WM_FAX_HEADER: wParam code, lParam the header or none).
+    // False when the header names no outbox record and belongs to the inbox lists.
+    bool OnFaxHeader(WPARAM code, const FAX_HEADER *header);
+    // The server confirmed a distribution (TASK_ID and server identifier).
+    void OnDistributed(int taskId, uint32_t serverId);
+
+    // A fax the receive connection reported: stored in the inbox (or recycle bin) of its
+    // RECEIVER, the account's or the shared box's; false for any other RECEIVER or when it
+    // cannot be stored. With the automatic remark on, it then waits for its OCR remark.
+    bool OnNewRecvFax(const FAX_HEADER &header);
+    // The automatic OCR remark of received faxes: the recognised text of a fax (empty when
+    // none). The OCR may run a dialog whose loop delivers further faxes: those only join the
+    // queue that the running loop works off.
+    void SetAutoRemark(std::function<QString(const CFaxRecord &)> ocr) { m_ocr = std::move(ocr); }
+    // "OCR:" and the first 32 characters that are left of the text's first 128 once blanks
+    // and the characters a file name cannot hold are gone.
+    static QString OcrRemark(const QString &text);
+
+    // Uploads the record now, queues it while an upload runs, or marks it disconnected.
+    void StartSendFax(CFaxRecord *record);
+    // After the login: every fax still waiting for its upload is started again.
+    void ResetUploadingFaxes();
+    // The least busy of the logged-in servers (the main server when no other answers).
+    SendServer QueryServerBusy();
+    // The TASK_IDs of the server's faxes that are waiting, sending or scheduled: at most ten,
+    // in list order, "1,2,3".
+    QString PollTaskIds(uint32_t serverId) const;
+
+    // IFaxListServer.
+    void ReportFaxState(const CFaxRecord &record, const QString &state) override;
+    void OnStatusPoll() override;
+    QString ServerAddress() const override;
+
+    bool IsUploading() const { return m_busy > 0; }
+    int QueueLength() const { return int(m_queue.size()); }
+    QString SendFolder() const;
+
+    static constexpr int kStatusPollMs = 10000;
+    static constexpr int kPollTaskIds = 10;
+
+private:
+    FaxList &Outbox() const;
+    void Enqueue(const CFaxRecord &record);
+    // Step after a header changed an outbox record: manual, store, row.
+    void AfterHeader(CFaxRecord *record, WPARAM code);
+    template<class Request>
+    void SendToSelected(std::initializer_list<int> statuses, Request request);
+
+    CFaxListController &m_lists;
+    ISendConnections &m_net;
+    IFaxListUi &m_ui;
+    IFaxListClock &m_clock;
+    Settings m_settings;
+    void WorkOffOcrQueue();
+
+    std::deque<int> m_queue;
+    int m_busy = 0;
+    std::function<QString(const CFaxRecord &)> m_ocr;
+    // Received faxes waiting for their remark: list and record ID.
+    std::deque<std::pair<int, int>> m_ocrQueue;
+    bool m_ocrRunning = false;
+};

@@ -1,0 +1,98 @@
+#include "SentFaxExport.h"
+
+#include "client/store/FaxRecord.h"
+#include "common/FileCipher.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+QString SafeNameComponent(const QString &text)
+{
+    static const QString unsafe = u"/\\:*?\"<>|"_qs;
+    QString safe;
+    safe.reserve(text.size());
+    for (QChar c : text)
+        safe += (c.unicode() < 0x20 || c.unicode() == 0x7F || unsafe.contains(c)) ? u'_' : c;
+    if (safe.isEmpty() || safe == u"." || safe == u"..")
+        return u"_"_qs;
+    return safe;
+}
+
+QString SentFaxExportName(const SentFaxExportOptions &o,
+                          const CFaxRecord &r,
+                          const QString &userName,
+                          const QString &contactName)
+{
+    QString folder = o.path;
+    if (!folder.endsWith(u'/'))
+        folder += u'/';
+    if (o.userFolder)
+        folder += SafeNameComponent(userName) + u'/';
+    if (o.subFolder == 1) {
+        folder += SafeNameComponent(r.m_Phone) + u'/';
+    } else if (o.subFolder == 2) {
+        QString contact = contactName;
+        while (contact.endsWith(u' '))
+            contact.chop(1);
+        folder += SafeNameComponent(contact.isEmpty() ? r.m_Phone : contact) + u'/';
+    }
+    const QString party = r.m_Receiver.isEmpty() ? r.m_Phone
+                                                 : r.m_Phone + u'(' + r.m_Receiver + u')';
+    const COleDateTime &t = r.m_DateTime;
+    return folder
+           + QString::asprintf("%04d%02d%02d%02d%02d%02d",
+                               t.GetYear(),
+                               t.GetMonth(),
+                               t.GetDay(),
+                               t.GetHour(),
+                               t.GetMinute(),
+                               t.GetSecond())
+           + u"_From_"_qs + SafeNameComponent(r.m_Sender) + u"_To_"_qs + SafeNameComponent(party)
+           + u".tif"_qs;
+}
+
+QString ExportSentFax(const QString &target,
+                      const QString &faxPath,
+                      const QString &userName,
+                      int type,
+                      const std::function<bool(const QString &, const QString &)> &toPdf)
+{
+    if (!QDir().mkpath(QFileInfo(target).path()))
+        return QString();
+    QFile fax(faxPath);
+    if (!fax.open(QIODevice::ReadOnly))
+        return QString();
+    QByteArray bytes = fax.readAll();
+    fax.close();
+    if (bytes.isEmpty())
+        return QString();
+    CFileCipher cipher;
+    DWORD length = DWORD(bytes.size());
+    const QString key = IsSharedBoxPath(faxPath) ? SharedBoxCipherKey()
+                                                 : GetFileCipherKey(userName);
+    if (!cipher.Decrypt(reinterpret_cast<unsigned char *>(bytes.data()), &length, key))
+        return QString();
+
+    const QString stem = target.left(target.size() - 4); // without ".tif"
+    const QString temp = stem + u"_CvrtTemp.tif"_qs;
+    QSaveFile out(temp);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+        return QString();
+    auto moveTo = [&](const QString &name) {
+        QFile::remove(name);
+        if (QFile::rename(temp, name))
+            return name;
+        QFile::remove(temp);
+        return QString();
+    };
+    if (type != 1)
+        return moveTo(target);
+    const QString pdf = stem + u".pdf"_qs;
+    if (toPdf && toPdf(temp, pdf)) {
+        QFile::remove(temp);
+        return pdf;
+    }
+    return moveTo(stem + u"_PdfErr.tif"_qs);
+}

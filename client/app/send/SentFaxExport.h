@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class CFaxRecord;
+
+// The automatic export of a fax that was sent successfully ("AutoExportOptions").
+struct SentFaxExportOptions
+{
+    bool on = false;
+    QString path;
+    int type = 0;            // 1: PDF, else TIFF
+    bool userFolder = false; // a sub-folder per logged-in user
+    int subFolder = 0;       // 1: per fax number, 2: per contact name
+};
+
+// Where the export of a sent fax goes: the folder (with the sub-folders of the options) and
+// "YYYYMMDDhhmmss_From_<sender>_To_<phone>(<receiver>).tif" from the record's DATE_TIME.
+// Every part taken from the fax or the address book is made safe as one file-name component:
+// "/\:*?"<>|" and control characters become "_", and an empty, "." or ".." component becomes
+// "_", so a receiver or contact name can never lead out of the export folder.
+QString SentFaxExportName(const SentFaxExportOptions &options,
+                          const CFaxRecord &record,
+                          const QString &userName,
+                          const QString &contactName);
+
+// One file-name component as described above.
+QString SafeNameComponent(const QString &text);
+
+// Exports the fax: decrypts `faxPath` (with the key of its folder) into a TIFF beside the
+// target, then converts it to PDF or moves it to the target; a failed conversion leaves
+// "..._PdfErr.tif". Nothing happens when the folder cannot be made or the fax not read.
+// Returns the file written, empty for none.
+QString ExportSentFax(const QString &target,
+                      const QString &faxPath,
+                      const QString &userName,
+                      int type,
+                      const std::function<bool(const QString &, const QString &)> &toPdf);

@@ -1,0 +1,96 @@
+#include "SessionSendConnections.h"
+
+#include "client/session/CmdRequests.h"
+#include "client/session/SendCmdThread.h"
+#include "client/session/SendFaxThread.h"
+#include "client/store/FaxRecord.h"
+
+CSessionSendConnections::CSessionSendConnections(const QString &userName,
+                                                 const QString &password,
+                                                 HWND ownerWnd,
+                                                 DWORD ownerThread)
+    : m_userName(userName)
+    , m_password(password)
+    , m_ownerWnd(ownerWnd)
+    , m_ownerThread(ownerThread)
+{}
+
+std::vector<SendServer> CSessionSendConnections::LoggedInServers() const
+{
+    std::vector<SendServer> servers;
+    if (m_hasMain && m_online)
+        servers.push_back(m_main);
+    servers.insert(servers.end(), m_bound.begin(), m_bound.end());
+    return servers;
+}
+
+QString CSessionSendConnections::ServerAddressById(uint32_t id) const
+{
+    if (id == m_main.id)
+        return m_main.name;
+    for (const SendServer &server : m_bound) {
+        if (server.id == id)
+            return server.name;
+    }
+    return QString();
+}
+
+std::optional<QString> CSessionSendConnections::QueryBusy(const QString &server)
+{
+    auto *thread = new CSendCmdThread(server);
+    thread->m_bAutoDelete = FALSE;
+    thread->m_strUserName = m_userName;
+    thread->m_strPassword = m_password;
+    thread->m_timings = m_timings;
+    CSendCmdThread::WaitResult result = thread->SendCmdAndWait(*CmdServerBusyRequest(u"now"_qs));
+    std::unique_ptr<QString> reply = result.Take<QString>();
+    // The thread may still wait for a reply that came too late: it is told to end and, when
+    // it does not end in time, deletes itself when it does; it is never freed under itself.
+    CWinThread::StopAndDelete(thread, CWinThread::kStopBoundMs);
+    if (!reply)
+        return std::nullopt;
+    return *reply;
+}
+
+bool CSessionSendConnections::SendCommand(const QString &server, const QString &request)
+{
+    // Deletes itself when the reply is handled and the connection closes.
+    auto *thread = new CSendCmdThread(server);
+    thread->m_strUserName = m_userName;
+    thread->m_strPassword = m_password;
+    thread->m_timings = m_timings;
+    thread->m_hOwnerWnd = m_ownerWnd;
+    thread->m_dwOwnerThread = m_ownerThread;
+    if (!thread->SendCmd(request)) {
+        delete thread;
+        return false;
+    }
+    return true;
+}
+
+bool CSessionSendConnections::StartUpload(const CFaxRecord &record, const QString &server)
+{
+    // One fax per connection; the thread deletes itself when the server has answered.
+    auto *thread = new CSendFaxThread;
+    thread->m_strServerAddr = server;
+    thread->m_strUserName = m_userName;
+    thread->m_strPassword = m_password;
+    thread->m_timings = m_timings;
+    thread->m_hOwnerWnd = m_ownerWnd;
+    thread->m_dwOwnerThread = m_ownerThread;
+    // The headers the upload reports carry the server the fax went to, so that the poll and
+    // the commands find it there.
+    uint32_t serverId = m_main.id;
+    for (const SendServer &s : m_bound) {
+        if (s.name == server)
+            serverId = s.id;
+    }
+    thread->m_dwServerId = serverId;
+    CFaxRecord copy = record;
+    thread->SetFaxRecord(copy);
+    if (!thread->Start()) {
+        delete thread;
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "SendConnections.h"
+
+#include "client/session/SessionTimings.h"
+#include "platform/base/WinTypes.h"
+
+#include <QString>
+
+#include <vector>
+
+// The send connections of the running client: every command and upload gets a connection
+// thread of its own (CSendCmdThread, CSendFaxThread) for the account, whose results go to the
+// owner (the view's window or the thread of the user interface) as messages: WM_FAX_HEADER
+// from uploads and from the stop/retry confirmations, the command results of CSendCmdThread.
+// The login state comes from whoever follows the connections (the main frame), which keeps it
+// current with the setters.
+class CSessionSendConnections : public ISendConnections
+{
+public:
+    // `password` in the stored form that the login sends.
+    CSessionSendConnections(const QString &userName,
+                            const QString &password,
+                            HWND ownerWnd,
+                            DWORD ownerThread);
+
+    void SetOnline(bool online) { m_online = online; }
+    void SetOfflineLogin(bool offline) { m_offlineLogin = offline; }
+    void SetMainServer(const SendServer &server, bool connected)
+    {
+        m_main = server;
+        m_hasMain = connected;
+    }
+    // The account's further servers: how many are bound, and those logged in now.
+    void SetBoundServers(int count, const std::vector<SendServer> &loggedIn)
+    {
+        m_boundCount = count;
+        m_bound = loggedIn;
+    }
+    // Given to every connection made here.
+    CSessionTimings m_timings;
+
+    bool IsOnline() const override { return m_online; }
+    bool IsOfflineLogin() const override { return m_offlineLogin; }
+    bool HasMainConnection() const override { return m_hasMain; }
+    SendServer MainServer() const override { return m_main; }
+    int BoundServerCount() const override { return m_boundCount; }
+    std::vector<SendServer> LoggedInServers() const override;
+    QString ServerAddressById(uint32_t id) const override;
+    std::optional<QString> QueryBusy(const QString &server) override;
+    bool SendCommand(const QString &server, const QString &request) override;
+    bool StartUpload(const CFaxRecord &record, const QString &server) override;
+
+private:
+    QString m_userName;
+    QString m_password;
+    HWND m_ownerWnd;
+    DWORD m_ownerThread;
+    bool m_online = false;
+    bool m_offlineLogin = false;
+    bool m_hasMain = false;
+    SendServer m_main;
+    int m_boundCount = 0;
+    std::vector<SendServer> m_bound;
+};

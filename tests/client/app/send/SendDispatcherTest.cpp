@@ -1,0 +1,782 @@
+#include "../view/FaxListFixture.h"
+
+#include "client/app/send/SendConnections.h"
+#include "client/app/send/SendDispatcher.h"
+#include "client/app/send/SentFaxExport.h"
+#include "client/app/view/FaxListIds.h"
+#include "client/store/FaxList.h"
+#include "common/FileCipher.h"
+#include "platform/ui/StringTable.h"
+#include "tests/support/OtherAccount.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QRegularExpression>
+
+#include <optional>
+
+using namespace FaxListIds;
+
+namespace {
+
+CSendDispatcher::Settings SettingsFor(const QString &programFolder)
+{
+    CSendDispatcher::Settings s;
+    s.programFolder = programFolder;
+    s.userName = u"alice"_qs;
+    return s;
+}
+
+constexpr uint32_t kMainId = 3232235777u; // the fixture rows' server
+constexpr uint32_t kBoundId = 0xC0A80202u;
+
+// Records what the dispatcher asks of the connections.
+struct FakeConnections : ISendConnections
+{
+    bool online = true, offlineLogin = false, hasMain = true;
+    SendServer main{kMainId, u"10.0.0.1"_qs};
+    std::vector<SendServer> bound;
+    QHash<QString, QString> busy; // server -> GET_SERVER_BUSY reply; none: no reply
+    QStringList asked;            // servers asked for their load
+    std::vector<std::pair<QString, QString>> commands;
+    struct Upload
+    {
+        int id;
+        QString server;
+        uint32_t taskGroup;
+    };
+    std::vector<Upload> uploads;
+    bool uploadStarts = true;
+
+    bool IsOnline() const override { return online; }
+    bool IsOfflineLogin() const override { return offlineLogin; }
+    bool HasMainConnection() const override { return hasMain; }
+    SendServer MainServer() const override { return main; }
+    int BoundServerCount() const override { return int(bound.size()); }
+    std::vector<SendServer> LoggedInServers() const override
+    {
+        std::vector<SendServer> all{main};
+        all.insert(all.end(), bound.begin(), bound.end());
+        return all;
+    }
+    QString ServerAddressById(uint32_t id) const override
+    {
+        for (const SendServer &s : LoggedInServers()) {
+            if (s.id == id)
+                return s.name;
+        }
+        return QString();
+    }
+    std::optional<QString> QueryBusy(const QString &server) override
+    {
+        asked << server;
+        if (!busy.contains(server))
+            return std::nullopt;
+        return busy.value(server);
+    }
+    bool SendCommand(const QString &server, const QString &request) override
+    {
+        commands.emplace_back(server, request);
+        return true;
+    }
+    bool StartUpload(const CFaxRecord &record, const QString &server) override
+    {
+        uploads.push_back({record.m_Id, server, record.m_TaskGroup});
+        return uploadStarts;
+    }
+};
+
+QString BusyReply(int lineSend, int queueBefore)
+{
+    return QString::asprintf("<FEEDBACK>OK</FEEDBACK><LINE_TOTAL>4</LINE_TOTAL><LINE_SEND>%d"
+                             "</LINE_SEND><LINE_IDLE>0</LINE_IDLE><QUEUE_TOTAL>0</QUEUE_TOTAL>"
+                             "<QUEUE_BEFORE>%d</QUEUE_BEFORE><SPACE_ALL>10</SPACE_ALL>"
+                             "<SPACE_FREE>5</SPACE_FREE>",
+                             lineSend,
+                             queueBefore);
+}
+
+FAX_HEADER HeaderOf(const CFaxRecord &r)
+{
+    FAX_HEADER h;
+    r.ToHeader(&h);
+    return h;
+}
+
+class SendDispatcherTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        LoadAppStrings(BuildBinFolder(), u"Dunmere"_qs, 1033);
+        f.Open();
+        Make();
+    }
+    void Make()
+    {
+        d = std::make_unique<CSendDispatcher>(f.C(),
+                                              net,
+                                              f.ui,
+                                              f.clock,
+                                              SettingsFor(f.ProgramFolder()));
+    }
+    FaxList &Outbox() { return *f.C().GetFaxList(IDC_LIST_SEND); }
+    CFaxRecord *ById(int id)
+    {
+        for (int i = 0; i < Outbox().GetCount(); ++i) {
+            if (Outbox().GetAt(i)->m_Id == id)
+                return Outbox().GetAt(i);
+        }
+        return nullptr;
+    }
+    // An outbox row of alice's, reloaded into the lists.
+    int AddSent(int status, int taskId, int dialTotal = 3, uint32_t server = kMainId)
+    {
+        FaxRow row;
+        row.status = status;
+        row.taskId = taskId;
+        row.serverId = server;
+        row.receiver = u"Zed"_qs;
+        row.phone = u"0123"_qs;
+        row.sender = u"alice"_qs;
+        row.dialTotal = dialTotal;
+        return f.Add(row);
+    }
+    void Reload()
+    {
+        f.Open();
+        Make();
+        f.C().OnCommand(ID_MY_OUTBOX);
+    }
+    // A viewer's fax: the file and its sidecar with the recipient text.
+    QString HandOverFile(const QString &recipients, int dialTotal = 3)
+    {
+        CFaxRecord r;
+        r.m_DialTotal = dialTotal;
+        r.m_PageTotal = 2;
+        r.m_Status = 0;
+        r.m_TaskGroup = 77;
+        const QString path = viewer.file(u"draft0001.fax"_qs);
+        viewer.write(u"draft0001.fax"_qs, m_plain);
+        viewer.write(u"draft0001.fax.ffd"_qs, MakeFaxSidecar(HeaderOf(r), recipients));
+        return path;
+    }
+    QStringList SendFolderFiles() const
+    {
+        return QDir(d->SendFolder()).entryList(QDir::Files, QDir::Name);
+    }
+
+    const QByteArray m_plain = QByteArray("II*\0", 4) + QByteArray(3000, 'x');
+    FaxListFixture f;
+    TempFolder viewer;
+    FakeConnections net;
+    std::unique_ptr<CSendDispatcher> d;
+};
+
+TEST_F(SendDispatcherTest, HandOverMakesOneRecordPerRecipientAndUploadsInTurn)
+{
+    const QString path = HandOverFile(u"Anna <0123>;0456"_qs);
+    ASSERT_EQ(d->SendFaxFiles(path), CSendDispatcher::HandOverTaken);
+
+    ASSERT_EQ(Outbox().GetCount(), 2);
+    const CFaxRecord *a = Outbox().GetAt(0);
+    const CFaxRecord *b = Outbox().GetAt(1);
+    EXPECT_EQ(a->m_Receiver, u"Anna"_qs);
+    EXPECT_EQ(a->m_Phone, u"0123"_qs);
+    EXPECT_EQ(b->m_Receiver, u""_qs);
+    EXPECT_EQ(b->m_Phone, u"0456"_qs);
+    EXPECT_EQ(a->m_FileName, b->m_FileName);
+    EXPECT_TRUE(a->m_FileName.contains(QRegularExpression(u"^\\d{17}\\.fax$"_qs)));
+    for (const CFaxRecord *r : {a, b}) {
+        EXPECT_EQ(f.Column(r->m_Id, "STATUS"), u"3"_qs);
+        EXPECT_EQ(f.Column(r->m_Id, "SENDER"), u"alice"_qs);
+        EXPECT_EQ(f.Column(r->m_Id, "FILE_NAME"), a->m_FileName);
+        EXPECT_GE(f.RowOf(IDC_LIST_SEND, r->m_Id), 0);
+    }
+    // The fax lies encrypted beside its sidecar; the viewer's copies are gone.
+    EXPECT_EQ(SendFolderFiles(), (QStringList{a->m_FileName, a->m_FileName + u".ffd"_qs}));
+    QFile file(d->SendFolder() + a->m_FileName);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray stored = file.readAll();
+    EXPECT_EQ(stored.size(), m_plain.size());
+    EXPECT_NE(stored, m_plain);
+    CFileCipher cipher;
+    DWORD length = DWORD(stored.size());
+    cipher.Decrypt(reinterpret_cast<unsigned char *>(stored.data()),
+                   &length,
+                   GetFileCipherKey(u"alice"_qs));
+    EXPECT_EQ(stored, m_plain);
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_FALSE(QFile::exists(path + u".ffd"_qs));
+    EXPECT_EQ(f.ui.shownList, IDC_LIST_SEND);
+
+    // One upload at a time: the second waits until the first has ended.
+    ASSERT_EQ(net.uploads.size(), 1u);
+    EXPECT_EQ(net.uploads[0].id, a->m_Id);
+    EXPECT_EQ(net.uploads[0].server, u"10.0.0.1"_qs);
+    EXPECT_EQ(net.uploads[0].taskGroup, 0u);
+    EXPECT_EQ(d->QueueLength(), 1);
+
+    // The first fax's header gives it a task; the end of its upload starts the second, which
+    // refers to the file the server already holds.
+    CFaxRecord upd = *a;
+    upd.m_TaskId = 41;
+    upd.m_ServerId = kMainId;
+    upd.m_Status = FAX_STATUS_WAITING;
+    const FAX_HEADER h = HeaderOf(upd);
+    EXPECT_TRUE(d->OnFaxHeader(0, &h));
+    EXPECT_TRUE(d->OnFaxHeader(0, nullptr));
+    ASSERT_EQ(net.uploads.size(), 2u);
+    EXPECT_EQ(net.uploads[1].id, b->m_Id);
+    EXPECT_EQ(net.uploads[1].taskGroup, 41u);
+    EXPECT_EQ(d->QueueLength(), 0);
+}
+
+TEST_F(SendDispatcherTest, RefusedHandOverLeavesTheViewersFilesAlone)
+{
+    // No usable number: the user sees the text as typed, nothing stays in the outbox.
+    const QString text = u"  ;; ；"_qs;
+    const QString path = HandOverFile(text);
+    EXPECT_EQ(d->SendFaxFiles(path), CSendDispatcher::HandOverRefused);
+    EXPECT_EQ(f.ui.errors, QStringList{u"\"  ;; ；\"|Orvane Message"_qs});
+    EXPECT_TRUE(SendFolderFiles().isEmpty());
+    EXPECT_EQ(Outbox().GetCount(), 0);
+    // The viewer keeps its fax unencrypted, so trying again sends what it shows.
+    EXPECT_EQ(viewer.read(u"draft0001.fax"_qs), m_plain);
+    EXPECT_TRUE(QFile::exists(path + u".ffd"_qs));
+    EXPECT_TRUE(net.uploads.empty());
+
+    // A stale block (the file is gone), a fax without sidecar, a link: refused untouched.
+    f.ui.errors.clear();
+    EXPECT_EQ(d->SendFaxFiles(viewer.file(u"gone.fax"_qs)), CSendDispatcher::HandOverRefused);
+    QFile::remove(path + u".ffd"_qs);
+    EXPECT_EQ(d->SendFaxFiles(path), CSendDispatcher::HandOverRefused);
+    EXPECT_EQ(viewer.read(u"draft0001.fax"_qs), m_plain);
+    HandOverFile(u"0456"_qs);
+    const QString link = viewer.file(u"link0001.fax"_qs);
+    ASSERT_TRUE(QFile::link(path, link));
+    QFile::link(path + u".ffd"_qs, link + u".ffd"_qs);
+    EXPECT_EQ(d->SendFaxFiles(link), CSendDispatcher::HandOverRefused);
+    EXPECT_TRUE(QFile::exists(path));
+    // An empty or cleared block: no path, no answer.
+    EXPECT_EQ(d->SendFaxFiles(QString()), CSendDispatcher::HandOverIgnored);
+    EXPECT_EQ(d->SendFaxFiles(u"/a.fax"_qs), CSendDispatcher::HandOverIgnored);
+    EXPECT_TRUE(f.ui.errors.isEmpty());
+    EXPECT_TRUE(SendFolderFiles().isEmpty());
+    EXPECT_EQ(Outbox().GetCount(), 0);
+}
+
+TEST_F(SendDispatcherTest, HandOverOfAnotherUsersFileIsRefused)
+{
+    if (!CanActAsOtherAccount())
+        GTEST_SKIP() << "needs root to own a file as another account";
+    const QString path = HandOverFile(u"0456"_qs);
+    ASSERT_EQ(::chown(QFile::encodeName(path).constData(), kOtherUid, kOtherGid), 0);
+    EXPECT_EQ(d->SendFaxFiles(path), CSendDispatcher::HandOverRefused);
+    EXPECT_EQ(viewer.read(u"draft0001.fax"_qs), m_plain);
+    EXPECT_TRUE(SendFolderFiles().isEmpty());
+    EXPECT_EQ(Outbox().GetCount(), 0);
+}
+
+TEST_F(SendDispatcherTest, ManualFaxIsStoredSoItsHeadersFindIt)
+{
+    ASSERT_EQ(d->SendFaxFiles(HandOverFile(QString(), 0)), CSendDispatcher::HandOverTaken);
+    ASSERT_EQ(Outbox().GetCount(), 1);
+    CFaxRecord *r = Outbox().GetAt(0);
+    EXPECT_EQ(f.Column(r->m_Id, "DIAL_TOTAL"), u"0"_qs);
+    CFaxRecord upd = *r;
+    upd.m_Status = FAX_STATUS_FAILED;
+    const FAX_HEADER h = HeaderOf(upd);
+    EXPECT_TRUE(d->OnFaxHeader(0, &h));
+    EXPECT_EQ(r->m_Status, FAX_STATUS_MANUAL);
+    EXPECT_EQ(f.Column(r->m_Id, "STATUS"), u"9"_qs);
+}
+
+TEST_F(SendDispatcherTest, HeaderUpdatesOfOutboxRecords)
+{
+    struct Case
+    {
+        WPARAM code;
+        int status, dialTotal;
+        int wantStatus;
+        bool written;
+        bool issueKept;
+    };
+    const Case cases[] = {
+        {0, FAX_STATUS_FAILED, 0, FAX_STATUS_MANUAL, true, true},
+        {0, FAX_STATUS_FAILED, 2, FAX_STATUS_FAILED, true, true},
+        {0, FAX_STATUS_UPLOADING, 2, FAX_STATUS_UPLOADING, false, false},
+        {777, FAX_STATUS_SENDING, 2, FAX_STATUS_SENDING, false, false},
+        {777, FAX_STATUS_WAITING, 2, FAX_STATUS_WAITING, true, true},
+        {0, FAX_STATUS_SUCCESS, 2, FAX_STATUS_SUCCESS, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.status);
+        const int id = AddSent(FAX_STATUS_WAITING, 900 + c.status, 3);
+        Reload();
+        CFaxRecord upd = *ById(id);
+        upd.m_Status = c.status;
+        upd.m_DialTotal = c.dialTotal;
+        upd.m_PageSended = 1;
+        upd.m_Issue = u"BUSY"_qs;
+        upd.m_SpendTime = 12;
+        const FAX_HEADER h = HeaderOf(upd);
+        EXPECT_TRUE(d->OnFaxHeader(c.code, &h));
+        const CFaxRecord *r = ById(id);
+        EXPECT_EQ(r->m_Status, c.wantStatus);
+        EXPECT_EQ(r->m_PageSended, 1);
+        EXPECT_EQ(r->m_SpendTime, 12);
+        EXPECT_EQ(r->m_Issue.isEmpty(), !c.issueKept);
+        EXPECT_EQ(f.Column(id, "STATUS"), QString::number(c.written ? c.wantStatus : 5));
+    }
+
+    // 999 (stop or retry confirmed) takes the status only.
+    const int id = AddSent(FAX_STATUS_WAITING, 55);
+    Reload();
+    CFaxRecord upd = *ById(id);
+    upd.m_Status = FAX_STATUS_STOPPED;
+    upd.m_PageSended = 3;
+    FAX_HEADER h = HeaderOf(upd);
+    EXPECT_TRUE(d->OnFaxHeader(999, &h));
+    EXPECT_EQ(ById(id)->m_Status, FAX_STATUS_STOPPED);
+    EXPECT_EQ(ById(id)->m_PageSended, 0);
+    EXPECT_EQ(f.Column(id, "STATUS"), u"7"_qs);
+
+    // A header of no outbox record belongs to the inbox lists.
+    upd.m_TaskId = 4242;
+    h = HeaderOf(upd);
+    EXPECT_FALSE(d->OnFaxHeader(0, &h));
+    EXPECT_TRUE(d->OnFaxHeader(888, nullptr));
+}
+
+TEST_F(SendDispatcherTest, OfflineStartMarksTheFaxAndEmptiesTheQueue)
+{
+    const int a = AddSent(FAX_STATUS_UNSUBMIT, 0);
+    const int b = AddSent(FAX_STATUS_UNSUBMIT, 0);
+    Reload();
+    d->ResetUploadingFaxes();
+    EXPECT_EQ(net.uploads.size(), 1u);
+    EXPECT_EQ(d->QueueLength(), 1);
+
+    net.online = false;
+    d->StartSendFax(ById(b));
+    EXPECT_EQ(d->QueueLength(), 0);
+    EXPECT_EQ(ById(b)->m_Issue, u"Disconnected from the server."_qs);
+    EXPECT_EQ(f.Column(b, "ISSUE"), u"Disconnected from the server."_qs);
+    EXPECT_EQ(net.uploads.size(), 1u);
+
+    // Submit offline: only the message.
+    f.Select(IDC_LIST_SEND, {f.RowOf(IDC_LIST_SEND, a)});
+    EXPECT_TRUE(d->OnCommand(ID_SUBMIT));
+    EXPECT_EQ(f.ui.errors.size(), 1);
+    EXPECT_TRUE(
+        f.ui.errors[0].startsWith(u"Disconnected from the server. Fax(es) can't be sent."_qs));
+
+    // Online again while an upload runs: the submitted fax waits, once.
+    net.online = true;
+    f.Select(IDC_LIST_SEND, {f.RowOf(IDC_LIST_SEND, a), f.RowOf(IDC_LIST_SEND, b)});
+    d->OnCommand(ID_SUBMIT);
+    d->OnCommand(ID_SUBMIT);
+    EXPECT_EQ(d->QueueLength(), 2);
+    EXPECT_EQ(f.ui.errors.last(), u"Uploading. Please wait for a minute.|Orvane Message"_qs);
+}
+
+TEST_F(SendDispatcherTest, QueueSkipsFaxesThatLeftTheOutbox)
+{
+    const int a = AddSent(FAX_STATUS_UNSUBMIT, 0);
+    const int b = AddSent(FAX_STATUS_UNSUBMIT, 0);
+    const int c = AddSent(FAX_STATUS_UNSUBMIT, 0);
+    Reload();
+    d->ResetUploadingFaxes();
+    ASSERT_EQ(d->QueueLength(), 2);
+    // The outbox order decides; the fax queued first leaves the outbox before its turn.
+    ASSERT_EQ(Outbox().GetCount(), 3);
+    const int first = Outbox().GetAt(0)->m_Id;
+    const int last = Outbox().GetAt(2)->m_Id;
+    CFaxRecord *gone = Outbox().GetAt(1);
+    ASSERT_TRUE(Outbox().DeleteFax(gone, 1));
+    delete gone;
+    d->OnFaxHeader(0, nullptr);
+    ASSERT_EQ(net.uploads.size(), 2u);
+    EXPECT_EQ(net.uploads[0].id, first);
+    EXPECT_EQ(net.uploads[1].id, last);
+    EXPECT_EQ(QList<int>({a, b, c}).count(last), 1);
+    // A start that fails leaves nothing running.
+    net.uploadStarts = false;
+    d->OnFaxHeader(0, nullptr);
+    const int e = AddSent(FAX_STATUS_UNSUBMIT, 0);
+    Reload();
+    d->StartSendFax(ById(e));
+    EXPECT_FALSE(d->IsUploading());
+    EXPECT_EQ(f.Column(e, "ISSUE"), u"Fax task upload failed"_qs);
+}
+
+TEST_F(SendDispatcherTest, LeastBusyServerTakesTheUpload)
+{
+    const SendServer second{kBoundId, u"10.0.0.2"_qs};
+    const SendServer third{0xC0A80303u, u"10.0.0.3"_qs};
+    struct Case
+    {
+        std::vector<SendServer> bound;
+        QHash<QString, QString> replies;
+        QString chosen;
+        int asked;
+    };
+    const Case cases[] = {
+        // No bound server: the main server without asking.
+        {{}, {}, u"10.0.0.1"_qs, 0},
+        {{second, third},
+         {{u"10.0.0.1"_qs, BusyReply(1, 8)},
+          {u"10.0.0.2"_qs, BusyReply(2, 4)},
+          {u"10.0.0.3"_qs, BusyReply(1, 1)}},
+         u"10.0.0.3"_qs,
+         3},
+        // Ties keep the earlier server; a line-less server loses.
+        {{second, third},
+         {{u"10.0.0.1"_qs, BusyReply(0, 0)},
+          {u"10.0.0.2"_qs, BusyReply(1, 3)},
+          {u"10.0.0.3"_qs, BusyReply(1, 3)}},
+         u"10.0.0.2"_qs,
+         3},
+        // Silent servers and replies without LINE_TOTAL are skipped.
+        {{second, third},
+         {{u"10.0.0.2"_qs, u"<FEEDBACK>OK</FEEDBACK><LINE_SEND>9</LINE_SEND>"_qs},
+          {u"10.0.0.3"_qs, BusyReply(1, 50)}},
+         u"10.0.0.3"_qs,
+         3},
+        // Nobody answers: the main server.
+        {{second}, {}, u"10.0.0.1"_qs, 2},
+    };
+    for (const Case &c : cases) {
+        net.bound = c.bound;
+        net.busy = c.replies;
+        net.asked.clear();
+        EXPECT_EQ(d->QueryServerBusy().name, c.chosen);
+        EXPECT_EQ(net.asked.size(), c.asked);
+    }
+}
+
+TEST_F(SendDispatcherTest, StatusPollAsksEachServerAboutItsFirstTenFaxes)
+{
+    for (int t = 1; t <= 11; ++t)
+        AddSent(t == 3 ? FAX_STATUS_SENDING : t == 4 ? FAX_STATUS_SCHEDULE : FAX_STATUS_WAITING, t);
+    AddSent(FAX_STATUS_WAITING, 0);
+    AddSent(FAX_STATUS_STOPPED, 20);
+    AddSent(FAX_STATUS_UNVERIFY, 21);
+    AddSent(FAX_STATUS_WAITING, 30, 3, kBoundId);
+    Reload();
+    net.bound = {{kBoundId, u"10.0.0.2"_qs}};
+
+    // The first ten of the main server's faxes with a task that waits, sends or is scheduled,
+    // in the outbox's order.
+    QStringList expected;
+    for (int i = 0; i < Outbox().GetCount(); ++i) {
+        const int t = Outbox().GetAt(i)->m_TaskId;
+        if (t >= 1 && t <= 11 && expected.size() < 10)
+            expected << QString::number(t);
+    }
+    d->OnStatusPoll();
+    ASSERT_EQ(net.commands.size(), 2u);
+    EXPECT_EQ(net.commands[0].first, u"10.0.0.1"_qs);
+    EXPECT_EQ(net.commands[0].second,
+              u"<ACTION>GET_SEND_FAX_STATUS</ACTION><TASK_ID_LIST>"_qs + expected.join(u',')
+                  + u"</TASK_ID_LIST>"_qs);
+    EXPECT_EQ(net.commands[1].first, u"10.0.0.2"_qs);
+    EXPECT_TRUE(net.commands[1].second.contains(u"<TASK_ID_LIST>30</TASK_ID_LIST>"_qs));
+    EXPECT_EQ(f.clock.timers.value(TIMER_STATUS_POLL), 10000);
+
+    // Not online, an offline login, no main connection: the timer only.
+    for (int which = 0; which < 3; ++which) {
+        net.commands.clear();
+        net.online = which != 0;
+        net.offlineLogin = which == 1;
+        net.hasMain = which != 2;
+        f.clock.timers.clear();
+        d->OnStatusPoll();
+        EXPECT_TRUE(net.commands.empty());
+        EXPECT_EQ(f.clock.timers.value(TIMER_STATUS_POLL), 10000);
+    }
+}
+
+TEST_F(SendDispatcherTest, StopAndRetryGoToTheFaxesServer)
+{
+    const int waiting = AddSent(FAX_STATUS_WAITING, 11);
+    const int fresh = AddSent(FAX_STATUS_UNSUBMIT, 0);
+    const int failed = AddSent(FAX_STATUS_FAILED, 12, 3, kBoundId);
+    const int stopped = AddSent(FAX_STATUS_STOPPED, 13, 9);
+    const int unknown = AddSent(FAX_STATUS_STOPPED, 14, 9, 0x01010101u);
+    Reload();
+    net.bound = {{kBoundId, u"10.0.0.2"_qs}};
+    f.Select(IDC_LIST_SEND,
+             {f.RowOf(IDC_LIST_SEND, waiting),
+              f.RowOf(IDC_LIST_SEND, fresh),
+              f.RowOf(IDC_LIST_SEND, failed),
+              f.RowOf(IDC_LIST_SEND, stopped),
+              f.RowOf(IDC_LIST_SEND, unknown)});
+
+    EXPECT_TRUE(d->OnCommand(ID_STOP_SENDING));
+    ASSERT_EQ(net.commands.size(), 1u);
+    EXPECT_EQ(net.commands[0],
+              std::make_pair(u"10.0.0.1"_qs,
+                             u"<ACTION>SEND_FAX_PAUSE</ACTION><TASKID>11</TASKID>"_qs));
+
+    net.commands.clear();
+    EXPECT_TRUE(d->OnCommand(ID_RETRY));
+    QStringList sent;
+    for (const auto &[server, request] : net.commands)
+        sent << server + u' ' + request;
+    sent.sort();
+    EXPECT_EQ(sent,
+              (QStringList{u"10.0.0.1 <ACTION>SEND_FAX_RETRY</ACTION><TASKID>13</TASKID>"
+                           "<RETRY_CNY>5</RETRY_CNY>"_qs,
+                           u"10.0.0.2 <ACTION>SEND_FAX_RETRY</ACTION><TASKID>12</TASKID>"
+                           "<RETRY_CNY>3</RETRY_CNY>"_qs}));
+
+    // Only while the outbox is shown.
+    net.commands.clear();
+    f.C().OnCommand(ID_MY_INBOX);
+    d->OnCommand(ID_STOP_SENDING);
+    d->OnCommand(ID_RETRY);
+    EXPECT_TRUE(net.commands.empty());
+    EXPECT_FALSE(d->OnCommand(ID_DELETE));
+}
+
+TEST_F(SendDispatcherTest, StateReportsAndDistributions)
+{
+    FaxRow row;
+    row.taskId = 70;
+    const int inbox = f.Add(row);
+    row.taskId = 0;
+    const int local = f.Add(row);
+    row.taskId = 71;
+    row.serverId = 0x01010101u;
+    const int foreign = f.Add(row);
+    row.taskId = 72;
+    row.serverId = kMainId;
+    row.remark = QString(300, u'r');
+    const int remarked = f.Add(row);
+    Reload();
+    FaxList &recv = *f.C().GetFaxList(IDC_LIST_RECV);
+    auto find = [&](int id) {
+        for (int i = 0; i < recv.GetCount(); ++i) {
+            if (recv.GetAt(i)->m_Id == id)
+                return recv.GetAt(i);
+        }
+        return static_cast<CFaxRecord *>(nullptr);
+    };
+
+    d->ReportFaxState(*find(inbox), u"read"_qs);
+    d->ReportFaxState(*find(local), u"read"_qs);
+    d->ReportFaxState(*find(foreign), u"read"_qs);
+    d->ReportFaxState(*find(remarked), u"nc"_qs);
+    ASSERT_EQ(net.commands.size(), 2u);
+    EXPECT_EQ(net.commands[0].second,
+              u"<ACTION>MODIFY_FAX</ACTION><TASKID>70</TASKID><STATUS>read</STATUS>"
+              "<REMARK></REMARK>"_qs);
+    EXPECT_EQ(net.commands[1].second,
+              u"<ACTION>MODIFY_FAX</ACTION><TASKID>72</TASKID><STATUS>nc</STATUS><REMARK>"_qs
+                  + QString(126, u'r') + u"</REMARK>"_qs);
+
+    d->OnDistributed(70, 0);
+    d->OnDistributed(0, kMainId);
+    EXPECT_EQ(find(inbox)->m_Status, FAX_STATUS_UNREAD);
+    d->OnDistributed(70, kMainId);
+    EXPECT_EQ(find(inbox)->m_Status, FAX_STATUS_DISTRIBUTED);
+    EXPECT_EQ(f.Column(inbox, "STATUS"), u"14"_qs);
+}
+
+} // namespace
+
+namespace {
+
+TEST(OcrRemark, KeepsFileNameSafeTextOfTheFirstPart)
+{
+    struct Case
+    {
+        QString text, remark;
+    };
+    const Case cases[] = {
+        {u"Invoice 42: due\u3000now"_qs, u"OCR:Invoice42duenow"_qs},
+        {u"a\\b/c:d*e?f\"g<h>i|j'k"_qs, u"OCR:abcdefghijk"_qs},
+        {QString(40, u'x'), u"OCR:"_qs + QString(32, u'x')},
+        // Only the first 128 characters count: what they lose is not filled from behind.
+        {QString(120, u' ') + u"abcdefgh"_qs + u"ZZZZ"_qs, u"OCR:abcdefgh"_qs},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(CSendDispatcher::OcrRemark(c.text), c.remark);
+}
+
+TEST_F(SendDispatcherTest, ReceivedFaxGoesToTheListOfItsReceiver)
+{
+    struct Case
+    {
+        QString receiver;
+        int isDel;
+        int listId;
+    };
+    const Case cases[] = {
+        {u"alice"_qs, 0, IDC_LIST_RECV},
+        {u"alice"_qs, 1, IDC_LIST_DELT},
+        {u"public"_qs, 0, IDC_LIST_PUB_RECV},
+        {u"public"_qs, 1, IDC_LIST_PUB_DELT},
+        {u"Alice"_qs, 0, 0},
+        {u"bob"_qs, 0, 0},
+    };
+    int task = 500;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.receiver.toStdString() + std::to_string(c.isDel));
+        CFaxRecord r;
+        r.m_TaskId = ++task;
+        r.m_ServerId = 0xFFFFFFF0u; // above the signed range
+        r.m_Receiver = c.receiver;
+        r.m_IsDel = c.isDel;
+        r.m_FileName = u"in.fax"_qs;
+        EXPECT_EQ(d->OnNewRecvFax(HeaderOf(r)), c.listId != 0);
+        if (!c.listId)
+            continue;
+        const CFaxRecord *stored = f.C().GetFaxList(c.listId)->FindByTaskId(task, 0xFFFFFFF0u);
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->m_Status, FAX_STATUS_UNREAD);
+        EXPECT_GE(f.RowOf(c.listId, stored->m_Id), 0);
+    }
+}
+
+TEST_F(SendDispatcherTest, FaxesArrivingDuringOcrJoinTheRunningLoop)
+{
+    std::vector<int> seen;
+    int depth = 0, deepest = 0;
+    d->SetAutoRemark([&](const CFaxRecord &r) {
+        deepest = std::max(deepest, ++depth);
+        seen.push_back(r.m_TaskId);
+        if (r.m_TaskId == 1) {
+            // The OCR dialog's loop delivers the next fax.
+            CFaxRecord next;
+            next.m_TaskId = 2;
+            next.m_ServerId = kMainId;
+            next.m_Receiver = u"public"_qs;
+            EXPECT_TRUE(d->OnNewRecvFax(HeaderOf(next)));
+        }
+        --depth;
+        return r.m_TaskId == 1 ? u"Hello world"_qs : QString();
+    });
+    CFaxRecord first;
+    first.m_TaskId = 1;
+    first.m_ServerId = kMainId;
+    first.m_Receiver = u"alice"_qs;
+    first.m_Remark = u"old"_qs;
+    ASSERT_TRUE(d->OnNewRecvFax(HeaderOf(first)));
+    EXPECT_EQ(seen, (std::vector<int>{1, 2}));
+    EXPECT_EQ(deepest, 1);
+    const CFaxRecord *r = f.C().GetFaxList(IDC_LIST_RECV)->FindByTaskId(1, kMainId);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->m_Remark, u"OCR:Helloworld"_qs);
+    EXPECT_EQ(f.Column(r->m_Id, "REMARK"), u"OCR:Helloworld"_qs);
+    // No text leaves the remark alone; deleted faxes are not read.
+    const CFaxRecord *second = f.C().GetFaxList(IDC_LIST_PUB_RECV)->FindByTaskId(2, kMainId);
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(second->m_Remark.isEmpty());
+    CFaxRecord deleted = first;
+    deleted.m_TaskId = 3;
+    deleted.m_IsDel = 1;
+    ASSERT_TRUE(d->OnNewRecvFax(HeaderOf(deleted)));
+    EXPECT_EQ(seen.size(), 2u);
+}
+
+} // namespace
+
+namespace {
+
+TEST(SentFaxExport, NameFromTheRecordWithSafeComponents)
+{
+    CFaxRecord r;
+    r.m_DateTime = COleDateTime(2024, 3, 5, 14, 7, 9);
+    r.m_Sender = u"bob"_qs;
+    r.m_Phone = u"0123"_qs;
+    r.m_Receiver = u"Anna"_qs;
+    struct Case
+    {
+        SentFaxExportOptions o;
+        QString receiver, contact, name;
+    };
+    const QString stamp = u"20240305140709_From_bob_To_"_qs;
+    const Case cases[] = {
+        {{true, u"/x"_qs, 0, false, 0}, u"Anna"_qs, {}, u"/x/"_qs + stamp + u"0123(Anna).tif"_qs},
+        {{true, u"/x/"_qs, 0, false, 0}, {}, {}, u"/x/"_qs + stamp + u"0123.tif"_qs},
+        {{true, u"/x"_qs, 0, true, 1}, {}, {}, u"/x/alice/0123/"_qs + stamp + u"0123.tif"_qs},
+        {{true, u"/x"_qs, 0, false, 2},
+         {},
+         u"Ann Co  "_qs,
+         u"/x/Ann Co/"_qs + stamp + u"0123.tif"_qs},
+        {{true, u"/x"_qs, 0, false, 2}, {}, {}, u"/x/0123/"_qs + stamp + u"0123.tif"_qs},
+        // Names from the fax or the address book never leave the folder.
+        {{true, u"/x"_qs, 0, false, 0}, u"A/B"_qs, {}, u"/x/"_qs + stamp + u"0123(A_B).tif"_qs},
+        {{true, u"/x"_qs, 0, false, 2}, {}, u".."_qs, u"/x/_/"_qs + stamp + u"0123.tif"_qs},
+        {{true, u"/x"_qs, 0, false, 2},
+         {},
+         u"x/../y\n"_qs,
+         u"/x/x_.._y_/"_qs + stamp + u"0123.tif"_qs},
+    };
+    for (const Case &c : cases) {
+        r.m_Receiver = c.receiver;
+        EXPECT_EQ(SentFaxExportName(c.o, r, u"alice"_qs, c.contact), c.name);
+    }
+}
+
+TEST_F(SendDispatcherTest, SentFaxIsExportedAsTiffOrPdf)
+{
+    TempFolder out;
+    QString converted;
+    bool converterWorks = true;
+    struct Case
+    {
+        int type;
+        bool works;
+        QString file;
+    };
+    const Case cases[] = {
+        {0, true, u"20260304050607_From_alice_To_0123(Zed).tif"_qs},
+        {1, true, u"20260304050607_From_alice_To_0123(Zed).pdf"_qs},
+        {1, false, u"20260304050607_From_alice_To_0123(Zed)_PdfErr.tif"_qs},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.type * 10 + c.works);
+        QDir(out.path()).removeRecursively();
+        QDir().mkpath(out.path());
+        const int id = AddSent(FAX_STATUS_SENDING, 60 + c.type + c.works);
+        // The outbox's fax file, encrypted with the account's key.
+        QByteArray stored = m_plain;
+        CFileCipher cipher;
+        DWORD length = DWORD(stored.size());
+        cipher.Encrypt(reinterpret_cast<unsigned char *>(stored.data()),
+                       &length,
+                       GetFileCipherKey(u"alice"_qs));
+        f.Exec(u"UPDATE FAXLIST SET FILE_NAME='sent.fax' WHERE ID="_qs + QString::number(id));
+        QDir().mkpath(f.ProgramFolder() + u"FaxFiles/alice/Send"_qs);
+        QFile file(f.ProgramFolder() + u"FaxFiles/alice/Send/sent.fax"_qs);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(stored);
+        file.close();
+        f.Open();
+        converterWorks = c.works;
+        CSendDispatcher::Settings s = SettingsFor(f.ProgramFolder());
+        s.autoExport = {true, out.path(), c.type, false, 0};
+        s.toPdf = [&](const QString &tiff, const QString &pdf) {
+            converted = tiff;
+            if (converterWorks)
+                QFile::copy(tiff, pdf);
+            return converterWorks;
+        };
+        d = std::make_unique<CSendDispatcher>(f.C(), net, f.ui, f.clock, s);
+        CFaxRecord upd = *ById(id);
+        upd.m_Status = FAX_STATUS_SUCCESS;
+        const FAX_HEADER h = HeaderOf(upd);
+        d->OnFaxHeader(777, &h);
+        EXPECT_EQ(QDir(out.path()).entryList(QDir::Files), QStringList{c.file});
+        EXPECT_EQ(out.read(c.file), m_plain);
+    }
+}
+
+} // namespace
