@@ -248,6 +248,9 @@ void CImageObject::ConvertToBW(CxImage *image) const
         = int(ini.GetUInt(section, dither ? u"DitherContrast" : u"ThresholdContrast", UINT(-1000)));
     if (!pair.InRange(step))
         pair.SetDefaults(limits);
+    // Grey first: the steps below work on grey levels, and a quarter of the pixels' bytes
+    // makes them quicker on a full page.
+    image->GrayScale();
     if (dither) {
         image->Light(pair.m_nBrightness, pair.m_nContrast);
         image->Dither(0);
@@ -267,38 +270,38 @@ BOOL CImageObject::FitToPage(CxImage *image)
         return FALSE;
     constexpr int boxW = CFaxPage::kFaxWidth - 2 * kMargin;
     constexpr int boxH = kPageHeight - 2 * kMargin;
-    QImage page(CFaxPage::kFaxWidth, kPageHeight, QImage::Format_RGB32);
+    const int xdpi = image->GetXDPI();
+    const int ydpi = image->GetYDPI();
+    // The resolutions go on before any pixel is drawn: setting them later copies the page.
+    QImage page
+        = WithDpi(QImage(CFaxPage::kFaxWidth, kPageHeight, QImage::Format_RGB32), xdpi, ydpi);
     page.fill(Qt::white);
     const QImage &src = image->GetImage();
     const int w = src.width();
     const int h = src.height();
-    QPainter painter(&page);
+    QRect target;
     if (w <= boxW && h <= boxH) {
-        painter.drawImage((CFaxPage::kFaxWidth - w) / 2, kMargin, src);
+        target = QRect((CFaxPage::kFaxWidth - w) / 2, kMargin, w, h);
     } else {
         const double byWidth = double(w) / boxW;
         const double byHeight = double(h) / boxH;
-        QImage scaled;
         if (byHeight >= byWidth) {
-            scaled = src.scaled(std::max(1, int(std::lround(w / byHeight))),
-                                boxH,
-                                Qt::IgnoreAspectRatio,
-                                Qt::SmoothTransformation);
-            painter.drawImage((CFaxPage::kFaxWidth - scaled.width()) / 2, kMargin, scaled);
+            const int scaledW = std::max(1, int(std::lround(w / byHeight)));
+            target = QRect((CFaxPage::kFaxWidth - scaledW) / 2, kMargin, scaledW, boxH);
         } else {
-            scaled = src.scaled(boxW,
-                                std::max(1, int(std::lround(h / byWidth))),
-                                Qt::IgnoreAspectRatio,
-                                Qt::SmoothTransformation);
-            painter.drawImage(kMargin, (kPageHeight - scaled.height()) / 2, scaled);
+            const int scaledH = std::max(1, int(std::lround(h / byWidth)));
+            target = QRect(kMargin, (kPageHeight - scaledH) / 2, boxW, scaledH);
         }
     }
-    painter.end();
-    const int xdpi = image->GetXDPI();
-    const int ydpi = image->GetYDPI();
+    {
+        // Drawn straight into the page, scaled on the way: no scaled copy of a large picture.
+        QPainter painter(&page);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, target.size() != src.size());
+        painter.drawImage(target, src);
+    }
     const DWORD type = image->GetType();
     CxImage fitted(type);
-    if (!fitted.CreateFromHANDLE(WithDpi(page, xdpi, ydpi)))
+    if (!fitted.CreateFromHANDLE(page))
         return FALSE;
     image->Copy(fitted);
     image->SetXDPI(xdpi);
