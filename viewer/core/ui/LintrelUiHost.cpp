@@ -1,9 +1,13 @@
 #include "LintrelUiHost.h"
 
+#include "ConvertOptionsDlg.h"
+#include "RotateOptionsDlg.h"
+#include "ScanOptionsDlg.h"
 #include "ViewerPlaceholderFrame.h"
 
 #include "viewer/core/LintrelApp.h"
 
+#include "common/IniFile.h"
 #include "platform/messages/Messages.h"
 #include "platform/ui/StringTable.h"
 
@@ -24,10 +28,23 @@ void CLintrelUiHost::SetLanguage(int lcid)
     LoadAppStrings(m_programFolder, QStringLiteral("Lintrel"), lcid);
 }
 
-void CLintrelUiHost::RunOptionDialog(CViewerCommandLine::OptionDialog /*dialog*/)
+void CLintrelUiHost::RunOptionDialog(CViewerCommandLine::OptionDialog dialog)
 {
-    // The conversion, scan and rotation option dialogs come with the viewer's dialogs; until
-    // then the program ends as it does after them.
+    CIniFile ini;
+    ini.SetPathName(m_programFolder + QStringLiteral("UserSetting.ini"));
+    switch (dialog) {
+    case CViewerCommandLine::FormatConversionOptions:
+        CConvertOptionsDlg(ini).exec();
+        break;
+    case CViewerCommandLine::ScanOptions:
+        CScanOptionsDlg(ini).exec();
+        break;
+    case CViewerCommandLine::RotationOptions:
+        CRotateOptionsDlg(ini).exec();
+        break;
+    case CViewerCommandLine::NoOptionDialog:
+        break;
+    }
 }
 
 IViewerFrame *CLintrelUiHost::CreateMainFrame(CLintrelApp &app)

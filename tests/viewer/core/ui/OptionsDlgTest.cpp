@@ -1,0 +1,117 @@
+#include "viewer/core/ui/ConvertOptionsDlg.h"
+#include "viewer/core/ui/RotateOptionsDlg.h"
+#include "viewer/core/ui/ScanOptionsDlg.h"
+
+#include "common/IniFile.h"
+#include "tests/support/GuiTest.h"
+#include "tests/support/TempFolder.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+template<typename T>
+T *Child(QWidget &dialog, const char *name)
+{
+    return dialog.findChild<T *>(QString::fromLatin1(name));
+}
+
+class OptionsDlgTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TestApplication();
+        m_ini.SetPathName(m_folder.file("UserSetting.ini"));
+    }
+    QString Value(const char16_t *section, const char16_t *key) const
+    {
+        return m_ini.GetString(QStringView(section), QStringView(key), u"<none>");
+    }
+
+    TempFolder m_folder;
+    CIniFile m_ini;
+};
+
+TEST_F(OptionsDlgTest, ConvertDialogShowsDefaultsAndSavesEvenOnCancel)
+{
+    CConvertOptionsDlg dialog(m_ini);
+    EXPECT_TRUE(Child<QRadioButton>(dialog, "1094")->isChecked());
+    EXPECT_TRUE(Child<QRadioButton>(dialog, "1108")->isChecked());
+    EXPECT_EQ(Child<QSpinBox>(dialog, "1095")->value(), 10);
+    EXPECT_EQ(Child<QSpinBox>(dialog, "1099")->value(), 2);
+    EXPECT_EQ(Child<QSpinBox>(dialog, "1097")->value(), 10);
+    EXPECT_EQ(Child<QSpinBox>(dialog, "1101")->value(), 10);
+    EXPECT_FALSE(Child<QSpinBox>(dialog, "1095")->isEnabled());
+    EXPECT_TRUE(Child<QSpinBox>(dialog, "1097")->isEnabled());
+
+    Child<QRadioButton>(dialog, "1093")->setChecked(true);
+    EXPECT_TRUE(Child<QSpinBox>(dialog, "1095")->isEnabled());
+    EXPECT_FALSE(Child<QSpinBox>(dialog, "1101")->isEnabled());
+    Child<QSpinBox>(dialog, "1095")->setValue(-40);
+    Child<QCheckBox>(dialog, "1104")->setChecked(true);
+    dialog.reject();
+
+    EXPECT_EQ(Value(u"ImageConvertOptions", u"DefaultBWMethod"), "0");
+    EXPECT_EQ(Value(u"ImageConvertOptions", u"DitherBrightness"), "-40");
+    EXPECT_EQ(Value(u"ImageConvertOptions", u"BWNoPrompt"), "1");
+    EXPECT_EQ(Value(u"VirtualPrintOptions", u"PrintSrcColor"), "0");
+}
+
+TEST_F(OptionsDlgTest, DefaultButtonRestoresPairsAndChoosesThreshold)
+{
+    m_ini.WriteInt(u"ImageConvertOptions", u"DefaultBWMethod", 0);
+    m_ini.WriteInt(u"ImageConvertOptions", u"DitherBrightness", 100);
+    m_ini.WriteInt(u"ImageConvertOptions", u"DitherContrast", 5);
+    m_ini.WriteInt(u"ImageConvertOptions", u"ThresholdBrightness", 0); // broken pair
+    CConvertOptionsDlg dialog(m_ini);
+    EXPECT_EQ(Child<QSpinBox>(dialog, "1095")->value(), 100);
+    EXPECT_EQ(Child<QSpinBox>(dialog, "1097")->value(), 10);
+    Child<QPushButton>(dialog, "1103")->click();
+    EXPECT_TRUE(Child<QRadioButton>(dialog, "1094")->isChecked());
+    EXPECT_EQ(Child<QSpinBox>(dialog, "1095")->value(), 10);
+    EXPECT_FALSE(Child<QSpinBox>(dialog, "1095")->isEnabled());
+    dialog.accept();
+    EXPECT_EQ(Value(u"ImageConvertOptions", u"DefaultBWMethod"), "1");
+}
+
+TEST_F(OptionsDlgTest, RotateDialogSavesWhenClosedByTheCloseBox)
+{
+    CRotateOptionsDlg dialog(m_ini);
+    EXPECT_TRUE(Child<QRadioButton>(dialog, "1105")->isChecked());
+    Child<QRadioButton>(dialog, "1106")->setChecked(true);
+    Child<QCheckBox>(dialog, "1104")->setChecked(true);
+    dialog.show();
+    dialog.close();
+    EXPECT_EQ(Value(u"ImageConvertOptions", u"CvrtRotatePage"), "0");
+    EXPECT_EQ(Value(u"ImageConvertOptions", u"RotatePageNoPrompt"), "1");
+}
+
+TEST_F(OptionsDlgTest, ScanDialogSavesOnlyOnOk)
+{
+    {
+        CScanOptionsDlg dialog(m_ini);
+        EXPECT_EQ(Child<QSpinBox>(dialog, "1095")->value(), -30);
+        EXPECT_EQ(Child<QSpinBox>(dialog, "1099")->value(), 60);
+        EXPECT_EQ(Child<QSpinBox>(dialog, "1105")->value(), 0);
+        EXPECT_EQ(Child<QSpinBox>(dialog, "1095")->maximum(), 2550);
+        EXPECT_FALSE(Child<QCheckBox>(dialog, "1104")->isVisibleTo(&dialog));
+        Child<QSpinBox>(dialog, "1097")->setValue(-2000);
+        dialog.reject();
+        EXPECT_EQ(Value(u"ScanOptions", u"ThresholdBrightness"), "<none>");
+    }
+    CScanOptionsDlg dialog(m_ini);
+    Child<QSpinBox>(dialog, "1097")->setValue(-2000);
+    Child<QRadioButton>(dialog, "1109")->setChecked(true);
+    dialog.accept();
+    EXPECT_EQ(Value(u"ScanOptions", u"ThresholdBrightness"), "-2000");
+    EXPECT_EQ(Value(u"ScanOptions", u"ScanSrcColor"), "1");
+    EXPECT_EQ(Value(u"ScanOptions", u"DitherContrast"), "60");
+}
+
+} // namespace

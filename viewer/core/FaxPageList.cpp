@@ -1,0 +1,279 @@
+#include "viewer/core/FaxPageList.h"
+
+#include "viewer/core/DrawObject.h"
+#include "viewer/core/FaxPage.h"
+#include "viewer/core/ImageObject.h"
+#include "viewer/core/PageHost.h"
+
+#include "common/FileCipher.h"
+#include "common/LogFile.h"
+#include "platform/image/ImageLimits.h"
+#include "platform/image/xImage.h"
+#include "platform/text/WFormat.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/StringTable.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+uint32_t Pid()
+{
+    return uint32_t(QCoreApplication::applicationPid());
+}
+
+void SwapDpi(CxImage &image)
+{
+    const int x = image.GetXDPI();
+    image.SetXDPI(image.GetYDPI());
+    image.SetYDPI(x);
+}
+
+enum Edge { EdgeNone, EdgeTop, EdgeBottom, EdgeLeft, EdgeRight };
+
+} // namespace
+
+CFaxPageList::CFaxPageList(IPageHost *host)
+    : m_pHost(host)
+{}
+
+CFaxPageList::~CFaxPageList() = default;
+
+CFaxPage *CFaxPageList::GetPage(int index) const
+{
+    return index >= 0 && index < GetCount() ? m_pages[size_t(index)].get() : nullptr;
+}
+
+int CFaxPageList::IndexOf(const CFaxPage *page) const
+{
+    for (int i = 0; i < GetCount(); ++i)
+        if (m_pages[size_t(i)].get() == page)
+            return i;
+    return -1;
+}
+
+void CFaxPageList::AddTail(std::unique_ptr<CFaxPage> page)
+{
+    if (page)
+        m_pages.push_back(std::move(page));
+}
+
+void CFaxPageList::SwapPages(int i, int j)
+{
+    if (GetPage(i) && GetPage(j))
+        std::swap(m_pages[size_t(i)], m_pages[size_t(j)]);
+}
+
+BOOL CFaxPageList::SplitPage(CFaxPage *page, int y)
+{
+    const int index = IndexOf(page);
+    if (index < 0)
+        return FALSE;
+    std::unique_ptr<CFaxPage> lower = page->Split(y);
+    if (!lower)
+        return FALSE;
+    m_pages.insert(m_pages.begin() + index + 1, std::move(lower));
+    return TRUE;
+}
+
+bool CFaxPageList::ReadFaxFile(const QString &path, QByteArray *plain)
+{
+    QString user;
+    if (!m_pHost || !m_pHost->LoggedInUser(&user)) {
+        MessageBox(0, LoadString(IDS_NEED_LOGIN), LoadString(IDS_MESSAGE_CAPTION), MB_OK);
+        return false;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxImageFileBytes)
+        return false;
+    *plain = file.readAll();
+    const QString key = IsSharedBoxPath(path) ? SharedBoxCipherKey() : GetFileCipherKey(user);
+    DWORD length = DWORD(plain->size());
+    CFileCipher cipher;
+    return !plain->isEmpty()
+           && cipher.Decrypt(reinterpret_cast<unsigned char *>(plain->data()), &length, key);
+}
+
+qint64 CFaxPageList::LoadImgFile(const QString &path)
+{
+    const QString extension = QFileInfo(path).suffix().toLower();
+    if (path.isEmpty() || extension.isEmpty())
+        return 0;
+    WriteLog(nullptr, u"[0x%08X] LoadImgFile +++\r\n", Pid());
+    const DWORD format = ImageFormatFromExtension(extension);
+    const qint64 size = QFileInfo(path).size();
+    QByteArray plain;
+    const bool encrypted = extension == u"fax";
+    if (!QFile::exists(path) || (encrypted && !ReadFaxFile(path, &plain))) {
+        WriteLog(nullptr, u"[0x%08X] LoadImgFile ---\r\n", Pid());
+        return 0;
+    }
+    const bool printed = m_pHost && m_pHost->IsPrintedContent();
+    int loaded = 0;
+    int frames = 1;
+    for (int frame = 0; frame < frames; ++frame) {
+        auto page = std::make_unique<CFaxPage>(m_pHost);
+        const int count = encrypted
+                              ? page->AddImg(reinterpret_cast<const BYTE *>(plain.constData()),
+                                             DWORD(plain.size()),
+                                             frame,
+                                             format)
+                              : page->AddImg(path, frame, format);
+        if (frame == 0 && count > 0)
+            frames = count;
+        if (count > 0) {
+            m_pages.push_back(std::move(page));
+            ++loaded;
+        }
+        if (printed)
+            m_pHost->UpdateBalloon(wformat(LoadString(IDS_CONVERTING_PAGE), frame + 1, frames));
+    }
+    if (loaded == 0)
+        MessageBox(0,
+                   LoadString(IDS_DATA_ERROR),
+                   LoadString(IDS_MESSAGE_CAPTION),
+                   MB_OK | MB_ICONWARNING);
+    WriteLog(nullptr, u"[0x%08X] LoadImgFile ---\r\n", Pid());
+    return loaded > 0 ? size : 0;
+}
+
+BOOL CFaxPageList::SaveTiff(QIODevice &out, int quality)
+{
+    if (m_pages.empty())
+        return FALSE;
+    const bool standard = quality == QUALITY_STANDARD;
+    std::vector<std::unique_ptr<CxImage>> images;
+    std::vector<CxImage *> pointers;
+    for (const auto &page : m_pages) {
+        if (!page->Flatten())
+            return FALSE;
+        auto image = std::make_unique<CxImage>(CXIMAGE_FORMAT_TIF);
+        image->Copy(*page->GetImageObject()->GetImage());
+        if (image->GetWidth() != CFaxPage::kFaxWidth && image->GetHeight() == CFaxPage::kFaxWidth) {
+            image->RotateRight();
+            SwapDpi(*image);
+        }
+        // G4 codes bilevel pages only; a page that is not (set by a caller as it was) is
+        // reduced at mid grey.
+        if (image->GetBpp() != 1)
+            image->Threshold(128);
+        if (standard && image->GetYDPI() == CFaxPage::kFineDpi)
+            image->Resample(image->GetWidth(), std::max(1, image->GetHeight() / 2), 2);
+        else if (!standard && image->GetYDPI() == CFaxPage::kStandardDpi)
+            image->Resample(image->GetWidth(), image->GetHeight() * 2, 1);
+        image->SetXDPI(CFaxPage::kFaxXDpi);
+        image->SetYDPI(standard ? CFaxPage::kStandardDpi : CFaxPage::kFineDpi);
+        image->SetCodecOption(TIFF_COMPRESSION_CCITTFAX4, CXIMAGE_FORMAT_TIF);
+        pointers.push_back(image.get());
+        images.push_back(std::move(image));
+    }
+    CxImage writer(CXIMAGE_FORMAT_TIF);
+    return writer.Encode(out, pointers.data(), int(pointers.size()), CXIMAGE_FORMAT_TIF);
+}
+
+int CFaxPageList::StampImage(int pageIndex, int x, int y, const CxImage &stamp, DWORD placement)
+{
+    CFaxPage *page = GetPage(pageIndex);
+    if (!page || !page->GetImageObject() || !stamp.IsValid())
+        return 0;
+    const int n = GetCount();
+    int sx = 1;
+    int sy = 1;
+    CDrawObject::StandardScale(page->GetWidth(),
+                               page->GetHeight(),
+                               page->GetXDPI(),
+                               page->GetYDPI(),
+                               &sx,
+                               &sy);
+    // Distances to the edges counted as the view shows them (square pixels), against half the
+    // stamp; on ties the earlier edge of top, bottom, left, right stays.
+    Edge edge = EdgeNone;
+    if (n > 1) {
+        const int distances[]
+            = {y * sy, (page->GetHeight() - 1 - y) * sy, x * sx, (page->GetWidth() - 1 - x) * sx};
+        const int halves[] = {stamp.GetHeight() / 2,
+                              stamp.GetHeight() / 2,
+                              stamp.GetWidth() / 2,
+                              stamp.GetWidth() / 2};
+        int best = 0;
+        for (int e = 0; e < 4; ++e) {
+            if (distances[e] >= halves[e])
+                continue;
+            if (edge == EdgeNone || distances[e] < best) {
+                edge = Edge(e + 1);
+                best = distances[e];
+            }
+        }
+    }
+    if (placement & STAMP_TRIAL)
+        return edge != EdgeNone ? n : 1;
+
+    // A stamp is made for square pixels: on a standard page it is halved along the doubled
+    // direction.
+    auto fitToPage = [](CxImage &piece, const CFaxPage &target) {
+        int px = 1;
+        int py = 1;
+        CDrawObject::StandardScale(target.GetWidth(),
+                                   target.GetHeight(),
+                                   target.GetXDPI(),
+                                   target.GetYDPI(),
+                                   &px,
+                                   &py);
+        if (px != 1 || py != 1)
+            piece.Resample(std::max(1, piece.GetWidth() / px),
+                           std::max(1, piece.GetHeight() / py),
+                           2);
+    };
+
+    if (edge == EdgeNone) {
+        CxImage piece;
+        piece.Copy(stamp);
+        fitToPage(piece, *page);
+        page->GetImageObject()->GetImage()->Mix(piece,
+                                                x - piece.GetWidth() / 2,
+                                                y - piece.GetHeight() / 2);
+        return 1;
+    }
+
+    const bool vertical = edge == EdgeLeft || edge == EdgeRight;
+    const int stripW = vertical ? std::max(1, stamp.GetWidth() / n) : stamp.GetWidth();
+    const int stripH = vertical ? stamp.GetHeight() : std::max(1, stamp.GetHeight() / n);
+    for (int i = 0; i < n; ++i) {
+        CFaxPage *target = m_pages[size_t(i)].get();
+        CxImage *image = target->GetImageObject() ? target->GetImageObject()->GetImage() : nullptr;
+        if (!image || !image->IsValid())
+            continue;
+        CxImage strip;
+        strip.Copy(stamp);
+        if (!strip.Crop(vertical ? QRect(i * stripW, 0, stripW, stripH)
+                                 : QRect(0, i * stripH, stripW, stripH)))
+            continue;
+        fitToPage(strip, *target);
+        int left = 0;
+        int top = 0;
+        switch (edge) {
+        case EdgeLeft:
+            left = 0;
+            top = y - strip.GetHeight() / 2;
+            break;
+        case EdgeRight:
+            left = image->GetWidth() - strip.GetWidth();
+            top = y - strip.GetHeight() / 2;
+            break;
+        case EdgeTop:
+            left = x - strip.GetWidth() / 2;
+            top = 0;
+            break;
+        default:
+            left = x - strip.GetWidth() / 2;
+            top = image->GetHeight() - strip.GetHeight();
+            break;
+        }
+        image->Mix(strip, left, top);
+    }
+    return n;
+}

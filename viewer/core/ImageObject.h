@@ -1,0 +1,67 @@
+#pragma once
+
+#include "viewer/core/DrawObject.h"
+
+#include "platform/image/xImage.h"
+
+#include <memory>
+
+class IPageHost;
+
+// The page image: the picture a page shows, made into a fax page as it is loaded (black and
+// white, 1728 pixels wide at 204 dpi, 98 or 196 dpi vertically). It is never picked by the
+// mouse.
+class CImageObject : public CDrawObject
+{
+public:
+    // host may be null: no dialogs, no options file, no printed content.
+    explicit CImageObject(IPageHost *host, CFaxPage *page = nullptr);
+    ~CImageObject() override;
+
+    int GetType() const override { return TYPE_IMAGE; }
+    void Draw(QPainter *painter, double zoom, int xOrigin, int yOrigin, int width, int height)
+        const override;
+    BOOL RotateLeft() override;
+    BOOL RotateRight() override;
+    int GetHeight() const override { return m_pImage ? m_pImage->GetHeight() : 0; }
+    int GetWidth() const override { return m_pImage ? m_pImage->GetWidth() : 0; }
+
+    // Each load frees the previous picture first. A picture the image layer refuses is
+    // reported with the layer's reason in a message box and leaves the object without one;
+    // an accepted one is made into a fax page (AdustPageSize).
+    BOOL Load(const QString &path, int frame, DWORD format);
+    BOOL Load(const BYTE *buffer, DWORD length, int frame, DWORD format);
+    // A scanner frame.
+    BOOL Load(const QImage &scanned);
+    // Takes a picture that is already a page (flattening, splitting); no conversion.
+    void SetImage(std::unique_ptr<CxImage> image);
+
+    int GetNumFrames() const { return m_pImage ? m_pImage->GetNumFrames() : 0; }
+    int GetXDPI() const { return m_pImage ? m_pImage->GetXDPI() : 0; }
+    int GetYDPI() const { return m_pImage ? m_pImage->GetYDPI() : 0; }
+    CxImage *GetImage() const { return m_pImage.get(); }
+    bool HasSelection() const { return m_pImage && m_pImage->SelectionIsValid(); }
+
+    // Turns any picture into a fax page, in place (see the .cpp for the steps).
+    BOOL AdustPageSize(CxImage *image, BOOL scanned);
+    // Lays the picture onto a white 24-bit 1728 x 2200 page, 50 pixels from the edges:
+    // unscaled when it fits, else scaled down to fit, and centred.
+    static BOOL FitToPage(CxImage *image);
+    // Crops a picture printed to the fax printer to its content, keeping the full width.
+    static void CropPrintedContent(CxImage *image);
+    // Crops a large scan to its content, at least 1728 x 2200 of it.
+    static void CropLargeScan(CxImage *image);
+    // Reduces to black and white by threshold at the mean grey level of the lightened picture.
+    static void ThresholdAtMean(CxImage *image);
+
+    static constexpr int kPageHeight = 2200;
+    static constexpr int kMargin = 50;
+
+private:
+    BOOL Accept(bool loaded, BOOL scanned);
+    void ScanToBW(CxImage *image) const;
+    void ConvertToBW(CxImage *image) const;
+
+    IPageHost *m_pHost;
+    std::unique_ptr<CxImage> m_pImage;
+};

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "viewer/core/ConvertOptions.h"
+
+#include <QDialog>
+
+class CIniFile;
+class QRadioButton;
+class QSpinBox;
+class QCheckBox;
+
+// "Fax format convert options": how colour and grey pictures become black and white. The
+// choices are stored on every close, also on Cancel and the close box: the conversion that
+// opened the dialog goes on with what the user sees.
+class CConvertOptionsDlg : public QDialog
+{
+    Q_OBJECT
+public:
+    CConvertOptionsDlg(CIniFile &ini, QWidget *parent = nullptr);
+
+    const CConvertOptions &Options() const { return m_options; }
+    void done(int result) override;
+
+private:
+    void ShowOptions();
+    void TakeOptions();
+    void UpdateEnabled();
+
+    CIniFile &m_ini;
+    CConvertOptions m_options;
+    QRadioButton *m_printBW;
+    QRadioButton *m_printRGB;
+    QRadioButton *m_dither;
+    QRadioButton *m_threshold;
+    QSpinBox *m_ditherBrightness;
+    QSpinBox *m_ditherContrast;
+    QSpinBox *m_thresholdBrightness;
+    QSpinBox *m_thresholdContrast;
+    QCheckBox *m_noPrompt;
+};
