@@ -5,11 +5,15 @@
 #include "client/app/ClientSession.h"
 #include "client/app/DunmereApp.h"
 #include "client/app/PrinterWatcher.h"
+#include "client/app/notify/AppNotifyOptions.h"
+#include "client/app/ui/AdminDialogs.h"
 #include "client/app/ui/DunmereHost.h"
+#include "client/app/ui/FrameNotifications.h"
 #include "client/app/ui/MainFrame.h"
 #include "client/app/view/FaxListController.h"
 #include "client/app/view/FaxListIds.h"
 
+#include "client/core/ClientContext.h"
 #include "platform/kernel/ProgramFolder.h"
 #include "platform/ui/widgets/WidgetUi.h"
 
@@ -40,6 +44,21 @@ int main(int argc, char *argv[])
                     programFolder,
                     qapp.arguments().mid(1).join(u' '),
                     showCmd);
+    // The frame's tray icon and toast, and the administration dialogs of its "Server" menu.
+    CAppNotifyOptions notifyOptions(app);
+    CFrameNotifications notifications(
+        notifyOptions,
+        [] { return ClientContext::Instance().CurrentUserName(); },
+        [&host] { return host.Frame() ? host.Frame()->GetSafeHwnd() : HWND(0); });
+    host.m_pNotifier = &notifications;
+    CAdminDialogs adminDialogs([&host]() -> QWidget * { return host.Frame(); });
+    host.m_pAdminDialogs = &adminDialogs;
+    // The window goes first when main ends: it uses the two above until it is gone.
+    struct FrameGoesFirst
+    {
+        CDunmereHost &host;
+        ~FrameGoesFirst() { host.DestroyMainFrame(); }
+    } frameGoesFirst{host};
     if (!app.InitInstance())
         return app.ExitInstance();
 

@@ -44,6 +44,8 @@ public:
     IPrinterWatcher *m_pPrinter = nullptr;
     std::function<QStringList()> m_boundServers;
     CMainFrame *Frame() const { return m_frame.get(); }
+    // Ends the main window before what it was given (tray, toast, dialogs) goes.
+    void DestroyMainFrame() { m_frame.reset(); }
 
 private:
     QString m_programFolder;

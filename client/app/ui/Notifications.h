@@ -31,6 +31,7 @@ public:
 
     CTaskbarNotifier &Toast() { return *m_toast; }
     CTrayIcon &TrayIcon() { return *m_tray; }
+    const CTrayIcon &TrayIcon() const { return *m_tray; }
 
 private:
     std::unique_ptr<CTaskbarNotifier> m_toast;

@@ -1,0 +1,27 @@
+#include "AdminDialogs.h"
+
+#include "client/admin/ui/AdminConsole.h"
+
+CAdminDialogs::CAdminDialogs(std::function<QWidget *()> parent)
+    : m_parent(std::move(parent))
+{}
+
+bool CAdminDialogs::RunAdminDialog(UINT commandId)
+{
+    AdminCommand command;
+    switch (commandId) {
+    case 32829:
+        command = AdminCommand::ServerInfo;
+        break;
+    case 32830:
+        command = AdminCommand::PublicSmtp;
+        break;
+    case 1111:
+        command = AdminCommand::SystemUpgrade;
+        break;
+    default:
+        return false;
+    }
+    RunAdminCommand(command, m_parent ? m_parent() : nullptr);
+    return true;
+}
