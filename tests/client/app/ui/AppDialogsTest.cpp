@@ -1,11 +1,13 @@
 #include "client/app/ui/AppDialogs.h"
 #include "client/app/LanguageChoice.h"
 #include "client/app/ui/AboutDlg.h"
+#include "client/app/ui/AdminDialogs.h"
 #include "client/app/ui/DialogRunner.h"
 #include "client/app/ui/ExitChoiceDlg.h"
 #include "client/app/ui/LanguageDlg.h"
 #include "client/app/ui/SplashScreenEx.h"
 
+#include "client/core/ClientContext.h"
 #include "common/IniFile.h"
 #include "platform/ui/MessageBoxSpy.h"
 #include "platform/ui/StringTable.h"
@@ -271,3 +273,34 @@ TEST_F(AppDialogs, RunnerOpensWithoutBlockingAndDeletesOnClose)
 }
 
 } // namespace
+
+// The "Server" menu's commands that have a dialog reach the administration console (which,
+// offline, only tells so); the others are left to the frame.
+TEST(AdminDialogs, MenuCommandsThatHaveADialog)
+{
+    TestApplication();
+    LoadAppStrings(BuildBinFolder(), u"Dunmere"_qs, 1033);
+    CMessageBoxSpy spy;
+    ClientContext::Instance().SetOffline(true);
+    int parentAsked = 0;
+    CAdminDialogs dialogs([&]() -> QWidget * {
+        ++parentAsked;
+        return nullptr;
+    });
+    const struct
+    {
+        UINT command;
+        bool opens;
+    } cases[] = {{32829, true},
+                 {32830, true},
+                 {1111, true},
+                 {1109, false},
+                 {1112, false},
+                 {32848, false},
+                 {0, false}};
+    for (const auto &c : cases)
+        EXPECT_EQ(dialogs.RunAdminDialog(c.command), c.opens) << c.command;
+    ClientContext::Instance().SetOffline(false);
+    EXPECT_EQ(spy.Count(), 3u);
+    EXPECT_EQ(parentAsked, 3);
+}
