@@ -74,15 +74,16 @@ CMainFrame::~CMainFrame()
     if (m_controller)
         m_controller->OnDestroy();
     DestroyHandle();
-    // The lists' widgets go before the controller they show.
-    delete m_splitter;
-    m_splitter = nullptr;
-    m_view = nullptr;
+    // The dispatcher holds the view's timers: it goes first.
     if (m_session)
         m_session->m_onConnected = nullptr;
     if (m_faxLists)
         m_faxLists->SetSendDispatcher(nullptr);
     m_send.reset();
+    // The lists' widgets go before the controller they show.
+    delete m_splitter;
+    m_splitter = nullptr;
+    m_view = nullptr;
     m_lists.reset();
 }
 
