@@ -19,6 +19,8 @@ bool CFrameSession::IsConnected() const
 void CFrameSession::SetConnected(bool connected)
 {
     ClientContext::Instance().SetConnected(connected);
+    if (m_onConnected)
+        m_onConnected(connected);
 }
 
 QString CFrameSession::ServerAddress() const

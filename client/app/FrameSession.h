@@ -17,6 +17,9 @@ public:
     // boundServers: the further servers whose receive connection is not logged in.
     explicit CFrameSession(std::function<QStringList()> boundServers = {});
 
+    // Told every change of the main server's login (the send connections follow it).
+    std::function<void(bool connected)> m_onConnected;
+
     bool IsConnected() const override;
     void SetConnected(bool connected) override;
     QString ServerAddress() const override;

@@ -4,6 +4,7 @@
 #include "client/app/ClientCommandLine.h"
 #include "client/app/ClientSession.h"
 #include "client/app/DunmereApp.h"
+#include "client/app/MainFrameController.h"
 #include "client/app/PrinterWatcher.h"
 #include "client/app/notify/AppNotifyOptions.h"
 #include "client/app/ui/AdminDialogs.h"
@@ -12,6 +13,10 @@
 #include "client/app/ui/MainFrame.h"
 #include "client/app/view/FaxListController.h"
 #include "client/app/view/FaxListIds.h"
+#include "client/store/FaxList.h"
+#include "client/store/FaxRecord.h"
+#include "common/HandOverBlock.h"
+#include "platform/messages/Messages.h"
 
 #include "client/core/ClientContext.h"
 #include "platform/kernel/ProgramFolder.h"
@@ -70,18 +75,46 @@ int main(int argc, char *argv[])
         QTimer::singleShot(quitAfterMs, &qapp, [] { QCoreApplication::exit(0); });
 
     // Scripted runs (scripts/run --offscreen) take a picture of the main window once its inbox
-    // shows the faxes the server pushes (at most 30 s later), and end.
+    // shows the faxes the server pushes (at most 30 s later), and end. With ORVANE_SEND_FILE
+    // (a fax file with its ".ffd" sidecar) the fax is first handed to the main window as the
+    // viewer hands it over, and the picture waits until My Outbox shows it sent (at most 60 s).
     const QString screenshot = qEnvironmentVariable("ORVANE_SCREENSHOT");
+    const QString sendFile = qEnvironmentVariable("ORVANE_SEND_FILE");
+    CHandOverBlock handOver;
     QTimer shooter;
+    QDeadlineTimer deadline(30000);
+    bool handedOver = false;
     if (!screenshot.isEmpty()) {
         const int wanted = qEnvironmentVariableIntValue("ORVANE_SCREENSHOT_FAXES");
-        const QDeadlineTimer deadline(30000);
-        QObject::connect(&shooter, &QTimer::timeout, &qapp, [&, wanted, deadline] {
+        QObject::connect(&shooter, &QTimer::timeout, &qapp, [&, wanted] {
             CMainFrame *frame = host.Frame();
             const int rows = frame ? frame->Lists().Model(FaxListIds::IDC_LIST_RECV)->GetItemCount()
                                    : 0;
             if (frame && rows < wanted && !deadline.hasExpired())
                 return;
+            if (frame && !sendFile.isEmpty() && !handedOver) {
+                // The block number stands for the viewer's window; no window has it, so the
+                // answer the viewer would get goes nowhere.
+                constexpr int kViewer = 0x5EED;
+                handedOver = true;
+                deadline = QDeadlineTimer(60000);
+                if (handOver.Save(sendFile, kViewer))
+                    PostMessage(frame->GetSafeHwnd(),
+                                CMainFrameController::WM_VIEWER_SEND_FAX,
+                                0,
+                                LPARAM(kViewer));
+                return;
+            }
+            if (frame && handedOver) {
+                const FaxList *outbox = frame->Lists().GetFaxList(FaxListIds::IDC_LIST_SEND);
+                int sent = 0;
+                for (int i = 0; outbox && i < outbox->GetCount(); ++i)
+                    sent += outbox->GetAt(i)->m_Status == FAX_STATUS_SUCCESS;
+                const int total = outbox ? outbox->GetCount() : 0;
+                if ((total == 0 || sent < total) && !deadline.hasExpired())
+                    return;
+                std::printf("SENT outbox=%d sent=%d\n", total, sent);
+            }
             shooter.stop();
             const bool saved = frame && frame->grab().save(screenshot, "PNG");
             std::printf("SCREENSHOT %s inbox=%d\n", saved ? "saved" : "failed", rows);

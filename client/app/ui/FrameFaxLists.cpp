@@ -1,5 +1,6 @@
 #include "FrameFaxLists.h"
 
+#include "client/app/send/SendDispatcher.h"
 #include "client/app/view/FaxListController.h"
 #include "client/app/view/FaxListIds.h"
 #include "client/store/FaxRecord.h"
@@ -12,17 +13,26 @@ CFrameFaxLists::CFrameFaxLists(const QString &userName, const QString &serverAdd
     , m_strServerAddress(serverAddress)
 {}
 
-bool CFrameFaxLists::SendFaxFiles(const QString &)
+bool CFrameFaxLists::SendFaxFiles(const QString &path)
 {
-    DebugTrace("CFrameFaxLists::SendFaxFiles: no send dispatch\n");
-    return false;
+    if (!m_send) {
+        DebugTrace("CFrameFaxLists::SendFaxFiles: no send dispatch\n");
+        return false;
+    }
+    return m_send->SendFaxFiles(path) == CSendDispatcher::HandOverTaken;
 }
 
 void CFrameFaxLists::RefreshList(DWORD, DWORD) {}
 
 void CFrameFaxLists::OnNewRecvFax(int, std::unique_ptr<FAX_HEADER> header)
 {
-    if (!header || !m_lists)
+    if (!header)
+        return;
+    if (m_send) {
+        m_send->OnNewRecvFax(*header);
+        return;
+    }
+    if (!m_lists)
         return;
     auto record = std::make_unique<CFaxRecord>();
     record->FromHeader(header.get());
@@ -43,9 +53,18 @@ void CFrameFaxLists::OnNewRecvFax(int, std::unique_ptr<FAX_HEADER> header)
     m_lists->SetListItem(listId, stored);
 }
 
-void CFrameFaxLists::OnFaxHeader(WPARAM, std::unique_ptr<FAX_HEADER>) {}
+void CFrameFaxLists::OnFaxHeader(WPARAM wParam, std::unique_ptr<FAX_HEADER> header)
+{
+    // A header that names no outbox record has nothing to update in the lists.
+    if (m_send)
+        m_send->OnFaxHeader(wParam, header.get());
+}
 
-void CFrameFaxLists::ResetUploadingFaxes() {}
+void CFrameFaxLists::ResetUploadingFaxes()
+{
+    if (m_send)
+        m_send->ResetUploadingFaxes();
+}
 
 int CFrameFaxLists::GetNewFaxCount() const
 {
@@ -69,12 +88,24 @@ void CFrameFaxLists::SelectFolderById(int folderId)
         m_selectFolder(folderId);
 }
 
-void CFrameFaxLists::ReportFaxState(const CFaxRecord &, const QString &) {}
+void CFrameFaxLists::ReportFaxState(const CFaxRecord &record, const QString &state)
+{
+    if (m_send)
+        m_send->ReportFaxState(record, state);
+}
 
-void CFrameFaxLists::OnStatusPoll() {}
+void CFrameFaxLists::OnStatusPoll()
+{
+    if (m_send)
+        m_send->OnStatusPoll();
+}
 
 void CFrameFaxLists::OpenFaxInFrame(CFaxRecord *) {}
 
 void CFrameFaxLists::EmptyDocument() {}
 
-void CFrameFaxLists::OnCommand(UINT) {}
+void CFrameFaxLists::OnCommand(UINT id)
+{
+    if (m_send)
+        m_send->OnCommand(id);
+}

@@ -8,11 +8,12 @@
 #include <functional>
 
 class CFaxListController;
+class CSendDispatcher;
 
-// The fax lists as the main window reaches them, over the list controller: faxes the
-// receive connection stored go into their list, folder switches and unread counts come from
-// the controller. Sending, the status poll and opening faxes belong to the send dispatch and
-// the in-client viewer: until those are wired in, their calls end here and are refused.
+// The fax lists as the main window reaches them, over the list controller: folder switches
+// and unread counts come from the controller; the hand-over, fax headers, new received faxes,
+// the status poll and the fax commands go to the send dispatcher once it is set. Opening
+// faxes belongs to the in-client viewer, which is not wired in: those calls end here.
 class CFrameFaxLists :
     public IMainFrameView,
     public IFaxListServer,
@@ -23,6 +24,7 @@ public:
     CFrameFaxLists(const QString &userName, const QString &serverAddress);
 
     void SetController(CFaxListController *controller) { m_lists = controller; }
+    void SetSendDispatcher(CSendDispatcher *send) { m_send = send; }
     // Queues a command for the lists (after the current message).
     std::function<void(UINT id)> m_postCommand;
     // Selects a folder in the folder tree.
@@ -54,6 +56,7 @@ public:
 
 private:
     CFaxListController *m_lists = nullptr;
+    CSendDispatcher *m_send = nullptr;
     QString m_strUserName;
     QString m_strServerAddress;
 };

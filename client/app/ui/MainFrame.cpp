@@ -5,6 +5,8 @@
 
 #include "client/app/AdminDialogFactory.h"
 #include "client/app/PrinterWatcher.h"
+#include "client/app/send/SendDispatcher.h"
+#include "client/app/send/SessionSendConnections.h"
 #include "client/app/view/FaxListController.h"
 #include "client/app/view/FaxListIds.h"
 #include "client/core/ClientContext.h"
@@ -72,6 +74,12 @@ CMainFrame::~CMainFrame()
     if (m_controller)
         m_controller->OnDestroy();
     DestroyHandle();
+    // The dispatcher holds the view's timers: it goes first.
+    if (m_session)
+        m_session->m_onConnected = nullptr;
+    if (m_faxLists)
+        m_faxLists->SetSendDispatcher(nullptr);
+    m_send.reset();
     // The lists' widgets go before the controller they show.
     delete m_splitter;
     m_splitter = nullptr;
@@ -130,6 +138,20 @@ bool CMainFrame::Create()
         return false;
     m_view->Attach(m_lists.get());
     m_faxLists->SetController(m_lists.get());
+    // Sending: the connections report to this window (WM_FAX_HEADER reaches the dispatcher
+    // through the controller) and follow the login the receive connection reports.
+    m_sendNet = std::make_unique<CSessionSendConnections>(user,
+                                                          context.CurrentPassword(),
+                                                          CMessageWindow::GetSafeHwnd(),
+                                                          GetCurrentThreadId());
+    m_sendNet->SetOfflineLogin(context.Offline());
+    SetSendOnline(context.Connected());
+    m_session->m_onConnected = [this](bool connected) { SetSendOnline(connected); };
+    CSendDispatcher::Settings send;
+    send.programFolder = m_programFolder;
+    send.userName = user;
+    m_send = std::make_unique<CSendDispatcher>(*m_lists, *m_sendNet, *this, *m_view, send);
+    m_faxLists->SetSendDispatcher(m_send.get());
     m_faxLists->m_postCommand = [this](UINT id) {
         QTimer::singleShot(0, this, [this, id] { m_lists->OnCommand(id); });
     };
@@ -228,6 +250,14 @@ void CMainFrame::OnCommand(UINT id)
         return;
     if (m_lists)
         m_lists->OnCommand(id);
+}
+
+void CMainFrame::SetSendOnline(bool connected)
+{
+    const ClientContext &context = ClientContext::Instance();
+    m_sendNet->SetOnline(connected);
+    m_sendNet->SetMainServer({uint32_t(context.ServerId()), context.CurrentServerAddress()},
+                             connected && !context.Offline());
 }
 
 void CMainFrame::ToggleFolderTree()

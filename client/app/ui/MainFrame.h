@@ -18,6 +18,8 @@
 class CFaxListController;
 class CFaxListView;
 class CFolderTreeBar;
+class CSendDispatcher;
+class CSessionSendConnections;
 class IAdminDialogFactory;
 class IPrinterWatcher;
 class QLabel;
@@ -122,6 +124,8 @@ private:
     void BuildMenus();
     void OnCommand(UINT id);
     void ToggleFolderTree();
+    // The send connections follow the main server's login.
+    void SetSendOnline(bool connected);
 
     QString m_programFolder;
     int m_templateId;
@@ -130,6 +134,8 @@ private:
     std::unique_ptr<CFrameSession> m_session;
     std::unique_ptr<CFrameFaxLists> m_faxLists;
     std::unique_ptr<CFaxListController> m_lists;
+    std::unique_ptr<CSessionSendConnections> m_sendNet;
+    std::unique_ptr<CSendDispatcher> m_send;
     std::unique_ptr<CMainFrameController> m_controller;
     CFaxListView *m_view = nullptr;
     CFolderTreeBar *m_tree = nullptr;

@@ -1,7 +1,11 @@
 // The whole client as a new user starts it (scripts/run --offscreen): the simulator comes up
 // with faxes to push, the client logs in by itself, the pushed faxes fill My Inbox, the main
-// window is photographed, and the client and the simulator are gone when the script ends.
+// window is photographed, and the client and the simulator are gone when the script ends. On
+// the way, a fax handed over as the viewer hands it reaches the simulator whole and its row
+// in My Outbox ends as sent.
 
+#include "client/store/FaxHeader.h"
+#include "client/store/FaxRecord.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -16,20 +20,32 @@
 
 namespace {
 
-TEST(RunScript, OffscreenClientReceivesThePushedFaxesAndLeavesNothingRunning)
+TEST(RunScript, OffscreenClientReceivesThePushedFaxesSendsOneAndLeavesNothingRunning)
 {
-    TempFolder scratch;
+    TempFolder scratch, kept, viewer;
     ASSERT_TRUE(scratch.isValid());
     const QString shot = scratch.file(u"main.png"_qs);
     const QString script = QDir::cleanPath(TestDataFolder() + u"../../scripts/run"_qs);
+
+    // The fax the viewer would hand over: the file and its sidecar with the recipient.
+    const QByteArray fax = QByteArray("II*\0", 4) + QByteArray(6000, 'f') + QByteArray(9, 'e');
+    CFaxRecord record;
+    record.m_DialTotal = 3;
+    record.m_PageTotal = 1;
+    FAX_HEADER header;
+    record.ToHeader(&header);
+    ASSERT_TRUE(viewer.write(u"draft0001.fax"_qs, fax));
+    ASSERT_TRUE(viewer.write(u"draft0001.fax.ffd"_qs, MakeFaxSidecar(header, u"Anna <0123>"_qs)));
 
     QProcess run;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"ORVANE_BUILD_DIR"_qs, QDir::cleanPath(BuildBinFolder() + u".."_qs));
     env.insert(u"TMPDIR"_qs, scratch.path());
+    env.insert(u"ORVANE_SEND_FILE"_qs, viewer.file(u"draft0001.fax"_qs));
     run.setProcessEnvironment(env);
     run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    run.start(script, {u"--offscreen"_qs, u"--screenshot"_qs, shot});
+    run.start(script,
+              {u"--offscreen"_qs, u"--screenshot"_qs, shot, u"--upload-dir"_qs, kept.file(u"up"_qs)});
     ASSERT_TRUE(run.waitForFinished(120000));
     const QString out = QString::fromUtf8(run.readAllStandardOutput());
     EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
@@ -37,6 +53,11 @@ TEST(RunScript, OffscreenClientReceivesThePushedFaxesAndLeavesNothingRunning)
 
     // Logged in by itself, and every pushed fax is a row of My Inbox when the picture is taken.
     EXPECT_TRUE(out.contains(u"SCREENSHOT saved inbox=3"_qs)) << out.toStdString();
+    // The handed-over fax was uploaded byte for byte, and the poll found it sent.
+    EXPECT_TRUE(out.contains(u"SENT outbox=1 sent=1"_qs)) << out.toStdString();
+    const QStringList uploaded = QDir(kept.file(u"up"_qs)).entryList({u"*.fax"_qs}, QDir::Files);
+    ASSERT_EQ(uploaded.size(), 1) << uploaded.join(u' ').toStdString();
+    EXPECT_EQ(kept.read(u"up/"_qs + uploaded.front()), fax);
     const QImage image(shot);
     ASSERT_FALSE(image.isNull());
     EXPECT_GE(image.width(), 600);
