@@ -54,7 +54,8 @@ int main(int argc, char *argv[])
     CFrameNotifications notifications(
         notifyOptions,
         [] { return ClientContext::Instance().CurrentUserName(); },
-        [&host] { return host.Frame() ? host.Frame()->GetSafeHwnd() : HWND(0); });
+        [&host] { return host.Frame() ? host.Frame()->GetSafeHwnd() : HWND(0); },
+        [&host] { return host.Frame() ? host.Frame()->TemplateId() : 0; });
     host.m_pNotifier = &notifications;
     CAdminDialogs adminDialogs([&host]() -> QWidget * { return host.Frame(); });
     host.m_pAdminDialogs = &adminDialogs;

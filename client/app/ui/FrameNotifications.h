@@ -16,10 +16,12 @@ class INotifyOptions;
 class CFrameNotifications : public IFrameNotifier
 {
 public:
-    // account: the account logged in now; owner: the main frame's window (0 until it exists).
+    // account: the account logged in now; owner: the main frame's window (0 until it exists);
+    // frameId: the frame's template id, which the frame's tray notices carry.
     CFrameNotifications(INotifyOptions &options,
                         std::function<QString()> account,
-                        std::function<HWND()> owner);
+                        std::function<HWND()> owner,
+                        std::function<int()> frameId);
 
     bool HasTrayIcon() const override;
     void SetTrayIcon(int iconId) override;
