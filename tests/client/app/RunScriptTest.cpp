@@ -40,6 +40,7 @@ TEST(RunScript, OffscreenClientReceivesThePushedFaxesSendsOneAndLeavesNothingRun
     QProcess run;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"ORVANE_BUILD_DIR"_qs, QDir::cleanPath(BuildBinFolder() + u".."_qs));
+    env.insert(u"ORVANE_RUN_NO_BUILD"_qs, u"1"_qs);
     env.insert(u"TMPDIR"_qs, scratch.path());
     env.insert(u"ORVANE_SEND_FILE"_qs, viewer.file(u"draft0001.fax"_qs));
     run.setProcessEnvironment(env);
