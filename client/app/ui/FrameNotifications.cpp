@@ -16,19 +16,17 @@ CFrameNotifications::CFrameNotifications(INotifyOptions &options,
 {
     // A click on the icon reaches the frame as the notification area's callback message: the
     // left button restores the window (and opens the new faxes), the right one asks for the menu.
-    m_notes.TrayIcon().SetActivated(
-        [owner = std::move(owner), frameId = std::move(frameId)](
-            QSystemTrayIcon::ActivationReason reason) {
-            const HWND frame = owner ? owner() : HWND(0);
-            if (!frame)
-                return;
-            const LPARAM mouse = reason == QSystemTrayIcon::Context ? WM_RBUTTONDOWN
-                                                                     : WM_LBUTTONDOWN;
-            PostMessage(frame,
-                        CMainFrameController::WM_TRAY_CALLBACK,
-                        WPARAM(frameId ? frameId() : 0),
-                        mouse);
-        });
+    m_notes.TrayIcon().SetActivated([owner = std::move(owner), frameId = std::move(frameId)](
+                                        QSystemTrayIcon::ActivationReason reason) {
+        const HWND frame = owner ? owner() : HWND(0);
+        if (!frame)
+            return;
+        const LPARAM mouse = reason == QSystemTrayIcon::Context ? WM_RBUTTONDOWN : WM_LBUTTONDOWN;
+        PostMessage(frame,
+                    CMainFrameController::WM_TRAY_CALLBACK,
+                    WPARAM(frameId ? frameId() : 0),
+                    mouse);
+    });
 }
 
 bool CFrameNotifications::HasTrayIcon() const
