@@ -73,4 +73,5 @@ TEST_F(PemrithDlgTest, OneSupportedDocumentStartsByItselfAndAFailureStaysOnScree
     EXPECT_FALSE(dialog.StartButton()->isEnabled());
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(dialog.List()->GetItemText(0, 0), u"Timed out");
+    EXPECT_TRUE(SaveScreenshot(&dialog, u"pemrith"_qs));
 }

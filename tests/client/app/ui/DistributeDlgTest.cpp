@@ -63,6 +63,7 @@ TEST_F(DistributeDlgTest, MovesUsersBetweenTheListsAndReturnsTheChosen)
     EXPECT_EQ(Names(dlg.AvailableList()), users);
     // The first user is selected.
     EXPECT_EQ(States(dlg), (std::vector<bool>{true, false, true, false}));
+    EXPECT_TRUE(SaveScreenshot(&dlg, u"client_distribute"_qs));
 
     dlg.Button(1045)->click();
     EXPECT_EQ(Names(dlg.ChosenList()), QStringList{u"ann"_qs});

@@ -41,6 +41,7 @@ protected:
 TEST_F(OptionsDlgTest, ConvertDialogShowsDefaultsAndSavesEvenOnCancel)
 {
     CConvertOptionsDlg dialog(m_ini);
+    EXPECT_TRUE(SaveScreenshot(&dialog, u"viewer_convert_options"_qs));
     EXPECT_TRUE(Child<QRadioButton>(dialog, "1094")->isChecked());
     EXPECT_TRUE(Child<QRadioButton>(dialog, "1108")->isChecked());
     EXPECT_EQ(Child<QSpinBox>(dialog, "1095")->value(), 10);
@@ -87,6 +88,7 @@ TEST_F(OptionsDlgTest, RotateDialogSavesWhenClosedByTheCloseBox)
     Child<QRadioButton>(dialog, "1106")->setChecked(true);
     Child<QCheckBox>(dialog, "1104")->setChecked(true);
     dialog.show();
+    EXPECT_TRUE(SaveScreenshot(&dialog, u"viewer_rotate_options"_qs));
     dialog.close();
     EXPECT_EQ(Value(u"ImageConvertOptions", u"CvrtRotatePage"), "0");
     EXPECT_EQ(Value(u"ImageConvertOptions", u"RotatePageNoPrompt"), "1");
@@ -106,6 +108,7 @@ TEST_F(OptionsDlgTest, ScanDialogSavesOnlyOnOk)
         EXPECT_EQ(Value(u"ScanOptions", u"ThresholdBrightness"), "<none>");
     }
     CScanOptionsDlg dialog(m_ini);
+    EXPECT_TRUE(SaveScreenshot(&dialog, u"viewer_scan_options"_qs));
     Child<QSpinBox>(dialog, "1097")->setValue(-2000);
     Child<QRadioButton>(dialog, "1109")->setChecked(true);
     dialog.accept();
