@@ -2,6 +2,8 @@
 
 #include <tesseract/baseapi.h>
 
+#include <dlfcn.h>
+
 #include <memory>
 
 namespace {
@@ -11,6 +13,17 @@ namespace {
 void Quieten(tesseract::TessBaseAPI &api)
 {
     api.SetVariable("debug_file", "/dev/null");
+}
+
+// Tesseract's OpenMP workers spin while they wait, so on a busy machine several of them cost
+// far more than they gain on one page: the calling thread reads its pages alone. (The runtime
+// is the engine's; it is reached by name so that nothing here depends on which one it is.)
+void OneThreadPerPage()
+{
+    using SetThreads = void (*)(int);
+    static const auto set = reinterpret_cast<SetThreads>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"));
+    if (set)
+        set(1);
 }
 
 // The resolution the page declares, else the fax width's horizontal resolution; tesseract
@@ -59,6 +72,7 @@ bool CTesseractOcr::Recognize(const QImage &page,
         return false;
     }
     const QString lang = language.isEmpty() ? QStringLiteral("eng") : language;
+    OneThreadPerPage();
     tesseract::TessBaseAPI api;
     Quieten(api);
     if (api.Init(nullptr, lang.toUtf8().constData()) != 0) {
