@@ -1,8 +1,11 @@
 #include "AdminConsole.h"
 
+#include "FaxSettingDlg.h"
+#include "NetworkSettingDlg.h"
 #include "PubSmtpDlg.h"
 #include "ServerInfoDlg.h"
 #include "SysUpgradeDlg.h"
+#include "TimeSettingDlg.h"
 
 #include "client/admin/AdminStrings.h"
 #include "client/core/ClientContext.h"
@@ -29,6 +32,28 @@ int RunAdminCommand(AdminCommand command, QWidget *parent)
     }
     case AdminCommand::SystemUpgrade: {
         CSysUpgradeDlg dialog(parent);
+        return dialog.exec() == QDialog::Accepted ? IDOK : IDCANCEL;
+    }
+    case AdminCommand::NetworkSettings: {
+        // Hidden until the server's settings are in: meanwhile no second console dialog.
+        static bool running = false;
+        if (running)
+            return IDCANCEL;
+        running = true;
+        CNetworkSettingDlg dialog(parent);
+        const int result = dialog.Run();
+        running = false;
+        return result;
+    }
+    case AdminCommand::FaxSettings: {
+        CFaxSettingDlg dialog(parent);
+        // Line 1 loads before the dialog shows; without it the dialog does not open.
+        if (!dialog.Load())
+            return IDCANCEL;
+        return dialog.exec() == QDialog::Accepted ? IDOK : IDCANCEL;
+    }
+    case AdminCommand::TimeSettings: {
+        CTimeSettingDlg dialog(parent);
         return dialog.exec() == QDialog::Accepted ? IDOK : IDCANCEL;
     }
     }

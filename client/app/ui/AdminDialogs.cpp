@@ -19,6 +19,15 @@ bool CAdminDialogs::RunAdminDialog(UINT commandId)
     case 1111:
         command = AdminCommand::SystemUpgrade;
         break;
+    case 1109:
+        command = AdminCommand::NetworkSettings;
+        break;
+    case 1089:
+        command = AdminCommand::FaxSettings;
+        break;
+    case 1113:
+        command = AdminCommand::TimeSettings;
+        break;
     default:
         return false;
     }
