@@ -184,7 +184,8 @@ void CNetworkSetting::ChangeAnswered(bool ok, int verifyWaitMs)
     }
     m_kind = Confirming;
     m_timer.StartTimer(kVerifyTimerId,
-                       std::max<UINT>(UINT(std::max(verifyWaitMs, 0)), kMinVerifyWaitMs));
+                       std::max<UINT>(UINT(std::max(verifyWaitMs, 0)),
+                                      m_frame.Timings().networkVerifyMinMs));
 }
 
 void CNetworkSetting::OnTimer(UINT_PTR id)

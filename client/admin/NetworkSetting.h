@@ -46,14 +46,13 @@ using CommandConnectionFactory
 // own that closes after its reply; the replies come back as posted messages (OnMessage):
 // 0x6C0 the settings, 0x6BE the change, 0x6BF the confirmation, 0x6BD a connection that ended
 // unanswered. A change with "Undo the change ..." set is confirmed on the new main address
-// after the server's VERIFY_WAIT (at least 6 s), timed by a window timer so the dialog stays
+// after the server's VERIFY_WAIT (at least AdminTimings::networkVerifyMinMs, 6 s), timed by a window timer so the dialog stays
 // responsive; without that confirmation the server goes back to its old settings.
 class CNetworkSetting
 {
 public:
     enum Kind { None = 0, Reading = 1, Changing = 2, Confirming = 3 };
     static constexpr UINT_PTR kVerifyTimerId = 889;
-    static constexpr UINT kMinVerifyWaitMs = 6000;
 
     // setServerAddress: makes an address the client's current server (the default sets the
     // client context's).
