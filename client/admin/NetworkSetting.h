@@ -38,10 +38,6 @@ public:
     virtual void FocusMainAddress() = 0;
 };
 
-// Makes the connection of one request: an empty address is the server of the current login.
-using CommandConnectionFactory
-    = std::function<std::unique_ptr<ICommandConnection>(const QString &serverAddr)>;
-
 // The server network settings dialog's logic. Each request goes out on a connection of its
 // own that closes after its reply; the replies come back as posted messages (OnMessage):
 // 0x6C0 the settings, 0x6BE the change, 0x6BF the confirmation, 0x6BD a connection that ended
