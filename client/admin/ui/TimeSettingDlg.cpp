@@ -37,6 +37,8 @@ CTimeSettingDlg::CTimeSettingDlg(QWidget *parent,
     m_zone = new QComboBox(this);
     m_zone->setObjectName(QString::number(kZone));
     m_zone->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // A picker with the focus stops the refresh: the dialog opens with it elsewhere.
+    m_autoRefresh->setFocus();
     m_date->installEventFilter(this);
     m_time->installEventFilter(this);
 

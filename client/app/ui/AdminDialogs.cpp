@@ -28,6 +28,18 @@ bool CAdminDialogs::RunAdminDialog(UINT commandId)
     case 1113:
         command = AdminCommand::TimeSettings;
         break;
+    case 32847:
+        command = AdminCommand::FaxHistory;
+        break;
+    case 32839:
+        command = AdminCommand::SendQueue;
+        break;
+    case 32852:
+        command = AdminCommand::AdvancedParams;
+        break;
+    case 32848:
+        command = AdminCommand::BackupRestore;
+        break;
     default:
         return false;
     }
