@@ -270,7 +270,7 @@ QString faxSettingReply(State &s, int line)
     r += element("TAG_FORMAT", get("TAG_FORMAT", "%d %t"));
     r += element("MRECV_CODE", get("MRECV_CODE", "*9"));
     r += element("ECM", get("ECM", "1"));
-    r += element("MAX_SPEED", get("MAX_SPEED", "14400"));
+    r += element("MAX_SPEED", get("MAX_SPEED", "5"));
     r += element("RINGCNT", get("RINGCNT", "2"));
     r += element("OUT_PRF", get("OUT_PRF", "0"));
     r += element("IN_PRF", get("IN_PRF", ""));
@@ -280,13 +280,13 @@ QString faxSettingReply(State &s, int line)
     r += element("DIVERR_RECV", get("DIVERR_RECV", "false"));
     r += element("DIS_SEND_VOICE", get("DIS_SEND_VOICE", "false"));
     r += element("DIS_WELCOME", get("DIS_WELCOME", "false"));
-    r += element("SUPPORT_SPEED", "33600");
+    r += element("SUPPORT_SPEED", "13");
     r += element("SEND_PRIORITY", get("SEND_PRIORITY", "0"));
     r += element("LINE_CNT", "2");
     r += element("RST_LINE", get("RST_LINE", "false"));
     r += element("MUST_DIV", get("MUST_DIV", "false"));
     r += element("DIS_BEEP", get("DIS_BEEP", "false"));
-    r += element("Recv_SPEED", get("RECV_SPEED", "9600"));
+    r += element("Recv_SPEED", get("RECV_SPEED", "5"));
     return r;
 }
 
