@@ -66,6 +66,8 @@ void BM_OpenTwentyPageFaxAndShowFirstPage(benchmark::State &state)
             state.SkipWithError("open");
             return;
         }
+        if (state.range(0) == 0)
+            continue;
         const float zoom = FaxViewGeometry::InitialZoom(pane.width(), 16);
         const QSize scaled = FaxViewGeometry::ScrollSize(doc.GetCurrentPage(), zoom);
         QPainter painter(&screen);
@@ -80,7 +82,12 @@ void BM_OpenTwentyPageFaxAndShowFirstPage(benchmark::State &state)
     }
     state.counters["file_kB"] = double(bytes.size()) / 1024.0;
 }
-BENCHMARK(BM_OpenTwentyPageFaxAndShowFirstPage)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Argument 1 draws the first page as the pane shows it; 0 only opens the fax.
+BENCHMARK(BM_OpenTwentyPageFaxAndShowFirstPage)
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 
