@@ -5,6 +5,9 @@
 
 #include "client/app/AdminDialogFactory.h"
 #include "client/app/PrinterWatcher.h"
+#include "client/app/doc/FaxDoc.h"
+#include "client/app/doc/FaxOpener.h"
+#include "client/app/doc/ui/FaxFrame.h"
 #include "client/app/send/SendDispatcher.h"
 #include "client/app/send/SessionSendConnections.h"
 #include "client/app/view/FaxListController.h"
@@ -81,9 +84,12 @@ CMainFrame::~CMainFrame()
         m_faxLists->SetSendDispatcher(nullptr);
     m_send.reset();
     // The lists' widgets go before the controller they show.
+    if (m_faxLists)
+        m_faxLists->SetOpener(nullptr, nullptr);
     delete m_splitter;
     m_splitter = nullptr;
     m_view = nullptr;
+    m_faxFrame = nullptr;
     m_lists.reset();
 }
 
@@ -115,10 +121,9 @@ bool CMainFrame::Create()
     m_splitter = new QSplitter(Qt::Vertical, this);
     m_view = new CFaxListView(m_splitter);
     m_view->SetProgramFolder(m_programFolder);
-    auto *viewer = new QWidget(m_splitter);
-    viewer->setObjectName(QStringLiteral("faxViewer"));
+    m_faxFrame = new CFaxFrame(m_programFolder, m_splitter);
     m_splitter->addWidget(m_view);
-    m_splitter->addWidget(viewer);
+    m_splitter->addWidget(m_faxFrame);
     m_splitter->setSizes({300, 300});
     setCentralWidget(m_splitter);
 
@@ -138,6 +143,9 @@ bool CMainFrame::Create()
         return false;
     m_view->Attach(m_lists.get());
     m_faxLists->SetController(m_lists.get());
+    m_opener = std::make_unique<CFaxOpener>(&m_faxFrame->Document(), *this, m_programFolder, user);
+    m_faxLists->SetOpener(m_opener.get(), &m_faxFrame->Document());
+    m_faxFrame->Document().SetCommandPoster([this](UINT id) { m_faxLists->PostCommand(id); });
     // Sending: the connections report to this window (WM_FAX_HEADER reaches the dispatcher
     // through the controller) and follow the login the receive connection reports.
     m_sendNet = std::make_unique<CSessionSendConnections>(user,

@@ -103,6 +103,9 @@ public:
 
     // Mouse and keys.
     void OnClick(int listId, int row);
+    // A double click opens the selected fax in the viewer; an unread one is marked read first
+    // (locally: the server hears of it when the viewer reports).
+    void OnDblClick(int listId);
     void OnItemChanged(int listId, int row, bool selected);
     Menu ContextMenu(int listId, int row);
     bool IsEnabled(UINT id) const;
