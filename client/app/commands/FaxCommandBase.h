@@ -10,6 +10,7 @@ class FaxList;
 class ICommandWaiter;
 class IFaxBroadcaster;
 class IFaxCommandHost;
+class IFaxOcr;
 class IFaxListLauncher;
 class IFaxListServer;
 class IFaxTiffExporter;
@@ -31,6 +32,7 @@ struct FaxCommandServices
     IMailSender *mail = nullptr;
     IFaxTiffExporter *exporter = nullptr;
     IListenInSwitches *listenIn = nullptr;
+    IFaxOcr *ocr = nullptr;
     // Ends with '/'.
     QString programFolder;
     QString userName;

@@ -3,6 +3,7 @@
 #include "CommandWaiter.h"
 #include "FaxCommandHost.h"
 #include "FaxCommandIds.h"
+#include "FaxOcr.h"
 #include "FaxTiffExporter.h"
 #include "ListenInSwitches.h"
 #include "MailSender.h"
@@ -10,6 +11,7 @@
 #include "client/app/send/SendConnections.h"
 #include "client/app/view/FaxListController.h"
 #include "client/app/view/FaxListIds.h"
+#include "client/app/view/FaxListLauncher.h"
 #include "client/app/view/FaxListServer.h"
 #include "client/app/view/FaxListStrings.h"
 #include "client/session/CmdRequests.h"
@@ -17,6 +19,7 @@
 #include "platform/text/WFormat.h"
 #include "platform/ui/StringTable.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 using namespace FaxCommandIds;
@@ -59,6 +62,9 @@ bool CSelectedFaxCommands::OnCommand(UINT id)
         return true;
     case ID_SAVE_TO_CONTACTS:
         OnSaveToContacts();
+        return true;
+    case ID_OCR:
+        OnOcrRecognition();
         return true;
     case ID_START_LISTEN_IN:
         OnStartListenIn();
@@ -263,4 +269,33 @@ void CSelectedFaxCommands::OnAccountDialog(UINT id)
         return;
     }
     m_s.host->RunToolDialog(id);
+}
+
+void CSelectedFaxCommands::OnOcrRecognition()
+{
+    if (CFaxRecord *record = m_s.lists->GetSelectedFax())
+        OcrFaxFile(record, false, false, false);
+}
+
+QString CSelectedFaxCommands::OcrFaxFile(CFaxRecord *record,
+                                         bool silent,
+                                         bool autoClose,
+                                         bool firstPageOnly)
+{
+    m_s.launcher->OpenFaxInFrame(record);
+    if (!m_s.ocr || m_s.launcher->DocumentPageCount() <= 0)
+        return QString();
+    if (!silent)
+        m_s.ocr->ShowWait(LoadString(IDS_FORMAT_CONVERTING));
+    QDir folder(m_s.programFolder + u"OCRTemp"_qs);
+    // Whatever an earlier run left goes first: the engine reads the one file written now.
+    folder.removeRecursively();
+    const QString image = folder.filePath(u"page.tif"_qs);
+    const bool written = QDir().mkpath(folder.path())
+                         && m_s.ocr->WriteOcrPages(image, firstPageOnly);
+    if (!silent)
+        m_s.ocr->HideWait();
+    const QString text = written ? m_s.ocr->RunOcrDialog(image, silent, autoClose) : QString();
+    folder.removeRecursively();
+    return text;
 }

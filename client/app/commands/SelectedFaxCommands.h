@@ -29,6 +29,13 @@ public:
     // Fax to Email Setup and Change Password: only online with every bound server connected.
     void OnAccountDialog(UINT id);
 
+    // The OCR of the selected fax, shown to the user; the text goes nowhere.
+    void OnOcrRecognition();
+    // Opens the fax in the in-client document and recognises its pages (the first only, when
+    // asked) through the temporary folder "OCRTemp/" of the program folder, which is made
+    // empty first and removed afterwards. Empty without a document or pages.
+    QString OcrFaxFile(CFaxRecord *record, bool silent, bool autoClose, bool firstPageOnly);
+
     // The body text of one forwarded fax.
     static QString MailBlock(const CFaxRecord &record, const QString &attachmentName);
 

@@ -6,11 +6,15 @@
 #include "client/app/commands/FaxBroadcaster.h"
 #include "client/app/commands/FaxCommandHost.h"
 #include "client/app/commands/FaxCommandRouter.h"
+#include "client/app/commands/FaxOcr.h"
 #include "client/app/commands/FaxTiffExporter.h"
 #include "client/app/commands/ListenInSwitches.h"
 #include "client/app/commands/MailSender.h"
 #include "client/app/send/SendConnections.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <deque>
@@ -163,6 +167,28 @@ struct FakeSwitches : IListenInSwitches
     void SetOnSending(bool on) override { onSending = on; }
 };
 
+// Writes the pages file and notes what the OCR folder held when the dialog ran.
+struct FakeOcr : IFaxOcr
+{
+    QStringList calls;
+    QStringList folderAtDialog; // the OCR folder's entries when the dialog ran
+    QString text = u"recognised"_qs;
+    bool WriteOcrPages(const QString &path, bool firstOnly) override
+    {
+        calls << u"write "_qs + QFileInfo(path).fileName() + (firstOnly ? u" first"_qs : u""_qs);
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write("II*") == 3;
+    }
+    void ShowWait(const QString &t) override { calls << u"wait "_qs + t; }
+    void HideWait() override { calls << u"unwait"_qs; }
+    QString RunOcrDialog(const QString &image, bool silent, bool autoClose) override
+    {
+        folderAtDialog = QDir(QFileInfo(image).path()).entryList(QDir::Files);
+        calls << u"ocr "_qs + QString::number(silent) + QString::number(autoClose);
+        return text;
+    }
+};
+
 // The fax-list fixture with the commands hooked into its controller.
 class FaxCommandsFixture : public FaxListFixture
 {
@@ -183,6 +209,7 @@ public:
         s.mail = &mail;
         s.exporter = &exporter;
         s.listenIn = &switches;
+        s.ocr = &ocr;
         s.programFolder = ProgramFolder();
         s.userName = u"alice"_qs;
         router = std::make_unique<CFaxCommandRouter>(s);
@@ -199,5 +226,6 @@ public:
     FakeMail mail;
     FakeExporter exporter;
     FakeSwitches switches;
+    FakeOcr ocr;
     std::unique_ptr<CFaxCommandRouter> router;
 };

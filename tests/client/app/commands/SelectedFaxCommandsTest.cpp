@@ -295,4 +295,49 @@ TEST_F(SelectedFaxCommandsTest, ToolCommandsStartTheirDialogOrTheViewer)
     EXPECT_EQ(f.commands.ids, std::vector<UINT>{ID_RETRY});
 }
 
+TEST_F(SelectedFaxCommandsTest, OcrRunsOnAFreshTemporaryFolderAndRemovesIt)
+{
+    FaxRow row;
+    const int id = f.Add(row);
+    f.OpenWithCommands();
+    Show(IDC_LIST_RECV, {id});
+    const QString folder = f.ProgramFolder() + u"OCRTemp"_qs;
+
+    f.Command(ID_OCR); // no document
+    EXPECT_TRUE(f.ocr.calls.isEmpty());
+
+    f.launcher.pages = 2;
+    QDir().mkpath(folder);
+    QFile stale(folder + u"/old.tif"_qs);
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.close();
+    f.Command(ID_OCR);
+    EXPECT_EQ(f.ocr.calls,
+              (QStringList{u"wait Format converting ..."_qs,
+                           u"write page.tif"_qs,
+                           u"unwait"_qs,
+                           u"ocr 00"_qs}));
+    EXPECT_EQ(f.ocr.folderAtDialog, QStringList{u"page.tif"_qs});
+    EXPECT_FALSE(QFileInfo::exists(folder));
+}
+
+TEST(FaxOcrTest, SilentFirstPageRecognitionGivesTheText)
+{
+    FaxCommandsFixture f;
+    FaxRow row;
+    row.taskId = 1;
+    f.Add(row);
+    f.OpenWithCommands();
+    f.launcher.pages = 3;
+    FaxCommandServices s;
+    s.lists = &f.C();
+    s.launcher = &f.launcher;
+    s.ocr = &f.ocr;
+    s.programFolder = f.ProgramFolder();
+    CSelectedFaxCommands commands(s);
+    CFaxRecord *record = f.C().GetFaxList(IDC_LIST_RECV)->GetAt(0);
+    EXPECT_EQ(commands.OcrFaxFile(record, true, true, true), u"recognised"_qs);
+    EXPECT_EQ(f.ocr.calls, (QStringList{u"write page.tif first"_qs, u"ocr 11"_qs}));
+}
+
 } // namespace
