@@ -1,5 +1,6 @@
 #include "client/app/view/FaxListController.h"
 
+#include "client/app/view/FaxCommandRouter.h"
 #include "client/app/view/FaxListClock.h"
 #include "client/app/view/FaxListCommands.h"
 #include "client/app/view/FaxListIds.h"
@@ -467,6 +468,8 @@ void CFaxListController::OnCommand(UINT id)
         ShowCurrentList();
         return;
     }
+    if (m_s.router && m_s.router->OnCommand(id))
+        return;
     if (m_s.commands)
         m_s.commands->OnCommand(id);
 }

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+class IFaxCommandRouter;
 class IFaxListClock;
 class IFaxListCommands;
 class IFaxListLauncher;
@@ -41,6 +42,8 @@ public:
         IFaxListCommands *commands = nullptr;
         IFaxListClock *clock = nullptr;
         IListenInRecorder *listenIn = nullptr;
+        // Offered every command that the controller does not carry, before `commands`.
+        IFaxCommandRouter *router = nullptr;
     };
 
     // One entry of a context menu and whether it is offered enabled.
@@ -87,6 +90,8 @@ public:
 
     // Commands: folder switches are handled here, everything else goes to the commands.
     void OnCommand(UINT id);
+    // The fax commands come into being after the lists they act on.
+    void SetRouter(IFaxCommandRouter *router) { m_s.router = router; }
     void OnFolderSelected(int folderId);
     void ShowCurrentList();
 
