@@ -47,7 +47,7 @@ int main(int argc, char *argv[])
     host.m_strScriptedUser = qEnvironmentVariable("ORVANE_TEST_LOGIN");
     CClientSession session;
     // The fax printer is probed in the background; what a round finds needs no answer here.
-    CFaxPrinterWatcher printer(std::make_shared<CCupsPrinterApi>(), &qapp);
+    CFaxPrinterWatcher printer(std::make_shared<CCupsPrinterApi>());
     host.m_pPrinter = &printer;
     host.m_boundServers = [&session] { return session.DisconnectedBoundServers(); };
     host.m_contactName = [&session](const QString &number) {

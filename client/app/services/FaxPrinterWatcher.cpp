@@ -3,8 +3,10 @@
 #include "platform/base/DebugTrace.h"
 #include "printing/handoff/FaxPrinter.h"
 
-#include <QMetaObject>
-#include <QObject>
+#include "platform/messages/EventHandOff.h"
+
+#include <QCoreApplication>
+#include <QEvent>
 
 #include <atomic>
 #include <condition_variable>
@@ -68,29 +70,85 @@ struct CFaxPrinterWatcher::Sink
 {
     std::mutex lock;
     bool alive = true;
-    QPointer<QObject> target;
-    bool hasTarget = false;
+    QObject *receiver = nullptr; // posted to under the lock only
     ResultHandler handler;
     std::atomic<bool> busy{false};
 };
 
-CFaxPrinterWatcher::CFaxPrinterWatcher(std::shared_ptr<IFaxPrinterApi> api,
-                                       QObject *deliverTo,
-                                       const QString &queue)
+namespace {
+
+// A round's outcome on its way to the watcher's thread.
+class RoundEvent : public QEvent
+{
+public:
+    static QEvent::Type Kind()
+    {
+        static const int kind = QEvent::registerEventType();
+        return QEvent::Type(kind);
+    }
+    RoundEvent(int check, int repair)
+        : QEvent(Kind())
+        , m_check(check)
+        , m_repair(repair)
+    {}
+    const int m_check;
+    const int m_repair;
+};
+
+class RoundReceiver : public QObject
+{
+public:
+    explicit RoundReceiver(const std::shared_ptr<void> &sink,
+                           std::function<CFaxPrinterWatcher::ResultHandler()> handler)
+        : m_sink(sink)
+        , m_handler(std::move(handler))
+    {}
+
+protected:
+    bool event(QEvent *event) override
+    {
+        // Before anything of the event is read: a round's event was written on its thread.
+        EventHandOffAcquire(event);
+        if (event->type() != RoundEvent::Kind())
+            return QObject::event(event);
+        const auto *round = static_cast<RoundEvent *>(event);
+        if (const CFaxPrinterWatcher::ResultHandler handler = m_handler())
+            handler(round->m_check, round->m_repair);
+        return true;
+    }
+
+private:
+    std::shared_ptr<void> m_sink;
+    std::function<CFaxPrinterWatcher::ResultHandler()> m_handler;
+};
+
+} // namespace
+
+CFaxPrinterWatcher::CFaxPrinterWatcher(std::shared_ptr<IFaxPrinterApi> api, const QString &queue)
     : m_api(std::move(api))
     , m_queue(queue.isEmpty() ? QString::fromLatin1(FaxPrinterQueue) : queue)
     , m_sink(std::make_shared<Sink>())
 {
-    m_sink->target = deliverTo;
-    m_sink->hasTarget = deliverTo != nullptr;
+    if (QCoreApplication::instance()) {
+        m_receiver = std::make_unique<RoundReceiver>(m_sink, [sink = m_sink.get()] {
+            std::lock_guard<std::mutex> guard(sink->lock);
+            return sink->handler;
+        });
+        m_sink->receiver = m_receiver.get();
+    }
 }
 
 CFaxPrinterWatcher::~CFaxPrinterWatcher()
 {
-    // A round still under way finishes on its own and tells nobody.
-    std::lock_guard<std::mutex> guard(m_sink->lock);
-    m_sink->alive = false;
-    m_sink->handler = nullptr;
+    // A round still under way finishes on its own and tells nobody; an outcome already posted
+    // goes with the receiver.
+    {
+        std::lock_guard<std::mutex> guard(m_sink->lock);
+        m_sink->alive = false;
+        m_sink->receiver = nullptr;
+        m_sink->handler = nullptr;
+    }
+    m_receiver.reset();
 }
 
 int CFaxPrinterWatcher::CheckFaxPrinter()
@@ -123,31 +181,18 @@ void CFaxPrinterWatcher::CheckAndRepair()
         const int repair = check ? -1 : RunBounded(api, queue, Op::Fix, limit);
         std::unique_lock<std::mutex> guard(sink->lock);
         sink->busy = false;
-        if (!sink->alive || !sink->handler)
+        if (!sink->alive)
             return;
-        if (!sink->hasTarget) {
-            const ResultHandler handler = sink->handler;
-            guard.unlock();
+        if (sink->receiver) {
+            auto *event = new RoundEvent(check, repair);
+            EventHandOffRelease(event);
+            QCoreApplication::postEvent(sink->receiver, event);
+            return;
+        }
+        const ResultHandler handler = sink->handler;
+        guard.unlock();
+        if (handler)
             handler(check, repair);
-            return;
-        }
-        if (QObject *target = sink->target.data()) {
-            // Runs on the target's thread, where the watcher is also destroyed: alive is
-            // looked at again there.
-            QMetaObject::invokeMethod(
-                target,
-                [sink, check, repair] {
-                    ResultHandler handler;
-                    {
-                        std::lock_guard<std::mutex> inner(sink->lock);
-                        if (sink->alive)
-                            handler = sink->handler;
-                    }
-                    if (handler)
-                        handler(check, repair);
-                },
-                Qt::QueuedConnection);
-        }
     };
     try {
         std::thread(std::move(round)).detach();

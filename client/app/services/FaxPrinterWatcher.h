@@ -5,12 +5,10 @@
 #include "client/app/PrinterWatcher.h"
 #include "platform/base/WinTypes.h"
 
-#include <QPointer>
+#include <QObject>
 
 #include <functional>
 #include <memory>
-
-class QObject;
 
 // Watches the fax printer queue: the check (1 when the queue exists and is not offline) and the
 // repair (1 when the queue was put back to work). The print system may hang, so every call to
@@ -19,17 +17,16 @@ class QObject;
 // until it ends, so a late answer can neither land in a later call nor in freed memory.
 //
 // CheckAndRepair does both without making the caller wait at all: a round (check, then the
-// repair when the check gave 0) runs in the background, and its outcome reaches m_onResult on
-// the thread of the delivery object. A new round is not started while the last one runs.
+// repair when the check gave 0) runs in the background, and its outcome reaches the result
+// handler as a posted event on the thread that made the watcher (without a QCoreApplication:
+// on the round's own thread). A new round is not started while the last one runs.
 class CFaxPrinterWatcher : public IPrinterWatcher
 {
 public:
     static constexpr DWORD ProbeLimitMs = 8000;
     using ResultHandler = std::function<void(int check, int repair)>;
 
-    // deliverTo: the object on whose thread m_onResult runs (null: on the round's thread).
     explicit CFaxPrinterWatcher(std::shared_ptr<IFaxPrinterApi> api,
-                                QObject *deliverTo = nullptr,
                                 const QString &queue = QString());
     ~CFaxPrinterWatcher() override;
     CFaxPrinterWatcher(const CFaxPrinterWatcher &) = delete;
@@ -57,4 +54,6 @@ private:
     std::shared_ptr<IFaxPrinterApi> m_api;
     QString m_queue;
     std::shared_ptr<Sink> m_sink;
+    // Receives the rounds' events on the watcher's thread; null without an application.
+    std::unique_ptr<QObject> m_receiver;
 };

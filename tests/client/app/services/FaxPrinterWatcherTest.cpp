@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
-#include <QObject>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -137,16 +136,15 @@ TEST(FaxPrinterWatcherTest, BackgroundRoundNeverMakesTheCallerWait)
     int argc = 0;
     QCoreApplication app(argc, nullptr);
     auto api = std::make_shared<FakePrinterApi>();
-    QObject gui;
     struct Outcome
     {
         int check = -2, repair = -2;
         bool onGuiThread = false;
     } outcome;
     {
-        CFaxPrinterWatcher watcher(api, &gui);
+        CFaxPrinterWatcher watcher(api);
         watcher.SetResultHandler([&](int check, int repair) {
-            outcome = {check, repair, QThread::currentThread() == gui.thread()};
+            outcome = {check, repair, QThread::currentThread() == app.thread()};
         });
 
         // Hanging: the call returns at once and a second round is not started meanwhile.
