@@ -44,6 +44,9 @@ constexpr UINT IDS_OUTBOX = 52449;
 constexpr UINT IDS_RECYCLE = 52450;
 constexpr UINT IDS_FAX_SHARE = 52506;
 constexpr UINT ID_APP_EXIT = 57665;
+constexpr UINT ID_FILE_NEW = 57600;
+constexpr UINT ID_FROM_FILE = 32828;
+constexpr UINT ID_FROM_SCANNER = 32827;
 constexpr UINT AFX_IDW_TOOLBAR = 0xE800;
 constexpr UINT AFX_IDW_STATUS_BAR = 0xE801;
 
@@ -200,6 +203,18 @@ void CMainFrame::BuildToolBar()
         action->setObjectName(QString::number(id));
         connect(action, &QAction::triggered, this, [this, id = id] { OnCommand(id); });
     }
+    // A new fax in the viewer; its menu makes one from files or from the scanner.
+    QAction *newFax = new QAction(LoadString(ID_FILE_NEW), m_toolBar);
+    newFax->setObjectName(QString::number(ID_FILE_NEW));
+    connect(newFax, &QAction::triggered, this, [this] { OnCommand(ID_FILE_NEW); });
+    auto *from = new QMenu(m_toolBar);
+    for (UINT id : {ID_FROM_FILE, ID_FROM_SCANNER}) {
+        QAction *action = from->addAction(LoadString(id));
+        action->setObjectName(QString::number(id));
+        connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+    }
+    newFax->setMenu(from);
+    m_toolBar->insertAction(m_toolBar->actions().value(0), newFax);
     addToolBar(Qt::TopToolBarArea, m_toolBar);
 }
 
@@ -255,6 +270,8 @@ void CMainFrame::OnCommand(UINT id)
         return;
     }
     if (m_controller && m_controller->OnCommand(id))
+        return;
+    if (m_services.appCommand && m_services.appCommand(id))
         return;
     if (m_lists)
         m_lists->OnCommand(id);
@@ -388,10 +405,13 @@ void CMainFrame::TrackTrayMenu()
 {
     QMenu menu(this);
     QAction *showHide = menu.addAction(LoadString(CMainFrameController::ID_SHOW_HIDE));
+    QAction *switchUser = menu.addAction(LoadString(ID_SWITCH_USER));
     QAction *exit = menu.addAction(LoadString(ID_APP_EXIT));
     QAction *chosen = menu.exec(QCursor::pos());
     if (chosen == showHide)
         OnCommand(CMainFrameController::ID_SHOW_HIDE);
+    else if (chosen == switchUser)
+        OnCommand(ID_SWITCH_USER);
     else if (chosen == exit)
         OnCommand(ID_APP_EXIT);
 }

@@ -44,6 +44,7 @@ class CMainFrame :
 public:
     static constexpr DWORD kUserData = 0xFAFA00FC;
     static constexpr UINT ID_FOLDER_TREE = 1084;
+    static constexpr UINT ID_SWITCH_USER = 1077;
     static constexpr int PaneWidth = 160;
 
     struct Services
@@ -54,6 +55,11 @@ public:
         std::function<QStringList()> boundServers;
         // The splash window's text while the window is built (null: no splash).
         std::function<void(const QString &)> splashText;
+        // The application's commands (new fax, fax from files, scan, switch user); true when
+        // the command was one of them.
+        std::function<bool(UINT)> appCommand;
+        // The address book's name for a fax number.
+        std::function<QString(const QString &)> contactName;
     };
 
     // The logged-in account comes from the client context.
@@ -117,7 +123,10 @@ public:
     bool SelectFolderById(int folderId) override;
     void BeginFolderDrag() override;
     void EndFolderDrag() override;
-    QString FindContactNameByNumber(const QString &) override { return QString(); }
+    QString FindContactNameByNumber(const QString &number) override
+    {
+        return m_services.contactName ? m_services.contactName(number) : QString();
+    }
     QString FailReasonText(const QString &issue) override { return issue; }
 
 protected:
