@@ -2,6 +2,7 @@
 
 #include "client/app/view/FaxListClock.h"
 #include "client/app/view/FaxListCommands.h"
+#include "client/app/view/FaxListExport.h"
 #include "client/app/view/FaxListIds.h"
 #include "client/app/view/FaxListLauncher.h"
 #include "client/app/view/FaxListServer.h"
@@ -467,6 +468,8 @@ void CFaxListController::OnCommand(UINT id)
         ShowCurrentList();
         return;
     }
+    if (m_s.exporter && m_s.exporter->OnExportCommand(id, *this))
+        return;
     if (m_s.commands)
         m_s.commands->OnCommand(id);
 }

@@ -14,6 +14,7 @@
 
 class IFaxListClock;
 class IFaxListCommands;
+class IFaxListExport;
 class IFaxListLauncher;
 class IFaxListServer;
 class IFaxListUi;
@@ -41,6 +42,7 @@ public:
         IFaxListCommands *commands = nullptr;
         IFaxListClock *clock = nullptr;
         IListenInRecorder *listenIn = nullptr;
+        IFaxListExport *exporter = nullptr;
     };
 
     // One entry of a context menu and whether it is offered enabled.
