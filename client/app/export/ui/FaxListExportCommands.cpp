@@ -34,8 +34,10 @@ bool CFaxListExportCommands::OnExportCommand(UINT id, CFaxListController &lists)
     if (id != ID_FILE_SAVE_AS && id != ID_SAVE_TO_SHARE && id != ID_FILE_PRINT
         && id != ID_FILE_PRINT_DIRECT && id != ID_FILE_PRINT_PREVIEW)
         return false;
+    // Without the in-client document there is nothing to export or print: the command goes on
+    // to the other fax commands.
     if (!m_s.doc)
-        return true;
+        return false;
     const std::vector<CFaxRecord *> selected = Selected(lists);
     if (id == ID_FILE_SAVE_AS || id == ID_SAVE_TO_SHARE) {
         CFaxExport exporter(*this, *m_s.doc, m_s.toPdf);
