@@ -87,9 +87,17 @@ void CFaxExport::Run(const std::vector<CFaxRecord *> &selected, const QString &p
         // Two faxes of the same second and parties get the same name: the later one takes a
         // number instead of overwriting the earlier.
         const QString base = folder + QLatin1Char('/') + TimeAndPartyName(*record);
-        QString target = base + QLatin1Char('.') + ext;
-        for (int n = 2; QFileInfo::exists(target); ++n)
-            target = base + QStringLiteral("_%1.").arg(n) + ext;
+        // PNG and JPEG are written one file per page, "<name>_P01.png" first.
+        const bool perPage = ext.compare(QLatin1String("png"), Qt::CaseInsensitive) == 0
+                             || ext.compare(QLatin1String("jpg"), Qt::CaseInsensitive) == 0;
+        const auto taken = [&](const QString &stem) {
+            return QFileInfo::exists(stem + QLatin1Char('.') + ext)
+                   || (perPage && QFileInfo::exists(stem + QStringLiteral("_P01.") + ext));
+        };
+        QString stem = base;
+        for (int n = 2; taken(stem); ++n)
+            stem = base + QStringLiteral("_%1").arg(n);
+        const QString target = stem + QLatin1Char('.') + ext;
         m_doc.OpenFax(record);
         WriteDocument(target);
     }

@@ -66,8 +66,9 @@ void Run(
     } else if (printer.printRange() == QPrinter::CurrentPage) {
         from = to = job.StartPage();
     }
-    PrintPages(job, printer, from, to);
-    job.EndPrinting(false, marks, userName);
+    // A printer that could not be opened printed nothing: nothing is marked printed.
+    if (PrintPages(job, printer, from, to) > 0)
+        job.EndPrinting(false, marks, userName);
 }
 
 } // namespace FaxPrinting

@@ -109,6 +109,21 @@ TEST_F(FaxExportTest, SeveralFaxesGoIntoAFolderNamedAfterTheChoice)
     EXPECT_TRUE(ui.title.isEmpty());
 }
 
+TEST_F(FaxExportTest, PerPagePicturesTakeANumberToo)
+{
+    CFaxRecord a = MakeRecord(u"a.fax"_qs, 1);
+    CFaxRecord b = MakeRecord(u"b.fax"_qs, 1);
+    doc.faxes[&a].pages = 1;
+    doc.faxes[&b].pages = 1;
+    // The first fax's pages are already there, as the document writes them.
+    ASSERT_TRUE(folder.write(u"pics/20261212090507_From_alice_To_bob_P01.png"_qs, "x"));
+    ui.answer = folder.file(u"pics.png"_qs);
+    Make().SaveAs({&a, &b});
+    EXPECT_EQ(doc.exported,
+              (QStringList{folder.file(u"pics/20261212090507_From_alice_To_bob_2.png"_qs),
+                           folder.file(u"pics/20261212090507_From_alice_To_bob_3.png"_qs)}));
+}
+
 TEST_F(FaxExportTest, OneFaxGoesToTheChosenName)
 {
     CFaxRecord a = MakeRecord(u"a.fax"_qs, 1);
