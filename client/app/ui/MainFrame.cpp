@@ -8,6 +8,7 @@
 #include "client/app/doc/FaxDoc.h"
 #include "client/app/doc/FaxOpener.h"
 #include "client/app/doc/ui/FaxFrame.h"
+#include "client/app/export/ui/DownloadDlg.h"
 #include "client/app/send/SendDispatcher.h"
 #include "client/app/send/SessionSendConnections.h"
 #include "client/app/view/FaxListController.h"
@@ -387,13 +388,20 @@ int CMainFrame::RunExitChoice(bool *remember)
     return dialog.m_nChoice;
 }
 
-IMainFrameUi::DownloadResult CMainFrame::RunDownload(const QString &,
-                                                     const QString &,
-                                                     const QString &,
-                                                     const QString &)
+IMainFrameUi::DownloadResult CMainFrame::RunDownload(const QString &title,
+                                                     const QString &text,
+                                                     const QString &localFile,
+                                                     const QString &serverFile)
 {
-    // The server download dialog is not part of this program yet: every day fails.
-    return DownloadFailed;
+    DownloadParams params;
+    params.title = title;
+    params.status = text;
+    params.localPath = localFile;
+    params.serverFile = serverFile;
+    CDownloadDlg dialog(std::move(params), this);
+    if (dialog.exec() == QDialog::Accepted)
+        return DownloadOk;
+    return dialog.Logic().Cancelled() ? DownloadCancelled : DownloadFailed;
 }
 
 bool CMainFrame::OpenWithShell(const QString &path)

@@ -3,6 +3,7 @@
 #include "client/app/view/FaxCommandRouter.h"
 #include "client/app/view/FaxListClock.h"
 #include "client/app/view/FaxListCommands.h"
+#include "client/app/view/FaxListExport.h"
 #include "client/app/view/FaxListIds.h"
 #include "client/app/view/FaxListLauncher.h"
 #include "client/app/view/FaxListServer.h"
@@ -469,6 +470,7 @@ void CFaxListController::OnCommand(UINT id)
         return;
     }
     if (m_s.router && m_s.router->OnCommand(id))
+    if (m_s.exporter && m_s.exporter->OnExportCommand(id, *this))
         return;
     if (m_s.commands)
         m_s.commands->OnCommand(id);

@@ -15,6 +15,7 @@
 class IFaxCommandRouter;
 class IFaxListClock;
 class IFaxListCommands;
+class IFaxListExport;
 class IFaxListLauncher;
 class IFaxListServer;
 class IFaxListUi;
@@ -44,6 +45,7 @@ public:
         IListenInRecorder *listenIn = nullptr;
         // Offered every command that the controller does not carry, before `commands`.
         IFaxCommandRouter *router = nullptr;
+        IFaxListExport *exporter = nullptr;
     };
 
     // One entry of a context menu and whether it is offered enabled.
