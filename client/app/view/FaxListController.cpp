@@ -469,8 +469,9 @@ void CFaxListController::OnCommand(UINT id)
         ShowCurrentList();
         return;
     }
-    if (m_s.router && m_s.router->OnCommand(id))
     if (m_s.exporter && m_s.exporter->OnExportCommand(id, *this))
+        return;
+    if (m_s.router && m_s.router->OnCommand(id))
         return;
     if (m_s.commands)
         m_s.commands->OnCommand(id);
