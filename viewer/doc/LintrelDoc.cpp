@@ -19,6 +19,7 @@
 #include "platform/ui/FilePicker.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/StringTable.h"
+#include "printing/handoff/HandOffList.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -283,25 +284,10 @@ BOOL CLintrelDoc::OnOpenDocument(const QString &path)
 BOOL CLintrelDoc::ReadListFile(const QString &path, QStringList *files)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly) || file.size() > CHandOffList::MaxFileSize)
         return FALSE;
-    // A list is a few paths; anything larger is no list of ours.
-    constexpr qint64 kMaxListBytes = 16 * 1024 * 1024;
-    if (file.size() > kMaxListBytes)
-        return FALSE;
-    const QByteArray bytes = file.readAll();
-    const QString text = FromUtf16LE(bytes.constData(), bytes.size() & ~qsizetype(1));
-    files->clear();
-    for (const QString &piece : text.split(u'|', Qt::SkipEmptyParts)) {
-        // The text ends at a zero unit, as the writer's string does.
-        if (piece.contains(QChar(0))) {
-            const QString head = piece.left(piece.indexOf(QChar(0)));
-            if (!head.isEmpty())
-                files->append(head);
-            break;
-        }
-        files->append(piece);
-    }
+    // The print-through program's format, read as it reads its own lists.
+    *files = CHandOffList::Parse(file.readAll()).documents;
     return TRUE;
 }
 

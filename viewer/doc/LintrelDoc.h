@@ -165,8 +165,8 @@ public:
     void SetCurrentPage(int index, IDocObserver *sender = nullptr);
     void UpdatePageIndicator();
 
-    // A list file: UTF-16LE paths each followed by '|'. False when it cannot be read; the
-    // file stays.
+    // A list file: UTF-16LE paths each followed by '|' (see CHandOffList). False when it
+    // cannot be read; the file stays.
     static BOOL ReadListFile(const QString &path, QStringList *files);
     // Places the report's texts on its page (objects, not yet flattened) from the reported
     // fax's record; `haveRecord` false leaves the values other than the report time empty.

@@ -2,6 +2,8 @@
 
 #include "viewer/doc/LintrelDoc.h"
 
+#include "viewer/core/FaxPage.h"
+#include "viewer/core/FaxPageList.h"
 #include "viewer/core/TextObject.h"
 
 #include <QComboBox>
@@ -118,14 +120,30 @@ QPoint CAnnotTextDlg::Position(const QPoint &screen, const QPoint &hold, int hei
 void CAnnotTextDlg::MoveNextTo(const QPoint &screen, float zoom)
 {
     m_fZoom = zoom;
-    if (!m_pAnnotation)
+    if (!IsBoundAlive())
         return;
     move(Position(screen, m_pAnnotation->m_grab, m_pAnnotation->GetRect().height(), zoom));
 }
 
+bool CAnnotTextDlg::IsBoundAlive() const
+{
+    // Flattening (rotation, saving) and removing pages free the annotations: the editor then
+    // holds the address of nothing and must not write through it.
+    if (!m_pAnnotation)
+        return false;
+    CFaxPageList &pages = m_doc.PageList();
+    for (int i = 0; i < pages.GetCount(); ++i) {
+        const CFaxPage *page = pages.GetPage(i);
+        for (int j = 0; j < page->GetCount(); ++j)
+            if (page->GetAt(j) == m_pAnnotation)
+                return true;
+    }
+    return false;
+}
+
 void CAnnotTextDlg::changed(const std::function<void(CTextObject *)> &apply)
 {
-    if (m_bBinding || !m_pAnnotation)
+    if (m_bBinding || !IsBoundAlive())
         return;
     const int before = m_pAnnotation->GetRect().height();
     apply(m_pAnnotation);
@@ -139,7 +157,7 @@ void CAnnotTextDlg::changed(const std::function<void(CTextObject *)> &apply)
 
 void CAnnotTextDlg::OnHide()
 {
-    if (m_pAnnotation) {
+    if (IsBoundAlive()) {
         m_pAnnotation->m_strText = m_edit->toPlainText();
         m_pAnnotation->CalcRect();
     }

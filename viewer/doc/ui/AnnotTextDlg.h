@@ -43,6 +43,8 @@ public:
     QString SizeText() const;
     QString FaceName() const;
     CTextObject *Annotation() const { return m_pAnnotation; }
+    // Whether the bound annotation is still on a page of the document.
+    bool IsBoundAlive() const;
     QPlainTextEdit *TextEdit() const { return m_edit; }
     QComboBox *SizeBox() const { return m_size; }
     QComboBox *FaceBox() const { return m_face; }

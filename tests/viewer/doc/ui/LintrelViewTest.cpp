@@ -423,6 +423,13 @@ TEST_F(LintrelViewTest, TheEditorFollowsItsAnnotation)
     EXPECT_EQ(m_hints.m_hints, std::vector<int>{CLintrelDoc::HINT_ANNOTATION});
     for (int i = 0; i < editor.FaceBox()->count(); ++i)
         EXPECT_FALSE(editor.FaceBox()->itemText(i).startsWith(u'@'));
+
+    // Rotating flattens the page and frees the annotation: the editor no longer writes to it.
+    editor.show();
+    m_doc.OnRotateRight();
+    EXPECT_FALSE(editor.IsBoundAlive());
+    editor.TextEdit()->setPlainText(QStringLiteral("after"));
+    editor.OnHide();
 }
 
 TEST_F(LintrelViewTest, Screenshot)
