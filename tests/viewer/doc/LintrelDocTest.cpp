@@ -665,6 +665,19 @@ TEST_F(LintrelDocTest, ATransmissionReportOpensAsOneFlattenedPageWithTheFaxBelow
     EXPECT_EQ(inkIn(600, 860), 0);
 }
 
+TEST_F(LintrelDocTest, TheReportTemplateIsABlankFinePage)
+{
+    // The installation's template; a report without one is drawn on the same blank page.
+    CFaxPageList list(nullptr);
+    ASSERT_GT(list.LoadImgFile(BuildBinFolder() + QStringLiteral("Templates/TransReport.tif")), 0);
+    ASSERT_EQ(list.GetCount(), 1);
+    CFaxPage *page = list.GetHead();
+    EXPECT_EQ(page->GetWidth(), 1728);
+    EXPECT_EQ(page->GetHeight(), 2200);
+    EXPECT_EQ(page->GetYDPI(), 196);
+    EXPECT_EQ(BoxRow(page), -1);
+}
+
 TEST_F(LintrelDocTest, DamagedPicturesOpenAsAMessageNeverACrash)
 {
     // The image layer's fuzz corpus: hostile and broken files of every kind.

@@ -27,7 +27,7 @@ CAnnotTextDlg::CAnnotTextDlg(CLintrelDoc &doc, QWidget *view)
     m_edit->setObjectName(QString::number(IDC_TEXT));
     m_size->setObjectName(QString::number(IDC_SIZE));
     m_face->setObjectName(QString::number(IDC_FACE));
-    auto *hide = new QPushButton(QStringLiteral("Hide"), this);
+    auto *hide = new QPushButton(tr("Hide"), this);
     hide->setObjectName(QStringLiteral("1"));
     hide->setDefault(true);
 
@@ -53,9 +53,9 @@ CAnnotTextDlg::CAnnotTextDlg(CLintrelDoc &doc, QWidget *view)
     auto *grid = new QGridLayout(this);
     grid->setContentsMargins(4, 4, 4, 4);
     grid->addWidget(m_edit, 0, 0, 1, 5);
-    grid->addWidget(new QLabel(QStringLiteral("Size"), this), 1, 0);
+    grid->addWidget(new QLabel(tr("Size"), this), 1, 0);
     grid->addWidget(m_size, 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Font"), this), 1, 2);
+    grid->addWidget(new QLabel(tr("Font"), this), 1, 2);
     grid->addWidget(m_face, 1, 3);
     grid->addWidget(hide, 1, 4);
     m_edit->setFixedHeight(m_edit->fontMetrics().lineSpacing() * 3 + 8);
