@@ -11,6 +11,7 @@
 #include "client/app/ui/DunmereHost.h"
 #include "client/app/ui/FrameNotifications.h"
 #include "client/app/ui/MainFrame.h"
+#include "client/app/ui/SessionReceivers.h"
 #include "client/app/view/FaxListController.h"
 #include "client/app/view/FaxListIds.h"
 #include "client/store/FaxList.h"
@@ -57,7 +58,8 @@ int main(int argc, char *argv[])
         [&host] { return host.Frame() ? host.Frame()->GetSafeHwnd() : HWND(0); },
         [&host] { return host.Frame() ? host.Frame()->TemplateId() : 0; });
     host.m_pNotifier = &notifications;
-    CAdminDialogs adminDialogs([&host]() -> QWidget * { return host.Frame(); });
+    CSessionReceivers receivers(session);
+    CAdminDialogs adminDialogs([&host]() -> QWidget * { return host.Frame(); }, &receivers);
     host.m_pAdminDialogs = &adminDialogs;
     // The window goes first when main ends: it uses the two above until it is gone.
     struct FrameGoesFirst

@@ -1,6 +1,7 @@
 // The command service (ORVANE_CMD): request/reply commands, status records, fax-list headers and
 // the paced file transfers, answered as the server does. What a command changes (accounts,
 // settings, deleted tasks) is kept for the run of the simulator, shared by its connections.
+#include "FaxSimAccountCommands.h"
 #include "FaxSimAdminCommands.h"
 #include "FaxSimSendQueue.h"
 #include "FaxSimSession.h"
@@ -25,6 +26,7 @@ struct Account
     QString password;
     QString extension;
     int permission = 0;
+    QMap<QString, QString> mail; // EMAIL_OPT, SMTP_ADDR ... (FaxSimAccountCommands)
 };
 
 struct State
@@ -49,7 +51,7 @@ State &state(const FaxSimConfig &config)
         s.loaded = true;
         for (const FaxSimAccount &a : config.accounts) {
             s.order.append(a.name);
-            s.accounts.insert(a.name, Account{a.storedPassword, a.extension, a.permission});
+            s.accounts.insert(a.name, Account{a.storedPassword, a.extension, a.permission, {}});
         }
         s.bind = config.bind;
         s.network = {{"DHCPENABLE", "FALSE"},
@@ -350,7 +352,7 @@ bool answer(FaxSimSession &session, const QString &request)
                                ok,
                                element("USER_NAME", user) + element("EXT_NUM", it->extension)
                                    + element("PERMISSION", QString::number(it->permission))
-                                   + element("EMAIL_OPT", "0"));
+                                   + FaxSimAccountMailReply(it->mail));
         } else if (action == QLatin1String("ADD_USER")) {
             if (user.isEmpty() || s.accounts.contains(user)) {
                 text = reply(action, failed);
@@ -359,7 +361,9 @@ bool answer(FaxSimSession &session, const QString &request)
                 s.accounts.insert(user,
                                   Account{value(request, "USER_PWD"),
                                           value(request, "EXT_NUM"),
-                                          value(request, "PERMISSION").toInt()});
+                                          value(request, "PERMISSION").toInt(),
+                                          {}});
+                FaxSimStoreAccountMail(request, &s.accounts[user].mail);
                 text = reply(action, ok);
             }
         } else if (action == QLatin1String("DELETE_USER")) {
@@ -375,6 +379,10 @@ bool answer(FaxSimSession &session, const QString &request)
                     it->extension = value(request, "EXT_NUM");
                     it->permission = value(request, "PERMISSION").toInt();
                 }
+                FaxSimStoreAccountMail(request, &it->mail);
+                // An empty USER_PWD keeps the password.
+                if (!value(request, "USER_PWD").isEmpty())
+                    it->password = value(request, "USER_PWD");
                 text = reply(action, ok);
             }
         } else if (action == QLatin1String("USER_PWD_MODIFY")) {

@@ -1,5 +1,6 @@
 #include "AdminConsole.h"
 
+#include "AccountConsole.h"
 #include "PubSmtpDlg.h"
 #include "ServerInfoDlg.h"
 #include "SysUpgradeDlg.h"
@@ -9,7 +10,7 @@
 #include "platform/messages/Messages.h"
 #include "platform/ui/StringTable.h"
 
-int RunAdminCommand(AdminCommand command, QWidget *parent)
+int RunAdminCommand(AdminCommand command, QWidget *parent, IReceiveConnections *receivers)
 {
     if (ClientContext::Instance().Offline()) {
         MessageBox(0, LoadString(IDS_OFFLINE), LoadString(IDS_ADMIN_CAPTION), MB_OK);
@@ -31,6 +32,10 @@ int RunAdminCommand(AdminCommand command, QWidget *parent)
         CSysUpgradeDlg dialog(parent);
         return dialog.exec() == QDialog::Accepted ? IDOK : IDCANCEL;
     }
+    case AdminCommand::UserAccounts:
+    case AdminCommand::ServerBinding:
+    case AdminCommand::ChangePassword:
+        return receivers ? RunAccountCommand(command, parent, *receivers) : IDCANCEL;
     }
     return IDCANCEL;
 }

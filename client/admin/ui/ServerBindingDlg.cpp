@@ -5,6 +5,7 @@
 #include "common/ui/ReportCtrl.h"
 #include "platform/ui/StringTable.h"
 
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -39,6 +40,8 @@ CServerBindingDlg::CServerBindingDlg(IReceiveConnections &receivers,
     m_list->InsertColumn(0, LoadString(IDS_BIND_COL_ADDRESS), 0, 200);
     m_list->InsertColumn(1, LoadString(IDS_BIND_COL_ID), 0, 120);
     m_list->InsertColumn(2, LoadString(IDS_BIND_COL_STATUS), 0, 80);
+    // The columns keep their widths; the last takes what the list gains when it grows.
+    m_list->GetHeaderCtrl()->setStretchLastSection(true);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     auto *label = new QLabel(tr("Server Address:"), this);

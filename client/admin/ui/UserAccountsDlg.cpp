@@ -57,6 +57,7 @@ CUserAccountsDlg::CUserAccountsDlg(std::function<QStringList()> further,
     m_list = new QListWidget(this);
     m_list->setObjectName(QString::number(kList));
     m_list->setMinimumWidth(140);
+    m_list->setMaximumWidth(200);
 
     auto *account = new QFormLayout;
     account->addRow(tr("User Name:"), newEdit(kName, false));
