@@ -295,12 +295,14 @@ TEST(AdminDialogs, MenuCommandsThatHaveADialog)
                  {32830, true},
                  {1111, true},
                  {1109, false},
-                 {1112, false},
+                 {1112, true},
+                 {32851, true},
+                 {32824, true},
                  {32848, false},
                  {0, false}};
     for (const auto &c : cases)
         EXPECT_EQ(dialogs.RunAdminDialog(c.command), c.opens) << c.command;
     ClientContext::Instance().SetOffline(false);
-    EXPECT_EQ(spy.Count(), 3u);
-    EXPECT_EQ(parentAsked, 3);
+    EXPECT_EQ(spy.Count(), 6u);
+    EXPECT_EQ(parentAsked, 6);
 }
