@@ -72,13 +72,17 @@ bool CUserAccounts::OnMessage(MSG &msg)
         m_view.EndDialog(IDCANCEL);
         return true;
     case WM_CMD_NO_REPLY:
+    case WM_LOGIN_THREAD_LOST:
+        if (m_droppedByWait)
+            return true; // the next request starts the connection again
+        if (msg.message == WM_LOGIN_THREAD_LOST) {
+            m_closed = true;
+            m_view.EndDialog(IDOK);
+            return true;
+        }
         m_frame.Box(IDS_SEND_CMD_FAILED, MB_ICONERROR);
         m_closed = true;
         m_view.EndDialog(IDCANCEL);
-        return true;
-    case WM_LOGIN_THREAD_LOST:
-        m_closed = true;
-        m_view.EndDialog(IDOK);
         return true;
     default:
         return false;
@@ -120,10 +124,12 @@ void CUserAccounts::LoadSelected()
         const std::optional<QString> request = CmdUserRequest(QStringLiteral("GET_USER_INFO"), name);
         AdminReply reply;
         if (request) {
+            m_droppedByWait = false;
             reply = m_frame.Request(m_connection,
                                     *request,
                                     CAdminFrame::Wait::Sliced,
                                     IDS_USER_INFO_FAILED);
+            m_droppedByWait = reply.status == AdminReply::NoReply;
         } else {
             m_frame.Box(IDS_USER_INFO_FAILED, MB_ICONERROR);
         }

@@ -129,4 +129,8 @@ private:
     bool m_remoteLoaded = false;
     int m_adminExtLen = 3;
     bool m_closed = false;
+    // Set after an account load that got no answer: the connection dropped itself then (so
+    // that the late reply cannot answer the next request), and the end it reports is no
+    // reason to close the dialog.
+    bool m_droppedByWait = false;
 };

@@ -158,6 +158,30 @@ TEST_F(AccountDialogsSimTest, ServerThatStopsAnsweringMidLoop)
     dialog.reject();
 }
 
+// An account the server does not answer for: its values stay, the dialog stays open although
+// its connection dropped itself after the wait, and the next account loads on a new one.
+TEST_F(AccountDialogsSimTest, UnansweredAccountLeavesTheDialogOpen)
+{
+    ASSERT_TRUE(Start({u"--cmd-delay"_qs, u"<USER_NAME>bob</USER_NAME>:3000"_qs}));
+    CUserAccountsDlg dialog(Further(), nullptr, nullptr, nullptr, nullptr, Timings(2000));
+    dialog.SetMessageSink(&boxes);
+    auto *list = Find<QListWidget>(&dialog, IUserAccountsView::kList);
+    auto *ext = Find<QLineEdit>(&dialog, IUserAccountsView::kExtension);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return list->count() == 2 && ext->text() == u"200"_qs; }));
+    dialog.Logic().OnSelChange(1);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, LoadString(IDS_USER_INFO_FAILED));
+    EXPECT_EQ(ext->text(), u"200"_qs);
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(dialog.result(), 0);
+    EXPECT_EQ(boxes.Boxes().size(), 1u);
+    dialog.Logic().OnSelChange(0);
+    EXPECT_EQ(ext->text(), u"200"_qs);
+    EXPECT_EQ(boxes.Boxes().size(), 1u);
+    dialog.reject();
+}
+
 TEST_F(AccountDialogsSimTest, OwnPasswordChangesOnBothServersAndInTheLoginFile)
 {
     ASSERT_TRUE(Start());

@@ -472,7 +472,18 @@ TEST_F(UserAccountsTest, UnansweredAccountKeepsThePreviousValues)
     accounts.OnSelChange(1);
     EXPECT_EQ(BoxTexts(), std::vector<QString>{LoadString(IDS_USER_INFO_FAILED)});
     EXPECT_EQ(view.m_fields.name, u"admin"_qs);
+    // The connection dropped itself after the wait: what it reports of that closes nothing.
+    for (UINT message : {WM_CMD_NO_REPLY, WM_LOGIN_THREAD_LOST}) {
+        MSG end(0, message, 0, LPARAM(0));
+        EXPECT_TRUE(accounts.OnMessage(end));
+    }
     EXPECT_EQ(view.m_result, 0);
+    EXPECT_EQ(boxes.Boxes().size(), 1u);
+    // Once an account loads again, a lost connection closes the dialog as before.
+    Select(1, Info(u"bob"_qs, u"201"_qs, 4, 0));
+    MSG lost(0, WM_LOGIN_THREAD_LOST, 0, LPARAM(0));
+    EXPECT_TRUE(accounts.OnMessage(lost));
+    EXPECT_EQ(view.m_result, IDOK);
 }
 
 } // namespace
