@@ -1,5 +1,6 @@
 #include "ClientSession.h"
 
+#include "client/core/ClientContext.h"
 #include "client/session/GetUserListThread.h"
 #include "client/session/RecvFaxThread.h"
 #include "contacts/ContactList.h"
@@ -63,6 +64,7 @@ void CClientSession::CreateRecvThreads(const QString &user,
 {
     if (m_mainRecv)
         return;
+    m_recvOwner = owner;
     m_mainRecv = MakeRecvThread(user, password, server, owner);
     CRecvFaxThread::SetMainThread(m_mainRecv);
     for (const QString &address : furtherServers)
@@ -117,4 +119,35 @@ QStringList CClientSession::DisconnectedBoundServers() const
             down << thread->m_strServerAddr;
     }
     return down;
+}
+
+QList<CClientSession::RecvState> CClientSession::FurtherRecvStates() const
+{
+    QList<RecvState> states;
+    for (const CRecvFaxThread *thread : m_furtherRecv)
+        states.append({thread->m_strServerAddr, thread->GetState(), thread->m_dwServerId.load()});
+    return states;
+}
+
+void CClientSession::AddFurtherRecv(const QString &address)
+{
+    const ClientContext &context = ClientContext::Instance();
+    CRecvFaxThread *thread
+        = MakeRecvThread(context.CurrentUserName(), context.CurrentPassword(), address, m_recvOwner);
+    m_furtherRecv.push_back(thread);
+    thread->Start();
+}
+
+bool CClientSession::StopFurtherRecv(const QString &address, DWORD boundMs)
+{
+    for (auto it = m_furtherRecv.begin(); it != m_furtherRecv.end(); ++it) {
+        if ((*it)->m_strServerAddr == address) {
+            CRecvFaxThread *thread = *it;
+            m_furtherRecv.erase(it);
+            // Quit and a shut socket end it; past the bound it is left to end by itself.
+            CWinThread::StopAndDelete(thread, boundMs);
+            return true;
+        }
+    }
+    return false;
 }

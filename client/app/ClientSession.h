@@ -72,9 +72,23 @@ public:
     // The address book while it is open; null otherwise.
     const CContactList *Contacts() const { return m_contacts.get(); }
 
+    // The further receive connections as the server binding dialog changes them (user-interface
+    // thread only): their states, one more for a new binding (the logged-in account, the
+    // owner of the others, started), one taken out and stopped within boundMs.
+    struct RecvState
+    {
+        QString address;
+        int state = 0;
+        DWORD serverId = 0;
+    };
+    QList<RecvState> FurtherRecvStates() const;
+    void AddFurtherRecv(const QString &address);
+    bool StopFurtherRecv(const QString &address, DWORD boundMs);
+
 private:
     std::unique_ptr<CContactList> m_contacts;
     CGetUserListThread *m_fetcher = nullptr;
     CRecvFaxThread *m_mainRecv = nullptr;
     std::list<CRecvFaxThread *> m_furtherRecv;
+    HWND m_recvOwner = 0;
 };

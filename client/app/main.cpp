@@ -17,6 +17,7 @@
 #include "client/app/ui/DunmereHost.h"
 #include "client/app/ui/FrameNotifications.h"
 #include "client/app/ui/MainFrame.h"
+#include "client/app/ui/SessionReceivers.h"
 #include "client/app/view/FaxListController.h"
 #include "client/app/view/FaxListIds.h"
 #include "client/store/FaxList.h"
@@ -67,7 +68,8 @@ int main(int argc, char *argv[])
         [&host] { return host.Frame() ? host.Frame()->GetSafeHwnd() : HWND(0); },
         [&host] { return host.Frame() ? host.Frame()->TemplateId() : 0; });
     host.m_pNotifier = &notifications;
-    CAdminDialogs adminDialogs([&host]() -> QWidget * { return host.Frame(); });
+    CSessionReceivers receivers(session);
+    CAdminDialogs adminDialogs([&host]() -> QWidget * { return host.Frame(); }, &receivers);
     host.m_pAdminDialogs = &adminDialogs;
     // The commands that start the other programs, and the live-update timer's procedure.
     CChildLauncher launcher;

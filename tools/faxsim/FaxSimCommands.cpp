@@ -1,8 +1,8 @@
 // The command service (ORVANE_CMD): request/reply commands, status records, fax-list headers and
 // the paced file transfers, answered as the server does. What a command changes (accounts,
 // settings, deleted tasks) is kept for the run of the simulator, shared by its connections.
+#include "FaxSimAccountCommands.h"
 #include "FaxSimAdminCommands.h"
-#include "FaxSimMailOptions.h"
 #include "FaxSimSendQueue.h"
 #include "FaxSimSession.h"
 
@@ -26,6 +26,7 @@ struct Account
     QString password;
     QString extension;
     int permission = 0;
+    QMap<QString, QString> mail; // EMAIL_OPT, SMTP_ADDR ... (FaxSimAccountCommands)
 };
 
 struct State
@@ -35,7 +36,6 @@ struct State
     QStringList order; // account names in the server's order
     QMap<QString, Account> accounts;
     std::set<int> deletedTasks;
-    QMap<QString, QMap<QString, QString>> mail; // fax-to-e-mail options by account
     QMap<QString, QString> time;             // YEAR ... FSK_TIME_ZONE_NAME
     QMap<int, QMap<QString, QString>> lines; // fax settings by LINE_NUM
     QMap<QString, QString> smtp;             // SMTP_ADDR, SMTP_USER, EMAIL_ADDR_FROM, SMTP_PWD
@@ -51,7 +51,7 @@ State &state(const FaxSimConfig &config)
         s.loaded = true;
         for (const FaxSimAccount &a : config.accounts) {
             s.order.append(a.name);
-            s.accounts.insert(a.name, Account{a.storedPassword, a.extension, a.permission});
+            s.accounts.insert(a.name, Account{a.storedPassword, a.extension, a.permission, {}});
         }
         s.bind = config.bind;
         s.network = {{"DHCPENABLE", "FALSE"},
@@ -352,7 +352,7 @@ bool answer(FaxSimSession &session, const QString &request)
                                ok,
                                element("USER_NAME", user) + element("EXT_NUM", it->extension)
                                    + element("PERMISSION", QString::number(it->permission))
-                                   + FaxSimMailReply(s.mail.value(user)));
+                                   + element("VER", "4") + FaxSimAccountMailReply(it->mail));
         } else if (action == QLatin1String("ADD_USER")) {
             if (user.isEmpty() || s.accounts.contains(user)) {
                 text = reply(action, failed);
@@ -361,7 +361,9 @@ bool answer(FaxSimSession &session, const QString &request)
                 s.accounts.insert(user,
                                   Account{value(request, "USER_PWD"),
                                           value(request, "EXT_NUM"),
-                                          value(request, "PERMISSION").toInt()});
+                                          value(request, "PERMISSION").toInt(),
+                                          {}});
+                FaxSimStoreAccountMail(request, &s.accounts[user].mail);
                 text = reply(action, ok);
             }
         } else if (action == QLatin1String("DELETE_USER")) {
@@ -377,8 +379,10 @@ bool answer(FaxSimSession &session, const QString &request)
                     it->extension = value(request, "EXT_NUM");
                     it->permission = value(request, "PERMISSION").toInt();
                 }
-                if (request.contains(QLatin1String("<EMAIL_OPT>"), Qt::CaseInsensitive))
-                    FaxSimStoreMail(request, &s.mail[user]);
+                FaxSimStoreAccountMail(request, &it->mail);
+                // An empty USER_PWD keeps the password.
+                if (!value(request, "USER_PWD").isEmpty())
+                    it->password = value(request, "USER_PWD");
                 text = reply(action, ok);
             }
         } else if (action == QLatin1String("USER_PWD_MODIFY")) {

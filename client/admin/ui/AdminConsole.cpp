@@ -1,5 +1,6 @@
 #include "AdminConsole.h"
 
+#include "AccountConsole.h"
 #include "AdvParamDlg.h"
 #include "FaxHistoryDlg.h"
 #include "FaxSettingDlg.h"
@@ -57,13 +58,46 @@ CommandConnectionFactory NewConnection()
     };
 }
 
-// The logged-in server by its identifier text; the bound servers are the client's to add.
-QString ServerById(const QString &idText)
+QString IdText(DWORD id)
 {
-    const ClientContext &context = ClientContext::Instance();
-    const QString own
-        = QStringLiteral("%1").arg(context.ServerId(), 8, 16, QLatin1Char('0')).toUpper();
-    return idText == own ? context.CurrentServerAddress() : QString();
+    return QStringLiteral("%1").arg(id, 8, 16, QLatin1Char('0')).toUpper();
+}
+
+// A server of the client's by its identifier text: the one logged in to, or a bound one that
+// has logged in once.
+std::function<QString(const QString &)> ServerById(IReceiveConnections *receivers)
+{
+    return [receivers](const QString &idText) {
+        const ClientContext &context = ClientContext::Instance();
+        if (idText == IdText(context.ServerId()))
+            return context.CurrentServerAddress();
+        if (receivers) {
+            for (const IReceiveConnections::State &s : receivers->Further()) {
+                if (s.serverId != 0 && idText == IdText(s.serverId))
+                    return s.address;
+            }
+        }
+        return QString();
+    };
+}
+
+// The servers whose receive connection is logged in: the current login's ("") first.
+std::function<QStringList()> LoggedInServers(IReceiveConnections *receivers)
+{
+    return [receivers] {
+        QStringList servers;
+        const bool main = receivers ? receivers->Main().state == 2
+                                    : ClientContext::Instance().Connected();
+        if (main && !ClientContext::Instance().Offline())
+            servers << QString();
+        if (receivers) {
+            for (const IReceiveConnections::State &s : receivers->Further()) {
+                if (s.state == 2)
+                    servers << s.address;
+            }
+        }
+        return servers;
+    };
 }
 
 bool Launch(const QString &program, const QString &parameters)
@@ -88,7 +122,7 @@ void SetAdminDownloader(std::function<IAdminTransfers::Result(const ServerDownlo
     Downloader() = std::move(download);
 }
 
-int RunAdminCommand(AdminCommand command, QWidget *parent)
+int RunAdminCommand(AdminCommand command, QWidget *parent, IReceiveConnections *receivers)
 {
     if (command != AdminCommand::BackupRestore && ClientContext::Instance().Offline()) {
         MessageBox(0, LoadString(IDS_OFFLINE), LoadString(IDS_ADMIN_CAPTION), MB_OK);
@@ -138,7 +172,7 @@ int RunAdminCommand(AdminCommand command, QWidget *parent)
         services.transfers = &transfers;
         services.programFolder = ClientContext::Instance().ProgramFolder();
         services.connect = NewConnection();
-        services.serverById = ServerById;
+        services.serverById = ServerById(receivers);
         services.offline = Offline;
         services.connected = ConnectedToServer;
         services.launch = Launch;
@@ -154,10 +188,8 @@ int RunAdminCommand(AdminCommand command, QWidget *parent)
         services.transfers = &transfers;
         services.programFolder = ClientContext::Instance().ProgramFolder();
         services.connect = NewConnection();
-        services.loggedInServers = [] {
-            return ConnectedToServer() ? QStringList{QString()} : QStringList();
-        };
-        services.serverById = ServerById;
+        services.loggedInServers = LoggedInServers(receivers);
+        services.serverById = ServerById(receivers);
         services.connected = ConnectedToServer;
         services.launch = Launch;
         CSendQueueDlg dialog(parent, std::move(services));
@@ -179,6 +211,10 @@ int RunAdminCommand(AdminCommand command, QWidget *parent)
                              Offline);
         return dialog.exec() == QDialog::Accepted ? IDOK : IDCANCEL;
     }
+    case AdminCommand::UserAccounts:
+    case AdminCommand::ServerBinding:
+    case AdminCommand::ChangePassword:
+        return receivers ? RunAccountCommand(command, parent, *receivers) : IDCANCEL;
     }
     return IDCANCEL;
 }

@@ -2,8 +2,9 @@
 
 #include "client/admin/ui/AdminConsole.h"
 
-CAdminDialogs::CAdminDialogs(std::function<QWidget *()> parent)
+CAdminDialogs::CAdminDialogs(std::function<QWidget *()> parent, IReceiveConnections *receivers)
     : m_parent(std::move(parent))
+    , m_receivers(receivers)
 {}
 
 bool CAdminDialogs::RunAdminDialog(UINT commandId)
@@ -40,9 +41,18 @@ bool CAdminDialogs::RunAdminDialog(UINT commandId)
     case 32848:
         command = AdminCommand::BackupRestore;
         break;
+    case 1112:
+        command = AdminCommand::UserAccounts;
+        break;
+    case 32851:
+        command = AdminCommand::ServerBinding;
+        break;
+    case 32824: // the fax list's "Change Password", after its own checks
+        command = AdminCommand::ChangePassword;
+        break;
     default:
         return false;
     }
-    RunAdminCommand(command, m_parent ? m_parent() : nullptr);
+    RunAdminCommand(command, m_parent ? m_parent() : nullptr, m_receivers);
     return true;
 }

@@ -69,4 +69,30 @@ TEST_F(ClientSessionTest, RunningThreadsStopWithinTheirBounds)
     session.StopFurtherRecv(false);
 }
 
+// The binding dialog's changes: a further connection added and started with the logged-in
+// account, and one taken out and stopped by its address while the others stay.
+TEST_F(ClientSessionTest, FurtherConnectionsAddedAndStoppedByAddress)
+{
+    ClientContext::Instance().SetCurrentPassword(u"stored"_qs);
+    CClientSession session;
+    session.CreateRecvThreads(u"ann"_qs, u"x"_qs, u"127.0.0.1:1"_qs, {u"127.0.0.1:2"_qs}, 0);
+    // Connections to a port nobody listens on: they keep trying until stopped.
+    session.AddFurtherRecv(u"127.0.0.1:3"_qs);
+    auto addresses = [&session] {
+        QStringList a;
+        for (const CClientSession::RecvState &s : session.FurtherRecvStates()) {
+            a << s.address;
+            EXPECT_NE(s.state, 2);
+            EXPECT_EQ(s.serverId, 0u);
+        }
+        return a;
+    };
+    EXPECT_EQ(addresses(), (QStringList{u"127.0.0.1:2"_qs, u"127.0.0.1:3"_qs}));
+    EXPECT_FALSE(session.StopFurtherRecv(u"127.0.0.1:9"_qs, 1000));
+    EXPECT_TRUE(session.StopFurtherRecv(u"127.0.0.1:3"_qs, 5000));
+    EXPECT_EQ(addresses(), QStringList{u"127.0.0.1:2"_qs});
+    session.StopMainRecv(true);
+    session.StopFurtherRecv(true);
+}
+
 } // namespace

@@ -300,11 +300,13 @@ TEST(AdminDialogs, MenuCommandsThatHaveADialog)
                  {32847, true},
                  {32839, true},
                  {32852, true},
-                 {1112, false},
+                 {1112, true},
+                 {32851, true},
+                 {32824, true},
                  {0, false}};
     for (const auto &c : cases)
         EXPECT_EQ(dialogs.RunAdminDialog(c.command), c.opens) << c.command;
     ClientContext::Instance().SetOffline(false);
-    EXPECT_EQ(spy.Count(), 9u);
-    EXPECT_EQ(parentAsked, 9);
+    EXPECT_EQ(spy.Count(), 12u);
+    EXPECT_EQ(parentAsked, 12);
 }

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/base/WinTypes.h"
+
+// Texts of the account, password and server binding dialogs in the client's string table.
+constexpr UINT IDS_USER_LIST_FAILED = 10027;
+constexpr UINT IDS_USER_INFO_FAILED = 10028;
+constexpr UINT IDS_BTN_ADD_USER = 10029;
+constexpr UINT IDS_BTN_DELETE_USER = 10030;
+constexpr UINT IDS_BTN_APPLY = 10031;
+constexpr UINT IDS_BTN_CANCEL = 10032;
+constexpr UINT IDS_BTN_OK = 10033;
+constexpr UINT IDS_USER_EMPTY = 10034;
+constexpr UINT IDS_ADD_USER_FAILED = 10035;
+constexpr UINT IDS_DELETE_USER_FAILED = 10036;
+constexpr UINT IDS_DELETE_USER_ASK = 10037;
+constexpr UINT IDS_MODIFY_USER_FAILED = 10038;
+constexpr UINT IDS_ADMIN_NO_DELETE = 51459;
+constexpr UINT IDS_PWD_EMPTY = 51462;
+constexpr UINT IDS_PWD_MISMATCH = 51463;
+constexpr UINT IDS_PWD_WRONG = 51464;
+constexpr UINT IDS_PWD_MODIFY_FAILED = 51465;
+constexpr UINT IDS_PWD_CHANGED = 51477;
+constexpr UINT IDS_USER_MODIFIED = 51478;
+constexpr UINT IDS_EXT_LENGTH = 51488;
+constexpr UINT IDS_ADMIN_EXT_SHORTER = 51500;
+constexpr UINT IDS_BIND_LIST_FAILED = 51504;
+constexpr UINT IDS_BIND_FAILED = 51505;
+constexpr UINT IDS_BIND_DONE = 51506;
+constexpr UINT IDS_BIND_CONNECTED = 52474;
+constexpr UINT IDS_BIND_NOT_CONNECTED = 52475;
+constexpr UINT IDS_BIND_COL_ADDRESS = 52487;
+constexpr UINT IDS_BIND_COL_ID = 52488;
+constexpr UINT IDS_BIND_COL_STATUS = 52489;
+constexpr UINT IDS_EXT_TOO_SHORT = 52526;
+constexpr UINT IDS_REMOTE_PWD_RULE = 52527;
+constexpr UINT IDS_REMOTE_PWD_RESET = 52528;
+constexpr UINT IDS_OWN_REMOTE_PWD_RULE = 52529;
