@@ -6,7 +6,9 @@
 // processor time (user and system) of the two is given beside it: on a busy machine the
 // wall-clock times mostly measure the wait for a processor.
 //
-//   fill:          the database opened and every list filled, rows and texts made;
+//   fill:          the database opened and every list filled, its rows made (a long list
+//                  shows its first page at once and reads the rest in slices; the slices
+//                  run back to back here, as an idle window runs them);
 //   first screen:  from the start of the process until the inbox model holds its first
 //                  screen of rows (the point where the window could show it).
 //
@@ -123,7 +125,8 @@ struct NullClock : IFaxListClock
     void KillTimer(UINT) override {}
 };
 
-// Fills every list; the rows made, and the milliseconds until the inbox's first screen.
+// Fills every list; the rows made, and the milliseconds until the inbox's first screen
+// (then the rest of the lists is not read).
 int Fill(const QString &folder, qint64 *firstScreenMs)
 {
     QElapsedTimer timer;
@@ -151,6 +154,9 @@ int Fill(const QString &folder, qint64 *firstScreenMs)
     controller.InitialUpdate();
     if (firstScreenMs)
         *firstScreenMs = first;
+    else
+        while (controller.IsLoading())
+            controller.OnTimer(FaxListIds::TIMER_LOAD_SLICE);
     int rows = 0;
     for (int id : {FaxListIds::IDC_LIST_SEND, FaxListIds::IDC_LIST_RECV, FaxListIds::IDC_LIST_DELT})
         rows += controller.Model(id)->GetItemCount();
