@@ -853,6 +853,12 @@ void CReportModel::AppendSourcedItems(const QVector<DWORD> &data)
     endInsertRows();
 }
 
+void CReportModel::ReserveItems(int count)
+{
+    if (count > m_rows.capacity())
+        m_rows.reserve(count);
+}
+
 BOOL CReportModel::HasOwnTexts(int row) const
 {
     return IsValidIndex(row) && !m_rows[row].sourced;

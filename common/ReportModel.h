@@ -85,6 +85,8 @@ public:
     // outlive them), one per user data value; one notice for all. Setting a text or an image
     // of such a row gives it texts and images of its own, read from the source first.
     void AppendSourcedItems(const QVector<DWORD> &data);
+    // Room for this many rows in all, for an owner that knows how many will come in batches.
+    void ReserveItems(int count);
     void SetCellSource(const IReportCellSource *source) { m_source = source; }
     // Called first by what needs every row (a sort, the export), so that an owner still
     // adding rows in the background can add the rest.

@@ -31,7 +31,7 @@ constexpr int kSendIssueColumn = 9;
 // A list longer than its first page shows that page when the window opens; the rest follows
 // in slices while the window is idle. A page is several screens; a slice takes some
 // milliseconds, short enough not to hold up a click.
-constexpr int kFirstPageRows = 1000;
+constexpr int kFirstPageRows = 500;
 constexpr int kSliceRows = 5000;
 
 // The lists that load in pages, in the order their slices come.
@@ -259,6 +259,8 @@ void CFaxListController::Fill(int listId, int from, bool progress, UINT progress
     int shown = 0;
     // The rows are added together at the end: they hold no texts, so they cost little, and
     // the view hears of them once.
+    if (from == 0)
+        slot->model->ReserveItems(slot->model->GetItemCount() + total);
     QVector<DWORD> rows;
     rows.reserve(count - from);
     for (int n = from + 1; n <= count; ++n) {

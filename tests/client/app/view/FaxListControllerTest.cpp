@@ -111,7 +111,7 @@ class FaxListLongTest : public FaxListControllerTest
 {
 protected:
     // 2,500 inbox rows of one date (the list orders them by ID, newest first): IDs 1-1,300
-    // unread, 1,301-2,500 read, so the first page of 1,000 holds no unread fax.
+    // unread, 1,301-2,500 read, so the first page of 500 holds no unread fax.
     void SetUp() override
     {
         Add(FaxRow{}, 1300);
@@ -145,19 +145,19 @@ protected:
 TEST_F(FaxListLongTest, FirstPageShowsAtOnceAndTheRestFollowsInSlices)
 {
     Open();
-    EXPECT_EQ(C().Model(IDC_LIST_RECV)->GetItemCount(), 1000);
+    EXPECT_EQ(C().Model(IDC_LIST_RECV)->GetItemCount(), 500);
     EXPECT_TRUE(C().IsLoading());
     EXPECT_EQ(clock.timers.value(TIMER_LOAD_SLICE, -1), 0);
     EXPECT_EQ(ui.shownList, IDC_LIST_RECV);
-    // The splash counts the whole list: the first page is 40% of it.
+    // The splash counts the whole list: the first page is 20% of it.
     QStringList inbox;
     for (const QString &text : ui.splash) {
         if (text.startsWith(u"[ JET ]  Initializing my inbox "_qs))
             inbox << text.mid(31).chopped(1);
     }
-    EXPECT_EQ(inbox.size(), 40);
+    EXPECT_EQ(inbox.size(), 20);
     EXPECT_EQ(inbox.value(0), u"1"_qs);
-    EXPECT_EQ(inbox.value(39), u"40"_qs);
+    EXPECT_EQ(inbox.value(19), u"20"_qs);
     EXPECT_EQ(ui.splash.last(), u"Updating status of sending fax"_qs);
     // Counts include the rows not read yet.
     EXPECT_EQ(C().GetNewFaxCount(), 1300);
@@ -228,7 +228,7 @@ TEST_F(FaxListLongTest, OutboxLookupsAndMarkReadDuringTheLoad)
     out.fileName = u"o.fax"_qs;
     Add(out, 1500);
     Open();
-    ASSERT_EQ(C().Model(IDC_LIST_SEND)->GetItemCount(), 1000);
+    ASSERT_EQ(C().Model(IDC_LIST_SEND)->GetItemCount(), 500);
     CFaxRecord probe;
     probe.m_FileName = u"late.fax"_qs;
     EXPECT_EQ(C().FindTaskIdByFile(probe, 3232235777u), 3);
