@@ -4,9 +4,14 @@
 // run as whole processes, in turn; the benchmark's time is ours, and the counters give the
 // shell's median and the median of the ratios ours/shell, pair by pair. The ratio of the
 // processor time (user and system) of the two is given beside it: on a busy machine the
-// wall-clock times mostly measure the wait for a processor.
+// wall-clock times mostly measure the wait for a processor. "faults" is the median count of
+// our run's page faults: the records, their texts and the rows take some 75 MB for 100,000
+// faxes, and where a fault is dear (a virtual machine) first touching that memory is most
+// of the fill (run with GLIBC_TUNABLES=glibc.malloc.hugetlb=1 to see the difference).
 //
-//   fill:          the database opened and every list filled, rows and texts made;
+//   fill:          the database opened and every list filled, its rows made (a long list
+//                  shows its first page at once and reads the rest in slices; the slices
+//                  run back to back here, as an idle window runs them);
 //   first screen:  from the start of the process until the inbox model holds its first
 //                  screen of rows (the point where the window could show it).
 //
@@ -123,7 +128,8 @@ struct NullClock : IFaxListClock
     void KillTimer(UINT) override {}
 };
 
-// Fills every list; the rows made, and the milliseconds until the inbox's first screen.
+// Fills every list; the rows made, and the milliseconds until the inbox's first screen
+// (then the rest of the lists is not read).
 int Fill(const QString &folder, qint64 *firstScreenMs)
 {
     QElapsedTimer timer;
@@ -151,17 +157,22 @@ int Fill(const QString &folder, qint64 *firstScreenMs)
     controller.InitialUpdate();
     if (firstScreenMs)
         *firstScreenMs = first;
+    else
+        while (controller.IsLoading())
+            controller.OnTimer(FaxListIds::TIMER_LOAD_SLICE);
     int rows = 0;
     for (int id : {FaxListIds::IDC_LIST_SEND, FaxListIds::IDC_LIST_RECV, FaxListIds::IDC_LIST_DELT})
         rows += controller.Model(id)->GetItemCount();
     return rows;
 }
 
-// Processor seconds of the finished child processes so far.
-double ChildCpuSeconds()
+// Processor seconds and page faults of the finished child processes so far.
+double ChildCpuSeconds(long *faults = nullptr)
 {
     rusage usage{};
     getrusage(RUSAGE_CHILDREN, &usage);
+    if (faults)
+        *faults = usage.ru_minflt + usage.ru_majflt;
     auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
@@ -169,9 +180,11 @@ double ChildCpuSeconds()
 double RunProcess(const QString &program,
                   const QStringList &arguments,
                   QByteArray *out = nullptr,
-                  double *cpu = nullptr)
+                  double *cpu = nullptr,
+                  long *faults = nullptr)
 {
-    const double cpuBefore = ChildCpuSeconds();
+    long faultsBefore = 0;
+    const double cpuBefore = ChildCpuSeconds(&faultsBefore);
     QProcess p;
     if (!out)
         p.setStandardOutputFile(QProcess::nullDevice());
@@ -181,8 +194,11 @@ double RunProcess(const QString &program,
     if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return -1;
     const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    long faultsAfter = 0;
     if (cpu)
-        *cpu = ChildCpuSeconds() - cpuBefore;
+        *cpu = ChildCpuSeconds(&faultsAfter) - cpuBefore;
+    if (faults)
+        *faults = faultsAfter - faultsBefore;
     if (out)
         *out = p.readAllStandardOutput();
     return seconds;
@@ -222,10 +238,11 @@ void BM_FillVsShell(benchmark::State &state)
         return;
     }
     const QString self = QCoreApplication::applicationFilePath();
-    std::vector<double> shells, ratios, cpuRatios;
+    std::vector<double> shells, ratios, cpuRatios, faults;
     for (auto _ : state) {
         double cpuA = 0, cpuB = 0;
-        const double a = RunProcess(self, {u"--fill"_qs, folder}, nullptr, &cpuA);
+        long faultsA = 0;
+        const double a = RunProcess(self, {u"--fill"_qs, folder}, nullptr, &cpuA, &faultsA);
         const double b = Shell(folder, &cpuB);
         if (a < 0 || b < 0) {
             state.SkipWithError("a run failed");
@@ -233,6 +250,7 @@ void BM_FillVsShell(benchmark::State &state)
         }
         state.SetIterationTime(a);
         shells.push_back(b);
+        faults.push_back(double(faultsA));
         ratios.push_back(a / b);
         if (cpuB > 0)
             cpuRatios.push_back(cpuA / cpuB);
@@ -240,6 +258,7 @@ void BM_FillVsShell(benchmark::State &state)
     state.counters["shell_ms"] = Median(shells) * 1000;
     state.counters["ratio"] = Median(ratios);
     state.counters["cpu_ratio"] = Median(cpuRatios);
+    state.counters["faults"] = Median(faults);
 }
 BENCHMARK(BM_FillVsShell)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -840,7 +840,10 @@ void CReportModel::AppendSourcedItems(const QVector<DWORD> &data)
     ForgetSortOrder();
     const int first = GetItemCount();
     beginInsertRows(QModelIndex(), first, first + int(data.size()) - 1);
-    m_rows.reserve(first + data.size());
+    // Rows may come in many batches: grow by half at least, never to the exact size each time.
+    const qsizetype needed = first + data.size();
+    if (m_rows.capacity() < needed)
+        m_rows.reserve(std::max(needed, m_rows.capacity() + m_rows.capacity() / 2));
     for (DWORD value : data) {
         Row row;
         row.record.userData = value;
@@ -848,6 +851,12 @@ void CReportModel::AppendSourcedItems(const QVector<DWORD> &data)
         m_rows.append(std::move(row));
     }
     endInsertRows();
+}
+
+void CReportModel::ReserveItems(int count)
+{
+    if (count > m_rows.capacity())
+        m_rows.reserve(count);
 }
 
 BOOL CReportModel::HasOwnTexts(int row) const
@@ -1223,6 +1232,8 @@ void CReportModel::OnColumnClick(int column)
 
 void CReportModel::SortItems(int column, BOOL ascending)
 {
+    if (m_beforeAllRows)
+        m_beforeAllRows();
     EndEdit(TRUE);
     if (column < 0 || column >= GetColumnCount() || !m_sortable)
         return;
@@ -1378,6 +1389,8 @@ QVector<int> CReportModel::SpreadWidths(const QVector<int> &widths,
 
 QByteArray CReportModel::ExportBytes() const
 {
+    if (m_beforeAllRows)
+        m_beforeAllRows();
     QByteArray out;
     if (GetColumnCount() == 0)
         return out;

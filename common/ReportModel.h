@@ -85,7 +85,15 @@ public:
     // outlive them), one per user data value; one notice for all. Setting a text or an image
     // of such a row gives it texts and images of its own, read from the source first.
     void AppendSourcedItems(const QVector<DWORD> &data);
+    // Room for this many rows in all, for an owner that knows how many will come in batches.
+    void ReserveItems(int count);
     void SetCellSource(const IReportCellSource *source) { m_source = source; }
+    // Called first by what needs every row (a sort, the export), so that an owner still
+    // adding rows in the background can add the rest.
+    void SetBeforeAllRows(std::function<void()> beforeAllRows)
+    {
+        m_beforeAllRows = std::move(beforeAllRows);
+    }
     // False for a row that takes its texts from the cell source.
     BOOL HasOwnTexts(int row) const;
     BOOL SetItemText(int row, int column, const QString &text);
@@ -222,6 +230,7 @@ private:
     NotifyFn m_notify;
     const IReportCellSource *m_source = nullptr;
     std::function<QString()> m_editorText;
+    std::function<void()> m_beforeAllRows;
     QVector<Column> m_columns;
     QVector<Row> m_rows;
     QList<QIcon> m_images;

@@ -7,6 +7,7 @@
 #include "common/ADORecordset.h"
 #include "common/LogFile.h"
 #include "platform/base/DebugTrace.h"
+#include "platform/db/AdoConnection.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
 #include "platform/text/WFormat.h"
@@ -14,14 +15,19 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <iterator>
 #include <mutex>
+#include <string>
 
 namespace {
 
@@ -356,6 +362,233 @@ void ReadOdbcFields(CRecordset &rs, const OdbcIndexes &at, CFaxRecord *r)
     r->m_Working = 0;
 }
 
+// ---- paged loading, straight from SQLite ----
+//
+// The pages read the shared connection's statements directly: a list of many rows is read
+// field by field, and the general recordset path would make a variant of every field. The
+// values come out as that path gives them (ReadAdoFields over CADORecordset); the fax-list
+// tests load the same rows both ways and compare.
+
+// The C runtime's _gcvt with 20 digits, as a real number reads into a text column.
+QString RealText(double value)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*g", 20, value);
+    QString text = QString::fromLatin1(buf);
+    if (text.endsWith(u'.'))
+        text.chop(1);
+    return text;
+}
+
+// The rows of one statement repeat many texts (the account stands in every row, most
+// remarks and failure texts are empty): a text equal to the last one of its column shares
+// that string instead of taking memory of its own.
+struct LastText
+{
+    std::string bytes;
+    QString text;
+};
+using LastTexts = std::array<LastText, kColumnCount>;
+
+// One row of "SELECT <every column in table order>" into a fresh record. A value the
+// recordset path refuses (text in a number or date column) leaves the record's default.
+void ReadSqliteFields(sqlite3_stmt *st, LastTexts &last, CFaxRecord *r)
+{
+    for (size_t i = 0; i < kColumnCount; ++i) {
+        const Column &c = kColumns[i];
+        const int at = static_cast<int>(i);
+        const int type = sqlite3_column_type(st, at);
+        switch (c.kind) {
+        case Kind::Int:
+        case Kind::UInt:
+            if (type == SQLITE_INTEGER) {
+                // The 32-bit value; wider integers keep their low 32 bits.
+                r->*c.number = static_cast<int>(static_cast<uint32_t>(sqlite3_column_int64(st, at)));
+            } else if (type == SQLITE_FLOAT) {
+                const double d = sqlite3_column_double(st, at);
+                if (std::isfinite(d) && std::fabs(d) < 2147483648.0)
+                    r->*c.number = static_cast<int>(d);
+            } else if (type == SQLITE_NULL) {
+                r->*c.number = 0;
+            }
+            break;
+        case Kind::Bool:
+            if (type == SQLITE_TEXT) {
+                const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(st, at));
+                r->*c.number = QString::fromUtf8(text, sqlite3_column_bytes(st, at))
+                                   .compare(u"true", Qt::CaseInsensitive)
+                               == 0;
+            } else {
+                r->*c.number = type != SQLITE_NULL && sqlite3_column_int64(st, at) != 0;
+            }
+            break;
+        case Kind::Double:
+            if (type == SQLITE_FLOAT)
+                r->*c.real = sqlite3_column_double(st, at);
+            else if (type == SQLITE_INTEGER)
+                r->*c.real = static_cast<double>(sqlite3_column_int64(st, at));
+            else if (type == SQLITE_NULL)
+                r->*c.real = 0;
+            break;
+        case Kind::Text:
+            if (type == SQLITE_TEXT || type == SQLITE_BLOB) {
+                const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(st, at));
+                const auto size = static_cast<size_t>(sqlite3_column_bytes(st, at));
+                LastText &l = last[i];
+                if (l.bytes.size() != size || (size > 0 && std::memcmp(l.bytes.data(), bytes, size))
+                    || l.text.isNull()) {
+                    l.bytes.assign(bytes ? bytes : "", size);
+                    l.text = QString::fromUtf8(bytes, static_cast<qsizetype>(size));
+                }
+                r->*c.text = l.text;
+            } else if (type == SQLITE_INTEGER) {
+                r->*c.text = QString::number(sqlite3_column_int64(st, at));
+            } else if (type == SQLITE_FLOAT) {
+                r->*c.text = RealText(sqlite3_column_double(st, at));
+            } else {
+                (r->*c.text).clear();
+            }
+            break;
+        case Kind::Date:
+            if (type == SQLITE_NULL) {
+                (r->*c.date).SetStatus(COleDateTime::null);
+            } else if (type == SQLITE_TEXT || type == SQLITE_BLOB) {
+                // A stored date is short ASCII: parsed without building a string first.
+                const auto *bytes = sqlite3_column_text(st, at);
+                const int size = sqlite3_column_bytes(st, at);
+                if (size <= 0 || size > 32)
+                    break;
+                char16_t units[32];
+                bool ascii = true;
+                for (int k = 0; k < size; ++k) {
+                    ascii = ascii && bytes[k] < 0x80;
+                    units[k] = bytes[k];
+                }
+                COleDateTime d;
+                if (ascii && d.ParseDateTime(QStringView(units, size)))
+                    r->*c.date = d;
+            }
+            break;
+        }
+    }
+    r->m_Working = 0;
+}
+
+// "ID, TASK_ID, ..." in the table's order, as ReadSqliteFields reads them.
+const QString &SelectColumns()
+{
+    static const QString columns = [] {
+        QStringList names;
+        for (size_t i = 0; i < kColumnCount; ++i)
+            names << Names().plain[i];
+        return names.join(u", "_qs);
+    }();
+    return columns;
+}
+
+} // namespace
+
+// Where a paged load stands. The list's order is (key, ID) descending, the key being TASK_ID
+// or DATE_TIME: the order in which the lists' indexes (account, IS_DEL, key) give the rows,
+// ties by ID included, so the stored queries list them so too. Each page continues after
+// the last (key, ID) read, a seek in the index; rows without a key (a NULL date) come last,
+// by ID.
+struct FaxListPagedLoad
+{
+    ~FaxListPagedLoad() { sqlite3_value_free(lastKey); }
+
+    FaxList::PagedList which = FaxList::PagedRecv;
+    QString account;
+    sqlite3_int64 maxId = 0;
+    int total = 0;
+    enum Phase { First, Keyed, NullKeys, Done } phase = First;
+    sqlite3_value *lastKey = nullptr; // Keyed: the key of the last row read
+    sqlite3_int64 lastId = 0;         // Keyed, NullKeys: its ID
+    LastTexts last;
+
+    const char *Key() const { return which == FaxList::PagedSend ? "TASK_ID" : "DATE_TIME"; }
+    // The rows not read yet: ?1 account, ?2 the largest ID, ?4 last key, ?5 last ID.
+    QString Pending() const
+    {
+        QString where = QString::fromLatin1(which == FaxList::PagedSend ? "SENDER" : "RECEIVER")
+                        + u"=?1 AND IS_DEL=0 AND ID<=?2"_qs;
+        const QString key = QString::fromLatin1(Key());
+        if (phase == Keyed)
+            where += u" AND ("_qs + key + u", ID)<(?4, ?5)"_qs;
+        else if (phase == NullKeys)
+            where += u" AND "_qs + key + u" IS NULL AND ID<?5"_qs;
+        return where;
+    }
+    QString Order() const
+    {
+        const QString key = QString::fromLatin1(Key());
+        return u" ORDER BY "_qs + key + u" DESC, ID DESC"_qs;
+    }
+    void Bind(sqlite3_stmt *st) const
+    {
+        const QByteArray name = account.toUtf8();
+        sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(st, 2, maxId);
+        if (phase == Keyed)
+            sqlite3_bind_value(st, 4, lastKey);
+        if (phase == Keyed || phase == NullKeys)
+            sqlite3_bind_int64(st, 5, lastId);
+    }
+};
+
+namespace {
+
+// One statement of a paged load on the shared connection, given back when done.
+class PagedStatement
+{
+public:
+    explicit PagedStatement(const QString &sql)
+    {
+        if (!AdoOpen())
+            return;
+        m_connection = S().ado->GetActiveConnection();
+        AdoError error;
+        m_st = m_connection->Prepare(sql, error);
+        if (!m_st)
+            WriteLog(nullptr, u"Fax list page failed: %s\r\n", error.description);
+    }
+    ~PagedStatement()
+    {
+        if (m_st)
+            m_connection->Release(m_st);
+    }
+    PagedStatement(const PagedStatement &) = delete;
+    PagedStatement &operator=(const PagedStatement &) = delete;
+    sqlite3_stmt *get() const { return m_st; }
+    // The next row: true for a row, false at the end or an error (logged).
+    bool Step()
+    {
+        const int rc = sqlite3_step(m_st);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc != SQLITE_DONE) {
+            m_failed = true;
+            WriteLog(nullptr,
+                     u"Fax list page failed: %s\r\n",
+                     QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_st))));
+        }
+        return false;
+    }
+    bool Failed() const { return m_failed; }
+    // The single number of a COUNT or MAX; 0 for none or an error.
+    sqlite3_int64 Number() { return m_st && Step() ? sqlite3_column_int64(m_st, 0) : 0; }
+
+private:
+    std::shared_ptr<AdoConnection> m_connection;
+    sqlite3_stmt *m_st = nullptr;
+    bool m_failed = false;
+};
+
+bool KeepsRow(FaxList::PagedList which, const CFaxRecord &r)
+{
+    return which != FaxList::PagedSend || (r.m_Status >= 1 && r.m_Status <= 10);
+}
+
 } // namespace
 
 FaxList::FaxList()
@@ -385,6 +618,7 @@ FaxList::~FaxList()
             S().odbc.reset();
         }
     }
+    m_paged.reset();
     m_records.clear();
 }
 
@@ -474,6 +708,7 @@ bool FaxList::Remove(CFaxRecord *record)
 
 void FaxList::RemoveAll()
 {
+    m_paged.reset();
     m_records.clear();
     m_byIdValid = false;
 }
@@ -554,6 +789,154 @@ int FaxList::LoadList(Loader which, const QString &account)
         } while (rs.MoveNext());
         rs.Close();
         return 1;
+    }
+    return 0;
+}
+
+bool FaxList::BeginPagedLoad(PagedList which, const QString &accountName)
+{
+    std::lock_guard guard(S().lock);
+    m_paged.reset();
+    // A name holding a NUL could not be bound as the other loaders bind it.
+    if (!AdoOpen() || accountName.contains(QChar(0)))
+        return false;
+    auto load = std::make_unique<FaxListPagedLoad>();
+    load->which = which;
+    load->account = accountName;
+    {
+        PagedStatement maxId(u"SELECT max(ID) FROM FAXLIST;"_qs);
+        if (!maxId.get())
+            return false;
+        load->maxId = maxId.Number();
+        if (maxId.Failed())
+            return false;
+    }
+    PagedStatement count(u"SELECT COUNT(*) FROM FAXLIST WHERE "_qs + load->Pending() + u';');
+    if (!count.get())
+        return false;
+    load->Bind(count.get());
+    load->total = static_cast<int>(count.Number());
+    if (count.Failed())
+        return false;
+    if (load->total == 0)
+        load->phase = FaxListPagedLoad::Done;
+    m_records.reserve(m_records.size() + static_cast<size_t>(load->total));
+    m_paged = std::move(load);
+    return true;
+}
+
+int FaxList::LoadPage(int maxRows)
+{
+    std::lock_guard guard(S().lock);
+    int appended = 0;
+    // The rows with a key and those without are two statements: a page may take from both.
+    while (maxRows > 0 && IsPagedLoading()) {
+        int rows = 0;
+        appended += ReadPage(maxRows, &rows);
+        maxRows -= rows;
+    }
+    return appended;
+}
+
+int FaxList::ReadPage(int maxRows, int *rowsRead)
+{
+    FaxListPagedLoad *load = m_paged.get();
+    PagedStatement page(u"SELECT "_qs + SelectColumns() + u" FROM FAXLIST WHERE "_qs
+                        + load->Pending() + load->Order() + u" LIMIT ?3;"_qs);
+    *rowsRead = 0;
+    if (!page.get()) {
+        load->phase = FaxListPagedLoad::Done;
+        return 0;
+    }
+    load->Bind(page.get());
+    sqlite3_bind_int(page.get(), 3, maxRows);
+    m_byIdValid = false;
+    int rows = 0, appended = 0;
+    bool nullKey = false;
+    constexpr int kKeyColumn = 1;   // TASK_ID
+    constexpr int kDateColumn = 11; // DATE_TIME
+    static_assert(kColumns[kKeyColumn].name[0] == u'T' && kColumns[kDateColumn].name[0] == u'D');
+    const int keyColumn = load->which == PagedSend ? kKeyColumn : kDateColumn;
+    while (page.Step()) {
+        ++rows;
+        auto record = std::make_unique<CFaxRecord>();
+        ReadSqliteFields(page.get(), load->last, record.get());
+        load->lastId = sqlite3_column_int64(page.get(), 0);
+        nullKey = sqlite3_column_type(page.get(), keyColumn) == SQLITE_NULL;
+        if (rows == maxRows && !nullKey) {
+            sqlite3_value_free(load->lastKey);
+            load->lastKey = sqlite3_value_dup(sqlite3_column_value(page.get(), keyColumn));
+        }
+        if (KeepsRow(load->which, *record)) {
+            m_records.push_back(std::move(record));
+            ++appended;
+        }
+    }
+    using P = FaxListPagedLoad;
+    if (page.Failed() || (rows == maxRows && !nullKey && !load->lastKey)) {
+        load->phase = P::Done; // the rest cannot be read: the list keeps what it has
+    } else if (rows == maxRows) {
+        load->phase = nullKey ? P::NullKeys : P::Keyed;
+    } else if (load->phase == P::Keyed) {
+        // Every row with a key is read; those without one follow.
+        load->phase = P::NullKeys;
+        load->lastId = load->maxId + 1;
+    } else {
+        load->phase = P::Done;
+    }
+    *rowsRead = rows;
+    return appended;
+}
+
+bool FaxList::IsPagedLoading() const
+{
+    return m_paged && m_paged->phase != FaxListPagedLoad::Done;
+}
+
+int FaxList::PagedLoadTotal() const
+{
+    return m_paged ? m_paged->total : 0;
+}
+
+void FaxList::EndPagedLoad()
+{
+    m_paged.reset();
+}
+
+int FaxList::CountPendingStatus(int status) const
+{
+    std::lock_guard guard(S().lock);
+    if (!IsPagedLoading())
+        return 0;
+    PagedStatement count(u"SELECT COUNT(*) FROM FAXLIST WHERE "_qs + m_paged->Pending()
+                         + u" AND STATUS=?3;"_qs);
+    if (!count.get())
+        return 0;
+    m_paged->Bind(count.get());
+    sqlite3_bind_int(count.get(), 3, status);
+    return static_cast<int>(count.Number());
+}
+
+int FaxList::FindPendingTaskIdByFile(const QString &fileName, uint32_t serverId) const
+{
+    std::lock_guard guard(S().lock);
+    if (!IsPagedLoading())
+        return 0;
+    PagedStatement rows(u"SELECT "_qs + SelectColumns() + u" FROM FAXLIST WHERE "_qs
+                        + m_paged->Pending() + u" AND FILE_NAME=?3"_qs + m_paged->Order() + u';');
+    if (!rows.get())
+        return 0;
+    m_paged->Bind(rows.get());
+    const QByteArray name = fileName.toUtf8();
+    sqlite3_bind_text(rows.get(), 3, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+    LastTexts last;
+    while (rows.Step()) {
+        CFaxRecord r;
+        ReadSqliteFields(rows.get(), last, &r);
+        // As the list would hold it: the same test as on the records read.
+        if (KeepsRow(m_paged->which, r) && r.m_FileName == fileName && r.m_TaskId > 0
+            && ServerIdWord(r.m_ServerId) == serverId)
+            return r.m_TaskId;
     }
     return 0;
 }

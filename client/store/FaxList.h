@@ -11,6 +11,7 @@
 
 class CADORecordset;
 class CRecordset;
+struct FaxListPagedLoad;
 
 // A list of fax records and the door to the local fax database "Fax.fdb". All lists of the
 // process share one connection: the first list creates the connection objects, Connect opens
@@ -43,6 +44,7 @@ public:
     // Takes the record out of the list; the caller owns it afterwards. False when it is not in
     // this list.
     bool Remove(CFaxRecord *record);
+    // Also ends a paged load.
     void RemoveAll();
 
     // Loaders append to the list (it is not emptied first). 0 when nothing was loaded or no
@@ -50,6 +52,29 @@ public:
     int GetSendList(const QString &accountName);
     int GetRecvList(const QString &accountName);
     int GetDeletedList(const QString &accountName);
+    // Paged loading, for a window that shows the newest rows before the rest is read. Begin
+    // fixes the rows of the load: those stored at that moment (a row stored later has a larger
+    // ID and never comes from the load, so a fax stored while the load runs is listed once).
+    // Each LoadPage appends the next rows in the list's order, the order GetSendList and
+    // GetRecvList give, each read once. False from Begin when the list cannot be read in
+    // pages (the ODBC way, no connection): load it whole instead.
+    enum PagedList { PagedSend, PagedRecv };
+    bool BeginPagedLoad(PagedList which, const QString &accountName);
+    // Reads up to maxRows more rows (the send list skips some of them); the number of records
+    // appended. The load ends when its last row is read, or at a database error (logged).
+    int LoadPage(int maxRows);
+    bool IsPagedLoading() const;
+    // The rows of the load, read or not, as counted at its start (the send list keeps only
+    // some of them); 0 without a load.
+    int PagedLoadTotal() const;
+    // Stops the load; the records read so far stay.
+    void EndPagedLoad();
+    // About the rows the load has not read yet (none once it ended): how many have the
+    // STATUS; the TASK_ID of the first, in list order, that the list keeps, that names the
+    // file and has a TASK_ID above 0 on the server (0 for none).
+    int CountPendingStatus(int status) const;
+    int FindPendingTaskIdByFile(const QString &fileName, uint32_t serverId) const;
+
     // Insert a row; on success the record gets the row's ID and the list takes it over. After
     // a failure the caller still owns the record.
     int AddSendFax(CFaxRecord *record);
@@ -94,6 +119,8 @@ private:
     enum Loader { SendList, RecvList, DeletedList };
     int LoadList(Loader which, const QString &accountName);
     int AddRecord(CFaxRecord *record, bool outgoing);
+    // One statement of LoadPage: up to maxRows rows; the records appended.
+    int ReadPage(int maxRows, int *rowsRead);
     // Inserts the record's row and gives its ID; the caller holds the store lock.
     static bool InsertRow(const CFaxRecord &record, bool outgoing, int *id);
     int SetDeleted(CFaxRecord *record,
@@ -102,6 +129,7 @@ private:
                    const char16_t *failureLine);
 
     std::vector<std::unique_ptr<CFaxRecord>> m_records;
+    std::unique_ptr<FaxListPagedLoad> m_paged;
     mutable std::unordered_map<int, CFaxRecord *> m_byId;
     mutable bool m_byIdValid = false;
 };

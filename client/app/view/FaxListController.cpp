@@ -30,6 +30,15 @@ namespace {
 // The outbox's "Failure Issue" column.
 constexpr int kSendIssueColumn = 9;
 
+// A list longer than its first page shows that page when the window opens; the rest follows
+// in slices while the window is idle. A page is several screens; a slice takes some
+// milliseconds, short enough not to hold up a click.
+constexpr int kFirstPageRows = 500;
+constexpr int kSliceRows = 5000;
+
+// The lists that load in pages, in the order their slices come.
+constexpr int kPagedLists[] = {IDC_LIST_RECV, IDC_LIST_SEND, IDC_LIST_PUB_RECV};
+
 bool IsInboxList(int listId)
 {
     return listId == IDC_LIST_RECV || listId == IDC_LIST_PUB_RECV;
@@ -76,6 +85,8 @@ CFaxListController::CFaxListController(const Services &services,
     for (const auto &[id, list] : lists) {
         Slot slot{id, list, std::make_unique<CReportModel>(), std::make_unique<RowSource>(this, id)};
         slot.model->SetCellSource(slot.source.get());
+        // A sort or an export orders or writes every row: the rest of the list comes first.
+        slot.model->SetBeforeAllRows([this, id = id] { FinishLoad(id); });
         m_slots.push_back(std::move(slot));
     }
 }
@@ -104,6 +115,15 @@ const CFaxListController::Slot *CFaxListController::FindSlot(int listId) const
     return nullptr;
 }
 
+CFaxListController::Slot *CFaxListController::FindSlot(int listId)
+{
+    for (Slot &slot : m_slots) {
+        if (slot.listId == listId)
+            return &slot;
+    }
+    return nullptr;
+}
+
 CReportModel *CFaxListController::Model(int listId) const
 {
     const Slot *slot = FindSlot(listId);
@@ -112,6 +132,7 @@ CReportModel *CFaxListController::Model(int listId) const
 
 FaxList *CFaxListController::GetFaxList(int listId)
 {
+    FinishLoad(listId);
     const Slot *slot = FindSlot(listId);
     return slot ? slot->faxList : nullptr;
 }
@@ -144,10 +165,10 @@ bool CFaxListController::OpenDatabase()
 
     if (!m_faxSend.Connect(path))
         return DbFail(path);
-    m_faxSend.GetSendList(m_userName);
+    LoadFirstPage(m_faxSend, FaxList::PagedSend, m_userName);
     if (!m_faxRecv.Connect(path))
         return DbFail(path);
-    m_faxRecv.GetRecvList(m_userName);
+    LoadFirstPage(m_faxRecv, FaxList::PagedRecv, m_userName);
     if (!m_faxDelt.Connect(path))
         return DbFail(path);
     m_faxDelt.GetDeletedList(m_userName);
@@ -156,7 +177,7 @@ bool CFaxListController::OpenDatabase()
     if (IsDistributor()) {
         // The shared box's lists are a bonus: when they cannot be read they stay empty.
         if (m_faxPubRecv.Connect(path))
-            m_faxPubRecv.GetRecvList(u"public"_qs);
+            LoadFirstPage(m_faxPubRecv, FaxList::PagedRecv, u"public"_qs);
         if (m_faxPubDelt.Connect(path))
             m_faxPubDelt.GetDeletedList(u"public"_qs);
     }
@@ -170,20 +191,81 @@ bool CFaxListController::OpenDatabase()
     return true;
 }
 
-void CFaxListController::Fill(int listId, bool progress, UINT progressText)
+void CFaxListController::LoadFirstPage(FaxList &list,
+                                       FaxList::PagedList which,
+                                       const QString &account)
 {
-    const Slot *slot = FindSlot(listId);
+    if (list.BeginPagedLoad(which, account)) {
+        list.LoadPage(kFirstPageRows);
+        return;
+    }
+    if (which == FaxList::PagedSend)
+        list.GetSendList(account);
+    else
+        list.GetRecvList(account);
+}
+
+bool CFaxListController::IsLoading() const
+{
+    return std::any_of(m_slots.begin(), m_slots.end(), [](const Slot &slot) {
+        return slot.faxList->IsPagedLoading();
+    });
+}
+
+void CFaxListController::FinishLoading()
+{
+    for (int listId : kPagedLists)
+        FinishLoad(listId);
+    m_s.clock->KillTimer(TIMER_LOAD_SLICE);
+}
+
+bool CFaxListController::FinishLoad(int listId)
+{
+    Slot *slot = FindSlot(listId);
+    if (!slot || !slot->faxList->IsPagedLoading())
+        return false;
+    while (slot->faxList->IsPagedLoading())
+        slot->faxList->LoadPage(kSliceRows);
+    // Before the first rows are made the records only wait for them.
+    if (m_rowsMade)
+        Fill(listId, slot->filled, false, 0);
+    return true;
+}
+
+void CFaxListController::LoadSlice()
+{
+    for (int listId : kPagedLists) {
+        Slot *slot = FindSlot(listId);
+        if (!slot->faxList->IsPagedLoading())
+            continue;
+        slot->faxList->LoadPage(kSliceRows);
+        Fill(listId, slot->filled, false, 0);
+        if (IsLoading())
+            return;
+        break;
+    }
+    m_s.clock->KillTimer(TIMER_LOAD_SLICE);
+}
+
+void CFaxListController::Fill(int listId, int from, bool progress, UINT progressText)
+{
+    Slot *slot = FindSlot(listId);
     FaxList *list = slot->faxList;
     const int count = list->GetCount();
-    const QString kind = u"[ "_qs + FaxList::GetConnectionKind() + u" ]  "_qs;
-    const QString format = LoadString(progressText);
+    // A list still loading counts its rows by the load's total.
+    const int total = list->IsPagedLoading() ? std::max(count, list->PagedLoadTotal()) : count;
+    const QString kind = progress ? u"[ "_qs + FaxList::GetConnectionKind() + u" ]  "_qs
+                                  : QString();
+    const QString format = progress ? LoadString(progressText) : QString();
     const bool hideFiled = IsInboxList(listId);
     int shown = 0;
     // The rows are added together at the end: they hold no texts, so they cost little, and
     // the view hears of them once.
+    if (from == 0)
+        slot->model->ReserveItems(slot->model->GetItemCount() + total);
     QVector<DWORD> rows;
-    rows.reserve(count);
-    for (int n = 1; n <= count; ++n) {
+    rows.reserve(count - from);
+    for (int n = from + 1; n <= count; ++n) {
         CFaxRecord *record = list->GetAt(n - 1);
         // A fax filed in a user folder shows there, not in its inbox.
         if (!hideFiled || m_folders.FolderOf(record->m_Id) == 0) {
@@ -198,13 +280,14 @@ void CFaxListController::Fill(int listId, bool progress, UINT progressText)
         }
         if (!progress)
             continue;
-        const int percent = int(std::floor(n * 100.0 / count));
+        const int percent = int(std::floor(n * 100.0 / total));
         if (percent != shown) {
             shown = percent;
             m_s.ui->ShowSplash(kind + wformat(format, percent));
         }
     }
     slot->model->AppendSourcedItems(rows);
+    slot->filled = count;
 }
 
 void CFaxListController::InitialUpdate()
@@ -230,9 +313,12 @@ void CFaxListController::InitialUpdate()
         CReportModel *model = Model(step.listId);
         model->SetColumnHeader(LoadString(step.header));
         if (step.progress)
-            Fill(step.listId, true, step.progress);
+            Fill(step.listId, 0, true, step.progress);
         model->SetHeaderImage(0, 1, TRUE);
     }
+    m_rowsMade = true;
+    if (IsLoading())
+        m_s.clock->SetTimer(TIMER_LOAD_SLICE, 0);
     m_s.ui->ShowSplash(LoadString(IDS_UPDATING_STATUS));
     m_s.clock->SetTimer(TIMER_STATUS_POLL, STATUS_POLL_FIRST_MS);
     m_s.ui->HideSplash();
@@ -277,6 +363,9 @@ void CFaxListController::SetListItem(int listId, CFaxRecord *record)
 {
     CReportModel *model = Model(listId);
     if (!model || !record)
+        return;
+    // A new row goes after the whole list; a record the rest of the load gave has its row.
+    if (FinishLoad(listId) && FindRow(listId, record) >= 0)
         return;
     PrepareRecord(listId, record);
     AppendRow(listId, record);
@@ -409,7 +498,7 @@ CFaxRecord *CFaxListController::GetSelectedFax(int *row) const
 
 int CFaxListController::GetMyNewFaxCount() const
 {
-    int count = 0;
+    int count = m_faxRecv.CountPendingStatus(FAX_STATUS_UNREAD);
     for (int i = 0; i < m_faxRecv.GetCount(); ++i)
         count += m_faxRecv.GetAt(i)->m_Status == FAX_STATUS_UNREAD;
     return count;
@@ -417,7 +506,7 @@ int CFaxListController::GetMyNewFaxCount() const
 
 int CFaxListController::GetNewFaxCount() const
 {
-    int count = GetMyNewFaxCount();
+    int count = GetMyNewFaxCount() + m_faxPubRecv.CountPendingStatus(FAX_STATUS_UNREAD);
     for (int i = 0; i < m_faxPubRecv.GetCount(); ++i)
         count += m_faxPubRecv.GetAt(i)->m_Status == FAX_STATUS_UNREAD;
     return count;
@@ -431,7 +520,7 @@ int CFaxListController::FindTaskIdByFile(const CFaxRecord &record, uint32_t serv
             && ServerIdWord(r->m_ServerId) == serverId)
             return r->m_TaskId;
     }
-    return 0;
+    return m_faxSend.FindPendingTaskIdByFile(record.m_FileName, serverId);
 }
 
 // ---- folders ----
@@ -482,6 +571,9 @@ void CFaxListController::OnFolderSelected(int folderId)
     m_s.clock->KillTimer(TIMER_MARK_READ);
     m_s.launcher->EmptyDocument();
     m_strOpenFile.clear();
+    // The folder shows faxes of the whole inboxes.
+    FinishLoad(IDC_LIST_RECV);
+    FinishLoad(IDC_LIST_PUB_RECV);
     CReportModel *model = Model(IDC_LIST_FOLDER);
     model->DeleteAllItems();
     m_faxFolder.RemoveAll();
@@ -714,6 +806,10 @@ void CFaxListController::OnTimer(UINT id)
 {
     if (id == TIMER_STATUS_POLL) {
         m_s.server->OnStatusPoll();
+        return;
+    }
+    if (id == TIMER_LOAD_SLICE) {
+        LoadSlice();
         return;
     }
     if (id != TIMER_MARK_READ)

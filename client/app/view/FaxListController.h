@@ -80,9 +80,16 @@ public:
     bool OpenDatabase();
     // Columns, rows with progress on the splash, the first status poll; shows the inbox.
     void InitialUpdate();
+    // A long list shows its newest rows first: the rest is read in slices on timer
+    // TIMER_LOAD_SLICE. Whatever needs a whole list (GetFaxList, a sort, an export, a new
+    // row, the folder list) reads its rest at once; counts and FindTaskIdByFile ask the
+    // database about the rows not read yet.
+    bool IsLoading() const;
+    void FinishLoading();
 
     bool IsDistributor() const { return (m_permission & 2) != 0; }
     CReportModel *Model(int listId) const;
+    // The list, whole (a load under way is finished first).
     FaxList *GetFaxList(int listId);
     int CurrentListId() const { return m_curList; }
     // The user folder shown by the folder list (0 before the first).
@@ -151,9 +158,18 @@ private:
         FaxList *faxList;
         std::unique_ptr<CReportModel> model;
         std::unique_ptr<RowSource> source;
+        // While the list loads: its records before this index have their rows.
+        int filled = 0;
     };
     const Slot *FindSlot(int listId) const;
-    void Fill(int listId, bool progress, UINT progressText);
+    Slot *FindSlot(int listId);
+    // Rows for the records from index `from` on; with progress on the splash.
+    void Fill(int listId, int from, bool progress, UINT progressText);
+    // Starts the list's load with its first page; the whole list where it cannot page.
+    void LoadFirstPage(FaxList &list, FaxList::PagedList which, const QString &account);
+    void LoadSlice();
+    // Reads the rest of the list and makes its rows; true when anything was left to read.
+    bool FinishLoad(int listId);
     void SetRowCells(int listId, int row, CFaxRecord *record, bool progress);
     // Appends the row of a prepared record.
     void AppendRow(int listId, CFaxRecord *record);
@@ -174,6 +190,7 @@ private:
     int m_curList;
     int m_shownFolder = 0;
     bool m_dragging = false;
+    bool m_rowsMade = false; // InitialUpdate made the rows of the lists
     QString m_strOpenFile;
     // The failure texts that outbox rows showed when they were filled, for the rows that
     // still take their texts from their records: a refresh compares the new text with it.

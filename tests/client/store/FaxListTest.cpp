@@ -584,6 +584,203 @@ TEST_F(FaxListConnect, SharedConnectionLivesWithTheLastList)
     EXPECT_FALSE(FaxList::IsConnected());
 }
 
+// ---- paged loading ----
+
+// Every value a record takes from its row, as one text: two loads compare field by field.
+QString Dump(const CFaxRecord &r)
+{
+    auto date = [](const COleDateTime &d) {
+        return QString::number(int(d.GetStatus()))
+               + (d.GetStatus() == COleDateTime::valid ? d.Format() : QString());
+    };
+    return QStringList{QString::number(r.m_Id),
+                       QString::number(r.m_TaskId),
+                       QString::number(r.m_ServerId, 'g', 17),
+                       QString::number(r.m_Status),
+                       QString::number(r.m_Priority),
+                       r.m_Cid,
+                       r.m_Phone,
+                       QString::number(r.m_PageTotal),
+                       QString::number(r.m_PageSended),
+                       QString::number(r.m_DialTotal),
+                       QString::number(r.m_DialAlready),
+                       date(r.m_DateTime),
+                       date(r.m_DateTimePlan),
+                       r.m_Remark,
+                       r.m_Issue,
+                       r.m_FileName,
+                       r.m_Receiver,
+                       r.m_Sender,
+                       r.m_Reviewer,
+                       QString::number(r.m_IsDel),
+                       date(r.m_DateTimeStop),
+                       date(r.m_TimeLimitStart),
+                       date(r.m_TimeLimitEnd),
+                       QString::number(r.m_DialRetryTime),
+                       QString::number(r.m_FaxQuality),
+                       QString::number(r.m_SpendTime),
+                       QString::number(r.m_DisableSvrHeader),
+                       QString::number(r.m_Working)}
+        .join(u'|');
+}
+
+// One line per record.
+std::string Dumps(const FaxList &list)
+{
+    QStringList out;
+    for (int i = 0; i < list.GetCount(); ++i)
+        out << Dump(*list.GetAt(i));
+    return out.join(u'\n').toStdString();
+}
+
+// A template database with rows written by plain SQL, values the client would never write
+// among them; the list connects afterwards.
+class FaxListPaged : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_path = m_folder.file(u"Fax.fdb"_qs);
+        ASSERT_TRUE(QFile::copy(TemplatePath(), m_path));
+        QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner);
+    }
+    void Sql(const char *sql)
+    {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(m_path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr),
+                  SQLITE_OK);
+        char *error = nullptr;
+        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << error;
+        sqlite3_free(error);
+        sqlite3_close_v2(db);
+    }
+    // The whole list read in pages of the given size.
+    void LoadPaged(FaxList &list, FaxList::PagedList which, const QString &account, int page)
+    {
+        ASSERT_TRUE(list.BeginPagedLoad(which, account));
+        for (int guard = 0; list.IsPagedLoading() && guard < 1000; ++guard)
+            list.LoadPage(page);
+        EXPECT_FALSE(list.IsPagedLoading());
+    }
+
+    TempFolder m_folder;
+    QString m_path;
+};
+
+TEST_F(FaxListPaged, PagesGiveTheLoadersRecordsInTheirOrder)
+{
+    // Ties of the key, dates missing or not readable as dates, numbers stored as text and
+    // text as numbers, wide and real numbers, a blob: the pages read every value as the
+    // loaders do, and every page size gives the same list.
+    Sql("INSERT INTO FAXLIST (TASK_ID, STATUS, DATE_TIME, REMARK, RECEIVER, SENDER) VALUES "
+        "(1, 11, '2026-01-02 03:04:05', 'tie a', 'alice', 'bob'),"
+        "(1, 12, '2026-01-02 03:04:05', 'tie b', 'alice', 'bob'),"
+        "(2, 11, NULL, 'no date a', 'alice', 'bob'),"
+        "(3, 11, '2025-12-31 00:00:00', 'older', 'alice', 'bob'),"
+        "(3, 11, NULL, 'no date b', 'alice', 'bob'),"
+        "(4, 11, 'not a date', 'text date', 'alice', 'bob'),"
+        "(5, 11, 45000.5, 'real date', 'alice', 'bob'),"
+        "(6, 11, '2027-01-01 00:00:00', 'deleted', 'alice', 'bob'),"
+        "(7, 11, '2027-01-01 00:00:00', 'other account', 'carol', 'bob'),"
+        "(8, 3, '2024-01-01 00:00:00', 'sent a', 'bob', 'alice'),"
+        "(8, 11, '2024-01-01 00:00:00', 'sent, status not kept', 'bob', 'alice'),"
+        "(8, 5, '2024-01-02 00:00:00', 'sent b', 'bob', 'alice'),"
+        "(9, 0, NULL, 'sent, status 0', 'bob', 'alice');"
+        "UPDATE FAXLIST SET IS_DEL = 1 WHERE REMARK = 'deleted';"
+        "UPDATE FAXLIST SET TASK_ID = 'abc', CID = X'414243', PAGE_TOTAL = 2.5, "
+        "  SERVER_ID = 'x', DISABLE_SVR_HEADER = 'TRUE', DIAL_TOTAL = 5000000001, "
+        "  REVIEWER = NULL, PHONE = NULL, DATE_TIME_PLAN = '2026-02-03 04:05:06' "
+        "  WHERE REMARK = 'tie b';"
+        "UPDATE FAXLIST SET TASK_ID = 5000000000, SERVER_ID = 4294967295, "
+        "  DIAL_ALREADY = 1e12 WHERE REMARK = 'sent b';");
+    FaxList::SetOdbcSwitch(false);
+    FaxList eagerRecv, eagerSend;
+    ASSERT_TRUE(eagerRecv.Connect(m_path));
+    ASSERT_TRUE(eagerRecv.GetRecvList(u"alice"_qs));
+    ASSERT_TRUE(eagerSend.GetSendList(u"alice"_qs));
+    ASSERT_EQ(eagerRecv.GetCount(), 7);
+    ASSERT_EQ(eagerSend.GetCount(), 2);
+    for (int page : {1, 2, 3, 1000}) {
+        FaxList recv, send;
+        LoadPaged(recv, FaxList::PagedRecv, u"alice"_qs, page);
+        EXPECT_EQ(Dumps(recv), Dumps(eagerRecv)) << page;
+        EXPECT_EQ(recv.PagedLoadTotal(), 7);
+        LoadPaged(send, FaxList::PagedSend, u"alice"_qs, page);
+        EXPECT_EQ(Dumps(send), Dumps(eagerSend)) << page;
+        EXPECT_EQ(send.PagedLoadTotal(), 4); // rows read, the list keeps two
+    }
+    FaxList none;
+    ASSERT_TRUE(none.BeginPagedLoad(FaxList::PagedRecv, u"nobody"_qs));
+    EXPECT_FALSE(none.IsPagedLoading());
+    EXPECT_EQ(none.LoadPage(10), 0);
+}
+
+TEST_F(FaxListPaged, RowsStoredDuringTheLoadComeOnceAndPendingRowsAnswerFromTheFile)
+{
+    Sql("INSERT INTO FAXLIST (TASK_ID, SERVER_ID, STATUS, DATE_TIME, FILE_NAME, RECEIVER, SENDER) "
+        "VALUES (1, 7, 11, '2026-01-05 00:00:00', 'a.fax', 'alice', 'bob'),"
+        "(2, 7, 12, '2026-01-04 00:00:00', 'a.fax', 'alice', 'bob'),"
+        "(3, 7, 11, '2026-01-03 00:00:00', 'a.fax', 'alice', 'bob'),"
+        "(4, 7, 12, '2026-01-02 00:00:00', 'a.fax', 'alice', 'bob'),"
+        "(5, 7, 11, '2026-01-01 00:00:00', 'a.fax', 'alice', 'bob'),"
+        // the outbox: newest task first; one on another server, one with a status not kept
+        "(30, 7, 2, '2026-01-01 00:00:00', 'other.fax', 'bob', 'alice'),"
+        "(20, 7, 11, '2026-01-01 00:00:00', 'f.fax', 'bob', 'alice'),"
+        "(12, 8, 2, '2026-01-01 00:00:00', 'f.fax', 'bob', 'alice'),"
+        "(11, 7, 2, '2026-01-01 00:00:00', 'f.fax', 'bob', 'alice'),"
+        "(10, 7, 2, '2026-01-01 00:00:00', 'f.fax', 'bob', 'alice');");
+    FaxList::SetOdbcSwitch(false);
+    FaxList recv;
+    ASSERT_TRUE(recv.Connect(m_path));
+    ASSERT_TRUE(recv.BeginPagedLoad(FaxList::PagedRecv, u"alice"_qs));
+    EXPECT_EQ(recv.LoadPage(2), 2);
+    EXPECT_EQ(recv.CountPendingStatus(11), 2); // tasks 3 and 5
+    EXPECT_EQ(recv.CountPendingStatus(12), 1);
+
+    // A fax stored now is listed where it is added, and the rest of the load skips it.
+    auto *fresh = new CFaxRecord;
+    fresh->m_Receiver = u"alice"_qs;
+    fresh->m_TaskId = 6;
+    fresh->m_Status = 11;
+    fresh->m_DateTime = COleDateTime(2026, 1, 3, 12, 0, 0);
+    ASSERT_TRUE(recv.AddFax(fresh));
+    EXPECT_EQ(recv.CountPendingStatus(11), 2);
+    EXPECT_EQ(recv.LoadPage(100), 3);
+    EXPECT_FALSE(recv.IsPagedLoading());
+    std::vector<int> tasks;
+    for (int i = 0; i < recv.GetCount(); ++i)
+        tasks.push_back(recv.GetAt(i)->m_TaskId);
+    EXPECT_EQ(tasks, (std::vector{1, 2, 6, 3, 4, 5}));
+    EXPECT_EQ(recv.CountPendingStatus(11), 0);
+
+    FaxList send;
+    ASSERT_TRUE(send.BeginPagedLoad(FaxList::PagedSend, u"alice"_qs));
+    EXPECT_EQ(send.LoadPage(1), 1); // task 30
+    // The first the list would keep, in its order: not 20 (status), not 12 (server).
+    EXPECT_EQ(send.FindPendingTaskIdByFile(u"f.fax"_qs, 7), 11);
+    EXPECT_EQ(send.FindPendingTaskIdByFile(u"f.fax"_qs, 8), 12);
+    EXPECT_EQ(send.FindPendingTaskIdByFile(u"other.fax"_qs, 7), 0); // read already
+    EXPECT_EQ(send.LoadPage(2), 1);                                 // 20 skipped, 12 kept
+    EXPECT_EQ(send.FindPendingTaskIdByFile(u"f.fax"_qs, 8), 0);
+    EXPECT_EQ(send.FindPendingTaskIdByFile(u"f.fax"_qs, 7), 11);
+    send.RemoveAll(); // ends the load
+    EXPECT_FALSE(send.IsPagedLoading());
+    EXPECT_EQ(send.LoadPage(10), 0);
+    EXPECT_EQ(send.FindPendingTaskIdByFile(u"f.fax"_qs, 7), 0);
+}
+
+TEST_F(FaxListPaged, TheOdbcWayLoadsWhole)
+{
+    FaxList::SetOdbcSwitch(true);
+    {
+        FaxList list;
+        ASSERT_TRUE(list.Connect(m_path));
+        EXPECT_FALSE(list.BeginPagedLoad(FaxList::PagedRecv, u"alice"_qs));
+        EXPECT_FALSE(list.IsPagedLoading());
+    }
+    FaxList::SetOdbcSwitch(false);
+}
+
 TEST(FaxListFind, ByHeaderAndTaskId)
 {
     FaxList list;

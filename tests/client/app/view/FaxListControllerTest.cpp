@@ -7,6 +7,10 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <functional>
+#include <string>
+
 using namespace FaxListIds;
 
 namespace {
@@ -99,6 +103,153 @@ TEST_F(FaxListControllerTest, SplashShowsEachPercentageOnce)
     EXPECT_EQ(clock.timers.value(TIMER_STATUS_POLL), 1000);
     C().OnTimer(TIMER_STATUS_POLL);
     EXPECT_EQ(server.polls, 1);
+}
+
+// ---- long lists: the first page at once, the rest in slices ----
+
+class FaxListLongTest : public FaxListControllerTest
+{
+protected:
+    // 2,500 inbox rows of one date (the list orders them by ID, newest first): IDs 1-1,300
+    // unread, 1,301-2,500 read, so the first page of 500 holds no unread fax.
+    void SetUp() override
+    {
+        Add(FaxRow{}, 1300);
+        FaxRow read;
+        read.status = 12;
+        Add(read, 1200);
+    }
+    // The IDs of the list's rows, in row order.
+    std::vector<int> Ids(int listId)
+    {
+        std::vector<int> ids;
+        CReportModel *model = C().Model(listId);
+        for (int row = 0; row < model->GetItemCount(); ++row)
+            ids.push_back(int(model->GetItemData(row)));
+        return ids;
+    }
+    // Every row of the inbox once, newest first, and only those; a fax stored meanwhile
+    // (the largest ID) after them, as a new fax is listed.
+    void ExpectWholeInbox(int extra = 0)
+    {
+        std::vector<int> ids = Ids(IDC_LIST_RECV);
+        ASSERT_EQ(ids.size(), size_t(2500 + extra));
+        if (extra)
+            std::rotate(ids.rbegin(), ids.rbegin() + extra, ids.rend());
+        EXPECT_TRUE(std::is_sorted(ids.rbegin(), ids.rend()));
+        EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());
+        EXPECT_EQ(C().GetFaxList(IDC_LIST_RECV)->GetCount(), 2500 + extra);
+    }
+};
+
+TEST_F(FaxListLongTest, FirstPageShowsAtOnceAndTheRestFollowsInSlices)
+{
+    Open();
+    EXPECT_EQ(C().Model(IDC_LIST_RECV)->GetItemCount(), 500);
+    EXPECT_TRUE(C().IsLoading());
+    EXPECT_EQ(clock.timers.value(TIMER_LOAD_SLICE, -1), 0);
+    EXPECT_EQ(ui.shownList, IDC_LIST_RECV);
+    // The splash counts the whole list: the first page is 20% of it.
+    QStringList inbox;
+    for (const QString &text : ui.splash) {
+        if (text.startsWith(u"[ JET ]  Initializing my inbox "_qs))
+            inbox << text.mid(31).chopped(1);
+    }
+    EXPECT_EQ(inbox.size(), 20);
+    EXPECT_EQ(inbox.value(0), u"1"_qs);
+    EXPECT_EQ(inbox.value(19), u"20"_qs);
+    EXPECT_EQ(ui.splash.last(), u"Updating status of sending fax"_qs);
+    // Counts include the rows not read yet.
+    EXPECT_EQ(C().GetNewFaxCount(), 1300);
+    EXPECT_EQ(C().GetMyNewFaxCount(), 1300);
+
+    for (int slice = 0; slice < 10 && clock.timers.contains(TIMER_LOAD_SLICE); ++slice)
+        C().OnTimer(TIMER_LOAD_SLICE);
+    EXPECT_FALSE(clock.timers.contains(TIMER_LOAD_SLICE));
+    EXPECT_FALSE(C().IsLoading());
+    ExpectWholeInbox();
+    EXPECT_EQ(C().GetNewFaxCount(), 1300);
+}
+
+TEST_F(FaxListLongTest, WhatNeedsTheWholeListReadsTheRestFirst)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<void(FaxListLongTest &)> act;
+        int extra; // rows added by the action
+    };
+    const Case cases[] = {
+        {"the list itself", [](FaxListLongTest &t) { t.C().GetFaxList(IDC_LIST_RECV); }, 0},
+        {"a sort", [](FaxListLongTest &t) { t.C().Model(IDC_LIST_RECV)->OnColumnClick(1); }, 0},
+        {"an export", [](FaxListLongTest &t) { t.C().Model(IDC_LIST_RECV)->ExportBytes(); }, 0},
+        {"a user folder", [](FaxListLongTest &t) { t.C().OnFolderSelected(21); }, 0},
+        {"a fax arriving",
+         [](FaxListLongTest &t) {
+             // As the received-fax handling stores and lists it.
+             FaxList *list = t.C().GetFaxList(IDC_LIST_RECV);
+             auto *fresh = new CFaxRecord;
+             fresh->m_Receiver = u"alice"_qs;
+             fresh->m_Status = FAX_STATUS_UNREAD;
+             ASSERT_TRUE(list->AddFax(fresh));
+             t.C().SetListItem(IDC_LIST_RECV, fresh);
+         },
+         1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Open();
+        ASSERT_TRUE(C().IsLoading());
+        c.act(*this);
+        EXPECT_FALSE(C().IsLoading());
+        if (std::string(c.what) == "a sort") {
+            EXPECT_EQ(C().Model(IDC_LIST_RECV)->GetItemCount(), 2500);
+            continue;
+        }
+        ExpectWholeInbox(c.extra);
+        EXPECT_EQ(C().GetNewFaxCount(), 1300 + c.extra);
+        // A slice still pending finds nothing left.
+        C().OnTimer(TIMER_LOAD_SLICE);
+        EXPECT_FALSE(clock.timers.contains(TIMER_LOAD_SLICE));
+        ExpectWholeInbox(c.extra);
+    }
+}
+
+TEST_F(FaxListLongTest, OutboxLookupsAndMarkReadDuringTheLoad)
+{
+    FaxRow out;
+    out.receiver = u"bob"_qs;
+    out.sender = u"alice"_qs;
+    out.status = 2;
+    out.taskId = 3;
+    out.fileName = u"late.fax"_qs;
+    Add(out); // the last of the outbox: the smallest task
+    out.taskId = 7;
+    out.fileName = u"o.fax"_qs;
+    Add(out, 1500);
+    Open();
+    ASSERT_EQ(C().Model(IDC_LIST_SEND)->GetItemCount(), 500);
+    CFaxRecord probe;
+    probe.m_FileName = u"late.fax"_qs;
+    EXPECT_EQ(C().FindTaskIdByFile(probe, 3232235777u), 3);
+    EXPECT_EQ(C().FindTaskIdByFile(probe, 1), 0);
+    probe.m_FileName = u"o.fax"_qs;
+    EXPECT_EQ(C().FindTaskIdByFile(probe, 3232235777u), 7);
+    EXPECT_TRUE(C().IsLoading()); // answered without reading the rest
+
+    // Marking a shown fax read while the rest is unread in the file: the count follows.
+    CFaxRecord *shown = C().RecordAt(IDC_LIST_RECV, 0);
+    ASSERT_NE(shown, nullptr);
+    shown->m_Status = FAX_STATUS_UNREAD;
+    C().GetFaxList(IDC_LIST_SEND); // the outbox whole; the inbox still loading
+    EXPECT_EQ(C().Model(IDC_LIST_SEND)->GetItemCount(), 1501);
+    EXPECT_EQ(C().GetNewFaxCount(), 1301);
+    Select(IDC_LIST_RECV, {0});
+    C().OnItemChanged(IDC_LIST_RECV, 0, true);
+    C().OnTimer(TIMER_MARK_READ);
+    EXPECT_EQ(shown->m_Status, FAX_STATUS_READ);
+    EXPECT_EQ(C().GetNewFaxCount(), 1300);
+    EXPECT_TRUE(C().IsLoading());
 }
 
 TEST_F(FaxListControllerTest, DatabaseThatCannotBeOpenedEndsWithAnErrorCode)
