@@ -14,6 +14,7 @@
 
 #include "client/admin/AdminStrings.h"
 #include "client/admin/CmdConnection.h"
+#include "client/admin/ReceiveConnections.h"
 #include "client/admin/ui/UploadFileDlg.h"
 #include "client/core/ClientContext.h"
 #include "platform/kernel/Clock.h"
