@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/admin/AdminFrame.h"
+#include "client/admin/AdminListView.h"
 #include "client/admin/AdminTransfers.h"
 
 #include <QDate>
@@ -22,7 +23,7 @@ struct FaxHistoryQuery
     QString number; // the number filter
 };
 
-class IFaxHistoryView : public IAdminView
+class IFaxHistoryView : public IAdminListView
 {
 public:
     static constexpr int kUser = 1125;
@@ -36,15 +37,6 @@ public:
     // The user drop-down's entries; the first selected (none for an empty list).
     virtual void SetUsers(const QStringList &entries) = 0;
     virtual FaxHistoryQuery GetQuery() const = 0;
-    // Rows of the report list: inserted at the top, each with its TASK_ID as item data.
-    virtual void InsertRow(const QStringList &cells, uint32_t taskId) = 0;
-    virtual void RemoveRow(int row) = 0;
-    virtual void RemoveAllRows() = 0;
-    virtual int RowCount() const = 0;
-    virtual QString RowText(int row, int column) const = 0;
-    virtual uint32_t RowTaskId(int row) const = 0;
-    // Selected rows, top first.
-    virtual QList<int> SelectedRows() const = 0;
     // The save dialog of "Export Log"; empty when cancelled.
     virtual QString AskExportPath(const QString &suggestedName) = 0;
     // The report list's text export into the open file.

@@ -1,13 +1,14 @@
 #pragma once
 
 #include "client/admin/AdminFrame.h"
+#include "client/admin/AdminListView.h"
 #include "client/admin/AdminTransfers.h"
 
 #include <QStringList>
 
 #include <functional>
 
-class ISendQueueView : public IAdminView
+class ISendQueueView : public IAdminListView
 {
 public:
     static constexpr int kStop = 1204;
@@ -15,14 +16,6 @@ public:
     static constexpr int kRefresh = 1206;
     static constexpr int kView = 1207;
 
-    // Rows inserted at the top, each with its TASK_ID as item data.
-    virtual void InsertRow(const QStringList &cells, uint32_t taskId) = 0;
-    virtual void RemoveRow(int row) = 0;
-    virtual void RemoveAllRows() = 0;
-    virtual int RowCount() const = 0;
-    virtual QString RowText(int row, int column) const = 0;
-    virtual uint32_t RowTaskId(int row) const = 0;
-    virtual QList<int> SelectedRows() const = 0;
     virtual void SelectAllRows() = 0;
 };
 

@@ -15,17 +15,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <cstdio>
-
-QList<int> SelectedReportRows(const CReportCtrl *list)
-{
-    QVector<int> rows;
-    list->GetSelectedItems(&rows, nullptr);
-    QList<int> sorted(rows.begin(), rows.end());
-    std::sort(sorted.begin(), sorted.end());
-    return sorted;
-}
 
 namespace {
 
@@ -42,7 +32,7 @@ CFaxHistoryDlg::CFaxHistoryDlg(QWidget *parent,
                                FaxHistoryServices services,
                                std::unique_ptr<ICommandConnection> member,
                                AdminTimings timings)
-    : CAdminDialogBase(parent)
+    : CAdminListDialog(parent)
     , m_member(member ? std::move(member) : std::make_unique<CCmdConnection>())
 {
     setObjectName(QStringLiteral("184"));
@@ -66,9 +56,7 @@ CFaxHistoryDlg::CFaxHistoryDlg(QWidget *parent,
     m_number = new QLineEdit(this);
     m_number->setObjectName(QStringLiteral("1188"));
     auto *search = Button(this, kSearch, tr("Search"));
-    m_list = new CReportCtrl(this);
-    m_list->setObjectName(QStringLiteral("1132"));
-    m_list->SetColumnHeader(AdminFaxRows::HistoryHeader());
+    CReportCtrl *list = MakeList(1132, AdminFaxRows::HistoryHeader());
     auto *view = Button(this, kView, tr("View Content"));
     auto *remove = Button(this, kDelete, tr("Permanently Delete"));
     auto *exportLog = Button(this, kExport, tr("Export Log"));
@@ -95,7 +83,7 @@ CFaxHistoryDlg::CFaxHistoryDlg(QWidget *parent,
     buttons->addStretch();
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(filters);
-    layout->addWidget(m_list, 1);
+    layout->addWidget(list, 1);
     layout->addLayout(buttons);
     resize(900, 420);
 
@@ -106,10 +94,10 @@ CFaxHistoryDlg::CFaxHistoryDlg(QWidget *parent,
     connect(exportLog, &QPushButton::clicked, this, [this] { m_logic->OnExport(); });
     connect(m_send, &QCheckBox::clicked, this, [this] { m_logic->OnSendClicked(); });
     connect(m_receive, &QCheckBox::clicked, this, [this] { m_logic->OnReceiveClicked(); });
-    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+    connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         m_logic->OnSelectionChanged();
     });
-    connect(m_list, &QAbstractItemView::doubleClicked, this, [this] { m_logic->OnView(); });
+    connect(list, &QAbstractItemView::doubleClicked, this, [this] { m_logic->OnView(); });
 }
 
 CFaxHistoryDlg::~CFaxHistoryDlg()
@@ -145,42 +133,6 @@ FaxHistoryQuery CFaxHistoryDlg::GetQuery() const
     return q;
 }
 
-void CFaxHistoryDlg::InsertRow(const QStringList &cells, uint32_t taskId)
-{
-    const int row = m_list->InsertItem(0, cells);
-    m_list->SetItemData(row, taskId);
-}
-
-void CFaxHistoryDlg::RemoveRow(int row)
-{
-    m_list->DeleteItem(row);
-}
-
-void CFaxHistoryDlg::RemoveAllRows()
-{
-    m_list->DeleteAllItems();
-}
-
-int CFaxHistoryDlg::RowCount() const
-{
-    return m_list->GetItemCount();
-}
-
-QString CFaxHistoryDlg::RowText(int row, int column) const
-{
-    return m_list->GetItemText(row, column);
-}
-
-uint32_t CFaxHistoryDlg::RowTaskId(int row) const
-{
-    return uint32_t(m_list->GetItemData(row));
-}
-
-QList<int> CFaxHistoryDlg::SelectedRows() const
-{
-    return SelectedReportRows(m_list);
-}
-
 QString CFaxHistoryDlg::AskExportPath(const QString &suggestedName)
 {
     return QFileDialog::getSaveFileName(this, QString(), suggestedName, tr("CSV (*.csv)"));
@@ -191,7 +143,7 @@ bool CFaxHistoryDlg::ExportRows(const QString &path)
     FILE *file = std::fopen(path.toLocal8Bit().constData(), "w+b");
     if (!file)
         return false;
-    const bool ok = m_list->ExportText(file);
+    const bool ok = List()->ExportText(file);
     return std::fclose(file) == 0 && ok;
 }
 

@@ -1,7 +1,5 @@
 #include "SendQueueDlg.h"
 
-#include "FaxHistoryDlg.h"
-
 #include "client/admin/AdminFaxRows.h"
 #include "common/ui/ReportCtrl.h"
 
@@ -11,13 +9,11 @@
 #include <QVBoxLayout>
 
 CSendQueueDlg::CSendQueueDlg(QWidget *parent, SendQueueServices services, AdminTimings timings)
-    : CAdminDialogBase(parent)
+    : CAdminListDialog(parent)
 {
     setObjectName(QStringLiteral("1202"));
     setWindowTitle(tr("Orvane Fax Sending Task Queue"));
-    m_list = new CReportCtrl(this);
-    m_list->setObjectName(QStringLiteral("1203"));
-    m_list->SetColumnHeader(AdminFaxRows::QueueHeader());
+    CReportCtrl *list = MakeList(1203, AdminFaxRows::QueueHeader());
     const auto button = [this](int id, const QString &text) {
         auto *b = new QPushButton(text, this);
         b->setObjectName(QString::number(id));
@@ -37,7 +33,7 @@ CSendQueueDlg::CSendQueueDlg(QWidget *parent, SendQueueServices services, AdminT
     buttons->addWidget(selectAll);
     buttons->addWidget(refresh);
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(m_list, 1);
+    layout->addWidget(list, 1);
     layout->addLayout(buttons);
     resize(760, 360);
 
@@ -46,10 +42,10 @@ CSendQueueDlg::CSendQueueDlg(QWidget *parent, SendQueueServices services, AdminT
     connect(selectAll, &QPushButton::clicked, this, [this] { m_logic->OnSelectAll(); });
     connect(refresh, &QPushButton::clicked, this, [this] { m_logic->OnRefresh(); });
     connect(view, &QPushButton::clicked, this, [this] { m_logic->OnView(); });
-    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+    connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         m_logic->OnSelectionChanged();
     });
-    connect(m_list, &QAbstractItemView::doubleClicked, this, [this] { m_logic->OnView(); });
+    connect(list, &QAbstractItemView::doubleClicked, this, [this] { m_logic->OnView(); });
 }
 
 CSendQueueDlg::~CSendQueueDlg()
@@ -65,46 +61,10 @@ void CSendQueueDlg::Start()
     m_logic->OnInitDialog();
 }
 
-void CSendQueueDlg::InsertRow(const QStringList &cells, uint32_t taskId)
-{
-    const int row = m_list->InsertItem(0, cells);
-    m_list->SetItemData(row, taskId);
-}
-
-void CSendQueueDlg::RemoveRow(int row)
-{
-    m_list->DeleteItem(row);
-}
-
-void CSendQueueDlg::RemoveAllRows()
-{
-    m_list->DeleteAllItems();
-}
-
-int CSendQueueDlg::RowCount() const
-{
-    return m_list->GetItemCount();
-}
-
-QString CSendQueueDlg::RowText(int row, int column) const
-{
-    return m_list->GetItemText(row, column);
-}
-
-uint32_t CSendQueueDlg::RowTaskId(int row) const
-{
-    return uint32_t(m_list->GetItemData(row));
-}
-
-QList<int> CSendQueueDlg::SelectedRows() const
-{
-    return SelectedReportRows(m_list);
-}
-
 void CSendQueueDlg::SelectAllRows()
 {
-    m_list->selectAll();
-    m_list->setFocus();
+    List()->selectAll();
+    List()->setFocus();
 }
 
 bool CSendQueueDlg::OnPosted(MSG &msg)
