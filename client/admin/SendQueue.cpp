@@ -31,17 +31,18 @@ void CSendQueue::OnInitDialog()
 }
 
 // A connection that closes after its answer; the dialog keeps it until it closes itself.
-void CSendQueue::Send(const QString &server, const QString &request, bool reportFailure)
+bool CSendQueue::Send(const QString &server, const QString &request, bool reportFailure)
 {
     std::unique_ptr<ICommandConnection> connection = m_services.connect(server);
     connection->SetOwner(m_view.Handle());
     connection->SetKeepConnect(false);
     if (connection->SendCmd(request)) {
         m_connections.push_back(std::move(connection));
-        return;
+        return true;
     }
     if (reportFailure)
         m_frame.Box(IDS_QUEUE_GET_FAILED, MB_ICONERROR);
+    return false;
 }
 
 void CSendQueue::OnRefresh()
@@ -54,8 +55,12 @@ void CSendQueue::OnRefresh()
         earlier->Stop(m_frame.Timings().stopBoundMs);
     m_connections.clear();
     const std::optional<QString> request = CmdSendFaxStatusRequest(QStringLiteral("all in queue"));
+    bool sent = false;
     for (const QString &server : m_services.loggedInServers())
-        Send(server, request.value_or(QString()), true);
+        sent = Send(server, request.value_or(QString()), true) || sent;
+    // Only a connection's end gives "Refresh" back: with none under way it comes back now.
+    if (!sent)
+        m_view.EnableControl(ISendQueueView::kRefresh, true);
 }
 
 bool CSendQueue::OnMessage(MSG &msg)

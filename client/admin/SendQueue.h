@@ -58,7 +58,8 @@ public:
     void OnDestroy();
 
 private:
-    void Send(const QString &server, const QString &request, bool reportFailure);
+    // True when the request went out.
+    bool Send(const QString &server, const QString &request, bool reportFailure);
 
     ISendQueueView &m_view;
     SendQueueServices m_services;

@@ -2,15 +2,22 @@
 // filled through the scripted connection.
 #include "client/admin/FakeCommandConnection.h"
 #include "client/admin/ScriptedMessageSink.h"
+#include "client/admin/ui/AdvParamDlg.h"
+#include "client/admin/ui/FaxHistoryDlg.h"
 #include "client/admin/ui/FaxSettingDlg.h"
 #include "client/admin/ui/NetworkSettingDlg.h"
 #include "client/admin/ui/PubSmtpDlg.h"
+#include "client/admin/ui/SendQueueDlg.h"
 #include "client/admin/ui/ServerInfoDlg.h"
+#include "client/admin/ui/SvrBackupDlg.h"
 #include "client/admin/ui/SysUpgradeDlg.h"
 #include "client/admin/ui/TimeSettingDlg.h"
 #include "client/admin/ui/UploadFileDlg.h"
+#include "client/session/FaxHeaderMessage.h"
 #include "client/session/SendCmdThread.h"
+#include "client/store/FaxHeader.h"
 #include "platform/messages/Messages.h"
+#include "platform/text/Utf16Field.h"
 #include "platform/ui/StringTable.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/TempFolder.h"
@@ -161,3 +168,94 @@ TEST_F(AdminDialogsPicturesTest, NetworkFaxLineAndClockSettings)
 }
 
 } // namespace
+
+namespace {
+
+// A record as the server sends it for the history and queue lists.
+FAX_HEADER ListRecord(uint32_t taskId, int status, const char16_t *phone, const char16_t *receiver)
+{
+    FAX_HEADER r;
+    WriteLE32(r.bytes + FaxHeaderField::TaskId, taskId);
+    WriteLE32(r.bytes + FaxHeaderField::Spare, 0x0A1B2C00 + taskId);
+    WriteLE32(r.bytes + FaxHeaderField::ServerId, 0x1A2B3C4D);
+    WriteLE32(r.bytes + FaxHeaderField::Status, uint32_t(status));
+    WriteLE32(r.bytes + FaxHeaderField::Priority, 1);
+    WriteLE32(r.bytes + FaxHeaderField::DialTotal, 3);
+    WriteLE32(r.bytes + FaxHeaderField::SpendTime, 48);
+    WriteLE32(r.bytes + 940, 14400);
+    WriteUtf16Field(r.bytes + FaxHeaderField::Phone, FaxHeaderField::ShortText, phone);
+    WriteUtf16Field(r.bytes + FaxHeaderField::Receiver, FaxHeaderField::ShortText, receiver);
+    WriteUtf16Field(r.bytes + FaxHeaderField::Sender, FaxHeaderField::ShortText, u"alice");
+    WriteUtf16Field(r.bytes + FaxHeaderField::Remark,
+                    FaxHeaderField::RemarkText,
+                    u"Quarterly report");
+    const uint16_t when[8] = {2026, 12, 6, 11, 9, 30, 0, 0};
+    for (int i = 0; i < 8; ++i)
+        WriteLE16(r.bytes + FaxHeaderField::DateTime + 2 * i, when[i]);
+    return r;
+}
+
+class NoTransfers : public IAdminTransfers
+{
+public:
+    Result Download(const ServerDownload &) override { return Failed; }
+    bool Upload(const UploadFileParams &) override { return false; }
+};
+
+} // namespace
+
+TEST_F(AdminDialogsPicturesTest, HistoryQueueVariablesAndBackup)
+{
+    const auto noConnection = [](const QString &) {
+        return std::unique_ptr<ICommandConnection>(std::make_unique<CFakeCommandConnection>());
+    };
+    const std::pair<uint32_t, int> rows[] = {{101, 2}, {102, 11}, {103, 1}};
+    FaxHistoryServices history;
+    history.connect = noConnection;
+    CFaxHistoryDlg historyDlg(nullptr, history, std::make_unique<CFakeCommandConnection>());
+    historyDlg.SetMessageSink(&boxes);
+    historyDlg.SetUsers({u"All Users"_qs, u"public"_qs, u"alice"_qs});
+    for (const auto &[task, status] : rows) {
+        MSG msg(0, WM_FAX_HEADER, CFaxHistory::kRecord, 0);
+        msg.payload = MakePayload<FAX_HEADER>(ListRecord(task, status, u"+44 20 7946 0000", u"Bob"));
+        historyDlg.Logic().OnMessage(msg);
+    }
+    historyDlg.show();
+    EXPECT_EQ(historyDlg.RowCount(), 3);
+    EXPECT_TRUE(SaveScreenshot(&historyDlg, u"admin_fax_history"_qs));
+    historyDlg.reject();
+
+    SendQueueServices queue;
+    queue.connect = noConnection;
+    queue.loggedInServers = [] { return QStringList(); };
+    CSendQueueDlg queueDlg(nullptr, queue);
+    queueDlg.SetMessageSink(&boxes);
+    queueDlg.Start();
+    for (const auto &[task, status] : rows) {
+        MSG msg(0, WM_FAX_HEADER, CSendQueue::kRecord, 0);
+        msg.payload = MakePayload<FAX_HEADER>(ListRecord(task, 5, u"5550100", u"Carol"));
+        queueDlg.Logic().OnMessage(msg);
+        (void) status;
+    }
+    queueDlg.show();
+    EXPECT_TRUE(SaveScreenshot(&queueDlg, u"admin_send_queue"_qs));
+    queueDlg.reject();
+
+    NoTransfers transfers;
+    CAdvParamDlg variables(nullptr, transfers, u"/nonexistent/"_qs, [] { return false; });
+    variables.SetMessageSink(&boxes);
+    variables.SetText(
+        u"[Dial]\r\nPauseMs=2000\r\nRedialCount=3\r\n[Mail]\r\nRetryMinutes=10\r\n"_qs);
+    variables.show();
+    EXPECT_TRUE(SaveScreenshot(&variables, u"admin_advanced_variables"_qs));
+    variables.reject();
+
+    CSvrBackupDlg backup(nullptr, transfers, noConnection, u"/nonexistent/"_qs, [] {
+        return false;
+    });
+    backup.SetMessageSink(&boxes);
+    backup.show();
+    EXPECT_TRUE(SaveScreenshot(&backup, u"admin_backup_restore"_qs));
+    backup.reject();
+    EXPECT_TRUE(boxes.Boxes().empty());
+}

@@ -355,6 +355,25 @@ TEST_F(SendQueueTest, RefreshAsksEveryLoggedInServerAndPausesRemoveOnlyTheirRows
     EXPECT_TRUE(queue.m_enabled[ISendQueueView::kRefresh]);
 }
 
+// With no server logged in, or none that takes the query, no connection will ever close to
+// give "Refresh" back: it stays usable.
+TEST_F(SendQueueTest, RefreshWithoutAQueryLeavesRefreshUsable)
+{
+    SendQueueServices s = QueueServices();
+    s.loggedInServers = [] { return QStringList(); };
+    CSendQueue none(queue, boxes, s);
+    none.OnRefresh();
+    EXPECT_TRUE(made.empty());
+    EXPECT_TRUE(queue.m_enabled[ISendQueueView::kRefresh]);
+
+    script = {1, 1};
+    CSendQueue failing(queue, boxes, QueueServices());
+    failing.OnRefresh();
+    EXPECT_EQ(boxes.Boxes().size(), 2u);
+    EXPECT_TRUE(queue.m_enabled[ISendQueueView::kRefresh]);
+    EXPECT_TRUE(queue.m_disabledOnce[ISendQueueView::kRefresh]);
+}
+
 TEST_F(SendQueueTest, ViewDownloadsFromTheRowsServer)
 {
     CSendQueue logic(queue, boxes, QueueServices());
