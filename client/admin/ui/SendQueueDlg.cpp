@@ -26,6 +26,7 @@ CSendQueueDlg::CSendQueueDlg(QWidget *parent, SendQueueServices services, AdminT
     stop->setEnabled(false);
     view->setEnabled(false);
     selectAll->setEnabled(false);
+    selectAll->setVisible(false); // hidden, as the dialog has always had it
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(stop);
     buttons->addWidget(view);
