@@ -31,6 +31,7 @@
 #include "tests/support/TempFolder.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
@@ -68,7 +69,10 @@ protected:
 
         // The account on the server, remembered with the automatic login switched on.
         const QString stored = CLoginThread::MD5String4(u"secret"_qs);
-        ASSERT_TRUE(m_sim.start({u"--account"_qs, u"alice:"_qs + stored + u":7:801"_qs}));
+        ASSERT_TRUE(m_sim.start({u"--account"_qs,
+                                 u"alice:"_qs + stored + u":7:801"_qs,
+                                 u"--upload-dir"_qs,
+                                 m_runtime.path() + u"uploads"_qs}));
         CLoginHistory history;
         history.Remember(m_sim.address(), u"alice"_qs, stored, true);
         ASSERT_TRUE(history.Save(m_home.path() + u"login.dat"_qs));
@@ -78,12 +82,17 @@ protected:
         // The account's address book.
         CContactList contacts;
         ASSERT_TRUE(contacts.Init(m_home.path() + u"FaxFiles/alice/Contacts.dat"_qs));
+        CContactGroupList groups;
+        contacts.GetGroupList(&groups);
+        ASSERT_FALSE(groups.empty());
         for (const auto &[name, fax] : {std::pair{u"Bob Carr"_qs, u"5550150"_qs},
                                         std::pair{u"Hannah Lind"_qs, u"5550199"_qs}}) {
-            auto *item = new CContactItem;
+            auto item = std::make_unique<CContactItem>();
             item->sFormatName = name;
             item->sFaxNumW = fax;
-            ASSERT_TRUE(contacts.AddContact(item));
+            item->nGroupID = groups.at(0)->nID;
+            ASSERT_TRUE(contacts.AddContact(item.get()));
+            item.release(); // the list owns it now
         }
         contacts.DeInit();
     }
@@ -158,7 +167,28 @@ protected:
         return ProcessEventsUntil([&] { return !frame.isVisible(); }, kWaitMs);
     }
 
-    bool Uploaded(const QString &number) { return m_sim.waitForLog(number, kWaitMs); }
+    // The server got a fax for the number: the header of an upload names it.
+    bool Uploaded(const QString &number)
+    {
+        const QDir uploads(m_runtime.path() + u"uploads"_qs);
+        return ProcessEventsUntil(
+            [&] {
+                for (const QString &name : uploads.entryList({u"*.hdr"_qs}, QDir::Files)) {
+                    QFile file(uploads.filePath(name));
+                    if (!file.open(QIODevice::ReadOnly))
+                        continue;
+                    const QByteArray header = file.read(FAX_HEADER_SIZE);
+                    if (header.size() == qsizetype(FAX_HEADER_SIZE)
+                        && ReadUtf16Field(reinterpret_cast<const unsigned char *>(header.data())
+                                              + Phone,
+                                          ShortText)
+                               == number)
+                        return true;
+                }
+                return false;
+            },
+            kWaitMs);
+    }
 
     TempFolder m_runtime;
     TempFolder m_home;
