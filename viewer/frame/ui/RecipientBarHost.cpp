@@ -10,6 +10,8 @@
 
 #include "platform/ui/MessageBox.h"
 
+#include <QFileInfo>
+
 CRecipientBarHost::CRecipientBarHost(CLintrelApp &app,
                                      IClientLink &link,
                                      QWidget *window,
@@ -31,10 +33,14 @@ bool CRecipientBarHost::ReadUserInfo(QString *account)
 
 QStringList CRecipientBarHost::LoadContacts(const QString &account)
 {
-    CContactList list;
+    // Only an address book that exists: opening a missing one would create it.
+    const QString path = m_app.m_strProgramFolder + QStringLiteral("FaxFiles/") + account
+                         + QStringLiteral("/Contacts.dat");
     QStringList contacts;
-    if (list.Init(m_app.m_strProgramFolder + QStringLiteral("FaxFiles/") + account
-                  + QStringLiteral("/Contacts.dat")))
+    if (!QFileInfo::exists(path))
+        return contacts;
+    CContactList list;
+    if (list.Init(path))
         list.GetList(contacts);
     list.DeInit();
     return contacts;
