@@ -14,6 +14,8 @@ struct AdminTimings
     // Timer 888: the first request after the dialog is shown, and the information refresh.
     UINT firstRequestMs = 100;
     UINT refreshMs = 1000;
+    // The least wait before a changed network setting is confirmed on the new address.
+    UINT networkVerifyMinMs = 6000;
     // How long closing waits for a connection's or the upload's thread.
     DWORD stopBoundMs = 5000;
 };

@@ -5,6 +5,8 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
+#include <memory>
 
 // What an administration dialog needs of its command connection, so that every dialog runs
 // against the real connection (CCmdConnection) or a scripted one (CFakeCommandConnection) in
@@ -41,3 +43,7 @@ public:
     // empty, and a later SendCmd starts a new one. True when the thread had ended in time.
     virtual bool Stop(DWORD boundMs) = 0;
 };
+
+// Makes the connection of one request: an empty address is the server of the current login.
+using CommandConnectionFactory
+    = std::function<std::unique_ptr<ICommandConnection>(const QString &serverAddr)>;

@@ -3,25 +3,31 @@
 void CFakeCommandConnection::QueueCode(intptr_t code)
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    m_script.push_back({Answer::Code, code, QString()});
+    m_script.push_back({Answer::Code, code, QString(), {}});
 }
 
 void CFakeCommandConnection::QueueText(const QString &reply)
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    m_script.push_back({Answer::Text, 0, reply});
+    m_script.push_back({Answer::Text, 0, reply, {}});
+}
+
+void CFakeCommandConnection::QueueObject(std::function<CPayload()> make)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_script.push_back({Answer::Object, 0, QString(), std::move(make)});
 }
 
 void CFakeCommandConnection::QueueSilence()
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    m_script.push_back({Answer::Silence, 0, QString()});
+    m_script.push_back({Answer::Silence, 0, QString(), {}});
 }
 
 void CFakeCommandConnection::QueueSendFailure()
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    m_script.push_back({Answer::SendFailure, 0, QString()});
+    m_script.push_back({Answer::SendFailure, 0, QString(), {}});
 }
 
 BOOL CFakeCommandConnection::SendCmd(const QString &request)
@@ -43,6 +49,11 @@ BOOL CFakeCommandConnection::SendCmd(const QString &request)
         break;
     case Answer::Text: {
         m_object = MakePayload<QString>(answer.text);
+        m_result = reinterpret_cast<intptr_t>(m_object.Get());
+        break;
+    }
+    case Answer::Object: {
+        m_object = answer.make();
         m_result = reinterpret_cast<intptr_t>(m_object.Get());
         break;
     }

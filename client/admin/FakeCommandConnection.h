@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <mutex>
 
 // A scripted command connection for the administration dialogs' tests. Each SendCmd records
@@ -20,6 +21,13 @@ public:
     void QueueText(const QString &reply);
     void QueueSilence();
     void QueueSendFailure();
+    // A reading action's record (the heap object the connection parses a reply into).
+    template<class T>
+    void QueueRecord(const T &record)
+    {
+        QueueObject([record] { return MakePayload<T>(record); });
+    }
+    void QueueObject(std::function<CPayload()> make);
 
     void SetOwner(HWND owner) override { m_owner = owner; }
     void SetKeepConnect(bool keep) override { m_keep = keep; }
@@ -45,9 +53,10 @@ public:
 private:
     struct Answer
     {
-        enum Kind { Code, Text, Silence, SendFailure } kind = Silence;
+        enum Kind { Code, Text, Object, Silence, SendFailure } kind = Silence;
         intptr_t code = 0;
         QString text;
+        std::function<CPayload()> make;
     };
 
     mutable std::mutex m_lock;

@@ -69,6 +69,8 @@ public:
     void StopMainRecv(bool offline) override;
     void StopFurtherRecv(bool offline) override;
     QStringList DisconnectedBoundServers() const override;
+    // The address book while it is open; null otherwise.
+    const CContactList *Contacts() const { return m_contacts.get(); }
 
 private:
     std::unique_ptr<CContactList> m_contacts;

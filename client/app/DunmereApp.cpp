@@ -253,8 +253,7 @@ bool CDunmereApp::InitInstance()
     }
     ReadOptions();
 
-    if (!m_printer.IsPrinterUsable())
-        m_printer.RepairPrinter();
+    m_printer.CheckAndRepair();
 
     WriteLog(m_log.get(), u"WaitForLogin+++\r\n");
     if (!WaitForLogin())

@@ -363,8 +363,7 @@ void CMainFrameController::RunAdmin(UINT id)
 void CMainFrameController::OnTimer(UINT id)
 {
     if (id == TIMER_PRINTER) {
-        if (!m_printer.IsPrinterUsable())
-            m_printer.RepairPrinter();
+        m_printer.CheckAndRepair();
     } else if (id == TIMER_BOUND_SERVERS) {
         m_ui.KillTimer(TIMER_BOUND_SERVERS);
         CheckBoundServers();

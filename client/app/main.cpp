@@ -7,6 +7,12 @@
 #include "client/app/MainFrameController.h"
 #include "client/app/PrinterWatcher.h"
 #include "client/app/notify/AppNotifyOptions.h"
+#include "client/app/services/AppCommands.h"
+#include "client/app/services/ChildLauncher.h"
+#include "client/app/services/ContactLookup.h"
+#include "client/app/services/CupsPrinterApi.h"
+#include "client/app/services/FaxPrinterWatcher.h"
+#include "client/app/services/LiveUpdate.h"
 #include "client/app/ui/AdminDialogs.h"
 #include "client/app/ui/DunmereHost.h"
 #include "client/app/ui/FrameNotifications.h"
@@ -40,9 +46,13 @@ int main(int argc, char *argv[])
     CDunmereHost host(programFolder);
     host.m_strScriptedUser = qEnvironmentVariable("ORVANE_TEST_LOGIN");
     CClientSession session;
-    CNullPrinterWatcher printer;
+    // The fax printer is probed in the background; what a round finds needs no answer here.
+    CFaxPrinterWatcher printer(std::make_shared<CCupsPrinterApi>());
     host.m_pPrinter = &printer;
     host.m_boundServers = [&session] { return session.DisconnectedBoundServers(); };
+    host.m_contactName = [&session](const QString &number) {
+        return CContactLookup::FindContactNameByNumber(session.Contacts(), number);
+    };
     CDunmereApp app(host,
                     session,
                     printer,
@@ -59,6 +69,28 @@ int main(int argc, char *argv[])
     host.m_pNotifier = &notifications;
     CAdminDialogs adminDialogs([&host]() -> QWidget * { return host.Frame(); });
     host.m_pAdminDialogs = &adminDialogs;
+    // The commands that start the other programs, and the live-update timer's procedure.
+    CChildLauncher launcher;
+    CAppCommands::Services commandServices;
+    commandServices.launcher = &launcher;
+    commandServices.closeMainWindow = [&host] {
+        if (host.Frame())
+            PostMessage(host.Frame()->GetSafeHwnd(), WM_CLOSE, 0, 0);
+    };
+    CAppCommands commands(programFolder, commandServices);
+    host.m_appCommand = [&commands](UINT id) { return commands.OnCommand(id); };
+    CLiveUpdate::Services updateServices;
+    updateServices.launcher = &launcher;
+    updateServices.disabled = [&app] { return app.m_bDisableLiveUpdate != FALSE; };
+    updateServices.setTimer = [&host](int periodMs) { host.SetLiveUpdateTimer(periodMs); };
+    CLiveUpdate liveUpdate(programFolder, updateServices);
+    liveUpdate.m_strClientVersion = CDunmereApp::GetFileVersion();
+    host.m_onLiveUpdateTick = [&app, &liveUpdate] {
+        liveUpdate.CheckLiveUpdate(&app.m_nLiveUpdateCountdown,
+                                   &app.m_nLiveUpdatePeriodMs,
+                                   app.m_login.serverId,
+                                   app.m_login.serverVersion);
+    };
     // The window goes first when main ends: it uses the two above until it is gone.
     struct FrameGoesFirst
     {

@@ -603,8 +603,12 @@ BOOL CSendCmdThread::cmd_DISTRIBUTE_FAX(const QString &text, int phase)
 {
     if (SendPlain(text, phase))
         return TRUE;
-    if (Feedback(text) == QLatin1String("OK"))
+    // The owner marks the fax distributed on the message; a waiter (the remark of the
+    // distribution) learns the result too.
+    const bool ok = Feedback(text) == QLatin1String("OK");
+    if (ok)
         PostMsg(WM_CMD_DISTRIBUTE_OK, WPARAM(NumberOf(text, "TASKID")), LPARAM(m_dwServerId.load()));
+    SetResult(ok ? -1 : 0);
     return TRUE;
 }
 

@@ -2,6 +2,7 @@
 // the paced file transfers, answered as the server does. What a command changes (accounts,
 // settings, deleted tasks) is kept for the run of the simulator, shared by its connections.
 #include "FaxSimAdminCommands.h"
+#include "FaxSimMailOptions.h"
 #include "FaxSimSendQueue.h"
 #include "FaxSimSession.h"
 
@@ -34,6 +35,7 @@ struct State
     QStringList order; // account names in the server's order
     QMap<QString, Account> accounts;
     std::set<int> deletedTasks;
+    QMap<QString, QMap<QString, QString>> mail; // fax-to-e-mail options by account
     QMap<QString, QString> time;             // YEAR ... FSK_TIME_ZONE_NAME
     QMap<int, QMap<QString, QString>> lines; // fax settings by LINE_NUM
     QMap<QString, QString> smtp;             // SMTP_ADDR, SMTP_USER, EMAIL_ADDR_FROM, SMTP_PWD
@@ -270,7 +272,7 @@ QString faxSettingReply(State &s, int line)
     r += element("TAG_FORMAT", get("TAG_FORMAT", "%d %t"));
     r += element("MRECV_CODE", get("MRECV_CODE", "*9"));
     r += element("ECM", get("ECM", "1"));
-    r += element("MAX_SPEED", get("MAX_SPEED", "14400"));
+    r += element("MAX_SPEED", get("MAX_SPEED", "5"));
     r += element("RINGCNT", get("RINGCNT", "2"));
     r += element("OUT_PRF", get("OUT_PRF", "0"));
     r += element("IN_PRF", get("IN_PRF", ""));
@@ -280,13 +282,13 @@ QString faxSettingReply(State &s, int line)
     r += element("DIVERR_RECV", get("DIVERR_RECV", "false"));
     r += element("DIS_SEND_VOICE", get("DIS_SEND_VOICE", "false"));
     r += element("DIS_WELCOME", get("DIS_WELCOME", "false"));
-    r += element("SUPPORT_SPEED", "33600");
+    r += element("SUPPORT_SPEED", "13");
     r += element("SEND_PRIORITY", get("SEND_PRIORITY", "0"));
     r += element("LINE_CNT", "2");
     r += element("RST_LINE", get("RST_LINE", "false"));
     r += element("MUST_DIV", get("MUST_DIV", "false"));
     r += element("DIS_BEEP", get("DIS_BEEP", "false"));
-    r += element("Recv_SPEED", get("RECV_SPEED", "9600"));
+    r += element("Recv_SPEED", get("RECV_SPEED", "5"));
     return r;
 }
 
@@ -350,7 +352,7 @@ bool answer(FaxSimSession &session, const QString &request)
                                ok,
                                element("USER_NAME", user) + element("EXT_NUM", it->extension)
                                    + element("PERMISSION", QString::number(it->permission))
-                                   + element("EMAIL_OPT", "0"));
+                                   + FaxSimMailReply(s.mail.value(user)));
         } else if (action == QLatin1String("ADD_USER")) {
             if (user.isEmpty() || s.accounts.contains(user)) {
                 text = reply(action, failed);
@@ -375,6 +377,8 @@ bool answer(FaxSimSession &session, const QString &request)
                     it->extension = value(request, "EXT_NUM");
                     it->permission = value(request, "PERMISSION").toInt();
                 }
+                if (request.contains(QLatin1String("<EMAIL_OPT>"), Qt::CaseInsensitive))
+                    FaxSimStoreMail(request, &s.mail[user]);
                 text = reply(action, ok);
             }
         } else if (action == QLatin1String("USER_PWD_MODIFY")) {

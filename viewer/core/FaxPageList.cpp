@@ -62,6 +62,12 @@ void CFaxPageList::AddTail(std::unique_ptr<CFaxPage> page)
         m_pages.push_back(std::move(page));
 }
 
+void CFaxPageList::RemoveAt(int index)
+{
+    if (GetPage(index))
+        m_pages.erase(m_pages.begin() + index);
+}
+
 void CFaxPageList::SwapPages(int i, int j)
 {
     if (GetPage(i) && GetPage(j))

@@ -48,6 +48,8 @@ public:
     int IndexOf(const CFaxPage *page) const;
     void AddTail(std::unique_ptr<CFaxPage> page);
     void RemoveAll() { m_pages.clear(); }
+    // Frees the page at the index; nothing for an index out of range.
+    void RemoveAt(int index);
     // Exchanges two pages; nothing when either is missing.
     void SwapPages(int i, int j);
     // Puts the lower part of a page, from row y, right after it. FALSE when the page is not

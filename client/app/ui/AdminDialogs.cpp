@@ -19,6 +19,27 @@ bool CAdminDialogs::RunAdminDialog(UINT commandId)
     case 1111:
         command = AdminCommand::SystemUpgrade;
         break;
+    case 1109:
+        command = AdminCommand::NetworkSettings;
+        break;
+    case 1089:
+        command = AdminCommand::FaxSettings;
+        break;
+    case 1113:
+        command = AdminCommand::TimeSettings;
+        break;
+    case 32847:
+        command = AdminCommand::FaxHistory;
+        break;
+    case 32839:
+        command = AdminCommand::SendQueue;
+        break;
+    case 32852:
+        command = AdminCommand::AdvancedParams;
+        break;
+    case 32848:
+        command = AdminCommand::BackupRestore;
+        break;
     default:
         return false;
     }

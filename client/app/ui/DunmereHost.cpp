@@ -82,6 +82,8 @@ IMainFrame *CDunmereHost::CreateMainFrame(int templateId)
     services.admin = m_pAdminDialogs ? m_pAdminDialogs : &m_noAdmin;
     services.printer = m_pPrinter ? m_pPrinter : &m_noPrinter;
     services.boundServers = m_boundServers;
+    services.appCommand = m_appCommand;
+    services.contactName = m_contactName;
     services.splashText = [this](const QString &text) {
         if (m_splash)
             m_splash->SetText(text);

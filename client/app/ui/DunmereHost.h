@@ -43,6 +43,8 @@ public:
     IAdminDialogFactory *m_pAdminDialogs = nullptr;
     IPrinterWatcher *m_pPrinter = nullptr;
     std::function<QStringList()> m_boundServers;
+    std::function<bool(UINT)> m_appCommand;
+    std::function<QString(const QString &)> m_contactName;
     CMainFrame *Frame() const { return m_frame.get(); }
     // Ends the main window before what it was given (tray, toast, dialogs) goes.
     void DestroyMainFrame() { m_frame.reset(); }

@@ -76,6 +76,9 @@ void CFaxListView::Attach(CFaxListController *controller)
         connect(list, &QAbstractItemView::clicked, this, [this, id](const QModelIndex &index) {
             m_controller->OnClick(id, index.row());
         });
+        connect(list, &QAbstractItemView::doubleClicked, this, [this, id] {
+            m_controller->OnDblClick(id);
+        });
         connect(list->selectionModel(),
                 &QItemSelectionModel::selectionChanged,
                 this,

@@ -1,5 +1,7 @@
 #include "FrameFaxLists.h"
 
+#include "client/app/doc/FaxDoc.h"
+#include "client/app/doc/FaxOpener.h"
 #include "client/app/send/SendDispatcher.h"
 #include "client/app/view/FaxListController.h"
 #include "client/app/view/FaxListIds.h"
@@ -100,12 +102,36 @@ void CFrameFaxLists::OnStatusPoll()
         m_send->OnStatusPoll();
 }
 
-void CFrameFaxLists::OpenFaxInFrame(CFaxRecord *) {}
+void CFrameFaxLists::OpenFaxInFrame(CFaxRecord *record)
+{
+    if (m_opener && m_lists && record)
+        m_opener->OpenFaxInFrame(*record, m_lists->OpenFile());
+}
 
-void CFrameFaxLists::EmptyDocument() {}
+void CFrameFaxLists::OpenFaxInViewer(CFaxRecord *record, int mode)
+{
+    if (m_opener && record)
+        m_opener->OpenFaxInViewer(*record, mode);
+}
+
+void CFrameFaxLists::EmptyDocument()
+{
+    if (m_doc)
+        m_doc->OnNewDocument();
+    // The next click on the same fax loads it again.
+    if (m_lists)
+        m_lists->OpenFile().clear();
+}
+
+int CFrameFaxLists::DocumentPageCount() const
+{
+    return m_doc ? m_doc->GetPageCount() : 0;
+}
 
 void CFrameFaxLists::OnCommand(UINT id)
 {
+    if (m_opener && m_lists && m_opener->OnCommand(id, *m_lists))
+        return;
     if (m_send)
         m_send->OnCommand(id);
 }

@@ -7,13 +7,15 @@
 
 #include <functional>
 
+class CFaxDoc;
 class CFaxListController;
+class CFaxOpener;
 class CSendDispatcher;
 
 // The fax lists as the main window reaches them, over the list controller: folder switches
 // and unread counts come from the controller; the hand-over, fax headers, new received faxes,
-// the status poll and the fax commands go to the send dispatcher once it is set. Opening
-// faxes belongs to the in-client viewer, which is not wired in: those calls end here.
+// the status poll and the fax commands go to the send dispatcher once it is set. Faxes open
+// through the opener: in the fax pane's document or in the viewer program.
 class CFrameFaxLists :
     public IMainFrameView,
     public IFaxListServer,
@@ -25,6 +27,11 @@ public:
 
     void SetController(CFaxListController *controller) { m_lists = controller; }
     void SetSendDispatcher(CSendDispatcher *send) { m_send = send; }
+    void SetOpener(CFaxOpener *opener, CFaxDoc *doc)
+    {
+        m_opener = opener;
+        m_doc = doc;
+    }
     // Queues a command for the lists (after the current message).
     std::function<void(UINT id)> m_postCommand;
     // Selects a folder in the folder tree.
@@ -48,8 +55,9 @@ public:
 
     // IFaxListLauncher
     void OpenFaxInFrame(CFaxRecord *record) override;
+    void OpenFaxInViewer(CFaxRecord *record, int mode) override;
     void EmptyDocument() override;
-    int DocumentPageCount() const override { return 0; }
+    int DocumentPageCount() const override;
 
     // IFaxListCommands
     void OnCommand(UINT id) override;
@@ -57,6 +65,8 @@ public:
 private:
     CFaxListController *m_lists = nullptr;
     CSendDispatcher *m_send = nullptr;
+    CFaxOpener *m_opener = nullptr;
+    CFaxDoc *m_doc = nullptr;
     QString m_strUserName;
     QString m_strServerAddress;
 };

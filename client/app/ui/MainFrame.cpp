@@ -5,6 +5,10 @@
 
 #include "client/app/AdminDialogFactory.h"
 #include "client/app/PrinterWatcher.h"
+#include "client/app/doc/FaxDoc.h"
+#include "client/app/doc/FaxOpener.h"
+#include "client/app/doc/ui/FaxFrame.h"
+#include "client/app/export/ui/DownloadDlg.h"
 #include "client/app/send/SendDispatcher.h"
 #include "client/app/send/SessionSendConnections.h"
 #include "client/app/view/FaxListController.h"
@@ -41,6 +45,9 @@ constexpr UINT IDS_OUTBOX = 52449;
 constexpr UINT IDS_RECYCLE = 52450;
 constexpr UINT IDS_FAX_SHARE = 52506;
 constexpr UINT ID_APP_EXIT = 57665;
+constexpr UINT ID_FILE_NEW = 57600;
+constexpr UINT ID_FROM_FILE = 32828;
+constexpr UINT ID_FROM_SCANNER = 32827;
 constexpr UINT AFX_IDW_TOOLBAR = 0xE800;
 constexpr UINT AFX_IDW_STATUS_BAR = 0xE801;
 
@@ -81,9 +88,12 @@ CMainFrame::~CMainFrame()
         m_faxLists->SetSendDispatcher(nullptr);
     m_send.reset();
     // The lists' widgets go before the controller they show.
+    if (m_faxLists)
+        m_faxLists->SetOpener(nullptr, nullptr);
     delete m_splitter;
     m_splitter = nullptr;
     m_view = nullptr;
+    m_faxFrame = nullptr;
     m_lists.reset();
 }
 
@@ -115,10 +125,9 @@ bool CMainFrame::Create()
     m_splitter = new QSplitter(Qt::Vertical, this);
     m_view = new CFaxListView(m_splitter);
     m_view->SetProgramFolder(m_programFolder);
-    auto *viewer = new QWidget(m_splitter);
-    viewer->setObjectName(QStringLiteral("faxViewer"));
+    m_faxFrame = new CFaxFrame(m_programFolder, m_splitter);
     m_splitter->addWidget(m_view);
-    m_splitter->addWidget(viewer);
+    m_splitter->addWidget(m_faxFrame);
     m_splitter->setSizes({300, 300});
     setCentralWidget(m_splitter);
 
@@ -138,6 +147,9 @@ bool CMainFrame::Create()
         return false;
     m_view->Attach(m_lists.get());
     m_faxLists->SetController(m_lists.get());
+    m_opener = std::make_unique<CFaxOpener>(&m_faxFrame->Document(), *this, m_programFolder, user);
+    m_faxLists->SetOpener(m_opener.get(), &m_faxFrame->Document());
+    m_faxFrame->Document().SetCommandPoster([this](UINT id) { m_faxLists->PostCommand(id); });
     // Sending: the connections report to this window (WM_FAX_HEADER reaches the dispatcher
     // through the controller) and follow the login the receive connection reports.
     m_sendNet = std::make_unique<CSessionSendConnections>(user,
@@ -192,6 +204,18 @@ void CMainFrame::BuildToolBar()
         action->setObjectName(QString::number(id));
         connect(action, &QAction::triggered, this, [this, id = id] { OnCommand(id); });
     }
+    // A new fax in the viewer; its menu makes one from files or from the scanner.
+    QAction *newFax = new QAction(LoadString(ID_FILE_NEW), m_toolBar);
+    newFax->setObjectName(QString::number(ID_FILE_NEW));
+    connect(newFax, &QAction::triggered, this, [this] { OnCommand(ID_FILE_NEW); });
+    auto *from = new QMenu(m_toolBar);
+    for (UINT id : {ID_FROM_FILE, ID_FROM_SCANNER}) {
+        QAction *action = from->addAction(LoadString(id));
+        action->setObjectName(QString::number(id));
+        connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+    }
+    newFax->setMenu(from);
+    m_toolBar->insertAction(m_toolBar->actions().value(0), newFax);
     addToolBar(Qt::TopToolBarArea, m_toolBar);
 }
 
@@ -247,6 +271,8 @@ void CMainFrame::OnCommand(UINT id)
         return;
     }
     if (m_controller && m_controller->OnCommand(id))
+        return;
+    if (m_services.appCommand && m_services.appCommand(id))
         return;
     if (m_lists)
         m_lists->OnCommand(id);
@@ -362,13 +388,20 @@ int CMainFrame::RunExitChoice(bool *remember)
     return dialog.m_nChoice;
 }
 
-IMainFrameUi::DownloadResult CMainFrame::RunDownload(const QString &,
-                                                     const QString &,
-                                                     const QString &,
-                                                     const QString &)
+IMainFrameUi::DownloadResult CMainFrame::RunDownload(const QString &title,
+                                                     const QString &text,
+                                                     const QString &localFile,
+                                                     const QString &serverFile)
 {
-    // The server download dialog is not part of this program yet: every day fails.
-    return DownloadFailed;
+    DownloadParams params;
+    params.title = title;
+    params.status = text;
+    params.localPath = localFile;
+    params.serverFile = serverFile;
+    CDownloadDlg dialog(std::move(params), this);
+    if (dialog.exec() == QDialog::Accepted)
+        return DownloadOk;
+    return dialog.Logic().Cancelled() ? DownloadCancelled : DownloadFailed;
 }
 
 bool CMainFrame::OpenWithShell(const QString &path)
@@ -380,10 +413,13 @@ void CMainFrame::TrackTrayMenu()
 {
     QMenu menu(this);
     QAction *showHide = menu.addAction(LoadString(CMainFrameController::ID_SHOW_HIDE));
+    QAction *switchUser = menu.addAction(LoadString(ID_SWITCH_USER));
     QAction *exit = menu.addAction(LoadString(ID_APP_EXIT));
     QAction *chosen = menu.exec(QCursor::pos());
     if (chosen == showHide)
         OnCommand(CMainFrameController::ID_SHOW_HIDE);
+    else if (chosen == switchUser)
+        OnCommand(ID_SWITCH_USER);
     else if (chosen == exit)
         OnCommand(ID_APP_EXIT);
 }

@@ -7,6 +7,7 @@
 #include "client/app/MainFrame.h"
 #include "client/app/MainFrameController.h"
 #include "client/app/MainFrameUi.h"
+#include "client/app/doc/ViewerLauncher.h"
 #include "client/app/view/FaxListUi.h"
 #include "platform/messages/MessageWindow.h"
 
@@ -15,8 +16,10 @@
 #include <functional>
 #include <memory>
 
+class CFaxFrame;
 class CFaxListController;
 class CFaxListView;
+class CFaxOpener;
 class CFolderTreeBar;
 class CSendDispatcher;
 class CSessionSendConnections;
@@ -35,11 +38,13 @@ class CMainFrame :
     public CMessageWindow,
     public IMainFrame,
     public IMainFrameUi,
-    public IFaxListUi
+    public IFaxListUi,
+    public IViewerLauncher
 {
 public:
     static constexpr DWORD kUserData = 0xFAFA00FC;
     static constexpr UINT ID_FOLDER_TREE = 1084;
+    static constexpr UINT ID_SWITCH_USER = 1077;
     static constexpr int PaneWidth = 160;
 
     struct Services
@@ -50,6 +55,11 @@ public:
         std::function<QStringList()> boundServers;
         // The splash window's text while the window is built (null: no splash).
         std::function<void(const QString &)> splashText;
+        // The application's commands (new fax, fax from files, scan, switch user); true when
+        // the command was one of them.
+        std::function<bool(UINT)> appCommand;
+        // The address book's name for a fax number.
+        std::function<QString(const QString &)> contactName;
     };
 
     // The logged-in account comes from the client context.
@@ -68,6 +78,7 @@ public:
     CMainFrameController &Controller() { return *m_controller; }
     CFaxListController &Lists() { return *m_lists; }
     CFaxListView *View() const { return m_view; }
+    CFaxFrame *FaxFrame() const { return m_faxFrame; }
     CFolderTreeBar *FolderTree() const { return m_tree; }
     QString PaneText(int pane) const;
     int TemplateId() const { return m_templateId; }
@@ -94,6 +105,7 @@ public:
     bool OpenWithShell(const QString &path) override;
     void TrackTrayMenu() override;
     QString PickFile(const QString &filter, const QString &folder, const QString &title) override;
+    // Also the viewer's start (IViewerLauncher).
     bool Launch(const QString &program, const QString &parameters) override;
     bool IsListenInOpen() const override;
     void CloseListenIn() override;
@@ -111,7 +123,10 @@ public:
     bool SelectFolderById(int folderId) override;
     void BeginFolderDrag() override;
     void EndFolderDrag() override;
-    QString FindContactNameByNumber(const QString &) override { return QString(); }
+    QString FindContactNameByNumber(const QString &number) override
+    {
+        return m_services.contactName ? m_services.contactName(number) : QString();
+    }
     QString FailReasonText(const QString &issue) override { return issue; }
 
 protected:
@@ -138,6 +153,8 @@ private:
     std::unique_ptr<CSendDispatcher> m_send;
     std::unique_ptr<CMainFrameController> m_controller;
     CFaxListView *m_view = nullptr;
+    CFaxFrame *m_faxFrame = nullptr;
+    std::unique_ptr<CFaxOpener> m_opener;
     CFolderTreeBar *m_tree = nullptr;
     QSplitter *m_splitter = nullptr;
     QToolBar *m_toolBar = nullptr;

@@ -1,7 +1,9 @@
 #include "client/app/view/FaxListController.h"
 
+#include "client/app/view/FaxCommandRouter.h"
 #include "client/app/view/FaxListClock.h"
 #include "client/app/view/FaxListCommands.h"
+#include "client/app/view/FaxListExport.h"
 #include "client/app/view/FaxListIds.h"
 #include "client/app/view/FaxListLauncher.h"
 #include "client/app/view/FaxListServer.h"
@@ -467,6 +469,10 @@ void CFaxListController::OnCommand(UINT id)
         ShowCurrentList();
         return;
     }
+    if (m_s.exporter && m_s.exporter->OnExportCommand(id, *this))
+        return;
+    if (m_s.router && m_s.router->OnCommand(id))
+        return;
     if (m_s.commands)
         m_s.commands->OnCommand(id);
 }
@@ -520,6 +526,37 @@ void CFaxListController::OnClick(int listId, int row)
     m_s.launcher->OpenFaxInFrame(record);
     if (unreadTimer && record->m_Status == FAX_STATUS_UNREAD)
         m_s.clock->SetTimer(TIMER_MARK_READ, MARK_READ_DELAY_MS);
+}
+
+void CFaxListController::OnDblClick(int listId)
+{
+    if (listId == IDC_LIST_IMAGE || listId != m_curList)
+        return;
+    static const QHash<int, QString> names = {
+        {IDC_LIST_RECV, u"OnDblclkListRecvFax"_qs},
+        {IDC_LIST_SEND, u"OnDblclkListSendFax"_qs},
+        {IDC_LIST_DELT, u"OnDblclkListDeltFax"_qs},
+        {IDC_LIST_PUB_RECV, u"OnDblclkListPubRecvFax"_qs},
+        {IDC_LIST_PUB_DELT, u"OnDblclkListPubDeltFax"_qs},
+        {IDC_LIST_FOLDER, u"OnDblclkListUserFolder"_qs},
+    };
+    WriteLog(nullptr, u"%s\r\n", names.value(listId));
+    CFaxRecord *record = GetSelectedFax();
+    if (!record)
+        return;
+    const bool marks = listId == IDC_LIST_RECV || listId == IDC_LIST_FOLDER
+                       || listId == IDC_LIST_PUB_RECV;
+    if (marks && record->m_Status == FAX_STATUS_UNREAD) {
+        if (listId != IDC_LIST_PUB_RECV)
+            m_s.clock->KillTimer(TIMER_MARK_READ);
+        record->m_Status = FAX_STATUS_READ;
+        FillList(listId, record, false);
+        if (FaxList *owner = OwnerOf(record))
+            owner->UpdateFax(record);
+        if (GetNewFaxCount() < 1)
+            m_s.ui->ResetTrayIcon();
+    }
+    m_s.launcher->OpenFaxInViewer(record, 1);
 }
 
 void CFaxListController::OnItemChanged(int listId, int row, bool selected)

@@ -12,8 +12,10 @@
 #include <memory>
 #include <vector>
 
+class IFaxCommandRouter;
 class IFaxListClock;
 class IFaxListCommands;
+class IFaxListExport;
 class IFaxListLauncher;
 class IFaxListServer;
 class IFaxListUi;
@@ -41,6 +43,9 @@ public:
         IFaxListCommands *commands = nullptr;
         IFaxListClock *clock = nullptr;
         IListenInRecorder *listenIn = nullptr;
+        // Offered every command that the controller does not carry, before `commands`.
+        IFaxCommandRouter *router = nullptr;
+        IFaxListExport *exporter = nullptr;
     };
 
     // One entry of a context menu and whether it is offered enabled.
@@ -87,6 +92,8 @@ public:
 
     // Commands: folder switches are handled here, everything else goes to the commands.
     void OnCommand(UINT id);
+    // The fax commands come into being after the lists they act on.
+    void SetRouter(IFaxCommandRouter *router) { m_s.router = router; }
     void OnFolderSelected(int folderId);
     void ShowCurrentList();
 
@@ -103,6 +110,9 @@ public:
 
     // Mouse and keys.
     void OnClick(int listId, int row);
+    // A double click opens the selected fax in the viewer; an unread one is marked read first
+    // (locally: the server hears of it when the viewer reports).
+    void OnDblClick(int listId);
     void OnItemChanged(int listId, int row, bool selected);
     Menu ContextMenu(int listId, int row);
     bool IsEnabled(UINT id) const;

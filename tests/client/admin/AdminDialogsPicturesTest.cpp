@@ -2,10 +2,14 @@
 // filled through the scripted connection.
 #include "client/admin/FakeCommandConnection.h"
 #include "client/admin/ScriptedMessageSink.h"
+#include "client/admin/ui/FaxSettingDlg.h"
+#include "client/admin/ui/NetworkSettingDlg.h"
 #include "client/admin/ui/PubSmtpDlg.h"
 #include "client/admin/ui/ServerInfoDlg.h"
 #include "client/admin/ui/SysUpgradeDlg.h"
+#include "client/admin/ui/TimeSettingDlg.h"
 #include "client/admin/ui/UploadFileDlg.h"
+#include "client/session/SendCmdThread.h"
 #include "platform/messages/Messages.h"
 #include "platform/ui/StringTable.h"
 #include "tests/support/GuiTest.h"
@@ -89,6 +93,71 @@ TEST_F(AdminDialogsPicturesTest, UploadAndUpgradeInProgress)
     upgrade.EnableControl(ISysUpgradeView::kStart, false);
     upgrade.EnableControl(ISysUpgradeView::kReboot, false);
     EXPECT_TRUE(SaveScreenshot(&upgrade, u"admin_system_upgrade"_qs));
+}
+
+TEST_F(AdminDialogsPicturesTest, NetworkFaxLineAndClockSettings)
+{
+    CNetworkSettingDlg network(nullptr, [](const QString &) {
+        return std::unique_ptr<ICommandConnection>(std::make_unique<CFakeCommandConnection>());
+    });
+    network.SetMessageSink(&boxes);
+    network.Start();
+    MSG settings(network.GetSafeHwnd(), WM_CMD_NETWORK_DATA, 20, 0);
+    settings.payload = MakePayload<QString>(
+        u"<FEEDBACK>OK</FEEDBACK><IP>192.168.1.20</IP><SUBNETMASK>255.255.255.0</SUBNETMASK>"
+        "<GATEWAY>192.168.1.1</GATEWAY><DNS>192.168.1.1</DNS><INTERNET>connect</INTERNET>"
+        "<MAC>00:1B:21:3A:4C:5D</MAC><DHCPENABLE>disable</DHCPENABLE>"_qs);
+    network.Logic().OnMessage(settings);
+    ASSERT_TRUE(network.isVisible());
+    EXPECT_TRUE(SaveScreenshot(&network, u"admin_network_settings"_qs));
+    network.reject();
+
+    auto lines = std::make_unique<CFakeCommandConnection>();
+    CMD_FAX_SETTING line;
+    line.strCompany = u"Harbour Freight Ltd"_qs;
+    line.strFaxNum = u"+44 20 7946 0000"_qs;
+    line.strCsid = u"HARBOUR FREIGHT"_qs;
+    line.strTagFormat = u"%d %t From %c"_qs;
+    line.strMRecvCode = u"*#"_qs;
+    line.nEcm = 3;
+    line.nMaxSpeed = 5;
+    line.nRecvSpeed = 5;
+    line.nRingCnt = 2;
+    line.strOutPrf = u"9"_qs;
+    line.nSupportSpeed = 13;
+    line.nSendPriority = 1;
+    line.nLineCnt = 4;
+    line.bAutoRecv = 1;
+    lines->QueueRecord(line);
+    CFaxSettingDlg fax(nullptr, std::move(lines));
+    fax.SetMessageSink(&boxes);
+    ASSERT_TRUE(fax.Load());
+    fax.show();
+    EXPECT_TRUE(SaveScreenshot(&fax, u"admin_fax_settings"_qs));
+    fax.reject();
+
+    auto clock = std::make_unique<CFakeCommandConnection>();
+    CMD_TIME_SETTING now;
+    now.time.wYear = 2026;
+    now.time.wMonth = 6;
+    now.time.wDay = 15;
+    now.time.wHour = 14;
+    now.time.wMinute = 5;
+    now.time.wSecond = 9;
+    now.nFskSync = 1;
+    now.nFskTimeZone = -60;
+    now.nFskTimeZoneName = int32_t(CTimeZoneList::Fingerprint(u"W. Europe Standard Time"_qs));
+    clock->QueueRecord(now);
+    AdminTimings timings;
+    timings.firstRequestMs = 1;
+    CTimeSettingDlg time(nullptr, std::move(clock), timings);
+    time.SetMessageSink(&boxes);
+    time.show();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return time.GetDate() == QDate(2026, 6, 15); }));
+    time.Logic().OnPickerFocus(); // no further refresh: the script has no more answers
+    EXPECT_TRUE(SaveScreenshot(&time, u"admin_time_settings"_qs));
+    time.reject();
+    EXPECT_TRUE(boxes.Boxes().empty());
 }
 
 } // namespace

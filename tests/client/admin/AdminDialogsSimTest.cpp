@@ -4,9 +4,12 @@
 // images on pooled threads that the race detector cannot see into.)
 #include "client/admin/AdminStrings.h"
 #include "client/admin/ScriptedMessageSink.h"
+#include "client/admin/ui/FaxSettingDlg.h"
+#include "client/admin/ui/NetworkSettingDlg.h"
 #include "client/admin/ui/PubSmtpDlg.h"
 #include "client/admin/ui/ServerInfoDlg.h"
 #include "client/admin/ui/SysUpgradeDlg.h"
+#include "client/admin/ui/TimeSettingDlg.h"
 #include "client/admin/ui/UploadFileDlg.h"
 #include "client/core/ClientContext.h"
 #include "platform/ui/StringTable.h"
@@ -17,9 +20,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTabBar>
 
 namespace {
 
@@ -212,6 +219,87 @@ TEST_F(AdminDialogsSimTest, RebootTheServer)
     EXPECT_EQ(boxes.Boxes()[1].text, u"Command success. The server will reboot now."_qs);
     EXPECT_TRUE(sim.log().contains(
         u"<ACTION>RESET_SYSTEM</ACTION><REASON>Manual reset system</REASON>"_qs));
+}
+
+// A change confirmed on the new main address: the simulator keeps its address, so the client
+// reaches it again and follows it.
+TEST_F(AdminDialogsSimTest, NetworkSettingsChangeIsConfirmed)
+{
+    ASSERT_TRUE(Start());
+    AdminTimings timings;
+    timings.networkVerifyMinMs = 200;
+    CNetworkSettingDlg dialog(nullptr, nullptr, timings);
+    dialog.SetMessageSink(&boxes);
+    dialog.Start();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return dialog.isVisible(); }));
+    auto *main = Find<QLineEdit>(&dialog, "1041");
+    EXPECT_EQ(main->text(), u"127.0.0.1"_qs);
+    EXPECT_EQ(Find<QLineEdit>(&dialog, "1044")->text(), u"255.0.0.0"_qs);
+    Find<QLineEdit>(&dialog, "1047")->setText(u"9.9.9.9"_qs);
+    Find<QCheckBox>(&dialog, "1050")->setChecked(true);
+    dialog.Logic().OnApply();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !boxes.Boxes().empty(); }));
+    EXPECT_EQ(boxes.Boxes()[0].text, u"Network settings applied"_qs);
+    EXPECT_TRUE(sim.log().contains(u"<DNS>9.9.9.9</DNS><VERIFY>TRUE</VERIFY>"_qs));
+    EXPECT_TRUE(sim.log().contains(u"<ACTION>NETWORK_SETTING_VERIFY</ACTION>"_qs));
+    EXPECT_EQ(ClientContext::Instance().CurrentServerAddress(), sim.address());
+    EXPECT_EQ(dialog.Logic().CurrentKind(), CNetworkSetting::None);
+    dialog.reject();
+}
+
+TEST_F(AdminDialogsSimTest, FaxLineSettingsApplyPerLine)
+{
+    ASSERT_TRUE(Start());
+    {
+        CFaxSettingDlg dialog;
+        dialog.SetMessageSink(&boxes);
+        ASSERT_TRUE(dialog.Load());
+        EXPECT_EQ(dialog.Tabs()->count(), 2);
+        EXPECT_EQ(Find<QComboBox>(&dialog, "1132")->count(), 14);
+        EXPECT_EQ(Find<QComboBox>(&dialog, "1132")->currentText(), u"14400 bps"_qs);
+        EXPECT_EQ(Find<QComboBox>(&dialog, "1134")->currentText(), u"14400 bps"_qs);
+        dialog.Tabs()->setCurrentIndex(1);
+        EXPECT_TRUE(
+            sim.log().contains(u"<ACTION>GET_FAX_SETTING</ACTION><LINE_NUM>2</LINE_NUM>"_qs));
+        Find<QLineEdit>(&dialog, "1161")->setText(u"Second Line Ltd"_qs);
+        Find<QComboBox>(&dialog, "1134")->setCurrentIndex(2);
+        dialog.Logic().OnApply();
+        ASSERT_EQ(boxes.Boxes().size(), 1u);
+        EXPECT_EQ(boxes.Boxes()[0].text, u"Fax settings applied"_qs);
+        EXPECT_TRUE(sim.log().contains(u"<RECV_SPEED>3</RECV_SPEED>"_qs));
+    }
+    CFaxSettingDlg again;
+    again.SetMessageSink(&boxes);
+    ASSERT_TRUE(again.Load());
+    EXPECT_EQ(Find<QLineEdit>(&again, "1161")->text(), u"FaxSim Ltd"_qs); // line 1 kept
+    again.Tabs()->setCurrentIndex(1);
+    EXPECT_EQ(Find<QLineEdit>(&again, "1161")->text(), u"Second Line Ltd"_qs);
+    EXPECT_EQ(Find<QComboBox>(&again, "1134")->currentText(), u"9600 bps"_qs);
+}
+
+TEST_F(AdminDialogsSimTest, ServerClockShownAndSet)
+{
+    ASSERT_TRUE(Start());
+    CTimeSettingDlg dialog;
+    dialog.SetMessageSink(&boxes);
+    dialog.show();
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return sim.log().count(u"<< <ACTION>GET_TIME_SETTING</ACTION>"_qs) >= 2; }));
+    EXPECT_TRUE(Find<QCheckBox>(&dialog, "1131")->isChecked());
+    auto *zone = Find<QComboBox>(&dialog, "1066");
+    const int china = zone->findText(u"(UTC+08:00) China Standard Time"_qs);
+    ASSERT_GE(china, 0);
+    zone->setCurrentIndex(china);
+    Find<QCheckBox>(&dialog, "1063")->setChecked(true);
+    Find<QDateEdit>(&dialog, "1064")->setDate(QDate(2030, 5, 6));
+    dialog.Logic().OnApply();
+    ASSERT_FALSE(boxes.Boxes().empty());
+    EXPECT_EQ(boxes.Boxes()[0].text, u"Time settings modified"_qs);
+    EXPECT_TRUE(sim.log().contains(u"<FSK_SYNC>TRUE</FSK_SYNC><FSK_TIME_ZONE>-480</FSK_TIME_ZONE>"
+                                   "<FSK_TIME_ZONE_NAME>389818429</FSK_TIME_ZONE_NAME>"_qs));
+    // The reload after Apply shows the server's new date.
+    EXPECT_EQ(Find<QDateEdit>(&dialog, "1064")->date().year(), 2030);
+    dialog.reject();
 }
 
 } // namespace

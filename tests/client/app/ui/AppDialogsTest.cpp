@@ -294,13 +294,17 @@ TEST(AdminDialogs, MenuCommandsThatHaveADialog)
     } cases[] = {{32829, true},
                  {32830, true},
                  {1111, true},
-                 {1109, false},
+                 {1109, true},
+                 {1089, true},
+                 {1113, true},
+                 {32847, true},
+                 {32839, true},
+                 {32852, true},
                  {1112, false},
-                 {32848, false},
                  {0, false}};
     for (const auto &c : cases)
         EXPECT_EQ(dialogs.RunAdminDialog(c.command), c.opens) << c.command;
     ClientContext::Instance().SetOffline(false);
-    EXPECT_EQ(spy.Count(), 3u);
-    EXPECT_EQ(parentAsked, 3);
+    EXPECT_EQ(spy.Count(), 9u);
+    EXPECT_EQ(parentAsked, 9);
 }

@@ -86,4 +86,20 @@ TEST_F(FaxListViewTest, DraggingRowsOntoAUserFolderFilesThem)
     EXPECT_EQ(C().FolderOf(*C().GetFaxList(IDC_LIST_RECV)->GetAt(0)), 33);
 }
 
+TEST_F(FaxListViewTest, DoubleClickOpensTheFaxInTheViewer)
+{
+    const int id = Add(FaxRow{});
+    Open();
+    CFaxListView view;
+    view.Attach(&C());
+    view.resize(600, 300);
+    view.ShowList(IDC_LIST_RECV);
+    view.show();
+    CFaxListCtrl *list = view.List(IDC_LIST_RECV);
+    const QPoint at = list->visualRect(list->model()->index(0, 1)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(launcher.viewed, (std::vector<std::pair<int, int>>{{id, 1}}));
+}
+
 } // namespace

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
@@ -55,6 +56,10 @@ protected:
         services.notifier = &m_notifier;
         services.admin = &m_admin;
         services.printer = &m_printer;
+        services.appCommand = [this](UINT id) {
+            m_appCommands.push_back(id);
+            return true;
+        };
         m_frame = std::make_unique<CMainFrame>(m_folder.path(), 1117, services);
         ASSERT_TRUE(m_frame->Create());
         m_frame->Show(1);
@@ -70,6 +75,7 @@ protected:
     CQuietFrameNotifier m_notifier;
     CNoAdminDialogs m_admin;
     CNullPrinterWatcher m_printer;
+    std::vector<UINT> m_appCommands;
     std::unique_ptr<CMainFrame> m_frame;
 };
 
@@ -95,6 +101,20 @@ TEST_F(MainFrameTest, ItsPartsAndTheMarkerTheViewerLooksFor)
     EXPECT_EQ(m_notifier.m_nIcon, 1016);
     EXPECT_EQ(m_notifier.m_strTip, u"Orvane\nUser: ann\nExt: 801\nPermission: Administrator"_qs);
     SaveScreenshot(m_frame.get(), u"client-main-frame"_qs);
+}
+
+TEST_F(MainFrameTest, ApplicationCommandsReachTheApplication)
+{
+    // The toolbar's new fax and its menu.
+    for (const char16_t *id : {u"57600", u"32828", u"32827"}) {
+        auto *action = m_frame->findChild<QAction *>(QString::fromUtf16(id));
+        ASSERT_TRUE(action) << QString::fromUtf16(id).toStdString();
+        action->trigger();
+    }
+    // The switch user of the tray menu comes as a command like any other.
+    ASSERT_TRUE(PostMessage(m_frame->GetSafeHwnd(), WM_COMMAND, 1077, 0));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return m_appCommands.size() == 4; }));
+    EXPECT_EQ(m_appCommands, (std::vector<UINT>{57600, 32828, 32827, 1077}));
 }
 
 TEST_F(MainFrameTest, ReportsArriveThroughTheMessageLayer)

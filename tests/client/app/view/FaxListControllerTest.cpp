@@ -869,3 +869,45 @@ TEST_F(FaxListControllerTest, FolderRowsAreTheInboxRecords)
 }
 
 } // namespace
+
+TEST_F(FaxListControllerTest, DoubleClickMarksReadAtOnceAndOpensTheViewer)
+{
+    FaxRow in;
+    in.dateTime = u"2026-03-04 05:00:00"_qs;
+    const int unread = Add(in);
+    in.receiver = u"public"_qs;
+    const int shared = Add(in);
+    Open();
+
+    // My Inbox: the timer goes, the row reads "Read" at once, nothing reaches the server.
+    const int row = RowOf(IDC_LIST_RECV, unread);
+    Select(IDC_LIST_RECV, {row});
+    C().OnItemChanged(IDC_LIST_RECV, row, true);
+    ASSERT_TRUE(clock.timers.contains(TIMER_MARK_READ));
+    C().OnDblClick(IDC_LIST_RECV);
+    EXPECT_FALSE(clock.timers.contains(TIMER_MARK_READ));
+    EXPECT_EQ(Column(unread, "STATUS"), u"12"_qs);
+    EXPECT_EQ(C().Model(IDC_LIST_RECV)->GetItemText(row, 0), u"Read"_qs);
+    EXPECT_TRUE(server.reports.empty());
+    EXPECT_EQ(launcher.viewed, (std::vector<std::pair<int, int>>{{unread, 1}}));
+    const int resets = ui.trayResets;
+
+    // The shared box keeps its timer.
+    C().OnCommand(ID_PUB_INBOX);
+    const int pubRow = RowOf(IDC_LIST_PUB_RECV, shared);
+    Select(IDC_LIST_PUB_RECV, {pubRow});
+    clock.SetTimer(TIMER_MARK_READ, MARK_READ_DELAY_MS);
+    C().OnDblClick(IDC_LIST_PUB_RECV);
+    EXPECT_TRUE(clock.timers.contains(TIMER_MARK_READ));
+    EXPECT_EQ(Column(shared, "STATUS"), u"12"_qs);
+    EXPECT_EQ(ui.trayResets, resets + 1); // no unread fax left
+    EXPECT_TRUE(server.reports.empty());
+
+    // A read fax opens as it is; a list not shown or no selection opens nothing.
+    C().OnDblClick(IDC_LIST_PUB_RECV);
+    C().OnDblClick(IDC_LIST_RECV);
+    Select(IDC_LIST_PUB_RECV, {});
+    C().OnDblClick(IDC_LIST_PUB_RECV);
+    EXPECT_EQ(launcher.viewed,
+              (std::vector<std::pair<int, int>>{{unread, 1}, {shared, 1}, {shared, 1}}));
+}

@@ -79,6 +79,8 @@ struct FakeFaxListLauncher : IFaxListLauncher
     int emptied = 0;
     int pages = 0;
     void OpenFaxInFrame(CFaxRecord *r) override { opened.push_back(r->m_Id); }
+    std::vector<std::pair<int, int>> viewed; // record ID, mode
+    void OpenFaxInViewer(CFaxRecord *r, int mode) override { viewed.emplace_back(r->m_Id, mode); }
     void EmptyDocument() override { ++emptied; }
     int DocumentPageCount() const override { return pages; }
 };

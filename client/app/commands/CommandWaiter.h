@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+// The outcome of a request that the fax lists wait for (delete, distribute, the account's mail
+// options): whether it went out, whether the server answered in time, and the answer.
+struct CmdReply
+{
+    enum Kind {
+        SendFailed, // no connection could be started for it
+        NoReply,    // no answer within the wait, or the connection ended first
+        Answered,
+    };
+    Kind kind = NoReply;
+    // The handler's result word (-1 done, 0 refused, an action's own code).
+    intptr_t code = 0;
+    // The reply itself, for the actions that hand it over (GET_USER_INFO).
+    QString text;
+    bool answered() const { return kind == Answered; }
+};
+
+// Sends one request on a command connection of its own to the server and waits for its result,
+// bounded (10 s by default).
+class ICommandWaiter
+{
+public:
+    virtual ~ICommandWaiter() = default;
+    virtual CmdReply SendAndWait(const QString &server, const QString &request) = 0;
+};

@@ -1,0 +1,90 @@
+#include "FaxCommandBase.h"
+
+#include "FaxCommandHost.h"
+#include "client/app/send/SendConnections.h"
+#include "client/app/view/FaxListController.h"
+#include "client/app/view/FaxListIds.h"
+#include "client/app/view/FaxListLauncher.h"
+#include "client/store/FaxList.h"
+
+using namespace FaxListIds;
+
+namespace {
+
+constexpr int kOwningLists[] = {IDC_LIST_SEND,
+                                IDC_LIST_RECV,
+                                IDC_LIST_DELT,
+                                IDC_LIST_PUB_RECV,
+                                IDC_LIST_PUB_DELT,
+                                IDC_LIST_FOLDER};
+
+} // namespace
+
+std::vector<CFaxRecord *> CFaxCommandBase::SelectedRecords() const
+{
+    std::vector<CFaxRecord *> records;
+    const int listId = m_s.lists->CurrentListId();
+    const CReportModel *model = m_s.lists->Model(listId);
+    if (!model)
+        return records;
+    for (int row = model->GetNextItemByState(RC_ITEM_SELECTED); row >= 0;
+         row = model->GetNextItemByState(RC_ITEM_SELECTED, row)) {
+        if (CFaxRecord *record = m_s.lists->RecordAt(listId, row))
+            records.push_back(record);
+    }
+    return records;
+}
+
+int CFaxCommandBase::OwnerListId(const CFaxRecord *record) const
+{
+    if (!record)
+        return 0;
+    for (int listId : kOwningLists) {
+        const FaxList *list = m_s.lists->GetFaxList(listId);
+        // Looked up by ID first: most lists do not hold it, and the index answers at once.
+        if (list && record->m_Id != 0 && list->FindById(record->m_Id) == record)
+            return listId;
+        for (int i = 0; list && record->m_Id == 0 && i < list->GetCount(); ++i) {
+            if (list->GetAt(i) == record)
+                return listId;
+        }
+    }
+    return 0;
+}
+
+FaxList *CFaxCommandBase::OwnerOf(const CFaxRecord *record) const
+{
+    const int listId = OwnerListId(record);
+    return listId ? m_s.lists->GetFaxList(listId) : nullptr;
+}
+
+bool CFaxCommandBase::IsOffline() const
+{
+    return m_s.net->IsOfflineLogin() || !m_s.net->IsOnline();
+}
+
+void CFaxCommandBase::StoreAndRefresh(CFaxRecord *record)
+{
+    const int owner = OwnerListId(record);
+    if (FaxList *list = owner ? m_s.lists->GetFaxList(owner) : nullptr)
+        list->UpdateFax(record);
+    if (owner)
+        m_s.lists->FillList(owner, record, false);
+    if (owner != IDC_LIST_FOLDER)
+        m_s.lists->FillList(IDC_LIST_FOLDER, record, false);
+}
+
+void CFaxCommandBase::OpenSelectedOrEmpty()
+{
+    if (CFaxRecord *still = m_s.lists->GetSelectedFax())
+        m_s.launcher->OpenFaxInFrame(still);
+    else
+        m_s.launcher->EmptyDocument();
+    m_s.lists->UpdateStatusBar();
+}
+
+void CFaxCommandBase::UpdateTray()
+{
+    if (m_s.lists->GetNewFaxCount() <= 0)
+        m_s.host->ResetTrayIcon();
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "client/app/export/PrinterEnum.h"
+
+#include <QString>
+
+#include <map>
+#include <vector>
+
+// What the client does by itself with a received or successfully sent fax ("UserSetting.ini",
+// section "AutoExportOptions"): save it as TIFF or PDF into a folder, with optional
+// sub-folders, and/or print it on a chosen printer.
+struct AutoExportOptions
+{
+    struct Side
+    {
+        bool autoSaveAs = false;
+        bool saveSubfolder = true;
+        QString path;
+        int type = 0;      // 0 "*.tif", 1 "*.pdf"
+        int subFolder = 0; // 0 <User>, 1 <User>/<Fax No.>, 2 <User>/<Contacts>
+        bool autoPrint = false;
+        QString printerName;
+        QString driverName;
+    };
+    Side recv;
+    Side send;
+};
+
+// The automatic export settings dialog without its widgets: reading the keys (the print
+// switches and printers come from the application's copies), the printer list, the controls
+// that each switch enables, and Apply with its check.
+class CAutoExportSettings
+{
+public:
+    // Control numbers of the dialog.
+    enum : int {
+        IDC_SEND_AUTO_PRINT = 1117,
+        IDC_SEND_AUTO_SAVE = 1118,
+        IDC_SEND_PRINTER = 1119,
+        IDC_SEND_PATH = 1120,
+        IDC_SEND_BROWSE = 1121,
+        IDC_RECV_AUTO_PRINT = 1202,
+        IDC_RECV_PRINTER = 1203,
+        IDC_RECV_AUTO_SAVE = 1204,
+        IDC_RECV_PATH = 1205,
+        IDC_RECV_BROWSE = 1206,
+        IDC_RECV_SUBFOLDER = 1207,
+        IDC_SEND_SUBFOLDER = 1209,
+        IDC_RECV_TYPE = 1211,
+        IDC_SEND_TYPE = 1212,
+        IDC_RECV_SUBFOLDER_KIND = 1213,
+        IDC_SEND_SUBFOLDER_KIND = 1214,
+    };
+
+    // app: the application's current settings (the print switches and printer names are
+    // taken from it, not from the file).
+    CAutoExportSettings(QString iniPath, const AutoExportOptions &app, IPrinterEnum &printers);
+
+    // Reads the file; fills the printer list.
+    void Load();
+    AutoExportOptions &Options() { return m_options; }
+    const std::vector<IPrinterEnum::Printer> &Printers() const { return m_printers; }
+    // False when the print system could not be asked.
+    bool PrintersListed() const { return m_listed; }
+    // Index of a printer name in the list; -1 when it is not there.
+    int PrinterIndex(const QString &name) const;
+
+    // Which controls are enabled for the options as they stand.
+    static std::map<int, bool> EnabledControls(const AutoExportOptions &options);
+
+    enum ApplyResult { Applied, NeedPath };
+    // recvPrinter / sendPrinter: the combo's selected index (-1: none, the names stay). With a
+    // save switch on and its path empty nothing is written. On success every key is written
+    // and `applied` holds what the application's copies become.
+    ApplyResult Apply(int recvPrinter, int sendPrinter, AutoExportOptions *applied);
+
+private:
+    QString m_iniPath;
+    AutoExportOptions m_options;
+    IPrinterEnum &m_enum;
+    std::vector<IPrinterEnum::Printer> m_printers;
+    bool m_listed = false;
+};

@@ -1,0 +1,74 @@
+#include "FaxPrinting.h"
+
+#include "client/app/export/FaxPrintJob.h"
+#include "common/LogFile.h"
+
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+
+namespace FaxPrinting {
+
+int PrintPages(CFaxPrintJob &job, QPrinter &printer, int from, int to)
+{
+    from = qMax(1, from);
+    to = qMin(to, job.PageCount());
+    if (from > to)
+        return 0;
+    job.BeginPrinting();
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return 0;
+    const int printableWidth = printer.pageLayout().paintRectPixels(printer.resolution()).width();
+    int drawn = 0;
+    for (int p = from; p <= to; ++p) {
+        if (p > from)
+            printer.newPage();
+        if (job.PrintPage(painter, p, printableWidth, printer.logicalDpiX(), printer.logicalDpiY()))
+            ++drawn;
+    }
+    painter.end();
+    return drawn;
+}
+
+void Run(
+    CFaxPrintJob &job, Mode mode, IFaxPrintMarks &marks, const QString &userName, QWidget *parent)
+{
+    const int count = job.PageCount();
+    if (count < 1)
+        return;
+    WriteLog(nullptr, u"OnPreparePrinting+++\r\n");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setFromTo(1, count);
+    WriteLog(nullptr, u"OnPreparePrinting---\r\n");
+    if (mode == Preview) {
+        QPrintPreviewDialog preview(&printer, parent);
+        QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, [&](QPrinter *p) {
+            PrintPages(job, *p, 1, count);
+        });
+        preview.exec();
+        job.EndPrinting(true, marks, userName);
+        return;
+    }
+    if (mode == Dialog) {
+        QPrintDialog dialog(&printer, parent);
+        dialog.setMinMax(1, count);
+        dialog.setFromTo(job.StartPage(), job.StartPage());
+        dialog.setPrintRange(QAbstractPrintDialog::AllPages);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+    }
+    int from = 1, to = count;
+    if (printer.printRange() == QPrinter::PageRange) {
+        from = printer.fromPage();
+        to = printer.toPage();
+    } else if (printer.printRange() == QPrinter::CurrentPage) {
+        from = to = job.StartPage();
+    }
+    // A printer that could not be opened printed nothing: nothing is marked printed.
+    if (PrintPages(job, printer, from, to) > 0)
+        job.EndPrinting(false, marks, userName);
+}
+
+} // namespace FaxPrinting

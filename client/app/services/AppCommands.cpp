@@ -1,0 +1,94 @@
+#include "AppCommands.h"
+
+#include "ProgramLauncher.h"
+
+#include "platform/text/WFormat.h"
+#include "platform/ui/FilePicker.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/StringTable.h"
+#include "printing/handoff/HandOffList.h"
+
+const QString CAppCommands::FileFilter = QStringLiteral(
+    "*.doc;*.docx;*.xls;*.xlsx;*.txt;*.pdf;*.jpg;*.tif;*.png;*.gif;*.bmp|"
+    "*.doc;*.docx;*.xls;*.xlsx;*.txt;*.pdf;*.jpg;*.tif;*.png;*.gif;*.bmp|"
+    "*.gif|*.gif|*.bmp|*.bmp|*.tif|*.tif|*.jpg|*.jpg|*.png|*.png|*.doc|*.doc|*.docx|*.docx|"
+    "*.xls|*.xls|*.xlsx|*.xlsx|*.txt|*.txt|*.pdf|*.pdf||");
+
+CAppCommands::CAppCommands(const QString &programFolder, const Services &services)
+    : m_programFolder(programFolder)
+    , m_services(services)
+{}
+
+bool CAppCommands::OnCommand(UINT id)
+{
+    switch (id) {
+    case ID_FILE_NEW:
+        OnFileNew();
+        return true;
+    case ID_FILE_OPEN:
+    case ID_FROM_FILE:
+        OnCreateFaxByFile();
+        return true;
+    case ID_FROM_SCANNER:
+        OnScan();
+        return true;
+    case ID_SWITCH_USER:
+        OnRestart();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CAppCommands::Start(const QString &name, const QString &parameters)
+{
+    const QString program = m_programFolder + name;
+    int error = 0;
+    if (m_services.launcher && m_services.launcher->Launch(program, parameters, SW_SHOW, &error))
+        return true;
+    MessageBox(0, wformat(u"%s excute failed - %s!", name, program), QString(), MB_OK);
+    return false;
+}
+
+void CAppCommands::OnFileNew()
+{
+    Start(QStringLiteral("Lintrel"), QString());
+}
+
+void CAppCommands::OnScan()
+{
+    Start(QStringLiteral("Lintrel"), QStringLiteral("/scan"));
+}
+
+bool CAppCommands::OnRestart()
+{
+    if (!Start(QStringLiteral("Dunmere"), QStringLiteral("restart")))
+        return false;
+    // The new instance waits for this one's instance mutex.
+    if (m_services.closeMainWindow)
+        m_services.closeMainWindow();
+    return true;
+}
+
+void CAppCommands::OnCreateFaxByFile()
+{
+    FileDialogRequest request;
+    request.multiSelect = true;
+    request.filter = FileFilter;
+    const QStringList paths = m_services.pickFiles ? m_services.pickFiles(request)
+                                                   : PickFiles(request);
+    if (paths.isEmpty())
+        return;
+    QString refused;
+    const QString list = CHandOffList::Write(CHandOffList::FaxListPrefix, paths, &refused);
+    if (list.isEmpty()) {
+        // Starting the print-through program without its list would print nothing and say
+        // nothing: tell the user what could not be handed on instead.
+        const QString text = refused.isEmpty() ? wformat(LoadString(IDS_LIST_NOT_WRITTEN),
+                                                         CHandOffList::TempFolder())
+                                               : wformat(LoadString(IDS_PATH_REFUSED), refused);
+        MessageBox(0, text, QString(), MB_OK | MB_ICONERROR);
+        return;
+    }
+    Start(QStringLiteral("Pemrith"), list);
+}

@@ -1,0 +1,178 @@
+// The fax commands against the fax-server simulator: the waited requests go out on real command
+// connections and the lists follow what the server answered.
+#include "FaxCommandsFixture.h"
+
+#include "client/app/commands/EmailForwardOptions.h"
+#include "client/app/commands/SessionCommandWaiter.h"
+#include "client/app/view/FaxListIds.h"
+#include "client/core/ClientContext.h"
+#include "client/store/FaxList.h"
+#include "platform/messages/Messages.h"
+#include "tests/support/FaxSimProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+using namespace FaxListIds;
+
+namespace {
+
+const QString kAccount = u"alice"_qs;
+const QString kStored = QString(128, QLatin1Char('a'));
+
+class FaxCommandsSimTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ClientContext::Instance().SetProgramFolder(f.ProgramFolder());
+        ClientContext::Instance().SetCurrentUserName(kAccount);
+        ClientContext::Instance().SetCurrentPassword(kStored);
+        waiter.m_timings.connectMs = 5000;
+    }
+    void TearDown() override
+    {
+        // Messages the connections posted to this thread (distribution confirmations) go.
+        MSG msg;
+        while (PeekMessage(msg)) {
+        }
+    }
+    bool Start(FaxSimProcess &sim, const QStringList &more = {})
+    {
+        if (!sim.start(QStringList{u"--verify"_qs,
+                                   u"v1"_qs,
+                                   u"--account"_qs,
+                                   kAccount + u":"_qs + kStored,
+                                   u"--server-id"_qs,
+                                   QString::number(kFixtureServerId, 16).toUpper()}
+                       + more))
+            return false;
+        f.net.address = sim.address();
+        return true;
+    }
+    QStringList Script(const char *steps)
+    {
+        folder.write(u"script.txt"_qs, QByteArray("[ORVANE_CMD]\n") + steps);
+        return {u"--script"_qs, folder.file(u"script.txt"_qs)};
+    }
+    // An inbox fax with its file, shown and selected.
+    int InboxFax(int taskId)
+    {
+        FaxRow row;
+        row.taskId = taskId;
+        row.fileName = u"in.fax"_qs;
+        const int id = f.Add(row);
+        const QString dir = f.ProgramFolder() + u"FaxFiles/alice/Recv/"_qs;
+        QDir().mkpath(dir);
+        QFile file(dir + u"in.fax"_qs);
+        file.open(QIODevice::WriteOnly);
+        file.write("II*");
+        return id;
+    }
+    void SelectInInbox(int id)
+    {
+        f.C().OnCommand(ID_MY_INBOX);
+        f.C().Model(IDC_LIST_RECV)->SetItemStates(f.RowOf(IDC_LIST_RECV, id), RC_ITEM_SELECTED);
+    }
+    bool InList(int listId, int id) { return f.C().GetFaxList(listId)->FindById(id) != nullptr; }
+
+    FaxCommandsFixture f;
+    TempFolder folder;
+    CSessionCommandWaiter waiter{kAccount, kStored, 0, GetCurrentThreadId()};
+};
+
+TEST_F(FaxCommandsSimTest, DeleteReachesTheServerAndMovesTheFaxToTheBin)
+{
+    FaxSimProcess sim;
+    ASSERT_TRUE(Start(sim));
+    const int id = InboxFax(31);
+    f.OpenWithCommands(6, &waiter);
+    SelectInInbox(id);
+
+    f.Command(ID_DELETE);
+    EXPECT_TRUE(sim.log().contains(
+        u"<ACTION>DELETE_FAX</ACTION><TASKID>31</TASKID><DELETE>true</DELETE><REMOVE>false"
+        "</REMOVE>"_qs));
+    EXPECT_TRUE(InList(IDC_LIST_DELT, id));
+    EXPECT_EQ(f.Column(id, "IS_DEL"), u"1"_qs);
+}
+
+// The server refuses, or the connection ends before its answer: the fax, its row and its file
+// stay, and a later delete that the server confirms still goes through.
+TEST_F(FaxCommandsSimTest, RefusalOrDroppedConnectionKeepsRowAndFile)
+{
+    const char *scripts[] = {
+        "expect DELETE_FAX\nsend <ACTION>DELETE_FAX</ACTION><FEEDBACK>FAILED</FEEDBACK>\n",
+        "expect DELETE_FAX\nclose\n",
+    };
+    const int id = InboxFax(32);
+    const QString file = f.ProgramFolder() + u"FaxFiles/alice/Recv/in.fax"_qs;
+    for (const char *steps : scripts) {
+        SCOPED_TRACE(steps);
+        FaxSimProcess sim;
+        ASSERT_TRUE(Start(sim, Script(steps)));
+        f.OpenWithCommands(6, &waiter);
+        SelectInInbox(id);
+        f.Command(ID_DELETE);
+        ASSERT_TRUE(sim.waitForLog(u"DELETE_FAX"_qs));
+        EXPECT_TRUE(InList(IDC_LIST_RECV, id));
+        EXPECT_GE(f.RowOf(IDC_LIST_RECV, id), 0);
+        EXPECT_EQ(f.Column(id, "IS_DEL"), u"0"_qs);
+        EXPECT_TRUE(QFile::exists(file));
+    }
+
+    FaxSimProcess sim;
+    ASSERT_TRUE(Start(sim));
+    f.OpenWithCommands(6, &waiter);
+    SelectInInbox(id);
+    f.Command(ID_DELETE);
+    EXPECT_TRUE(InList(IDC_LIST_DELT, id));
+    EXPECT_TRUE(QFile::exists(file)) << "a fax in the recycle bin keeps its file";
+}
+
+TEST_F(FaxCommandsSimTest, ConfirmedDistributionLeavesItsRemark)
+{
+    FaxSimProcess sim;
+    ASSERT_TRUE(Start(sim));
+    const int id = InboxFax(33);
+    f.OpenWithCommands(6, &waiter);
+    SelectInInbox(id);
+    f.host.recvList = u"bob"_qs;
+    f.host.names = u"bob"_qs;
+
+    f.Command(ID_DISTRIBUTE);
+    EXPECT_TRUE(sim.log().contains(u"<RECV_LIST>bob</RECV_LIST>"_qs));
+    EXPECT_EQ(f.Column(id, "REMARK"), u"aliceDistribute to: bob "_qs);
+}
+
+TEST_F(FaxCommandsSimTest, MailOptionsGoToEveryServerAndComeBack)
+{
+    FaxSimProcess main, bound;
+    ASSERT_TRUE(Start(bound));
+    const QString boundAddress = bound.address();
+    ASSERT_TRUE(Start(main));
+
+    CEmailForwardOptions o;
+    o.forwarding = 2;
+    o.ownSmtp = true;
+    o.smtp = {u"smtp.x.com"_qs, 465, u"SSL"_qs};
+    o.smtpUser = u"ann"_qs;
+    o.smtpPassword = u"pw"_qs;
+    o.emailTo = u"to@x.com"_qs;
+    EXPECT_TRUE(o.Save(waiter, {main.address(), boundAddress}, kAccount).isEmpty());
+
+    for (const QString &server : {main.address(), boundAddress}) {
+        CEmailForwardOptions back;
+        ASSERT_EQ(back.Load(waiter, server, kAccount), 0u);
+        EXPECT_EQ(back.EmailOpt(), 6);
+        EXPECT_EQ(back.smtp.Build(), u"smtp.x.com:465#SSL"_qs);
+        EXPECT_EQ(back.smtpUser, u"ann"_qs);
+        EXPECT_EQ(back.smtpPassword, u"******"_qs);
+        EXPECT_EQ(back.emailTo, u"to@x.com"_qs);
+    }
+    EXPECT_EQ(CEmailForwardOptions().Load(waiter, main.address(), u"nobody"_qs), 10028u);
+}
+
+} // namespace

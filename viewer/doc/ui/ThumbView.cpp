@@ -1,0 +1,127 @@
+#include "viewer/doc/ui/ThumbView.h"
+
+#include "viewer/doc/ui/LintrelView.h"
+
+#include "viewer/doc/LintrelDoc.h"
+#include "viewer/doc/PageGeometry.h"
+
+#include "viewer/core/FaxPage.h"
+
+#include "platform/text/WFormat.h"
+#include "platform/ui/StringTable.h"
+
+#include <QPainter>
+#include <QPixmap>
+
+CThumbView::CThumbView(CLintrelDoc &doc, QWidget *parent)
+    : QListWidget(parent)
+    , m_doc(doc)
+{
+    setObjectName(QStringLiteral("ThumbView"));
+    setViewMode(QListView::IconMode);
+    setIconSize(QSize(CPageGeometry::kThumbSize, CPageGeometry::kThumbSize));
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setResizeMode(QListView::Adjust);
+    setMovement(QListView::Static);
+    setWrapping(true);
+    m_doc.AddObserver(this);
+    connect(this, &QListWidget::currentRowChanged, this, [this](int row) {
+        onCurrentRowChanged(row);
+    });
+}
+
+CThumbView::~CThumbView()
+{
+    m_doc.RemoveObserver(this);
+}
+
+QImage CThumbView::Thumbnail(const CFaxPage &page)
+{
+    QImage image(CPageGeometry::kThumbSize, CPageGeometry::kThumbSize, QImage::Format_RGB32);
+    image.fill(QColor::fromRgb(kBackground));
+    const QRect rect = CPageGeometry::ThumbRect(page.GetWidth(),
+                                                page.GetHeight(),
+                                                page.GetXDPI(),
+                                                page.GetYDPI());
+    if (rect.isEmpty() || page.GetWidth() <= 0)
+        return image;
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.fillRect(rect, Qt::white);
+    painter.setClipRect(rect);
+    // Scale = picture width over the page's pixel width; the page doubles its short rows.
+    const double zoom = double(rect.width()) / CPageGeometry::SquarePixelSize(page).width();
+    page.Draw(&painter, zoom, -rect.left(), -rect.top(), rect.width(), rect.height());
+    painter.setClipping(false);
+    painter.setPen(QColor::fromRgb(kFrame));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(rect.adjusted(0, 0, -1, -1));
+    return image;
+}
+
+void CThumbView::BuildThumbnails()
+{
+    m_bBuilding = true;
+    setUpdatesEnabled(false);
+    clear();
+    const int count = m_doc.GetPageCount();
+    for (int i = 0; i < count; ++i) {
+        auto *item = new QListWidgetItem(wformat(LoadString(IDS_PAGE_LABEL), i + 1), this);
+        if (const CFaxPage *page = m_doc.PageList().GetPage(i))
+            item->setIcon(QIcon(QPixmap::fromImage(Thumbnail(*page))));
+    }
+    setUpdatesEnabled(true);
+    m_bBuilding = false;
+}
+
+void CThumbView::OnInitialUpdate()
+{
+    BuildThumbnails();
+    if (count() > 0) {
+        setCurrentRow(0);
+        setFocus();
+    }
+}
+
+void CThumbView::OnUpdate(CLintrelDoc *, int hint)
+{
+    if (m_doc.GetPageCount() < 1)
+        return;
+    switch (hint) {
+    case CLintrelDoc::HINT_PAGE:
+    case CLintrelDoc::HINT_ADDED:
+    case CLintrelDoc::HINT_REMOVED:
+    case CLintrelDoc::HINT_MOVED:
+    case CLintrelDoc::HINT_ANNOTATION:
+        BuildThumbnails();
+        break;
+    default:
+        break;
+    }
+    if (hint != 0 && m_doc.m_nPageIndex < count()) {
+        setCurrentRow(m_doc.m_nPageIndex);
+        scrollToItem(item(m_doc.m_nPageIndex));
+    }
+}
+
+void CThumbView::onCurrentRowChanged(int row)
+{
+    if (m_bBuilding || row < 0)
+        return;
+    if (row != m_doc.m_nPageIndex && m_doc.GetPageCount() > 0)
+        m_doc.SetCurrentPage(row, this);
+    m_doc.UpdatePageIndicator();
+}
+
+bool CThumbView::OnCommand(UINT id)
+{
+    switch (id) {
+    case CLintrelView::ID_FILE_PRINT:
+    case CLintrelView::ID_FILE_PRINT_DIRECT:
+        return m_pPageView && m_pPageView->OnCommand(CLintrelView::ID_FILE_PRINT);
+    case CLintrelView::ID_FILE_PRINT_PREVIEW:
+        return m_pPageView && m_pPageView->OnCommand(CLintrelView::ID_FILE_PRINT_PREVIEW);
+    default:
+        return false;
+    }
+}
