@@ -3,7 +3,6 @@
 #include "MainFrame.h"
 
 #include "viewer/core/LintrelApp.h"
-#include "viewer/core/ui/LintrelPageHost.h"
 
 CFrameUiHost::CFrameUiHost(const QString &programFolder)
     : CLintrelUiHost(programFolder)
@@ -16,14 +15,12 @@ CFrameUiHost::~CFrameUiHost()
 
 IViewerFrame *CFrameUiHost::CreateMainFrame(CLintrelApp &app)
 {
-    m_pageHost = std::make_unique<CLintrelPageHost>(app);
-    auto frame = std::make_unique<CMainFrame>(app, m_pageHost.get());
+    auto frame = std::make_unique<CMainFrame>(app);
     if (!frame->GetSafeHwnd())
         return nullptr;
     if (!frame->OpenDocument(app.m_cmdInfo.OpensFile() ? app.m_cmdInfo.FileName() : QString()))
         return nullptr;
     m_frame = std::move(frame);
-    m_frame->SetMode();
     return m_frame.get();
 }
 

@@ -4,7 +4,6 @@
 
 #include <memory>
 
-class CLintrelPageHost;
 class CMainFrame;
 
 // The viewer's user interface with its real main frame.
@@ -20,6 +19,5 @@ public:
     void DestroyFrame();
 
 private:
-    std::unique_ptr<CLintrelPageHost> m_pageHost;
     std::unique_ptr<CMainFrame> m_frame;
 };

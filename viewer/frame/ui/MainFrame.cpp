@@ -5,9 +5,12 @@
 #include "RecipientBarHost.h"
 
 #include "viewer/frame/FrameScanner.h"
-#include "viewer/frame/PageListDocument.h"
+#include "viewer/frame/LintrelDocAdapter.h"
 
-#include "viewer/core/FaxPage.h"
+#include "viewer/doc/LintrelDoc.h"
+#include "viewer/doc/ui/LintrelView.h"
+#include "viewer/doc/ui/ThumbView.h"
+
 #include "viewer/core/LintrelApp.h"
 
 #include "platform/messages/Messages.h"
@@ -20,10 +23,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLabel>
-#include <QListWidget>
-#include <QPainter>
 #include <QPixmap>
-#include <QScrollArea>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolBar>
@@ -33,20 +33,16 @@ namespace {
 
 // The tool bar pictures: strips of 16 x 15 buttons.
 constexpr QSize kButtonSize(16, 15);
-// The page view's start zoom.
-constexpr double kPageZoom = 0.5;
-constexpr int kThumbWidth = 120;
 
 } // namespace
 
-CMainFrame::CMainFrame(CLintrelApp &app,
-                       IPageHost *pageHost,
-                       CTwain::SourceManagerLoader scanLoader,
-                       IClientLink *link)
-    : m_app(app)
+CMainFrame::CMainFrame(CLintrelApp &app, CTwain::SourceManagerLoader scanLoader, IClientLink *link)
+    : CLintrelDocAppHost(app)
+    , m_app(app)
     , m_ownLink(link ? nullptr : std::make_unique<CClientLink>(app.m_strProgramFolder))
     , m_link(link ? link : m_ownLink.get())
-    , m_doc(std::make_unique<CPageListDocument>(pageHost, app.m_strProgramFolder))
+    , m_doc(std::make_unique<CLintrelDoc>(*this))
+    , m_adapter(std::make_unique<CLintrelDocAdapter>(*m_doc))
 {
     setObjectName(QStringLiteral("2002"));
     CreateHandle(true, this);
@@ -56,11 +52,10 @@ CMainFrame::CMainFrame(CLintrelApp &app,
         scanLoader = [chooser] { return std::make_unique<CSaneSourceManager>(chooser); };
     }
     m_scanner = std::make_unique<CFrameScanner>(app, *this, *m_link, std::move(scanLoader));
-    m_scanner->SetDocument(m_doc.get());
+    m_scanner->SetDocument(m_adapter.get());
     m_controller = std::make_unique<CViewerFrameController>(app, *this, *m_link, m_scanner.get());
-    m_controller->SetDocument(m_doc.get());
+    m_controller->SetDocument(m_adapter.get());
     m_barHost = std::make_unique<CRecipientBarHost>(app, *m_link, this, GetSafeHwnd());
-    m_doc->m_onUpdate = [this](LPARAM) { OnDocumentChanged(); };
 
     CreateToolBars();
     CreateStatusBar();
@@ -80,23 +75,15 @@ CMainFrame::CMainFrame(CLintrelApp &app,
     });
 
     m_splitter = new QSplitter(Qt::Horizontal, central);
-    m_thumbs = new QListWidget(m_splitter);
-    m_thumbs->setObjectName(QStringLiteral("thumbnails"));
-    m_thumbs->setViewMode(QListView::IconMode);
-    m_thumbs->setIconSize(QSize(kThumbWidth - 20, (kThumbWidth - 20) * 22 / 17));
-    m_thumbs->setMinimumWidth(kThumbWidth);
-    m_pageArea = new QScrollArea(m_splitter);
-    m_pageArea->setObjectName(QStringLiteral("pageview"));
-    m_page = new QLabel(m_pageArea);
-    m_page->setAlignment(Qt::AlignCenter);
-    m_pageArea->setWidget(m_page);
-    m_pageArea->setWidgetResizable(true);
-    m_pageArea->setMinimumWidth(30);
+    m_thumbs = new CThumbView(*m_doc, m_splitter);
+    m_thumbs->setMinimumWidth(120);
+    m_view = new CLintrelView(*m_doc, m_splitter);
+    m_view->setMinimumWidth(30);
+    m_thumbs->SetPageView(m_view);
     m_splitter->addWidget(m_thumbs);
-    m_splitter->addWidget(m_pageArea);
+    m_splitter->addWidget(m_view);
     m_splitter->setStretchFactor(1, 1);
     m_splitter->setSizes({165, 600});
-    connect(m_thumbs, &QListWidget::currentRowChanged, this, &CMainFrame::ShowPage);
 
     layout->addWidget(m_infoBar);
     layout->addWidget(m_recipientBar);
@@ -113,6 +100,8 @@ CMainFrame::~CMainFrame()
     if (!m_bClosed)
         m_controller->OnClose();
     DestroyHandle();
+    // The views leave the document before it goes.
+    delete m_splitter;
 }
 
 QToolBar *CMainFrame::AddToolBar(const QString &title,
@@ -144,7 +133,7 @@ QToolBar *CMainFrame::AddToolBar(const QString &title,
                                                 kButtonSize.height())));
         ++index;
         connect(action, &QAction::triggered, this, [this, id] {
-            m_controller->OnCommand(id);
+            OnCommand(id);
             UpdateCommands();
         });
         m_actions[id] = action;
@@ -170,6 +159,9 @@ void CMainFrame::CreateToolBars()
                                 {2065, tr("Zoom out")},
                                 {2067, tr("Previous")},
                                 {2066, tr("Next")}});
+    m_pageIndicator = new QLabel(m_toolBars[1]);
+    m_pageIndicator->setObjectName(QStringLiteral("2068"));
+    m_toolBars[1]->insertWidget(Action(2066), m_pageIndicator);
     m_toolBars[2] = AddToolBar(tr("Page"),
                                "toolbar_pageedit.png",
                                {{C::ID_PAGE_SCAN, tr("Scan")},
@@ -218,24 +210,57 @@ QAction *CMainFrame::Action(UINT id) const
     return it == m_actions.end() ? nullptr : it->second;
 }
 
+IFrameDocument &CMainFrame::Document()
+{
+    return *m_adapter;
+}
+
 void CMainFrame::UpdateCommands()
 {
     for (const auto &[id, action] : m_actions) {
-        const bool pagesNeeded = (id >= 2064 && id <= 2070) || id == 32795 || id == 57604
-                                 || id == 32803 || id == 57607 || id == 57609;
-        action->setEnabled(m_controller->IsCommandEnabled(id)
-                           && (!pagesNeeded || m_doc->GetPageCount() > 0));
+        bool enabled = m_controller->IsCommandEnabled(id);
+        switch (id) {
+        case CLintrelDoc::ID_NEXT_PAGE:
+            enabled = m_doc->CanNextPage();
+            break;
+        case CLintrelDoc::ID_PREV_PAGE:
+            enabled = m_doc->CanPrevPage();
+            break;
+        case CLintrelDoc::ID_REMOVE_PAGE:
+            enabled = m_doc->CanRemovePage() && m_app.m_nViewerMode != VIEWER_MODE_VIEW;
+            break;
+        case CLintrelDoc::ID_ZOOM_IN:
+        case CLintrelDoc::ID_ZOOM_OUT:
+        case CLintrelDoc::ID_ROTATE_RIGHT:
+        case CLintrelDoc::ID_ROTATE_LEFT:
+        case CLintrelDoc::ID_FAX_SAVE_AS:
+        case CLintrelView::ID_FILE_PRINT:
+            enabled = enabled && m_doc->HasPages();
+            break;
+        default:
+            break;
+        }
+        action->setEnabled(enabled);
     }
+}
+
+bool CMainFrame::OnCommand(UINT id)
+{
+    if (m_controller->OnCommand(id))
+        return true;
+    if (!m_controller->IsCommandEnabled(id))
+        return false;
+    return m_view->OnCommand(id) || m_doc->OnCommand(id);
 }
 
 bool CMainFrame::OpenDocument(const QString &path)
 {
-    if (path.isEmpty()) {
-        m_doc->OnNewDocument();
-    } else if (!m_doc->OnOpenDocument(path)) {
+    const bool opened = path.isEmpty() ? m_doc->OnNewDocument() : m_doc->OnOpenDocument(path);
+    if (!opened)
         return false;
-    }
-    OnDocumentChanged();
+    m_thumbs->OnInitialUpdate();
+    m_view->OnInitialUpdate();
+    UpdateCommands();
     return true;
 }
 
@@ -246,58 +271,31 @@ void CMainFrame::SetMode(const QString &text)
     UpdateCommands();
 }
 
-void CMainFrame::OnDocumentChanged()
+void CMainFrame::SetTitle(const QString &title)
 {
-    setWindowTitle(m_doc->GetTitle() + QStringLiteral(" - Lintrel"));
-    const int current = std::max(0, m_thumbs->currentRow());
-    m_thumbs->clear();
-    for (int i = 0; i < m_doc->GetPageCount(); ++i) {
-        const CFaxPage *page = m_doc->Pages().GetPage(i);
-        QImage thumb(m_thumbs->iconSize(), QImage::Format_RGB32);
-        thumb.fill(Qt::white);
-        QPainter painter(&thumb);
-        const double zoom = double(thumb.width()) / std::max(1, page->GetWidth());
-        page->Draw(&painter, zoom, 0, 0, thumb.width(), thumb.height());
-        painter.end();
-        m_thumbs->addItem(
-            new QListWidgetItem(QIcon(QPixmap::fromImage(thumb)), QString::number(i + 1)));
-    }
-    const QFileInfo file(m_doc->GetPathName());
-    m_panes[4]->setText(file.exists() ? QString::number((file.size() + 1023) / 1024) + u'K'
-                                      : QString());
-    const CViewedFax &viewed = m_doc->ViewedFax();
-    m_panes[1]->setText(viewed.m_dwTaskId ? QString::number(viewed.m_dwTaskId) : QString());
-    m_panes[2]->setText(viewed.m_dwServerId ? QString::number(viewed.m_dwServerId) : QString());
-    if (m_doc->GetPageCount() > 0)
-        m_thumbs->setCurrentRow(std::min(current, m_doc->GetPageCount() - 1));
-    else
-        ShowPage(-1);
-    UpdateCommands();
+    setWindowTitle(title);
 }
 
-void CMainFrame::ShowPage(int index)
+void CMainFrame::SetStatusText(int pane, const QString &text)
 {
-    const CFaxPage *page = m_doc->Pages().GetPage(index);
-    if (!page) {
-        m_page->setPixmap(QPixmap());
-        return;
-    }
-    // A standard page has half the rows: it is drawn at its true proportions.
-    const double yScale = double(page->GetXDPI()) / std::max(1, page->GetYDPI());
-    const int width = int(page->GetWidth() * kPageZoom);
-    const int height = int(page->GetHeight() * kPageZoom * yScale);
-    QImage picture(width, height, QImage::Format_RGB32);
-    picture.fill(Qt::white);
-    QPainter painter(&picture);
-    painter.scale(1.0, yScale);
-    page->Draw(&painter, kPageZoom, 0, 0, width, int(height / yScale));
-    painter.end();
-    m_page->setPixmap(QPixmap::fromImage(picture));
+    if (pane >= 0 && pane < int(m_panes.size()))
+        m_panes[size_t(pane)]->setText(text);
+}
+
+void CMainFrame::SetPageIndicator(const QString &text)
+{
+    m_pageIndicator->setText(text);
+}
+
+void CMainFrame::CollectRecipients(FAX_HEADER *header, QString *text)
+{
+    m_recipientBar->Commit();
+    m_controller->RecipientBar().GetParams(header, text);
 }
 
 bool CMainFrame::AppendPrintedFile(const QString &path)
 {
-    return m_doc->AppendPrintedFile(path);
+    return m_adapter->AppendPrintedFile(path);
 }
 
 void CMainFrame::BringToFront()

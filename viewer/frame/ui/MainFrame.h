@@ -4,6 +4,8 @@
 #include "viewer/frame/FrameScanner.h"
 #include "viewer/frame/ViewerFrameController.h"
 
+#include "viewer/doc/ui/LintrelDocAppHost.h"
+
 #include "viewer/core/ViewerFrame.h"
 
 #include "platform/messages/MessageWindow.h"
@@ -17,36 +19,49 @@
 class CFaxInfoBar;
 class CFrameScanner;
 class CLintrelApp;
-class CPageListDocument;
+class CLintrelDoc;
+class CLintrelDocAdapter;
+class CLintrelView;
+class CThumbView;
 class CRecipientBar;
 class CRecipientBarHost;
 class CSourceChooserDlg;
-class IPageHost;
 class QAction;
 class QLabel;
-class QListWidget;
-class QScrollArea;
 class QSplitter;
 class QToolBar;
 
 // The viewer's main window: five tool bars, the information bar and the recipient bar above a
 // splitter of the thumbnails and the page, and the status bar. A thin window over
-// CViewerFrameController; it also takes part in the print merge (IViewerFrame).
-class CMainFrame : public QMainWindow, public CMessageWindow, public IViewerFrame, public IMainFrameUi
+// CViewerFrameController; it also takes part in the print merge (IViewerFrame) and is the
+// document's host (its bars, panes and title).
+class CMainFrame :
+    public QMainWindow,
+    public CMessageWindow,
+    public IViewerFrame,
+    public IMainFrameUi,
+    public CLintrelDocAppHost
 {
     Q_OBJECT
 public:
     // scanLoader: the scanner's source manager; SANE's with the source chooser when empty.
-    CMainFrame(CLintrelApp &app,
-               IPageHost *pageHost,
-               CTwain::SourceManagerLoader scanLoader = {},
-               IClientLink *link = nullptr);
+    explicit CMainFrame(CLintrelApp &app,
+                        CTwain::SourceManagerLoader scanLoader = {},
+                        IClientLink *link = nullptr);
     ~CMainFrame() override;
 
-    // A new fax, or the file of the command line; false when the file gives no page.
+    // A new fax, or the file of the command line; false when the file gives no page. The
+    // document then sets the frame up for the viewer's mode.
     bool OpenDocument(const QString &path);
+
+    // IDocHost: the frame's half.
+    HWND MainWindow() const override { return GetSafeHwnd(); }
     // Shows the window and sets it up for the viewer's mode.
-    void SetMode(const QString &text = QString());
+    void SetMode(const QString &text) override;
+    void SetTitle(const QString &title) override;
+    void SetStatusText(int pane, const QString &text) override;
+    void SetPageIndicator(const QString &text) override;
+    void CollectRecipients(FAX_HEADER *header, QString *text) override;
 
     // IViewerFrame
     HWND GetSafeHwnd() const override { return CMessageWindow::GetSafeHwnd(); }
@@ -64,7 +79,8 @@ public:
     void Restore() override;
 
     CViewerFrameController &Controller() { return *m_controller; }
-    CPageListDocument &Document() { return *m_doc; }
+    IFrameDocument &Document();
+    CLintrelDoc &Doc() { return *m_doc; }
     CRecipientBar *RecipientBarWidget() const { return m_recipientBar; }
     CFaxInfoBar *InfoBarWidget() const { return m_infoBar; }
     QToolBar *ToolBar(int index) const { return m_toolBars[size_t(index)]; }
@@ -83,13 +99,13 @@ private:
     QToolBar *AddToolBar(const QString &title,
                          const char *strip,
                          std::initializer_list<std::pair<UINT, QString>> buttons);
-    void OnDocumentChanged();
-    void ShowPage(int index);
+    bool OnCommand(UINT id);
 
     CLintrelApp &m_app;
     std::unique_ptr<CClientLink> m_ownLink;
     IClientLink *m_link;
-    std::unique_ptr<CPageListDocument> m_doc;
+    std::unique_ptr<CLintrelDoc> m_doc;
+    std::unique_ptr<CLintrelDocAdapter> m_adapter;
     std::unique_ptr<CSourceChooserDlg> m_chooser;
     std::unique_ptr<CFrameScanner> m_scanner;
     std::unique_ptr<CViewerFrameController> m_controller;
@@ -97,9 +113,9 @@ private:
     CFaxInfoBar *m_infoBar = nullptr;
     CRecipientBar *m_recipientBar = nullptr;
     QSplitter *m_splitter = nullptr;
-    QListWidget *m_thumbs = nullptr;
-    QScrollArea *m_pageArea = nullptr;
-    QLabel *m_page = nullptr;
+    CThumbView *m_thumbs = nullptr;
+    CLintrelView *m_view = nullptr;
+    QLabel *m_pageIndicator = nullptr;
     std::array<QToolBar *, 5> m_toolBars{};
     std::array<QLabel *, 5> m_panes{};
     std::map<UINT, QAction *> m_actions;

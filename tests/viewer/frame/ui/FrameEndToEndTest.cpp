@@ -154,9 +154,8 @@ protected:
     {
         m_app = std::make_unique<CLintrelApp>(m_host, m_home.path(), QString());
         m_app->m_nViewerMode = mode;
-        auto frame = std::make_unique<CMainFrame>(*m_app, &m_pages, m_scanner.Loader());
+        auto frame = std::make_unique<CMainFrame>(*m_app, m_scanner.Loader());
         EXPECT_TRUE(frame->OpenDocument(path));
-        frame->SetMode();
         return frame;
     }
 

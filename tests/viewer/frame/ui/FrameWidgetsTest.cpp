@@ -25,6 +25,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFile>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -63,9 +64,11 @@ QString WriteFax(IPageHost *host, const QString &folder)
         WriteLE16(h.bytes + DateTime + 2 * i, time[i]);
     // Saving normalises a fax to send (no caller id); a received fax's sidecar keeps it.
     const FAX_HEADER received = h;
-    if (!doc.Save() || !WriteFaxSidecar(doc.GetPathName() + u".ffd"_qs, received))
+    const QString path = folder + u"received.tif"_qs;
+    if (!doc.Save() || !QFile::rename(doc.GetPathName(), path)
+        || !WriteFaxSidecar(path + u".ffd"_qs, received))
         return {};
-    return doc.GetPathName();
+    return path;
 }
 
 class FrameWidgetsTest : public PrivateRuntimeFolder
@@ -83,9 +86,8 @@ protected:
     std::unique_ptr<CMainFrame> Frame(int mode, const QString &path)
     {
         m_app->m_nViewerMode = mode;
-        auto frame = std::make_unique<CMainFrame>(*m_app, &m_pages, m_scanner.Loader(), &m_link);
+        auto frame = std::make_unique<CMainFrame>(*m_app, m_scanner.Loader(), &m_link);
         EXPECT_TRUE(frame->OpenDocument(path));
-        frame->SetMode();
         return frame;
     }
 
