@@ -9,10 +9,29 @@
 #include "viewer/core/FaxSendParams.h"
 #include "viewer/core/LintrelHost.h"
 
+#include "platform/image/TiffCodec.h"
+
+#include <QFile>
 #include <QImage>
 #include <QStringList>
 
 #include <vector>
+
+// Writes a one-page fax (the picture made black and white, G4) with its sidecar, as the client
+// leaves a received fax. False when it cannot be written.
+inline bool WriteFaxFile(const QString &path, const QImage &picture, const FAX_HEADER &header)
+{
+    TiffPage page;
+    page.image = picture.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
+    page.xdpi = 204;
+    page.ydpi = 196;
+    QByteArray bytes;
+    QString error;
+    QFile file(path);
+    return TiffEncode({page}, bytes, error) && file.open(QIODevice::WriteOnly)
+           && file.write(bytes) == bytes.size() && file.flush()
+           && WriteFaxSidecar(path + QStringLiteral(".ffd"), header);
+}
 
 class NullLintrelHost : public ILintrelHost
 {

@@ -8,11 +8,8 @@
 #include "viewer/frame/ui/MainFrame.h"
 #include "viewer/frame/ui/RecipientBar.h"
 
-#include "viewer/frame/PageListDocument.h"
-
 #include "viewer/core/LintrelApp.h"
 
-#include "../../core/FakePageHost.h"
 #include "../FrameFakes.h"
 #include "client/session/LoginHistory.h"
 #include "client/session/LoginThread.h"
@@ -65,7 +62,6 @@ protected:
             ASSERT_TRUE(QFile::link(BuildBinFolder() + QLatin1String(name),
                                     m_home.path() + QLatin1String(name)));
         ASSERT_TRUE(LoadAppStrings(m_home.path(), u"Lintrel"_qs, 1033));
-        m_pages.m_strOptions = m_home.file(u"UserSetting.ini"_qs);
 
         // The account on the server, remembered with the automatic login switched on.
         const QString stored = CLoginThread::MD5String4(u"secret"_qs);
@@ -130,24 +126,20 @@ protected:
             kWaitMs);
     }
 
-    // A fax of one page; a received one carries its task, server and sender in the sidecar,
-    // as the client leaves it (saving normalises an outgoing fax's ids to zero).
+    // A fax of one page; a received one carries its task, server and sender in the sidecar.
     QString WriteFax(const QString &name, DWORD task = 0, DWORD server = 0)
     {
-        CPageListDocument doc(&m_pages, m_home.path());
         QImage page(1728, 1100, QImage::Format_Grayscale8);
         page.fill(Qt::white);
-        if (!doc.AddImage(page) || !doc.Save())
-            return {};
-        const QString path = m_home.path() + name;
-        if (!QFile::rename(doc.GetPathName(), path))
-            return {};
-        FAX_HEADER h = doc.SendParams().m_header;
+        FAX_HEADER h;
+        CFaxSendParams::SetInt(&h, FaxQuality, 1);
+        CFaxSendParams::SetInt(&h, DialTotal, 3);
         CFaxSendParams::SetInt(&h, TaskId, int(task));
         CFaxSendParams::SetInt(&h, ServerId, int(server));
         WriteUtf16Field(h.bytes + Sender, ShortText, u"Anna Berg");
         WriteUtf16Field(h.bytes + Cid, ShortText, u"5550101");
-        return WriteFaxSidecar(path + u".ffd"_qs, h) ? path : QString();
+        const QString path = m_home.path() + name;
+        return WriteFaxFile(path, page, h) ? path : QString();
     }
 
     std::unique_ptr<CMainFrame> Frame(int mode, const QString &path)
@@ -192,7 +184,6 @@ protected:
     TempFolder m_runtime;
     TempFolder m_home;
     FaxSimProcess m_sim;
-    CFakePageHost m_pages;
     NullLintrelHost m_host;
     CFakeSourceManager m_scanner;
     CMessageBoxSpy m_boxes;

@@ -8,11 +8,8 @@
 #include "viewer/frame/ui/RecipientBar.h"
 #include "viewer/frame/ui/SendOptionsDlg.h"
 
-#include "viewer/frame/PageListDocument.h"
-
 #include "viewer/core/LintrelApp.h"
 
-#include "../../core/FakePageHost.h"
 #include "../FrameFakes.h"
 #include "platform/scan/FakeSourceManager.h"
 #include "platform/text/Utf16Field.h"
@@ -41,9 +38,8 @@ using namespace FaxHeaderField;
 namespace {
 
 // A received one-page fax with a sidecar naming its sender, under the program folder.
-QString WriteFax(IPageHost *host, const QString &folder)
+QString WriteFax(const QString &folder)
 {
-    CPageListDocument doc(host, folder);
     QImage page(1728, 2200, QImage::Format_Grayscale8);
     page.fill(Qt::white);
     QPainter painter(&page);
@@ -52,9 +48,8 @@ QString WriteFax(IPageHost *host, const QString &folder)
     painter.drawText(QRect(100, 100, 1500, 400), Qt::AlignLeft, QStringLiteral("Quarterly figures"));
     painter.drawRect(100, 600, 1500, 1200);
     painter.end();
-    if (!doc.AddImage(page))
-        return {};
-    FAX_HEADER &h = doc.SendParams().m_header;
+    FAX_HEADER h;
+    CFaxSendParams::SetInt(&h, FaxQuality, 2);
     WriteUtf16Field(h.bytes + Sender, ShortText, u"Anna Berg");
     WriteUtf16Field(h.bytes + Cid, ShortText, u"5550101");
     WriteUtf16Field(h.bytes + Receiver, ShortText, u"Sales");
@@ -62,13 +57,8 @@ QString WriteFax(IPageHost *host, const QString &folder)
     const uint16_t time[] = {2024, 3, 2, 5, 7, 4, 9, 0};
     for (int i = 0; i < 8; ++i)
         WriteLE16(h.bytes + DateTime + 2 * i, time[i]);
-    // Saving normalises a fax to send (no caller id); a received fax's sidecar keeps it.
-    const FAX_HEADER received = h;
     const QString path = folder + u"received.tif"_qs;
-    if (!doc.Save() || !QFile::rename(doc.GetPathName(), path)
-        || !WriteFaxSidecar(path + u".ffd"_qs, received))
-        return {};
-    return path;
+    return WriteFaxFile(path, page, h) ? path : QString();
 }
 
 class FrameWidgetsTest : public PrivateRuntimeFolder
@@ -79,7 +69,6 @@ protected:
         PrivateRuntimeFolder::SetUp();
         TestApplication();
         LoadAppStrings(BuildBinFolder(), QStringLiteral("Lintrel"), 1033);
-        m_pages.m_strOptions = m_home.file(u"UserSetting.ini"_qs);
         m_app = std::make_unique<CLintrelApp>(m_host, m_home.path(), QString());
     }
 
@@ -92,7 +81,6 @@ protected:
     }
 
     TempFolder m_home;
-    CFakePageHost m_pages;
     NullLintrelHost m_host;
     std::unique_ptr<CLintrelApp> m_app;
     FakeClientLink m_link;
@@ -102,7 +90,7 @@ protected:
 
 TEST_F(FrameWidgetsTest, ViewModeShowsTheFaxInformation)
 {
-    const QString fax = WriteFax(&m_pages, m_home.path());
+    const QString fax = WriteFax(m_home.path());
     ASSERT_FALSE(fax.isEmpty());
     auto frame = Frame(VIEWER_MODE_VIEW, fax);
     ASSERT_TRUE(ProcessEventsUntil([&] { return frame->isVisible(); }));
@@ -129,7 +117,7 @@ TEST_F(FrameWidgetsTest, ViewModeShowsTheFaxInformation)
 
 TEST_F(FrameWidgetsTest, TransmissionReportShowsOnlyTheReportToolBar)
 {
-    const QString fax = WriteFax(&m_pages, m_home.path());
+    const QString fax = WriteFax(m_home.path());
     auto frame = Frame(VIEWER_MODE_TRANSREPORT, fax);
     for (int bar = 0; bar < 4; ++bar)
         EXPECT_FALSE(frame->ToolBar(bar)->isVisible()) << bar;
@@ -141,7 +129,7 @@ TEST_F(FrameWidgetsTest, TransmissionReportShowsOnlyTheReportToolBar)
 
 TEST_F(FrameWidgetsTest, RecipientsCompleteFromTheCandidatesByKeys)
 {
-    auto frame = Frame(VIEWER_MODE_SEND, WriteFax(&m_pages, m_home.path()));
+    auto frame = Frame(VIEWER_MODE_SEND, WriteFax(m_home.path()));
     CRecipientBar *bar = frame->RecipientBarWidget();
     ASSERT_TRUE(bar->isVisible());
     CAutoCompleteEdit *complete = bar->AutoComplete();
