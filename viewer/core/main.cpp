@@ -2,7 +2,7 @@
 // nothing, "/scan", a file with an optional " /<mode>", or an option dialog's word.
 
 #include "viewer/core/LintrelApp.h"
-#include "viewer/core/ui/LintrelUiHost.h"
+#include "viewer/frame/ui/FrameUiHost.h"
 
 #include "platform/kernel/ProgramFolder.h"
 #include "platform/ui/MessageBox.h"
@@ -26,7 +26,7 @@ int main(int argc, char *argv[])
             [answer](HWND, const QString &, const QString &, UINT) { return answer; });
 
     const QString programFolder = DefaultProgramFolder();
-    CLintrelUiHost host(programFolder);
+    CFrameUiHost host(programFolder);
     CLintrelApp app(host, programFolder, qapp.arguments().mid(1).join(u' '));
     if (!app.InitInstance()) {
         host.DestroyFrame();

@@ -6,6 +6,7 @@
 #include "viewer/core/PrintMergeList.h"
 
 #include "common/HandOverBlock.h"
+#include "platform/image/TiffCodec.h"
 #include "platform/kernel/SharedBlock.h"
 #include "platform/messages/MessageWindow.h"
 #include "platform/messages/Messages.h"
@@ -30,6 +31,20 @@ QCoreApplication &App()
     static char *argv[] = {name, nullptr};
     static QCoreApplication *app = new QCoreApplication(argc, argv);
     return *app;
+}
+
+// A fax file of one blank page: the viewer opens what it is given as pages.
+QByteArray FaxFile()
+{
+    TiffPage page;
+    page.image = QImage(1728, 1100, QImage::Format_Mono);
+    page.image.fill(Qt::white);
+    page.xdpi = 204;
+    page.ydpi = 98;
+    QByteArray bytes;
+    QString error;
+    TiffEncode({page}, bytes, error);
+    return bytes;
 }
 
 bool PumpUntil(const std::function<bool()> &done, int timeoutMs = 30000)
@@ -74,8 +89,8 @@ protected:
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
         ASSERT_TRUE(QFile::link(BuildBinFolder() + u"strings"_qs, m_home.path() + u"strings"_qs));
         ASSERT_TRUE(m_home.write(u"Lintrel.log"_qs, QByteArray()));
-        ASSERT_TRUE(m_home.write(u"Draft é.tif"_qs, "II*\0draft"));
-        ASSERT_TRUE(m_home.write(u"Printed job.tif"_qs, "II*\0printed"));
+        ASSERT_TRUE(m_home.write(u"Draft é.tif"_qs, FaxFile()));
+        ASSERT_TRUE(m_home.write(u"Printed job.tif"_qs, FaxFile()));
     }
 
     std::unique_ptr<QProcess> Start(const QStringList &arguments, int quitAfterMs, int answer = 0)

@@ -1,0 +1,99 @@
+#include "FrameScanner.h"
+
+#include "FrameDocument.h"
+
+#include "viewer/core/LintrelApp.h"
+
+#include "common/IniFile.h"
+#include "platform/messages/Msg.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QImage>
+
+#include <cstdio>
+
+CFrameScanner::CFrameScanner(CLintrelApp &app,
+                             IMainFrameUi &ui,
+                             IClientLink &link,
+                             SourceManagerLoader loader)
+    : CTwain(std::move(loader))
+    , m_app(app)
+    , m_ui(ui)
+    , m_link(link)
+{
+    SetShowInterface(FALSE);
+}
+
+CFrameScanner::~CFrameScanner() = default;
+
+void CFrameScanner::Shutdown()
+{
+    DropToState(1, m_ui.Window());
+}
+
+void CFrameScanner::OnScan()
+{
+    const HWND window = m_ui.Window();
+    SetOwnerWindow(window);
+    if (GetState() < 3 && !OpenSourceManager(window)) {
+        if (m_app.m_nViewerMode == VIEWER_MODE_SCAN)
+            m_link.Post(window, WM_CLOSE, 0, 0);
+        return;
+    }
+    if (!SelectSource(window)) {
+        std::fputs("Source haven't selected.\n", stdout);
+        CloseSourceManager(window);
+        if (m_app.m_nViewerMode == VIEWER_MODE_SCAN)
+            m_link.Post(window, WM_CLOSE, 0, 0);
+        return;
+    }
+    if (m_app.m_nViewerMode == VIEWER_MODE_SCAN)
+        m_app.m_nViewerMode = VIEWER_MODE_SEND;
+    BeginAcquire(window);
+}
+
+bool CFrameScanner::AskContinue(const QString &text)
+{
+    return MessageBox(m_ui.Window(), text, QString(), MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+BOOL CFrameScanner::NegotiateCapabilities()
+{
+    CIniFile ini;
+    ini.SetPathName(m_app.IniPath());
+    const bool color = ini.GetUInt(u"ScanOptions", u"ScanSrcColor", 0) != 0;
+    const int brightness = int(ini.GetUInt(u"ScanOptions", u"ScanBrightness", 0));
+    const int contrast = int(ini.GetUInt(u"ScanOptions", u"ScanContrast", 0));
+
+    if (!SetPixelType(color ? TWPT_RGB : TWPT_GRAY)
+        && !AskContinue(QStringLiteral("Unable to set pixel type.\nContinue with Acquire?")))
+        return FALSE;
+    if (!SetResolution(kScanResolution)
+        && !AskContinue(QStringLiteral("Unable to set resolution.\nContinue with Acquire?")))
+        return FALSE;
+    if (!SetCapability(ICAP_BRIGHTNESS, TWTY_FIX32, Fix32ToItem(FloatToFix32(brightness)))
+        && !AskContinue(QStringLiteral("Unable to set brightness.\nContinue with Acquire?")))
+        return FALSE;
+    if (!SetCapability(ICAP_CONTRAST, TWTY_FIX32, Fix32ToItem(FloatToFix32(contrast)))
+        && !AskContinue(QStringLiteral("Unable to set contrast.\nContinue with Acquire?")))
+        return FALSE;
+    return TRUE;
+}
+
+void CFrameScanner::OnNativeImage(const QImage &dib)
+{
+    if (m_pDoc && !dib.isNull() && m_pDoc->AddImage(dib))
+        m_pDoc->UpdateAllViews(IFrameDocument::HINT_PAGE_ADDED);
+    m_link.Post(m_ui.Window(), CViewerFrameController::WM_TWAIN_DONE, 0, 0);
+}
+
+void CFrameScanner::OnTwainDone()
+{
+    CloseSource();
+    CloseSourceManager(m_ui.Window());
+}
+
+void CFrameScanner::OnError(int /*code*/)
+{
+    MessageBox(m_ui.Window(), QStringLiteral("TWAIN error."), QString(), MB_OK | MB_ICONINFORMATION);
+}

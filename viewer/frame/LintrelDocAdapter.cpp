@@ -1,0 +1,67 @@
+#include "LintrelDocAdapter.h"
+
+#include "viewer/doc/LintrelDoc.h"
+
+CLintrelDocAdapter::CLintrelDocAdapter(CLintrelDoc &doc)
+    : m_doc(doc)
+{}
+
+int CLintrelDocAdapter::GetPageCount() const
+{
+    return m_doc.GetPageCount();
+}
+
+QString CLintrelDocAdapter::GetPathName() const
+{
+    return m_doc.GetPathName();
+}
+
+QString CLintrelDocAdapter::GetTitle() const
+{
+    return m_doc.GetTitle();
+}
+
+CFaxSendParams &CLintrelDocAdapter::SendParams()
+{
+    return m_doc.m_params;
+}
+
+const CViewedFax &CLintrelDocAdapter::ViewedFax() const
+{
+    m_viewed.m_dwTaskId = DWORD(m_doc.m_nTaskId);
+    m_viewed.m_dwServerId = m_doc.m_dwServerId;
+    m_viewed.m_strBox = m_doc.m_strBoxName;
+    m_viewed.m_strSenderName = m_doc.m_strSenderName;
+    m_viewed.m_strSenderNumber = m_doc.m_strSenderNumber;
+    return m_viewed;
+}
+
+bool CLintrelDocAdapter::Save()
+{
+    return m_doc.DoFileSave();
+}
+
+bool CLintrelDocAdapter::SaveAsNewTemp()
+{
+    return m_doc.DoFileSave();
+}
+
+bool CLintrelDocAdapter::AddImage(const QImage &image)
+{
+    return m_doc.AddImage(image);
+}
+
+bool CLintrelDocAdapter::AppendPrintedFile(const QString &path)
+{
+    return m_doc.AppendFaxFile(path);
+}
+
+void CLintrelDocAdapter::OnInsertSignature()
+{
+    m_doc.OnAddSign();
+}
+
+void CLintrelDocAdapter::UpdateAllViews(LPARAM hint)
+{
+    m_doc.UpdateAllViews(nullptr, int(hint));
+}

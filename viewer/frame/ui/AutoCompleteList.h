@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QTimer>
+#include <QWidget>
+
+class CAutoCompleteCore;
+class QScrollBar;
+
+// The floating list of the autocomplete: a frameless tool window under the control that never
+// takes the focus. It draws the core's matches, follows the pointer, reports a click on a row,
+// scrolls with its bar, and can be resized by its bottom-right corner (the size is kept for
+// later showings). It hides itself when the owner's window moves (checked every 200 ms).
+class CAutoCompleteList : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int kCheckMs = 200;
+    static constexpr int kHideAfterClickMs = 500;
+
+    CAutoCompleteList(CAutoCompleteCore &core, QWidget *owner);
+
+    // Places the list under the owner with the height of the matches, and shows it.
+    void ShowUnder();
+    void HideList();
+    // The row at a point of the list; -1 outside the rows.
+    int RowAt(const QPoint &point) const;
+    int RowHeight() const;
+    QScrollBar *ScrollBar() const { return m_scroll; }
+    void Sync();
+
+signals:
+    // A row was clicked.
+    void rowTaken(int row);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void CheckOwner();
+    QRect GripRect() const;
+
+    CAutoCompleteCore &m_core;
+    QWidget *m_owner;
+    QScrollBar *m_scroll;
+    QTimer m_check;
+    QRect m_ownerRect;
+    bool m_ownerActive = false;
+    QSize m_userSize;
+    bool m_sizing = false;
+    QPoint m_sizeFrom;
+    QSize m_sizeStart;
+};

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "viewer/core/ui/LintrelUiHost.h"
+
+#include <memory>
+
+class CMainFrame;
+
+// The viewer's user interface with its real main frame.
+class CFrameUiHost : public CLintrelUiHost
+{
+public:
+    explicit CFrameUiHost(const QString &programFolder);
+    ~CFrameUiHost() override;
+
+    IViewerFrame *CreateMainFrame(CLintrelApp &app) override;
+    CMainFrame *Frame() const { return m_frame.get(); }
+    // Closes the main frame; before the application it refers to goes.
+    void DestroyFrame();
+
+private:
+    std::unique_ptr<CMainFrame> m_frame;
+};

@@ -1,0 +1,372 @@
+#include "MainFrame.h"
+
+#include "FaxInfoBar.h"
+#include "RecipientBar.h"
+#include "RecipientBarHost.h"
+
+#include "viewer/frame/FrameScanner.h"
+#include "viewer/frame/LintrelDocAdapter.h"
+
+#include "viewer/doc/LintrelDoc.h"
+#include "viewer/doc/ui/LintrelView.h"
+#include "viewer/doc/ui/ThumbView.h"
+
+#include "viewer/core/LintrelApp.h"
+
+#include "platform/messages/Messages.h"
+#include "platform/scan/SaneSourceManager.h"
+#include "platform/scan/widgets/SourceChooserDlg.h"
+#include "platform/ui/StringTable.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPixmap>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+
+// The tool bar pictures: strips of 16 x 15 buttons.
+constexpr QSize kButtonSize(16, 15);
+
+} // namespace
+
+CMainFrame::CMainFrame(CLintrelApp &app, CTwain::SourceManagerLoader scanLoader, IClientLink *link)
+    : CLintrelDocAppHost(app)
+    , m_app(app)
+    , m_ownLink(link ? nullptr : std::make_unique<CClientLink>(app.m_strProgramFolder))
+    , m_link(link ? link : m_ownLink.get())
+    , m_doc(std::make_unique<CLintrelDoc>(*this))
+    , m_adapter(std::make_unique<CLintrelDocAdapter>(*m_doc))
+{
+    setObjectName(QStringLiteral("2002"));
+    CreateHandle(true, this);
+    if (!scanLoader) {
+        m_chooser = std::make_unique<CSourceChooserDlg>(this);
+        CSourceChooserDlg *chooser = m_chooser.get();
+        scanLoader = [chooser] { return std::make_unique<CSaneSourceManager>(chooser); };
+    }
+    m_scanner = std::make_unique<CFrameScanner>(app, *this, *m_link, std::move(scanLoader));
+    m_scanner->SetDocument(m_adapter.get());
+    m_controller = std::make_unique<CViewerFrameController>(app, *this, *m_link, m_scanner.get());
+    m_controller->SetDocument(m_adapter.get());
+    m_barHost = std::make_unique<CRecipientBarHost>(app, *m_link, this, GetSafeHwnd());
+
+    CreateToolBars();
+    CreateStatusBar();
+
+    auto *central = new QWidget(this);
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_infoBar = new CFaxInfoBar(central);
+    m_recipientBar
+        = new CRecipientBar(m_controller->RecipientBar(), *m_barHost, app.IniPath(), central);
+    m_infoBar->hide();
+    m_recipientBar->hide();
+    connect(m_recipientBar, &CRecipientBar::sendRequested, this, [this] {
+        m_controller->OnCommand(CViewerFrameController::ID_FAX_SEND);
+        UpdateCommands();
+    });
+
+    m_splitter = new QSplitter(Qt::Horizontal, central);
+    m_thumbs = new CThumbView(*m_doc, m_splitter);
+    m_thumbs->setMinimumWidth(120);
+    m_view = new CLintrelView(*m_doc, m_splitter);
+    m_view->setMinimumWidth(30);
+    m_thumbs->SetPageView(m_view);
+    m_splitter->addWidget(m_thumbs);
+    m_splitter->addWidget(m_view);
+    m_splitter->setStretchFactor(1, 1);
+    m_splitter->setSizes({165, 600});
+
+    layout->addWidget(m_infoBar);
+    layout->addWidget(m_recipientBar);
+    layout->addWidget(m_splitter, 1);
+    setCentralWidget(central);
+    resize(900, 700);
+
+    m_controller->OnCreate();
+    PostMessage(GetSafeHwnd(), CViewerFrameController::WM_BRING_TO_FRONT, 0, 0);
+}
+
+CMainFrame::~CMainFrame()
+{
+    if (!m_bClosed)
+        m_controller->OnClose();
+    DestroyHandle();
+    // The views leave the document before it goes.
+    delete m_splitter;
+}
+
+QToolBar *CMainFrame::AddToolBar(const QString &title,
+                                 const char *strip,
+                                 std::initializer_list<std::pair<UINT, QString>> buttons)
+{
+    auto *bar = addToolBar(title);
+    bar->setObjectName(QString::fromLatin1(strip));
+    bar->setIconSize(kButtonSize);
+    const QPixmap pictures(m_app.m_strProgramFolder + QStringLiteral("res/")
+                           + QString::fromLatin1(strip));
+    int index = 0;
+    for (const auto &[id, text] : buttons) {
+        if (id == 0) {
+            bar->addSeparator();
+            continue;
+        }
+        QAction *action = m_actions.count(id) ? nullptr : new QAction(text, this);
+        if (!action) {
+            bar->addAction(m_actions[id]);
+            continue;
+        }
+        action->setData(id);
+        action->setObjectName(QString::number(id));
+        if (!pictures.isNull())
+            action->setIcon(QIcon(pictures.copy(index * kButtonSize.width(),
+                                                0,
+                                                kButtonSize.width(),
+                                                kButtonSize.height())));
+        ++index;
+        connect(action, &QAction::triggered, this, [this, id] {
+            OnCommand(id);
+            UpdateCommands();
+        });
+        m_actions[id] = action;
+        bar->addAction(action);
+    }
+    bar->setToolButtonStyle(pictures.isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
+    return bar;
+}
+
+void CMainFrame::CreateToolBars()
+{
+    using C = CViewerFrameController;
+    m_toolBars[0] = AddToolBar(tr("Fax"),
+                               "toolbar_faxaction.png",
+                               {{C::ID_FAX_SEND, tr("Send")},
+                                {C::ID_FAX_REPLY, tr("Reply")},
+                                {C::ID_FAX_FORWARD, tr("Forward")}});
+    m_toolBars[1] = AddToolBar(tr("View"),
+                               "toolbar_faxview.png",
+                               {{2069, tr("Rotate right")},
+                                {2070, tr("Rotate left")},
+                                {2064, tr("Zoom in")},
+                                {2065, tr("Zoom out")},
+                                {2067, tr("Previous")},
+                                {2066, tr("Next")}});
+    m_pageIndicator = new QLabel(m_toolBars[1]);
+    m_pageIndicator->setObjectName(QStringLiteral("2068"));
+    m_toolBars[1]->insertWidget(Action(2066), m_pageIndicator);
+    m_toolBars[2] = AddToolBar(tr("Page"),
+                               "toolbar_pageedit.png",
+                               {{C::ID_PAGE_SCAN, tr("Scan")},
+                                {C::ID_PAGE_REMOVE, tr("Remove")},
+                                {C::ID_PAGE_MOVEUP, tr("Move up")},
+                                {C::ID_PAGE_MOVEDOWN, tr("Move down")},
+                                {32799, tr("Split")}});
+    m_toolBars[3] = AddToolBar(tr("Fax Edit"),
+                               "toolbar_fax_edit.png",
+                               {{C::ID_INSERT_SIGN, tr("Signature")},
+                                {C::ID_INSERT_TEXT, tr("Text")},
+                                {C::ID_INSERT_DATETIME, tr("Date/Time")}});
+    m_toolBars[4] = AddToolBar(tr("Fax"),
+                               "toolbar_report.png",
+                               {{2064, QString()},
+                                {2065, QString()},
+                                {0, QString()},
+                                {C::ID_INSERT_SIGN, QString()},
+                                {C::ID_INSERT_TEXT, QString()},
+                                {0, QString()},
+                                {32803, tr("Save as")},
+                                {0, QString()},
+                                {57607, tr("Print")}});
+    m_toolBars[4]->hide();
+}
+
+void CMainFrame::CreateStatusBar()
+{
+    // Pane 0 the message, 1 the task, 2 the server, 3 spare, 4 the file size in KB.
+    static constexpr int widths[] = {0, 70, 110, 80, 50};
+    for (int i = 0; i < 5; ++i) {
+        m_panes[size_t(i)] = new QLabel(this);
+        m_panes[size_t(i)]->setObjectName(QStringLiteral("pane%1").arg(i));
+        if (widths[i])
+            m_panes[size_t(i)]->setFixedWidth(widths[i]);
+        if (i == 0)
+            statusBar()->addWidget(m_panes[0], 1);
+        else
+            statusBar()->addPermanentWidget(m_panes[size_t(i)]);
+    }
+}
+
+QAction *CMainFrame::Action(UINT id) const
+{
+    const auto it = m_actions.find(id);
+    return it == m_actions.end() ? nullptr : it->second;
+}
+
+IFrameDocument &CMainFrame::Document()
+{
+    return *m_adapter;
+}
+
+void CMainFrame::UpdateCommands()
+{
+    for (const auto &[id, action] : m_actions) {
+        bool enabled = m_controller->IsCommandEnabled(id);
+        switch (id) {
+        case CLintrelDoc::ID_NEXT_PAGE:
+            enabled = m_doc->CanNextPage();
+            break;
+        case CLintrelDoc::ID_PREV_PAGE:
+            enabled = m_doc->CanPrevPage();
+            break;
+        case CLintrelDoc::ID_REMOVE_PAGE:
+            enabled = m_doc->CanRemovePage() && m_app.m_nViewerMode != VIEWER_MODE_VIEW;
+            break;
+        case CLintrelDoc::ID_ZOOM_IN:
+        case CLintrelDoc::ID_ZOOM_OUT:
+        case CLintrelDoc::ID_ROTATE_RIGHT:
+        case CLintrelDoc::ID_ROTATE_LEFT:
+        case CLintrelDoc::ID_FAX_SAVE_AS:
+        case CLintrelView::ID_FILE_PRINT:
+            enabled = enabled && m_doc->HasPages();
+            break;
+        default:
+            break;
+        }
+        action->setEnabled(enabled);
+    }
+}
+
+bool CMainFrame::OnCommand(UINT id)
+{
+    if (m_controller->OnCommand(id))
+        return true;
+    if (!m_controller->IsCommandEnabled(id))
+        return false;
+    return m_view->OnCommand(id) || m_doc->OnCommand(id);
+}
+
+bool CMainFrame::OpenDocument(const QString &path)
+{
+    const bool opened = path.isEmpty() ? m_doc->OnNewDocument() : m_doc->OnOpenDocument(path);
+    if (!opened)
+        return false;
+    m_thumbs->OnInitialUpdate();
+    m_view->OnInitialUpdate();
+    UpdateCommands();
+    return true;
+}
+
+void CMainFrame::SetMode(const QString &text)
+{
+    show();
+    m_controller->SetMode(text);
+    UpdateCommands();
+}
+
+void CMainFrame::SetTitle(const QString &title)
+{
+    setWindowTitle(title);
+}
+
+void CMainFrame::SetStatusText(int pane, const QString &text)
+{
+    if (pane >= 0 && pane < int(m_panes.size()))
+        m_panes[size_t(pane)]->setText(text);
+}
+
+void CMainFrame::SetPageIndicator(const QString &text)
+{
+    m_pageIndicator->setText(text);
+}
+
+void CMainFrame::CollectRecipients(FAX_HEADER *header, QString *text)
+{
+    m_recipientBar->Commit();
+    m_controller->RecipientBar().GetParams(header, text);
+}
+
+bool CMainFrame::AppendPrintedFile(const QString &path)
+{
+    return m_adapter->AppendPrintedFile(path);
+}
+
+void CMainFrame::BringToFront()
+{
+    showNormal();
+    raise();
+    activateWindow();
+}
+
+void CMainFrame::ShowBar(int bar, bool show)
+{
+    if (bar == InfoBar)
+        m_infoBar->setVisible(show);
+    else if (bar == RecipientBar)
+        m_recipientBar->setVisible(show);
+    else if (bar >= 0 && bar < int(m_toolBars.size()))
+        m_toolBars[size_t(bar)]->setVisible(show);
+}
+
+void CMainFrame::CommitRecipientBar()
+{
+    m_recipientBar->Commit();
+}
+
+void CMainFrame::RefreshRecipientBar()
+{
+    m_recipientBar->Refresh();
+}
+
+void CMainFrame::RefreshInfoBar()
+{
+    m_infoBar->ShowFax(m_controller->InfoBar());
+}
+
+void CMainFrame::RunContactsSelection()
+{
+    m_recipientBar->OnButtonContacts();
+}
+
+void CMainFrame::Minimize()
+{
+    showMinimized();
+}
+
+void CMainFrame::Restore()
+{
+    showNormal();
+}
+
+LRESULT CMainFrame::WindowProc(MSG &msg)
+{
+    if (msg.message == CLintrelApp::WM_MERGE_PRINT)
+        return m_app.OnMergePrint(*this, msg.lParam);
+    if (msg.message == WM_CLOSE) {
+        close();
+        return 0;
+    }
+    LRESULT result = 0;
+    m_controller->HandleMessage(msg, &result);
+    UpdateCommands();
+    return result;
+}
+
+void CMainFrame::closeEvent(QCloseEvent *event)
+{
+    QMainWindow::closeEvent(event);
+    if (!event->isAccepted())
+        return;
+    if (!m_bClosed) {
+        m_bClosed = true;
+        m_controller->OnClose();
+    }
+    QCoreApplication::quit();
+}
