@@ -7,6 +7,7 @@
 
 #include "client/app/AdminDialogFactory.h"
 #include "client/app/PrinterWatcher.h"
+#include "client/app/commands/FaxCommandIds.h"
 #include "client/app/commands/FaxCommandRouter.h"
 #include "client/app/commands/FunctionMailSender.h"
 #include "client/app/commands/PostedBroadcaster.h"
@@ -332,6 +333,18 @@ void CMainFrame::BuildMenus()
     tree->setCheckable(true);
     tree->setChecked(true);
     connect(tree, &QAction::triggered, this, [this] { OnCommand(ID_FOLDER_TREE); });
+    // The tools of the fax lists: their commands go to the lists like the lists' own.
+    QMenu *tools = menuBar()->addMenu(QStringLiteral("&Tools"));
+    for (UINT id : {FaxCommandIds::ID_PROGRAM_OPTIONS,
+                    FaxCommandIds::ID_LANGUAGE,
+                    FaxCommandIds::ID_AUTO_EXPORT,
+                    FaxCommandIds::ID_OCR_OPTIONS,
+                    FaxCommandIds::ID_FAX_TO_EMAIL_SETUP,
+                    FaxCommandIds::ID_CHANGE_PASSWORD}) {
+        QAction *action = tools->addAction(LoadString(id));
+        action->setObjectName(QString::number(id));
+        connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+    }
     if (m_templateId != 1117)
         return;
     // The administrator's "Server" menu.

@@ -58,6 +58,11 @@ protected:
         services.printer = &m_printer;
         services.appCommand = [this](UINT id) {
             m_appCommands.push_back(id);
+            // As the application: it claims only its own commands.
+            return id == 57600 || id == 32828 || id == 32827 || id == 1077;
+        };
+        services.toolDialog = [this](UINT id) {
+            m_toolDialogs.push_back(id);
             return true;
         };
         m_frame = std::make_unique<CMainFrame>(m_folder.path(), 1117, services);
@@ -76,6 +81,7 @@ protected:
     CNoAdminDialogs m_admin;
     CNullPrinterWatcher m_printer;
     std::vector<UINT> m_appCommands;
+    std::vector<UINT> m_toolDialogs;
     std::unique_ptr<CMainFrame> m_frame;
 };
 
@@ -144,6 +150,18 @@ TEST_F(MainFrameTest, ReportsArriveThroughTheMessageLayer)
     ASSERT_TRUE(PostMessage(frame, WM_RECV_PROGRESS, 40, 2));
     ASSERT_TRUE(
         ProcessEventsUntil([&] { return m_frame->PaneText(1) == u"Receiving 40% (Remain 2)"_qs; }));
+}
+
+TEST_F(MainFrameTest, ToolsMenuReachesTheApplicationsDialogsThroughTheFaxCommands)
+{
+    // The application's own commands pass the frame by; these go through the lists.
+    for (const char16_t *id : {u"32843", u"32846", u"32834"}) {
+        auto *action = m_frame->findChild<QAction *>(QString::fromUtf16(id));
+        ASSERT_TRUE(action) << QString::fromUtf16(id).toStdString();
+        EXPECT_FALSE(action->text().isEmpty());
+        action->trigger();
+    }
+    EXPECT_EQ(m_toolDialogs, (std::vector<UINT>{32843, 32846, 32834}));
 }
 
 TEST_F(MainFrameTest, ViewerNoticesAndInboxHeadersReachTheFaxCommands)
