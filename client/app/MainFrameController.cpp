@@ -138,7 +138,7 @@ bool CMainFrameController::HandleMessage(MSG &msg)
         return true;
     case WM_VIEWER_REPLY_FAX:
     case WM_VIEWER_PRINT_FAX:
-        m_view.RefreshList(DWORD(msg.wParam), DWORD(msg.lParam));
+        m_view.RefreshList(DWORD(msg.wParam), DWORD(msg.lParam), msg.message == WM_VIEWER_PRINT_FAX);
         return true;
     case WM_RECV_THREAD_MSG:
         OnReport(msg);

@@ -15,8 +15,8 @@ public:
     virtual ~IMainFrameView() = default;
     // A fax file with its sidecar for sending; false when it is refused (bad fax number, ...).
     virtual bool SendFaxFiles(const QString &path) = 0;
-    // The viewer replied to or printed a fax of the lists.
-    virtual void RefreshList(DWORD taskId, DWORD serverId) = 0;
+    // The viewer replied to (print false) or printed a fax of the lists.
+    virtual void RefreshList(DWORD taskId, DWORD serverId, bool print) = 0;
     // A fax the receive connection stored (its header in local time).
     virtual void OnNewRecvFax(int code, std::unique_ptr<FAX_HEADER> header) = 0;
     // A status header of a connection, as it came.

@@ -6,6 +6,7 @@
 #include "client/app/DunmereApp.h"
 #include "client/app/MainFrameController.h"
 #include "client/app/PrinterWatcher.h"
+#include "client/app/commands/FunctionMailSender.h"
 #include "client/app/notify/AppNotifyOptions.h"
 #include "client/app/services/AppCommands.h"
 #include "client/app/services/ChildLauncher.h"
@@ -13,11 +14,13 @@
 #include "client/app/services/CupsPrinterApi.h"
 #include "client/app/services/FaxPrinterWatcher.h"
 #include "client/app/services/LiveUpdate.h"
+#include "client/app/services/MapiMail.h"
 #include "client/app/ui/AdminDialogs.h"
 #include "client/app/ui/DunmereHost.h"
 #include "client/app/ui/FrameNotifications.h"
 #include "client/app/ui/MainFrame.h"
 #include "client/app/ui/SessionReceivers.h"
+#include "client/app/ui/ToolDialogs.h"
 #include "client/app/view/FaxListController.h"
 #include "client/app/view/FaxListIds.h"
 #include "client/store/FaxList.h"
@@ -25,6 +28,7 @@
 #include "common/HandOverBlock.h"
 #include "platform/messages/Messages.h"
 
+#include "client/admin/ui/AdminConsole.h"
 #include "client/core/ClientContext.h"
 #include "platform/kernel/ProgramFolder.h"
 #include "platform/ui/widgets/WidgetUi.h"
@@ -81,6 +85,31 @@ int main(int argc, char *argv[])
     };
     CAppCommands commands(programFolder, commandServices);
     host.m_appCommand = [&commands](UINT id) { return commands.OnCommand(id); };
+    // Faxes forwarded by e-mail go to the user's mail program, one message each time.
+    CFunctionMailSender mail([&launcher](const QString &subject,
+                                         const QString &note,
+                                         const std::vector<std::pair<QString, QString>> &files) {
+        CMapiMail message(launcher);
+        if (message.m_nError != 0)
+            return message.m_nError;
+        message.SetSubject(subject);
+        message.m_strNoteText = note;
+        for (const auto &[path, name] : files)
+            message.AddAttachment(path, name);
+        message.Send();
+        return message.m_nError;
+    });
+    host.m_pMail = &mail;
+    // The automatic export and OCR options that the fax lists open, and the OCR language.
+    CToolDialogs::Services toolServices;
+    toolServices.parent = [&host]() -> QWidget * { return host.Frame(); };
+    CToolDialogs toolDialogs(app, toolServices);
+    host.m_toolDialog = [&toolDialogs](UINT id) { return toolDialogs.Run(id); };
+    host.m_ocrLanguage = [&app] { return app.m_nOcrLanguage; };
+    // The administration console fetches server files through the client's download dialog.
+    SetAdminDownloader([&host](const ServerDownload &download) {
+        return CToolDialogs::Download(download, host.Frame());
+    });
     CLiveUpdate::Services updateServices;
     updateServices.launcher = &launcher;
     updateServices.disabled = [&app] { return app.m_bDisableLiveUpdate != FALSE; };
@@ -97,7 +126,11 @@ int main(int argc, char *argv[])
     struct FrameGoesFirst
     {
         CDunmereHost &host;
-        ~FrameGoesFirst() { host.DestroyMainFrame(); }
+        ~FrameGoesFirst()
+        {
+            SetAdminDownloader(nullptr);
+            host.DestroyMainFrame();
+        }
     } frameGoesFirst{host};
     if (!app.InitInstance())
         return app.ExitInstance();

@@ -84,6 +84,10 @@ IMainFrame *CDunmereHost::CreateMainFrame(int templateId)
     services.boundServers = m_boundServers;
     services.appCommand = m_appCommand;
     services.contactName = m_contactName;
+    services.mail = m_pMail;
+    services.toolDialog = m_toolDialog;
+    if (m_ocrLanguage)
+        services.ocrLanguage = m_ocrLanguage();
     services.splashText = [this](const QString &text) {
         if (m_splash)
             m_splash->SetText(text);

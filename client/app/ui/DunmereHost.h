@@ -14,6 +14,7 @@
 
 class CMainFrame;
 class IFrameNotifier;
+class IMailSender;
 
 // The client's user interface for the start-up, with Qt: the string tables, the login dialog,
 // the splash, the main frame, posts through the message layer and the live-update timer.
@@ -45,6 +46,11 @@ public:
     std::function<QStringList()> m_boundServers;
     std::function<bool(UINT)> m_appCommand;
     std::function<QString(const QString &)> m_contactName;
+    // The mail program for faxes forwarded by e-mail, the application's tool dialogs and its
+    // OCR language (read when the frame is made: the start-up sets it from the language).
+    IMailSender *m_pMail = nullptr;
+    std::function<bool(UINT)> m_toolDialog;
+    std::function<int()> m_ocrLanguage;
     CMainFrame *Frame() const { return m_frame.get(); }
     // Ends the main window before what it was given (tray, toast, dialogs) goes.
     void DestroyMainFrame() { m_frame.reset(); }

@@ -1,5 +1,6 @@
 #include "FrameFaxLists.h"
 
+#include "client/app/commands/FaxCommandRouter.h"
 #include "client/app/doc/FaxDoc.h"
 #include "client/app/doc/FaxOpener.h"
 #include "client/app/send/SendDispatcher.h"
@@ -24,7 +25,11 @@ bool CFrameFaxLists::SendFaxFiles(const QString &path)
     return m_send->SendFaxFiles(path) == CSendDispatcher::HandOverTaken;
 }
 
-void CFrameFaxLists::RefreshList(DWORD, DWORD) {}
+void CFrameFaxLists::RefreshList(DWORD taskId, DWORD serverId, bool print)
+{
+    if (m_router)
+        m_router->RefreshList(int(taskId), uint32_t(serverId), print);
+}
 
 void CFrameFaxLists::OnNewRecvFax(int, std::unique_ptr<FAX_HEADER> header)
 {
@@ -57,9 +62,11 @@ void CFrameFaxLists::OnNewRecvFax(int, std::unique_ptr<FAX_HEADER> header)
 
 void CFrameFaxLists::OnFaxHeader(WPARAM wParam, std::unique_ptr<FAX_HEADER> header)
 {
-    // A header that names no outbox record has nothing to update in the lists.
-    if (m_send)
-        m_send->OnFaxHeader(wParam, header.get());
+    // The outbox takes the headers of its records; the rest belong to the inboxes.
+    if (m_send && m_send->OnFaxHeader(wParam, header.get()))
+        return;
+    if (m_router && header)
+        m_router->OnFaxHeader(header.get());
 }
 
 void CFrameFaxLists::ResetUploadingFaxes()

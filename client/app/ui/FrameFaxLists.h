@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class CFaxCommandRouter;
 class CFaxDoc;
 class CFaxListController;
 class CFaxOpener;
@@ -27,6 +28,8 @@ public:
 
     void SetController(CFaxListController *controller) { m_lists = controller; }
     void SetSendDispatcher(CSendDispatcher *send) { m_send = send; }
+    // The fax commands take the inbox side of the fax headers and the viewer's notices.
+    void SetRouter(CFaxCommandRouter *router) { m_router = router; }
     void SetOpener(CFaxOpener *opener, CFaxDoc *doc)
     {
         m_opener = opener;
@@ -39,7 +42,7 @@ public:
 
     // IMainFrameView
     bool SendFaxFiles(const QString &path) override;
-    void RefreshList(DWORD taskId, DWORD serverId) override;
+    void RefreshList(DWORD taskId, DWORD serverId, bool print) override;
     void OnNewRecvFax(int code, std::unique_ptr<FAX_HEADER> header) override;
     void OnFaxHeader(WPARAM wParam, std::unique_ptr<FAX_HEADER> header) override;
     void ResetUploadingFaxes() override;
@@ -65,6 +68,7 @@ public:
 private:
     CFaxListController *m_lists = nullptr;
     CSendDispatcher *m_send = nullptr;
+    CFaxCommandRouter *m_router = nullptr;
     CFaxOpener *m_opener = nullptr;
     CFaxDoc *m_doc = nullptr;
     QString m_strUserName;

@@ -1,18 +1,28 @@
 #include "MainFrame.h"
 
 #include "ExitChoiceDlg.h"
+#include "FaxDocExport.h"
 #include "FaxListView.h"
+#include "FrameCommandHost.h"
 
 #include "client/app/AdminDialogFactory.h"
 #include "client/app/PrinterWatcher.h"
+#include "client/app/commands/FaxCommandIds.h"
+#include "client/app/commands/FaxCommandRouter.h"
+#include "client/app/commands/FunctionMailSender.h"
+#include "client/app/commands/PostedBroadcaster.h"
+#include "client/app/commands/SessionCommandWaiter.h"
 #include "client/app/doc/FaxDoc.h"
 #include "client/app/doc/FaxOpener.h"
 #include "client/app/doc/ui/FaxFrame.h"
+#include "client/app/export/FaxListPrintMarks.h"
 #include "client/app/export/ui/DownloadDlg.h"
+#include "client/app/export/ui/FaxListExportCommands.h"
 #include "client/app/send/SendDispatcher.h"
 #include "client/app/send/SessionSendConnections.h"
 #include "client/app/view/FaxListController.h"
 #include "client/app/view/FaxListIds.h"
+#include "client/core/AppServices.h"
 #include "client/core/ClientContext.h"
 #include "client/session/ui/ListenInDlg.h"
 #include "client/store/ui/FolderTreeBar.h"
@@ -84,6 +94,15 @@ CMainFrame::~CMainFrame()
     // The dispatcher holds the view's timers: it goes first.
     if (m_session)
         m_session->m_onConnected = nullptr;
+    // The fax commands act on the lists, the dispatcher's connections and the document.
+    if (m_faxLists)
+        m_faxLists->SetRouter(nullptr);
+    if (m_lists) {
+        m_lists->SetRouter(nullptr);
+        m_lists->SetExporter(nullptr);
+    }
+    m_exportCommands.reset();
+    m_router.reset();
     if (m_faxLists)
         m_faxLists->SetSendDispatcher(nullptr);
     m_send.reset();
@@ -164,6 +183,7 @@ bool CMainFrame::Create()
     send.userName = user;
     m_send = std::make_unique<CSendDispatcher>(*m_lists, *m_sendNet, *this, *m_view, send);
     m_faxLists->SetSendDispatcher(m_send.get());
+    CreateFaxCommands(user);
     m_faxLists->m_postCommand = [this](UINT id) {
         QTimer::singleShot(0, this, [this, id] { m_lists->OnCommand(id); });
     };
@@ -187,6 +207,74 @@ bool CMainFrame::Create()
                            PermissionText(permission));
     resize(900, 640);
     return true;
+}
+
+void CMainFrame::CreateFaxCommands(const QString &user)
+{
+    const ClientContext &context = ClientContext::Instance();
+    CFaxDoc &doc = m_faxFrame->Document();
+    m_waiter = std::make_unique<CSessionCommandWaiter>(user,
+                                                       context.CurrentPassword(),
+                                                       CMessageWindow::GetSafeHwnd(),
+                                                       GetCurrentThreadId());
+    m_broadcaster = std::make_unique<CPostedBroadcaster>();
+    m_noMail = std::make_unique<CFunctionMailSender>(nullptr);
+    m_docExport = std::make_unique<CFaxDocExport>(doc, *m_faxLists, m_programFolder, user);
+
+    CFrameCommandHost::Services host;
+    host.parent = this;
+    host.owner = CMessageWindow::GetSafeHwnd();
+    host.frame = this;
+    host.listUi = this;
+    host.launcher = m_faxLists.get();
+    host.admin = m_services.admin;
+    host.waiter = m_waiter.get();
+    host.accountServers = [] {
+        const ClientContext &context = ClientContext::Instance();
+        std::vector<QString> servers{context.CurrentServerAddress()};
+        for (const QString &bound : context.BoundServerAddresses())
+            servers.push_back(bound);
+        return servers;
+    };
+    host.unconnectedServers = m_services.boundServers;
+    host.toolDialog = m_services.toolDialog;
+    host.doc = &doc;
+    host.ocrEngine = m_services.ocrEngine;
+    host.ocrLanguage = m_services.ocrLanguage;
+    host.userName = user;
+    host.programFolder = m_programFolder;
+    m_commandHost = std::make_unique<CFrameCommandHost>(std::move(host));
+
+    FaxCommandServices commands;
+    commands.lists = m_lists.get();
+    commands.net = m_sendNet.get();
+    commands.waiter = m_waiter.get();
+    commands.host = m_commandHost.get();
+    commands.launcher = m_faxLists.get();
+    commands.server = m_faxLists.get();
+    commands.broadcaster = m_broadcaster.get();
+    commands.mail = m_services.mail ? m_services.mail : m_noMail.get();
+    commands.exporter = m_docExport.get();
+    commands.listenIn = m_commandHost.get();
+    commands.ocr = m_commandHost.get();
+    commands.programFolder = m_programFolder;
+    commands.userName = user;
+    m_router = std::make_unique<CFaxCommandRouter>(commands);
+    m_lists->SetRouter(m_router.get());
+    m_faxLists->SetRouter(m_router.get());
+
+    m_printMarks = std::make_unique<CFaxListPrintMarks>(*m_lists, *m_faxLists, *this);
+    CFaxListExportCommands::Services exports;
+    exports.doc = m_docExport.get();
+    exports.marks = m_printMarks.get();
+    exports.userName = user;
+    exports.serverAddress = [] { return ClientContext::Instance().CurrentServerAddress(); };
+    exports.toPdf = [this](const QString &tiff, const QString &pdf) {
+        return ConvertTiffToPdf(tiff, pdf, CMessageWindow::GetSafeHwnd()) != FALSE;
+    };
+    exports.parent = this;
+    m_exportCommands = std::make_unique<CFaxListExportCommands>(std::move(exports));
+    m_lists->SetExporter(m_exportCommands.get());
 }
 
 void CMainFrame::BuildToolBar()
@@ -245,6 +333,18 @@ void CMainFrame::BuildMenus()
     tree->setCheckable(true);
     tree->setChecked(true);
     connect(tree, &QAction::triggered, this, [this] { OnCommand(ID_FOLDER_TREE); });
+    // The tools of the fax lists: their commands go to the lists like the lists' own.
+    QMenu *tools = menuBar()->addMenu(QStringLiteral("&Tools"));
+    for (UINT id : {FaxCommandIds::ID_PROGRAM_OPTIONS,
+                    FaxCommandIds::ID_LANGUAGE,
+                    FaxCommandIds::ID_AUTO_EXPORT,
+                    FaxCommandIds::ID_OCR_OPTIONS,
+                    FaxCommandIds::ID_FAX_TO_EMAIL_SETUP,
+                    FaxCommandIds::ID_CHANGE_PASSWORD}) {
+        QAction *action = tools->addAction(LoadString(id));
+        action->setObjectName(QString::number(id));
+        connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+    }
     if (m_templateId != 1117)
         return;
     // The administrator's "Server" menu.

@@ -16,8 +16,17 @@
 #include <functional>
 #include <memory>
 
+class CFaxCommandRouter;
+class CFaxDocExport;
 class CFaxFrame;
 class CFaxListController;
+class CFaxListExportCommands;
+class CFaxListPrintMarks;
+class CFrameCommandHost;
+class CPostedBroadcaster;
+class CSessionCommandWaiter;
+class IMailSender;
+class IOcrEngine;
 class CFaxListView;
 class CFaxOpener;
 class CFolderTreeBar;
@@ -60,6 +69,14 @@ public:
         std::function<bool(UINT)> appCommand;
         // The address book's name for a fax number.
         std::function<QString(const QString &)> contactName;
+        // The user's mail program, for faxes forwarded by e-mail (none: nothing is sent).
+        IMailSender *mail = nullptr;
+        // The application's tool dialogs that the fax lists open (options, language,
+        // automatic export, OCR options); false when it has none for the command.
+        std::function<bool(UINT)> toolDialog;
+        // The OCR engine (the platform's when empty) and the program's OCR language.
+        std::function<std::unique_ptr<IOcrEngine>()> ocrEngine;
+        int ocrLanguage = 9;
     };
 
     // The logged-in account comes from the client context.
@@ -141,6 +158,9 @@ private:
     void ToggleFolderTree();
     // The send connections follow the main server's login.
     void SetSendOnline(bool connected);
+    // The fax commands, export and printing of the lists, once the lists and the send
+    // connections are there.
+    void CreateFaxCommands(const QString &user);
 
     QString m_programFolder;
     int m_templateId;
@@ -152,6 +172,15 @@ private:
     std::unique_ptr<CSessionSendConnections> m_sendNet;
     std::unique_ptr<CSendDispatcher> m_send;
     std::unique_ptr<CMainFrameController> m_controller;
+    // The fax commands of the lists and what they work with.
+    std::unique_ptr<CSessionCommandWaiter> m_waiter;
+    std::unique_ptr<CPostedBroadcaster> m_broadcaster;
+    std::unique_ptr<IMailSender> m_noMail;
+    std::unique_ptr<CFaxDocExport> m_docExport;
+    std::unique_ptr<CFrameCommandHost> m_commandHost;
+    std::unique_ptr<CFaxCommandRouter> m_router;
+    std::unique_ptr<CFaxListPrintMarks> m_printMarks;
+    std::unique_ptr<CFaxListExportCommands> m_exportCommands;
     CFaxListView *m_view = nullptr;
     CFaxFrame *m_faxFrame = nullptr;
     std::unique_ptr<CFaxOpener> m_opener;

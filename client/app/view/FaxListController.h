@@ -101,6 +101,8 @@ public:
     void OnCommand(UINT id);
     // The fax commands come into being after the lists they act on.
     void SetRouter(IFaxCommandRouter *router) { m_s.router = router; }
+    // So do the export and print commands, whose print marks act on the lists.
+    void SetExporter(IFaxListExport *exporter) { m_s.exporter = exporter; }
     void OnFolderSelected(int folderId);
     void ShowCurrentList();
 

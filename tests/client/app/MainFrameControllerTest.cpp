@@ -142,9 +142,9 @@ struct FakeView : IMainFrameView
         calls << u"send "_qs + path;
         return accept;
     }
-    void RefreshList(DWORD task, DWORD server) override
+    void RefreshList(DWORD task, DWORD server, bool print) override
     {
-        calls << QStringLiteral("refresh %1 %2").arg(task).arg(server);
+        calls << QStringLiteral("%1 %2 %3").arg(print ? "print" : "reply").arg(task).arg(server);
     }
     void OnNewRecvFax(int code, std::unique_ptr<FAX_HEADER> header) override
     {
@@ -628,7 +628,7 @@ TEST_F(MainFrameControllerTest, ViewerRepliesHeadersAndQuitGoOn)
 {
     Send(MSG(0, CMainFrameController::WM_VIEWER_REPLY_FAX, 12, 34));
     Send(MSG(0, CMainFrameController::WM_VIEWER_PRINT_FAX, 56, 78));
-    EXPECT_EQ(m_view.calls, (QStringList{u"refresh 12 34"_qs, u"refresh 56 78"_qs}));
+    EXPECT_EQ(m_view.calls, (QStringList{u"reply 12 34"_qs, u"print 56 78"_qs}));
     Send(MSG(0, WM_FAX_HEADER, 0, MakePayload<FAX_HEADER>()));
     EXPECT_EQ(m_view.headers, 1);
     Send(MSG(0, CMainFrameController::WM_QUIT_CLIENT, 0, 0));

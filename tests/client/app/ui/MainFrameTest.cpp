@@ -58,6 +58,11 @@ protected:
         services.printer = &m_printer;
         services.appCommand = [this](UINT id) {
             m_appCommands.push_back(id);
+            // As the application: it claims only its own commands.
+            return id == 57600 || id == 32828 || id == 32827 || id == 1077;
+        };
+        services.toolDialog = [this](UINT id) {
+            m_toolDialogs.push_back(id);
             return true;
         };
         m_frame = std::make_unique<CMainFrame>(m_folder.path(), 1117, services);
@@ -76,6 +81,7 @@ protected:
     CNoAdminDialogs m_admin;
     CNullPrinterWatcher m_printer;
     std::vector<UINT> m_appCommands;
+    std::vector<UINT> m_toolDialogs;
     std::unique_ptr<CMainFrame> m_frame;
 };
 
@@ -144,6 +150,53 @@ TEST_F(MainFrameTest, ReportsArriveThroughTheMessageLayer)
     ASSERT_TRUE(PostMessage(frame, WM_RECV_PROGRESS, 40, 2));
     ASSERT_TRUE(
         ProcessEventsUntil([&] { return m_frame->PaneText(1) == u"Receiving 40% (Remain 2)"_qs; }));
+}
+
+TEST_F(MainFrameTest, ToolsMenuReachesTheApplicationsDialogsThroughTheFaxCommands)
+{
+    // The application's own commands pass the frame by; these go through the lists.
+    for (const char16_t *id : {u"32843", u"32846", u"32834"}) {
+        auto *action = m_frame->findChild<QAction *>(QString::fromUtf16(id));
+        ASSERT_TRUE(action) << QString::fromUtf16(id).toStdString();
+        EXPECT_FALSE(action->text().isEmpty());
+        action->trigger();
+    }
+    EXPECT_EQ(m_toolDialogs, (std::vector<UINT>{32843, 32846, 32834}));
+}
+
+TEST_F(MainFrameTest, ViewerNoticesAndInboxHeadersReachTheFaxCommands)
+{
+    const HWND frame = m_frame->GetSafeHwnd();
+    CFaxRecord incoming;
+    incoming.m_Receiver = u"ann"_qs;
+    incoming.m_TaskId = 52;
+    incoming.m_Cid = u"5550111"_qs;
+    auto header = std::make_unique<FAX_HEADER>();
+    incoming.ToHeader(header.get());
+    ASSERT_TRUE(PostMessage(frame, WM_RECV_THREAD_MSG, RECV_EVENT_FAX, CPayload(std::move(header))));
+    CFaxListController &lists = m_frame->Lists();
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return lists.Model(FaxListIds::IDC_LIST_RECV)->GetItemCount() == 1; }));
+    CFaxRecord *record = lists.GetFaxList(FaxListIds::IDC_LIST_RECV)->GetAt(0);
+    const LPARAM server = LPARAM(ServerIdWord(record->m_ServerId));
+
+    // The viewer's reply and print notices leave their own marks.
+    ASSERT_TRUE(PostMessage(frame, CMainFrameController::WM_VIEWER_REPLY_FAX, 52, server));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return record->m_Status == FAX_STATUS_REPLIED; }));
+    ASSERT_TRUE(PostMessage(frame, CMainFrameController::WM_VIEWER_PRINT_FAX, 52, server));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return record->m_Status == FAX_STATUS_PRINTED; }));
+    EXPECT_TRUE(record->m_Remark.startsWith(u"ann "_qs)) << record->m_Remark.toStdString();
+
+    // A header that names no outbox record but an inbox one: deleted on the server, the fax
+    // goes to the recycle bin.
+    CFaxRecord deleted = *record;
+    deleted.m_IsDel = 1;
+    auto gone = std::make_unique<FAX_HEADER>();
+    deleted.ToHeader(gone.get());
+    ASSERT_TRUE(PostMessage(frame, WM_FAX_HEADER, 0, CPayload(std::move(gone))));
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return lists.Model(FaxListIds::IDC_LIST_DELT)->GetItemCount() == 1; }));
+    EXPECT_EQ(lists.Model(FaxListIds::IDC_LIST_RECV)->GetItemCount(), 0);
 }
 
 TEST_F(MainFrameTest, CloseBoxHidesByChoiceButAProgramCloseCloses)
