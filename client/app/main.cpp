@@ -103,6 +103,9 @@ int main(int argc, char *argv[])
     // The automatic export and OCR options that the fax lists open, and the OCR language.
     CToolDialogs::Services toolServices;
     toolServices.parent = [&host]() -> QWidget * { return host.Frame(); };
+    toolServices.notifyOptions = &notifyOptions;
+    toolServices.sound = &notifications.Sound();
+    toolServices.restart = [&commands] { commands.OnRestart(); };
     CToolDialogs toolDialogs(app, toolServices);
     host.m_toolDialog = [&toolDialogs](UINT id) { return toolDialogs.Run(id); };
     host.m_ocrLanguage = [&app] { return app.m_nOcrLanguage; };

@@ -29,6 +29,9 @@ public:
     void StartTrayBlink(int iconA, int iconB, int periodMs) override;
     void Toast(const QString &text, int mode, int showMs, int stayMs, int hideMs) override;
 
+    // The one player of the client's sounds (the options dialog tries its files on it too).
+    ISoundPlayer &Sound() { return m_sound; }
+
 private:
     void AddIconOnce();
 

@@ -1,5 +1,8 @@
 #include "ToolDialogs.h"
 
+#include "LanguageDlg.h"
+#include "OptionsDlg.h"
+
 #include "client/app/DunmereApp.h"
 #include "client/app/export/CupsPrinterEnum.h"
 #include "client/app/export/DownloadFile.h"
@@ -26,6 +29,16 @@ bool CToolDialogs::Run(UINT command)
             printers,
             [this](const AutoExportOptions &options) { AutoExportToApp(options, m_app); },
             parent);
+        dialog.exec();
+        return true;
+    }
+    if (command == ID_PROGRAM_OPTIONS && m_s.notifyOptions && m_s.sound) {
+        COptionsDlg dialog(*m_s.notifyOptions, *m_s.sound, m_app.m_strProgramFolder, parent);
+        dialog.exec();
+        return true;
+    }
+    if (command == ID_LANGUAGE) {
+        CLanguageDlg dialog(m_app.IniPath(), int(m_app.m_nUserLanguage), m_s.restart, parent);
         dialog.exec();
         return true;
     }

@@ -10,13 +10,15 @@
 #include <memory>
 
 class CDunmereApp;
+class INotifyOptions;
 class IOcrEngine;
+class ISoundPlayer;
 class IPrinterEnum;
 class QWidget;
 
-// The application's tool dialogs that the fax lists open: the automatic export settings, whose
-// Apply hands the settings to the application, and the OCR options, whose component test is
-// the OCR engine's check. Also the server download that the administration console runs its
+// The application's tool dialogs that the fax lists open: the program options, the language,
+// the automatic export settings, whose Apply hands the settings to the application, and the OCR
+// options, whose component test is the OCR engine's check. Also the server download that the administration console runs its
 // file transfers through.
 class CToolDialogs
 {
@@ -30,10 +32,17 @@ public:
         std::function<std::unique_ptr<IOcrEngine>()> ocrEngine;
         // The OCR-not-found dialog (the real one when empty).
         std::function<void(bool *dontAsk)> ocrNotFound;
+        // The program options dialog's options and sound player; without both it does not open.
+        INotifyOptions *notifyOptions = nullptr;
+        ISoundPlayer *sound = nullptr;
+        // Starts a new client and ends this one (the language dialog's OK).
+        std::function<void()> restart;
     };
 
     static constexpr UINT ID_AUTO_EXPORT = 32843;
     static constexpr UINT ID_OCR_OPTIONS = 32846;
+    static constexpr UINT ID_PROGRAM_OPTIONS = 32834;
+    static constexpr UINT ID_LANGUAGE = 32859;
 
     CToolDialogs(CDunmereApp &app, Services services);
 
