@@ -333,8 +333,8 @@ void CMainFrame::BuildMenus()
     tree->setCheckable(true);
     tree->setChecked(true);
     connect(tree, &QAction::triggered, this, [this] { OnCommand(ID_FOLDER_TREE); });
-    // The tools of the fax lists: their commands go to the lists like the lists' own.
-    QMenu *tools = menuBar()->addMenu(QStringLiteral("&Tools"));
+    // The options: their commands go to the lists like the lists' own.
+    QMenu *tools = menuBar()->addMenu(QStringLiteral("&Options"));
     for (UINT id : {FaxCommandIds::ID_PROGRAM_OPTIONS,
                     FaxCommandIds::ID_LANGUAGE,
                     FaxCommandIds::ID_AUTO_EXPORT,
