@@ -57,4 +57,10 @@ public:
     virtual bool IsListenInOpen() const = 0;
     virtual void CloseListenIn() = 0;
     virtual void OpenListenIn(const QString &recordFile) = 0;
+    // Closes it, its recording stored under the name (a recording of a fax's sending).
+    virtual void CloseListenInAs(const QString &recordName)
+    {
+        (void) recordName;
+        CloseListenIn();
+    }
 };

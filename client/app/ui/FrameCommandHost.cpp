@@ -166,6 +166,20 @@ void CFrameCommandHost::OpenWindow(const QString &recordFile)
         m_s.frame->OpenListenIn(recordFile);
 }
 
+void CFrameCommandHost::StartRecording(int taskId, const QString &target, const QString &tempFile)
+{
+    (void) target; // the window listens on the listen-in server of the client's login
+    m_recordedTask = taskId;
+    OpenWindow(tempFile);
+}
+
+void CFrameCommandHost::FinishRecording(const QString &fileName)
+{
+    m_recordedTask = 0;
+    if (m_s.frame)
+        m_s.frame->CloseListenInAs(fileName);
+}
+
 void CFrameCommandHost::CloseWindow()
 {
     if (m_s.frame)

@@ -3,6 +3,7 @@
 #include "client/app/commands/FaxCommandHost.h"
 #include "client/app/commands/FaxOcr.h"
 #include "client/app/commands/ListenInSwitches.h"
+#include "client/app/view/ListenInRecorder.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -25,7 +26,11 @@ class QWidget;
 // frame's listen-in window. Tool dialogs that belong to the application (options, language,
 // automatic export, OCR options) go to its handler; Change Password to the administration
 // console.
-class CFrameCommandHost : public IFaxCommandHost, public IFaxOcr, public IListenInSwitches
+class CFrameCommandHost :
+    public IFaxCommandHost,
+    public IFaxOcr,
+    public IListenInSwitches,
+    public IListenInRecorder
 {
 public:
     struct Services
@@ -89,9 +94,15 @@ public:
     bool IsOnSending() const override { return m_bOnSending; }
     void SetOnSending(bool on) override { m_bOnSending = on; }
 
+    // IListenInRecorder: a fax's sending recorded while "Listen in Fax Sending" is on.
+    int RecordedTaskId() const override { return m_recordedTask; }
+    void StartRecording(int taskId, const QString &target, const QString &tempFile) override;
+    void FinishRecording(const QString &fileName) override;
+
 private:
     Services m_s;
     QPointer<CWaitDlg> m_wait;
     bool m_bManual = false;
     bool m_bOnSending = false;
+    int m_recordedTask = 0;
 };

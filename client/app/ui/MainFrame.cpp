@@ -100,6 +100,7 @@ CMainFrame::~CMainFrame()
     if (m_lists) {
         m_lists->SetRouter(nullptr);
         m_lists->SetExporter(nullptr);
+        m_lists->SetListenIn(nullptr);
     }
     m_exportCommands.reset();
     m_router.reset();
@@ -275,6 +276,7 @@ void CMainFrame::CreateFaxCommands(const QString &user)
     exports.parent = this;
     m_exportCommands = std::make_unique<CFaxListExportCommands>(std::move(exports));
     m_lists->SetExporter(m_exportCommands.get());
+    m_lists->SetListenIn(m_commandHost.get());
 }
 
 void CMainFrame::BuildToolBar()
@@ -556,6 +558,14 @@ void CMainFrame::OpenListenIn(const QString &recordFile)
     auto *dialog = new CListenInDlg(ClientContext::Instance());
     dialog->SetRecordingName(recordFile);
     dialog->Create();
+    m_listenIn = dialog;
+}
+
+void CMainFrame::CloseListenInAs(const QString &recordName)
+{
+    if (m_listenIn)
+        m_listenIn->SetRecordingName(recordName);
+    CloseListenIn();
 }
 
 void CMainFrame::ShowSplash(const QString &text)

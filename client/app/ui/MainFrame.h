@@ -13,7 +13,9 @@
 
 #include <QMainWindow>
 
+#include <QPointer>
 #include <functional>
+
 #include <memory>
 
 class CFaxCommandRouter;
@@ -23,6 +25,7 @@ class CFaxListController;
 class CFaxListExportCommands;
 class CFaxListPrintMarks;
 class CFrameCommandHost;
+class CListenInDlg;
 class CPostedBroadcaster;
 class CSessionCommandWaiter;
 class IMailSender;
@@ -127,6 +130,7 @@ public:
     bool IsListenInOpen() const override;
     void CloseListenIn() override;
     void OpenListenIn(const QString &recordFile) override;
+    void CloseListenInAs(const QString &recordName) override;
 
     // IFaxListUi
     void ShowSplash(const QString &text) override;
@@ -178,6 +182,8 @@ private:
     std::unique_ptr<IMailSender> m_noMail;
     std::unique_ptr<CFaxDocExport> m_docExport;
     std::unique_ptr<CFrameCommandHost> m_commandHost;
+    // The listen-in window while it is open (it deletes itself when it closes).
+    QPointer<CListenInDlg> m_listenIn;
     std::unique_ptr<CFaxCommandRouter> m_router;
     std::unique_ptr<CFaxListPrintMarks> m_printMarks;
     std::unique_ptr<CFaxListExportCommands> m_exportCommands;

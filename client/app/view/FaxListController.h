@@ -103,6 +103,8 @@ public:
     void SetRouter(IFaxCommandRouter *router) { m_s.router = router; }
     // So do the export and print commands, whose print marks act on the lists.
     void SetExporter(IFaxListExport *exporter) { m_s.exporter = exporter; }
+    // The recording of a fax's sending (the frame's listen-in window); null: none.
+    void SetListenIn(IListenInRecorder *listenIn) { m_s.listenIn = listenIn; }
     void OnFolderSelected(int folderId);
     void ShowCurrentList();
 

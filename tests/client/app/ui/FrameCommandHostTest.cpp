@@ -3,6 +3,7 @@
 
 #include "client/app/ui/FrameCommandHost.h"
 #include "client/app/AdminDialogFactory.h"
+#include "client/app/MainFrameUi.h"
 #include "client/app/commands/FaxCommandIds.h"
 #include "tests/support/GuiTest.h"
 
@@ -61,6 +62,74 @@ TEST(FrameCommandHost, UnconnectedBoundServersOneALine)
     }
     // No bound-server source: nothing is away.
     EXPECT_EQ(CFrameCommandHost({}).UnconnectedBoundServers(), QString());
+}
+
+// The listen-in window of a frame, and nothing else of it.
+class ListenInFrame : public IMainFrameUi
+{
+public:
+    void SetPaneText(int, const QString &) override {}
+    void SetTrayIcon(int) override {}
+    void SetTrayTip(const QString &) override {}
+    void StartTrayBlink(int, int, int) override {}
+    void Toast(const QString &, int, int, int, int) override {}
+    bool IsMinimized() const override { return false; }
+    bool IsVisible() const override { return true; }
+    void Hide() override {}
+    void ShowNormal() override {}
+    void BringToFront() override {}
+    void Quit() override {}
+    void SetTimer(UINT, int) override {}
+    void KillTimer(UINT) override {}
+    int RunExitChoice(bool *) override { return 0; }
+    DownloadResult RunDownload(const QString &,
+                               const QString &,
+                               const QString &,
+                               const QString &) override
+    {
+        return DownloadFailed;
+    }
+    bool OpenWithShell(const QString &) override { return false; }
+    void TrackTrayMenu() override {}
+    QString PickFile(const QString &, const QString &, const QString &) override { return {}; }
+    bool Launch(const QString &, const QString &) override { return false; }
+    bool IsListenInOpen() const override { return open; }
+    void CloseListenIn() override { open = false; }
+    void OpenListenIn(const QString &recordFile) override
+    {
+        open = true;
+        opened << recordFile;
+    }
+    void CloseListenInAs(const QString &recordName) override
+    {
+        closedAs << recordName;
+        CloseListenIn();
+    }
+
+    bool open = false;
+    QStringList opened;
+    QStringList closedAs;
+};
+
+// A fax's sending is recorded into the temporary file and stored under its name when it ends;
+// the task is forgotten then, so the next sending starts its own recording.
+TEST(FrameCommandHost, RecordsASendingIntoTheFrameListenInWindow)
+{
+    ListenInFrame frame;
+    CFrameCommandHost::Services services;
+    services.frame = &frame;
+    CFrameCommandHost host(services);
+    IListenInRecorder &recorder = host;
+    EXPECT_FALSE(recorder.IsWindowOpen());
+    recorder.StartRecording(42, u"10.0.0.5"_qs, u"temp.wav"_qs);
+    EXPECT_TRUE(recorder.IsWindowOpen());
+    EXPECT_EQ(recorder.RecordedTaskId(), 42);
+    EXPECT_EQ(frame.opened, QStringList{u"temp.wav"_qs});
+    recorder.FinishRecording(u"20261212093000 Bob(5550100).wav"_qs);
+    EXPECT_FALSE(recorder.IsWindowOpen());
+    EXPECT_EQ(recorder.RecordedTaskId(), 0);
+    EXPECT_EQ(frame.closedAs, QStringList{u"20261212093000 Bob(5550100).wav"_qs});
+    EXPECT_FALSE(recorder.IsManual());
 }
 
 } // namespace
