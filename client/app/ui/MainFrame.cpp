@@ -1,5 +1,6 @@
 #include "MainFrame.h"
 
+#include "DistributeRunner.h"
 #include "ExitChoiceDlg.h"
 #include "FaxDocExport.h"
 #include "FaxListView.h"
@@ -239,6 +240,14 @@ void CMainFrame::CreateFaxCommands(const QString &user)
     };
     host.unconnectedServers = m_services.boundServers;
     host.toolDialog = m_services.toolDialog;
+    // The accounts to distribute to, from the server's user list; the remark names them too.
+    host.distribute = [this](QString *receivers, QString *names) {
+        CDistributeRunner runner(this);
+        if (!runner.Run(receivers))
+            return false;
+        *names = *receivers;
+        return true;
+    };
     host.doc = &doc;
     host.ocrEngine = m_services.ocrEngine;
     host.ocrLanguage = m_services.ocrLanguage;
