@@ -5,6 +5,7 @@
 #include "FaxDocExport.h"
 #include "FaxListView.h"
 #include "FrameCommandHost.h"
+#include "LibraryDialogs.h"
 
 #include "client/app/AdminDialogFactory.h"
 #include "client/app/PrinterWatcher.h"
@@ -27,10 +28,12 @@
 #include "client/core/ClientContext.h"
 #include "client/session/ui/ListenInDlg.h"
 #include "client/store/ui/FolderTreeBar.h"
+#include "contacts/ui/ContactsDlg.h"
 #include "platform/messages/Messages.h"
 #include "platform/ui/FilePicker.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/StringTable.h"
+#include "signatures/ui/SignDlg.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -240,6 +243,26 @@ void CMainFrame::CreateFaxCommands(const QString &user)
     };
     host.unconnectedServers = m_services.boundServers;
     host.toolDialog = m_services.toolDialog;
+    // The account's address book (a number and name to save filled in) and signature library.
+    host.openContacts = [this](const QString &number, const QString &name) {
+        CLibraryDialogs library([] { return ClientContext::Instance().CurrentUserName(); });
+        const std::unique_ptr<QDialog> dialog(
+            library.CreateContactsDialog(this, CMessageWindow::GetSafeHwnd()));
+        if (!dialog)
+            return;
+        if (auto *contacts = dynamic_cast<CContactsDlg *>(dialog.get());
+            contacts && !number.isEmpty()) {
+            contacts->sFaxNumber = number;
+            contacts->sNewAddress = name;
+        }
+        dialog->exec();
+    };
+    host.openSignatures = [this] {
+        CSignDlg dialog(this);
+        dialog.m_strUserName = ClientContext::Instance().CurrentUserName();
+        dialog.m_bManageOnly = true;
+        dialog.DoModal();
+    };
     // The accounts to distribute to, from the server's user list; the remark names them too.
     host.distribute = [this](QString *receivers, QString *names) {
         CDistributeRunner runner(this);
