@@ -1,5 +1,7 @@
 #include "DunmereApp.h"
 
+#include "client/session/RecvFaxStore.h"
+
 #include "common/FileOperation.h"
 #include "common/IniFile.h"
 #include "platform/kernel/Clock.h"
@@ -184,6 +186,21 @@ void CDunmereApp::ReadOptions()
     m_nSendFaxAutoSaveAsType = int(ini.GetUInt(exp, u"SendFaxAutoSaveAsType", 0));
     m_nSendFaxAutoSaveAsSubFolder = int(ini.GetUInt(exp, u"SendFaxAutoSaveAsSubFolder", 0));
     m_bSendFaxSaveSubfolder = ini.GetBool(exp, u"SendFaxSaveSubfolder", TRUE);
+    PublishRecvFaxOptions();
+}
+
+void CDunmereApp::PublishRecvFaxOptions() const
+{
+    RecvFaxOptions recv;
+    recv.autoExport = m_bRecvFaxAutoSaveAs != FALSE;
+    recv.exportFolder = m_strRecvFaxAutoSaveAsPath;
+    recv.exportFormat = m_nRecvFaxAutoSaveAsType;
+    recv.exportSubfolderMode = m_nRecvFaxAutoSaveAsSubFolder;
+    recv.exportAccountSubfolder = m_bRecvFaxSaveSubfolder != FALSE;
+    recv.autoPrint = m_bRecvFaxAutoPrint != FALSE;
+    recv.printerDevice = m_strRecvFaxAutoPrintPrinterName;
+    recv.printerDriver = m_strRecvFaxAutoPrintDriverName;
+    SetRecvFaxOptions(recv);
 }
 
 bool CDunmereApp::WaitForLogin()

@@ -60,6 +60,9 @@ public:
     static int SystemLanguage();
 
     QString IniPath() const { return m_strProgramFolder + QStringLiteral("UserSetting.ini"); }
+    // Hands the automatic export and print of received faxes to the receive connections (at
+    // start-up and whenever the settings dialog applies new ones).
+    void PublishRecvFaxOptions() const;
 
     // How long "restart" waits for the instance it replaces (30 tries of 1000 ms).
     DWORD m_dwRestartWaitMs = 30000;

@@ -108,6 +108,15 @@ int main(int argc, char *argv[])
     toolServices.restart = [&commands] { commands.OnRestart(); };
     CToolDialogs toolDialogs(app, toolServices);
     host.m_toolDialog = [&toolDialogs](UINT id) { return toolDialogs.Run(id); };
+    host.m_sentFaxExport = [&app] {
+        SentFaxExportOptions sent;
+        sent.on = app.m_bSendFaxAutoSaveAs != FALSE;
+        sent.path = app.m_strSendFaxAutoSaveAsPath;
+        sent.type = app.m_nSendFaxAutoSaveAsType;
+        sent.userFolder = app.m_bSendFaxSaveSubfolder != FALSE;
+        sent.subFolder = app.m_nSendFaxAutoSaveAsSubFolder;
+        return sent;
+    };
     host.m_ocrLanguage = [&app] { return app.m_nOcrLanguage; };
     // The administration console fetches server files through the client's download dialog.
     SetAdminDownloader([&host](const ServerDownload &download) {

@@ -339,7 +339,8 @@ void CSendDispatcher::AfterHeader(CFaxRecord *record, WPARAM code)
 {
     if (record->m_Status == FAX_STATUS_FAILED && record->m_DialTotal <= 0)
         record->m_Status = FAX_STATUS_MANUAL;
-    const SentFaxExportOptions &ex = m_settings.autoExport;
+    const SentFaxExportOptions ex = m_settings.currentAutoExport ? m_settings.currentAutoExport()
+                                                                 : m_settings.autoExport;
     if (record->m_Status == FAX_STATUS_SUCCESS && ex.on && !ex.path.isEmpty()) {
         const QString contact = ex.subFolder == 2 ? m_ui.FindContactNameByNumber(record->m_Phone)
                                                   : QString();

@@ -40,6 +40,9 @@ public:
         // The automatic export of sent faxes, and the TIFF to PDF converter it uses (the
         // program's tiff2pdf when empty).
         SentFaxExportOptions autoExport;
+        // When set, the options in force at each export (the settings dialog changes them
+        // while the client runs); autoExport otherwise.
+        std::function<SentFaxExportOptions()> currentAutoExport;
         std::function<bool(const QString &tiff, const QString &pdf)> toPdf;
     };
 

@@ -86,6 +86,7 @@ IMainFrame *CDunmereHost::CreateMainFrame(int templateId)
     services.contactName = m_contactName;
     services.mail = m_pMail;
     services.toolDialog = m_toolDialog;
+    services.sentFaxExport = m_sentFaxExport;
     if (m_ocrLanguage)
         services.ocrLanguage = m_ocrLanguage();
     services.splashText = [this](const QString &text) {

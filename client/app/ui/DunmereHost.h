@@ -5,6 +5,7 @@
 #include "client/app/AdminDialogFactory.h"
 #include "client/app/AppHost.h"
 #include "client/app/PrinterWatcher.h"
+#include "client/app/send/SentFaxExport.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -50,6 +51,7 @@ public:
     // OCR language (read when the frame is made: the start-up sets it from the language).
     IMailSender *m_pMail = nullptr;
     std::function<bool(UINT)> m_toolDialog;
+    std::function<SentFaxExportOptions()> m_sentFaxExport;
     std::function<int()> m_ocrLanguage;
     CMainFrame *Frame() const { return m_frame.get(); }
     // Ends the main window before what it was given (tray, toast, dialogs) goes.

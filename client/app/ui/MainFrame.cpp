@@ -186,6 +186,7 @@ bool CMainFrame::Create()
     CSendDispatcher::Settings send;
     send.programFolder = m_programFolder;
     send.userName = user;
+    send.currentAutoExport = m_services.sentFaxExport;
     m_send = std::make_unique<CSendDispatcher>(*m_lists, *m_sendNet, *this, *m_view, send);
     m_faxLists->SetSendDispatcher(m_send.get());
     CreateFaxCommands(user);

@@ -8,6 +8,7 @@
 #include "client/app/MainFrameController.h"
 #include "client/app/MainFrameUi.h"
 #include "client/app/doc/ViewerLauncher.h"
+#include "client/app/send/SentFaxExport.h"
 #include "client/app/view/FaxListUi.h"
 #include "platform/messages/MessageWindow.h"
 
@@ -77,6 +78,8 @@ public:
         // The application's tool dialogs that the fax lists open (options, language,
         // automatic export, OCR options); false when it has none for the command.
         std::function<bool(UINT)> toolDialog;
+        // The automatic export of sent faxes as the application holds it now.
+        std::function<SentFaxExportOptions()> sentFaxExport;
         // The OCR engine (the platform's when empty) and the program's OCR language.
         std::function<std::unique_ptr<IOcrEngine>()> ocrEngine;
         int ocrLanguage = 9;

@@ -91,6 +91,11 @@ AutoExportOptions CToolDialogs::AutoExportFromApp(const CDunmereApp &app)
 
 void CToolDialogs::AutoExportToApp(const AutoExportOptions &options, CDunmereApp &app)
 {
+    struct Publish
+    {
+        CDunmereApp &app;
+        ~Publish() { app.PublishRecvFaxOptions(); }
+    } publish{app};
     app.m_bRecvFaxAutoSaveAs = options.recv.autoSaveAs;
     app.m_bRecvFaxSaveSubfolder = options.recv.saveSubfolder;
     app.m_strRecvFaxAutoSaveAsPath = options.recv.path;

@@ -763,6 +763,13 @@ TEST_F(SendDispatcherTest, SentFaxIsExportedAsTiffOrPdf)
         converterWorks = c.works;
         CSendDispatcher::Settings s = SettingsFor(f.ProgramFolder());
         s.autoExport = {true, out.path(), c.type, false, 0};
+        if (c.type == 1 && c.works) {
+            // The options in force are asked for at the export (the settings dialog changes
+            // them while the client runs); the ones given at the start are off.
+            const SentFaxExportOptions now = s.autoExport;
+            s.currentAutoExport = [now] { return now; };
+            s.autoExport.on = false;
+        }
         s.toPdf = [&](const QString &tiff, const QString &pdf) {
             converted = tiff;
             if (converterWorks)
