@@ -7,6 +7,7 @@
 #include "client/app/MainFrameController.h"
 #include "client/app/PrinterWatcher.h"
 #include "client/app/commands/FunctionMailSender.h"
+#include "client/app/export/ui/FaxFilePrinter.h"
 #include "client/app/notify/AppNotifyOptions.h"
 #include "client/app/services/AppCommands.h"
 #include "client/app/services/ChildLauncher.h"
@@ -23,6 +24,7 @@
 #include "client/app/ui/ToolDialogs.h"
 #include "client/app/view/FaxListController.h"
 #include "client/app/view/FaxListIds.h"
+#include "client/session/RecvFaxStore.h"
 #include "client/store/FaxList.h"
 #include "client/store/FaxRecord.h"
 #include "common/HandOverBlock.h"
@@ -118,6 +120,10 @@ int main(int argc, char *argv[])
         return sent;
     };
     host.m_ocrLanguage = [&app] { return app.m_nOcrLanguage; };
+    // Received faxes print on the printer the automatic print settings name.
+    CRecvFaxStore::SetPrintFunction([](const QString &path, const QString &device, const QString &) {
+        CFaxFilePrinter::Print(path, device);
+    });
     // The administration console fetches server files through the client's download dialog.
     SetAdminDownloader([&host](const ServerDownload &download) {
         return CToolDialogs::Download(download, host.Frame());
@@ -141,6 +147,7 @@ int main(int argc, char *argv[])
         ~FrameGoesFirst()
         {
             SetAdminDownloader(nullptr);
+            CRecvFaxStore::SetPrintFunction(nullptr);
             host.DestroyMainFrame();
         }
     } frameGoesFirst{host};

@@ -8,6 +8,7 @@
 #include "client/app/export/FaxPrintJob.h"
 #include "client/app/export/ui/AutoExportDlg.h"
 #include "client/app/export/ui/DownloadDlg.h"
+#include "client/app/export/ui/FaxFilePrinter.h"
 #include "client/app/export/ui/FaxPrinting.h"
 #include "client/app/export/ui/OcrDlg.h"
 #include "platform/image/TiffCodec.h"
@@ -272,3 +273,36 @@ TEST_F(ExportDialogsTest, OcrOptionsOpenAndApply)
     EXPECT_TRUE(o.autoRemark);
     EXPECT_FALSE(o.autoRotate);
 }
+
+namespace {
+
+// A received fax printed by the automatic print: every page of the plain TIFF, one sheet each.
+TEST(FaxFilePrinter, PrintsEveryPageOfTheFile)
+{
+    TestApplication();
+    TempFolder folder;
+    QImage page(1728, 1100, QImage::Format_Mono);
+    page.fill(1);
+    std::vector<TiffPage> pages(3);
+    for (TiffPage &p : pages) {
+        p.image = page;
+        p.xdpi = 204;
+        p.ydpi = 98;
+    }
+    QByteArray tiff;
+    QString error;
+    ASSERT_TRUE(TiffEncode(pages, tiff, error)) << error.toStdString();
+    ASSERT_TRUE(folder.write(u"PrintTmp.tif"_qs, tiff));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(folder.file(u"auto.pdf"_qs));
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    ASSERT_TRUE(CFaxFilePrinter::Print(folder.file(u"PrintTmp.tif"_qs), printer));
+    EXPECT_EQ(PdfPages(folder.read(u"auto.pdf"_qs)).size(), 3);
+    // Nothing to print, and no such printer: false, nothing printed.
+    EXPECT_FALSE(CFaxFilePrinter::Print(folder.file(u"missing.tif"_qs), printer));
+    EXPECT_FALSE(
+        CFaxFilePrinter::Print(folder.file(u"PrintTmp.tif"_qs), u"No_Such_Printer_Here"_qs));
+}
+
+} // namespace
