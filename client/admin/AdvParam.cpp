@@ -1,6 +1,7 @@
 #include "AdvParam.h"
 
 #include "client/admin/AdminStrings.h"
+#include "platform/kernel/OwnerOnly.h"
 #include "platform/text/Utf16Field.h"
 #include "platform/text/WFormat.h"
 #include "platform/ui/StringTable.h"
@@ -80,15 +81,7 @@ void CAdvParam::OnApply()
         m_frame.Box(IDS_OFFLINE, MB_OK);
         return;
     }
-    QFile file(LocalPath());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        m_frame.Box(wformat(u"Create file error! code=%d", errno), MB_ICONERROR);
-        return;
-    }
-    const QByteArray bytes = EncodeText(m_view.GetText());
-    const bool written = file.write(bytes) == bytes.size() && file.flush();
-    file.close();
-    if (!written) {
+    if (!WriteOwnerOnlyFile(LocalPath(), EncodeText(m_view.GetText()))) {
         m_frame.Box(wformat(u"Create file error! code=%d", errno), MB_ICONERROR);
         return;
     }

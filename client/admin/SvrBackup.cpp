@@ -2,10 +2,10 @@
 
 #include "client/admin/AdminStrings.h"
 #include "client/session/CmdRequests.h"
+#include "platform/kernel/OwnerOnly.h"
 #include "platform/text/WFormat.h"
 #include "platform/ui/StringTable.h"
 
-#include <QDir>
 #include <QFile>
 
 namespace {
@@ -91,7 +91,9 @@ void CSvrBackup::OnBackup()
         m_frame.Box(IDS_OFFLINE, MB_OK);
         return;
     }
-    QDir().mkpath(BackupFolder());
+    // The account database and the settings of the server: nobody else's to read.
+    MakeOwnerOnlyFolder(BackupFolder());
+    RestrictToOwner(BackupFolder()); // one an older version made may be open to others
     for (int i = 0; i < ISvrBackupView::OptionCount; ++i) {
         const auto option = ISvrBackupView::Option(i);
         if (!m_view.IsTicked(option))

@@ -5,9 +5,11 @@
 #include "client/session/CmdRequests.h"
 #include "client/session/LoginThread.h"
 #include "platform/base/DebugTrace.h"
+#include "platform/kernel/OwnerOnly.h"
 #include "platform/ui/StringTable.h"
 
 #include <algorithm>
+#include <fcntl.h>
 #include <filesystem>
 #include <system_error>
 
@@ -59,8 +61,11 @@ ICommandConnection &CDownloadFile::Connection()
 bool CDownloadFile::OpenTemp()
 {
     m_file.close();
-    m_file.setFileName(TempPath());
-    return m_file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    // Server files are faxes, logs, account databases: the account's own, like its other data.
+    const int fd = OpenOwnerOnly(TempPath(), O_WRONLY | O_CREAT | O_TRUNC);
+    if (fd < 0)
+        return false;
+    return m_file.open(fd, QIODevice::WriteOnly | QIODevice::Truncate, QFileDevice::AutoCloseHandle);
 }
 
 void CDownloadFile::StartFile()

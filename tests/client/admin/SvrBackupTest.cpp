@@ -60,6 +60,9 @@ TEST_F(AdvParamTest, DownloadEditUploadRoundTrip)
     logic.OnApply();
     EXPECT_EQ(folder.read(u"SvrAdvParam.cfg"_qs),
               Utf16(u"a=2")); // no byte-order mark, no terminator
+    EXPECT_EQ(QFile::permissions(folder.file(u"SvrAdvParam.cfg"_qs))
+                  & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+              QFileDevice::Permissions());
     ASSERT_EQ(transfers.uploads.size(), 1u);
     EXPECT_EQ(transfers.uploads[0].serverName, u"$STG_DIR$SvrAdvParam.cfg"_qs);
     EXPECT_EQ(transfers.server.value(u"$STG_DIR$SvrAdvParam.cfg"_qs), Utf16(u"a=2"));
@@ -136,6 +139,10 @@ TEST_F(SvrBackupTest, BackupTakesTheFirstAlternativeTheServerHas)
     EXPECT_EQ(folder.read(u"SvrBackup/UserDB.db2"_qs), QByteArray("users"));
     EXPECT_FALSE(QFile::exists(folder.file(u"SvrBackup/UserDB.db3"_qs)));
     EXPECT_EQ(boxes.Boxes().back().text, u"Backup success"_qs);
+    EXPECT_EQ(QFile::permissions(folder.file(u"SvrBackup"_qs))
+                  & (QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                     | QFileDevice::ExeOther),
+              QFileDevice::Permissions());
 
     // Restored under the name it was backed up with, then the server restarts.
     transfers.server.clear();

@@ -108,6 +108,9 @@ TEST_F(DownloadFileTest, WholeFileReplacesTheTarget)
     EXPECT_EQ(view.m_result, IDOK);
     EXPECT_EQ(view.m_progress.back(), 100);
     EXPECT_EQ(Target(), "new log!!!");
+    EXPECT_EQ(QFile::permissions(folder.file(u"SvrLog.txt"_qs))
+                  & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+              QFileDevice::Permissions());
     EXPECT_FALSE(TempExists());
     // The connection closing afterwards changes nothing.
     Deliver(*d, WM_LOGIN_THREAD_LOST);
