@@ -20,31 +20,31 @@ CCustomizeDialog::CCustomizeDialog(CToolBarEx *toolbar, int textOption, int icon
     , m_toolbar(toolbar)
     , m_available(new QListWidget(this))
     , m_current(new QListWidget(this))
-    , m_add(new QPushButton(QStringLiteral("&Add ->"), this))
-    , m_remove(new QPushButton(QStringLiteral("<- &Remove"), this))
-    , m_up(new QPushButton(QStringLiteral("Move &Up"), this))
-    , m_down(new QPushButton(QStringLiteral("Move &Down"), this))
+    , m_add(new QPushButton(tr("&Add ->"), this))
+    , m_remove(new QPushButton(tr("<- &Remove"), this))
+    , m_up(new QPushButton(tr("Move &Up"), this))
+    , m_down(new QPushButton(tr("Move &Down"), this))
     , m_iconCombo(new QComboBox(this))
     , m_textCombo(new QComboBox(this))
     , m_textOption(textOption)
     , m_iconOption(iconOption)
 {
-    QString title = QStringLiteral("Customize Toolbar");
+    QString title = tr("Customize Toolbar");
     if (!toolbar->windowTitle().isEmpty())
         title += QStringLiteral(" - ") + toolbar->windowTitle();
     setWindowTitle(title);
 
-    auto *close = new QPushButton(QStringLiteral("&Close"), this);
-    auto *reset = new QPushButton(QStringLiteral("R&eset"), this);
+    auto *close = new QPushButton(tr("&Close"), this);
+    auto *reset = new QPushButton(tr("R&eset"), this);
     auto *buttons = new QVBoxLayout;
     for (QPushButton *b : {close, reset, m_add, m_remove, m_up, m_down})
         buttons->addWidget(b);
     buttons->addStretch();
 
     auto *lists = new QGridLayout;
-    auto *availableLabel = new QLabel(QStringLiteral("A&vailable toolbar buttons:"), this);
+    auto *availableLabel = new QLabel(tr("A&vailable toolbar buttons:"), this);
     availableLabel->setBuddy(m_available);
-    auto *currentLabel = new QLabel(QStringLiteral("&Toolbar buttons:"), this);
+    auto *currentLabel = new QLabel(tr("&Toolbar buttons:"), this);
     currentLabel->setBuddy(m_current);
     lists->addWidget(availableLabel, 0, 0);
     lists->addWidget(currentLabel, 0, 1);
@@ -53,14 +53,13 @@ CCustomizeDialog::CCustomizeDialog(CToolBarEx *toolbar, int textOption, int icon
     lists->addLayout(buttons, 1, 2);
 
     m_textCombo->setObjectName(QStringLiteral("1000"));
-    m_textCombo->addItems({QStringLiteral("Show Text Labels"),
-                           QStringLiteral("Selective Text on Right"),
-                           QStringLiteral("No Text Labels")});
+    m_textCombo->addItems(
+        {tr("Show Text Labels"), tr("Selective Text on Right"), tr("No Text Labels")});
     m_iconCombo->setObjectName(QStringLiteral("1001"));
-    m_iconCombo->addItems({QStringLiteral("Small Icons"), QStringLiteral("Large Icons")});
-    auto *textLabel = new QLabel(QStringLiteral("Te&xt options:"), this);
+    m_iconCombo->addItems({tr("Small Icons"), tr("Large Icons")});
+    auto *textLabel = new QLabel(tr("Te&xt options:"), this);
     textLabel->setBuddy(m_textCombo);
-    auto *iconLabel = new QLabel(QStringLiteral("Ico&n options:"), this);
+    auto *iconLabel = new QLabel(tr("Ico&n options:"), this);
     iconLabel->setBuddy(m_iconCombo);
     auto *options = new QGridLayout;
     options->addWidget(textLabel, 0, 0);

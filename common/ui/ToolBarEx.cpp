@@ -303,7 +303,7 @@ QMenu *CToolBarEx::BuildContextMenu(QWidget *parent)
         }
     }
     menu->addSeparator();
-    QAction *customize = menu->addAction(QStringLiteral("&Customize..."));
+    QAction *customize = menu->addAction(tr("&Customize..."));
     customize->setData(CustomizeCommand);
     connect(customize, &QAction::triggered, this, [this] { Customize(); });
     return menu;

@@ -362,14 +362,14 @@ void CMainFrame::BuildStatusBar()
 
 void CMainFrame::BuildMenus()
 {
-    QMenu *view = menuBar()->addMenu(QStringLiteral("&View"));
+    QMenu *view = menuBar()->addMenu(tr("&View"));
     QAction *tree = view->addAction(LoadString(ID_FOLDER_TREE));
     tree->setObjectName(QString::number(ID_FOLDER_TREE));
     tree->setCheckable(true);
     tree->setChecked(true);
     connect(tree, &QAction::triggered, this, [this] { OnCommand(ID_FOLDER_TREE); });
     // The options: their commands go to the lists like the lists' own.
-    QMenu *tools = menuBar()->addMenu(QStringLiteral("&Options"));
+    QMenu *tools = menuBar()->addMenu(tr("&Options"));
     for (UINT id : {FaxCommandIds::ID_PROGRAM_OPTIONS,
                     FaxCommandIds::ID_LANGUAGE,
                     FaxCommandIds::ID_AUTO_EXPORT,
@@ -383,7 +383,7 @@ void CMainFrame::BuildMenus()
     if (m_templateId != 1117)
         return;
     // The administrator's "Server" menu.
-    QMenu *server = menuBar()->addMenu(QStringLiteral("&Server"));
+    QMenu *server = menuBar()->addMenu(tr("&Server"));
     // The menu texts are the strings of the commands.
     const UINT items[]
         = {1112, 1089, 32830, 1109, 32851, 1111, 32848, 1113, 32829, 32839, 32847, 32840, 32852};

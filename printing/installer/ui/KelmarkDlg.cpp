@@ -17,8 +17,8 @@ CKelmarkDlg::CKelmarkDlg(CFaxPrinterInstaller &installer,
     , m_installer(installer)
     , m_pending(job)
     , m_progress(new QProgressBar(this))
-    , m_install(new QPushButton(QStringLiteral("Install"), this))
-    , m_uninstall(new QPushButton(QStringLiteral("Uninstall"), this))
+    , m_install(new QPushButton(tr("Install"), this))
+    , m_uninstall(new QPushButton(tr("Uninstall"), this))
 {
     setWindowTitle(LoadString(103));
     m_progress->setRange(0, 100);

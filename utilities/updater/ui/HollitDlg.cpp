@@ -60,17 +60,17 @@ CHollitDlg::CHollitDlg(QString programFolder, QString query, QWidget *parent)
     setWindowTitle(LoadString(IDS_CAPTION));
     setWindowIcon(style()->standardIcon(QStyle::SP_BrowserReload));
 
-    m_versionLine = label(this, IDC_VERSION_LINE, QStringLiteral("Checking new version ...."));
-    m_fileLine = label(this, IDC_FILE_LINE, QStringLiteral("Current file progress"));
+    m_versionLine = label(this, IDC_VERSION_LINE, tr("Checking new version ...."));
+    m_fileLine = label(this, IDC_FILE_LINE, tr("Current file progress"));
     m_fileBar = bar(this, IDC_FILE_PROGRESS);
     m_totalBar = bar(this, IDC_TOTAL_PROGRESS);
-    m_statusLine = label(this, IDC_STATUS_LINE, QStringLiteral("Connecting to update server ....."));
+    m_statusLine = label(this, IDC_STATUS_LINE, tr("Connecting to update server ....."));
     m_speed = label(this, IDC_SPEED, SpeedText(LoadString(IDS_SPEED), 0));
-    m_hide = new QCheckBox(QStringLiteral("Hide this upgrade window"), this);
+    m_hide = new QCheckBox(tr("Hide this upgrade window"), this);
     m_hide->setObjectName(QString::number(IDC_HIDE_WINDOW));
-    auto *cancel = new QPushButton(QStringLiteral("Cancel Upgrade"), this);
+    auto *cancel = new QPushButton(tr("Cancel Upgrade"), this);
     cancel->setObjectName(QString::number(IDC_CANCEL_UPGRADE));
-    auto *learn = new QPushButton(QStringLiteral("Learn new features"), this);
+    auto *learn = new QPushButton(tr("Learn new features"), this);
     learn->setObjectName(QString::number(IDC_LEARN_FEATURES));
     learn->hide();
 

@@ -17,7 +17,7 @@ CFaxRemarkDlg::CFaxRemarkDlg(QWidget *parent)
     , m_field(new QLineEdit(this))
 {
     setObjectName(QString::number(IDD));
-    setWindowTitle(QStringLiteral("Fax remarks"));
+    setWindowTitle(tr("Fax remarks"));
     m_field->setObjectName(QString::number(IDC_REMARK));
     m_field->setMaxLength(MaxLength);
     m_field->setMinimumWidth(320);
