@@ -38,15 +38,6 @@ constexpr UINT kMenuCommands[] = {
     ID_UNDELETE,
 };
 
-QString MenuText(UINT command)
-{
-    for (size_t i = 0; i < std::size(kMenuCommands); ++i) {
-        if (kMenuCommands[i] == command)
-            return LoadString(FaxListStrings::IDS_MENU_FIRST + UINT(i));
-    }
-    return QString::number(command);
-}
-
 constexpr int kListIds[] = {IDC_LIST_SEND,
                             IDC_LIST_RECV,
                             IDC_LIST_DELT,
@@ -55,6 +46,15 @@ constexpr int kListIds[] = {IDC_LIST_SEND,
                             IDC_LIST_FOLDER};
 
 } // namespace
+
+QString CFaxListView::MenuText(UINT command)
+{
+    for (size_t i = 0; i < std::size(kMenuCommands); ++i) {
+        if (kMenuCommands[i] == command)
+            return LoadString(FaxListStrings::IDS_MENU_FIRST + UINT(i));
+    }
+    return QString();
+}
 
 CFaxListView::CFaxListView(QWidget *parent)
     : QWidget(parent)

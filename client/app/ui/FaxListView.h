@@ -42,6 +42,8 @@ public:
     CImageListCtrl *ImageList() const { return m_image; }
     // The status icons: 16 x 16 pieces of "res/fax_status.png" with magenta as the colour.
     static QList<QIcon> LoadIcons(const QString &file, const QColor &background);
+    // The text of a fax command in the lists' menus; the empty text for another command.
+    static QString MenuText(UINT command);
     void SetProgramFolder(const QString &folder) { m_programFolder = folder; }
 
     // IFaxListClock

@@ -39,6 +39,7 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDesktopServices>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -59,11 +60,22 @@ constexpr UINT IDS_OUTBOX = 52449;
 constexpr UINT IDS_RECYCLE = 52450;
 constexpr UINT IDS_FAX_SHARE = 52506;
 constexpr UINT ID_APP_EXIT = 57665;
+constexpr UINT ID_APP_ABOUT = 57664;
 constexpr UINT ID_FILE_NEW = 57600;
 constexpr UINT ID_FROM_FILE = 32828;
 constexpr UINT ID_FROM_SCANNER = 32827;
 constexpr UINT AFX_IDW_TOOLBAR = 0xE800;
 constexpr UINT AFX_IDW_STATUS_BAR = 0xE801;
+
+// A command's menu text: its string without the tooltip after a "\n", else its text in the
+// lists' menus.
+QString CommandText(UINT id)
+{
+    QString text = LoadString(id);
+    if (const qsizetype tip = text.indexOf(u'\n'); tip >= 0)
+        text.truncate(tip);
+    return text.isEmpty() ? CFaxListView::MenuText(id) : text;
+}
 
 QString PermissionText(int permission)
 {
@@ -362,35 +374,119 @@ void CMainFrame::BuildStatusBar()
 
 void CMainFrame::BuildMenus()
 {
-    QMenu *view = menuBar()->addMenu(tr("&View"));
-    QAction *tree = view->addAction(LoadString(ID_FOLDER_TREE));
-    tree->setObjectName(QString::number(ID_FOLDER_TREE));
+    QMenuBar *bar = menuBar();
+    auto addItem = [this](QMenu *menu, UINT id, const QString &text) {
+        QAction *action = menu->addAction(text);
+        action->setObjectName(QString::number(id));
+        connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+        return action;
+    };
+    auto addItems = [&](QMenu *menu, std::initializer_list<UINT> ids) {
+        for (UINT id : ids) {
+            if (id == 0)
+                menu->addSeparator();
+            else
+                addItem(menu, id, CommandText(id));
+        }
+    };
+
+    // The application's commands, and the address book and signature library of the lists.
+    QMenu *file = bar->addMenu(tr("&File"));
+    file->setObjectName(QStringLiteral("File"));
+    addItems(file, {ID_FILE_NEW, ID_FROM_FILE, ID_FROM_SCANNER, 0});
+    addItem(file, FaxCommandIds::ID_CONTACTS, tr("Contacts"));
+    addItem(file, FaxCommandIds::ID_SIGNATURE_LIBRARY, tr("Signature Library"));
+    file->addSeparator();
+    addItems(file, {ID_SWITCH_USER, ID_APP_EXIT});
+
+    // The fax commands of the lists: the inbox's, the outbox's, the recycle bins', then export
+    // and printing. They are enabled as the lists say when the menu opens.
+    QMenu *action = bar->addMenu(tr("&Action"));
+    action->setObjectName(QStringLiteral("Action"));
+    using namespace FaxListIds;
+    addItems(action,
+             {ID_REPLY,
+              ID_FORWARD,
+              ID_DELETE,
+              ID_DISTRIBUTE,
+              ID_ADD_REMARKS,
+              ID_MARK_READ,
+              ID_MARK_UNREAD,
+              ID_FORWARD_EMAIL,
+              ID_OCR,
+              ID_SAVE_TO_SHARE,
+              ID_SAVE_TO_CONTACTS,
+              0,
+              ID_STOP_SENDING,
+              ID_SUBMIT,
+              ID_RETRY,
+              ID_TRANSMISSION_REPORT,
+              ID_UNDELETE,
+              0});
+    QAction *saveAs = addItem(action, ID_FILE_SAVE_AS, tr("Save &As"));
+    saveAs->setShortcut(QKeySequence(Qt::ALT | Qt::Key_S));
+    addItem(action, ID_FILE_PRINT, tr("&Print..."))->setShortcut(QKeySequence::Print);
+    addItem(action, ID_FILE_PRINT_PREVIEW, tr("Print Preview"));
+    connect(action, &QMenu::aboutToShow, this, [this, action] { UpdateMenu(action); });
+
+    QMenu *view = bar->addMenu(tr("&View"));
+    view->setObjectName(QStringLiteral("View"));
+    QAction *tree = addItem(view, ID_FOLDER_TREE, CommandText(ID_FOLDER_TREE));
     tree->setCheckable(true);
     tree->setChecked(true);
-    connect(tree, &QAction::triggered, this, [this] { OnCommand(ID_FOLDER_TREE); });
-    // The options: their commands go to the lists like the lists' own.
-    QMenu *tools = menuBar()->addMenu(tr("&Options"));
-    for (UINT id : {FaxCommandIds::ID_PROGRAM_OPTIONS,
-                    FaxCommandIds::ID_LANGUAGE,
-                    FaxCommandIds::ID_AUTO_EXPORT,
-                    FaxCommandIds::ID_OCR_OPTIONS,
-                    FaxCommandIds::ID_FAX_TO_EMAIL_SETUP,
-                    FaxCommandIds::ID_CHANGE_PASSWORD}) {
-        QAction *action = tools->addAction(LoadString(id));
-        action->setObjectName(QString::number(id));
-        connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+
+    // The options: their commands go to the lists like the lists' own. The viewer's modes
+    // start the viewer in them.
+    QMenu *tools = bar->addMenu(tr("&Options"));
+    tools->setObjectName(QStringLiteral("Options"));
+    addItems(tools,
+             {FaxCommandIds::ID_PROGRAM_OPTIONS,
+              FaxCommandIds::ID_LANGUAGE,
+              FaxCommandIds::ID_AUTO_EXPORT,
+              FaxCommandIds::ID_OCR_OPTIONS,
+              FaxCommandIds::ID_FAX_TO_EMAIL_SETUP,
+              FaxCommandIds::ID_CHANGE_PASSWORD,
+              0});
+    addItem(tools, FaxCommandIds::ID_SCAN_SETTINGS, tr("Scan Settings"));
+    addItem(tools, FaxCommandIds::ID_FORMAT_CONVERTING, tr("Format Converting"));
+    addItem(tools, FaxCommandIds::ID_ROTATE_PAGE, tr("Rotate Page"));
+    addItem(tools, ID_LISTEN_ON_SENDING, tr("Listen in Fax Sending"))->setCheckable(true);
+    connect(tools, &QMenu::aboutToShow, this, [this, tools] { UpdateMenu(tools); });
+
+    if (m_templateId == 1117) {
+        // The administrator's "Server" menu; the listen-in is the lists' switch.
+        QMenu *server = bar->addMenu(tr("&Server"));
+        server->setObjectName(QStringLiteral("Server"));
+        addItems(server, {1112, 1089, 32830, 1109, 32851, 1111, 32848, 1113, 32829});
+        addItem(server, ID_START_LISTEN_IN, tr("Start Listen In"))->setCheckable(true);
+        addItems(server, {32839, 32847, 32840, 32852});
+        connect(server, &QMenu::aboutToShow, this, [this, server] { UpdateMenu(server); });
     }
-    if (m_templateId != 1117)
+
+    QMenu *help = bar->addMenu(tr("&Help"));
+    help->setObjectName(QStringLiteral("Help"));
+    addItem(help, ID_APP_ABOUT, tr("About Orvane"));
+
+    // A key that both opens a menu (the administrator's "&Server") and is an accelerator would
+    // do neither: the menu keeps it.
+    for (const QAction *title : bar->actions()) {
+        if (QKeySequence::mnemonic(title->text()) == saveAs->shortcut())
+            saveAs->setShortcut(QKeySequence());
+    }
+}
+
+void CMainFrame::UpdateMenu(QMenu *menu)
+{
+    if (!m_lists)
         return;
-    // The administrator's "Server" menu.
-    QMenu *server = menuBar()->addMenu(tr("&Server"));
-    // The menu texts are the strings of the commands.
-    const UINT items[]
-        = {1112, 1089, 32830, 1109, 32851, 1111, 32848, 1113, 32829, 32839, 32847, 32840, 32852};
-    for (UINT id : items) {
-        QAction *action = server->addAction(LoadString(id));
-        action->setObjectName(QString::number(id));
-        connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+    for (QAction *action : menu->actions()) {
+        bool ok = false;
+        const UINT id = action->objectName().toUInt(&ok);
+        if (!ok)
+            continue;
+        action->setEnabled(m_lists->IsEnabled(id));
+        if (action->isCheckable())
+            action->setChecked(m_lists->IsChecked(id));
     }
 }
 
@@ -403,6 +499,11 @@ void CMainFrame::OnCommand(UINT id)
     if (id == ID_APP_EXIT) {
         m_bClosing = true;
         close();
+        return;
+    }
+    if (id == ID_APP_ABOUT) {
+        if (m_services.toolDialog)
+            m_services.toolDialog(id);
         return;
     }
     if (m_controller && m_controller->OnCommand(id))
@@ -547,16 +648,16 @@ bool CMainFrame::OpenWithShell(const QString &path)
 void CMainFrame::TrackTrayMenu()
 {
     QMenu menu(this);
-    QAction *showHide = menu.addAction(LoadString(CMainFrameController::ID_SHOW_HIDE));
-    QAction *switchUser = menu.addAction(LoadString(ID_SWITCH_USER));
-    QAction *exit = menu.addAction(LoadString(ID_APP_EXIT));
-    QAction *chosen = menu.exec(QCursor::pos());
-    if (chosen == showHide)
-        OnCommand(CMainFrameController::ID_SHOW_HIDE);
-    else if (chosen == switchUser)
-        OnCommand(ID_SWITCH_USER);
-    else if (chosen == exit)
-        OnCommand(ID_APP_EXIT);
+    menu.addAction(LoadString(CMainFrameController::ID_SHOW_HIDE))
+        ->setData(CMainFrameController::ID_SHOW_HIDE);
+    menu.addAction(tr("About Orvane"))->setData(ID_APP_ABOUT);
+    for (UINT id : {UINT(ID_SWITCH_USER),
+                    FaxCommandIds::ID_PROGRAM_OPTIONS,
+                    FaxCommandIds::ID_LANGUAGE,
+                    ID_APP_EXIT})
+        menu.addAction(CommandText(id))->setData(id);
+    if (const QAction *chosen = menu.exec(QCursor::pos()))
+        OnCommand(chosen->data().toUInt());
 }
 
 QString CMainFrame::PickFile(const QString &filter, const QString &folder, const QString &title)

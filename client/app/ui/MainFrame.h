@@ -39,6 +39,7 @@ class CSessionSendConnections;
 class IAdminDialogFactory;
 class IPrinterWatcher;
 class QLabel;
+class QMenu;
 class QSplitter;
 class QToolBar;
 
@@ -75,8 +76,9 @@ public:
         std::function<QString(const QString &)> contactName;
         // The user's mail program, for faxes forwarded by e-mail (none: nothing is sent).
         IMailSender *mail = nullptr;
-        // The application's tool dialogs that the fax lists open (options, language,
-        // automatic export, OCR options); false when it has none for the command.
+        // The application's tool dialogs: those the fax lists open (options, language,
+        // automatic export, OCR options) and the About box; false when it has none for the
+        // command.
         std::function<bool(UINT)> toolDialog;
         // The automatic export of sent faxes as the application holds it now.
         std::function<SentFaxExportOptions()> sentFaxExport;
@@ -161,6 +163,8 @@ private:
     void BuildToolBar();
     void BuildStatusBar();
     void BuildMenus();
+    // The enabled and checked state of the menu's commands, as the lists say.
+    void UpdateMenu(QMenu *menu);
     void OnCommand(UINT id);
     void ToggleFolderTree();
     // The send connections follow the main server's login.

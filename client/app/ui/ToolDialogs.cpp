@@ -1,5 +1,6 @@
 #include "ToolDialogs.h"
 
+#include "AboutDlg.h"
 #include "LanguageDlg.h"
 #include "OptionsDlg.h"
 
@@ -39,6 +40,11 @@ bool CToolDialogs::Run(UINT command)
     }
     if (command == ID_LANGUAGE) {
         CLanguageDlg dialog(m_app.IniPath(), int(m_app.m_nUserLanguage), m_s.restart, parent);
+        dialog.exec();
+        return true;
+    }
+    if (command == ID_APP_ABOUT) {
+        CAboutDlg dialog(parent);
         dialog.exec();
         return true;
     }

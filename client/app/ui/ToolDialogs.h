@@ -16,10 +16,11 @@ class ISoundPlayer;
 class IPrinterEnum;
 class QWidget;
 
-// The application's tool dialogs that the fax lists open: the program options, the language,
-// the automatic export settings, whose Apply hands the settings to the application, and the OCR
-// options, whose component test is the OCR engine's check. Also the server download that the administration console runs its
-// file transfers through.
+// The application's tool dialogs: the About box of the Help menu, and those that the fax lists
+// open: the program options, the language, the automatic export settings, whose Apply hands the
+// settings to the application, and the OCR options, whose component test is the OCR engine's
+// check. Also the server download that the administration console runs its file transfers
+// through.
 class CToolDialogs
 {
 public:
@@ -43,6 +44,7 @@ public:
     static constexpr UINT ID_OCR_OPTIONS = 32846;
     static constexpr UINT ID_PROGRAM_OPTIONS = 32834;
     static constexpr UINT ID_LANGUAGE = 32859;
+    static constexpr UINT ID_APP_ABOUT = 57664;
 
     CToolDialogs(CDunmereApp &app, Services services);
 

@@ -11,9 +11,11 @@
 #include "client/core/ClientContext.h"
 #include "client/session/RecvFaxThread.h"
 #include "client/store/FaxRecord.h"
+#include "client/store/ui/FolderTreeBar.h"
 #include "platform/kernel/NamedEvent.h"
 #include "platform/messages/Messages.h"
 #include "platform/settings/Registry.h"
+#include "platform/ui/MessageBoxSpy.h"
 #include "platform/ui/StringTable.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/TempFolder.h"
@@ -25,6 +27,9 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
 #include <QSplitter>
 #include <QToolBar>
 
@@ -54,7 +59,6 @@ protected:
 
         CMainFrame::Services services;
         services.notifier = &m_notifier;
-        services.admin = &m_admin;
         services.printer = &m_printer;
         services.appCommand = [this](UINT id) {
             m_appCommands.push_back(id);
@@ -65,9 +69,57 @@ protected:
             m_toolDialogs.push_back(id);
             return true;
         };
-        m_frame = std::make_unique<CMainFrame>(m_folder.path(), 1117, services);
+        services.admin = &m_adminRuns;
+        m_services = services;
+        MakeFrame(1117);
+    }
+
+    // The main window of an administrator (1117) or of a normal user (1003).
+    void MakeFrame(int templateId)
+    {
+        m_frame.reset();
+        m_frame = std::make_unique<CMainFrame>(m_folder.path(), templateId, m_services);
         ASSERT_TRUE(m_frame->Create());
         m_frame->Show(1);
+    }
+
+    QMenu *Popup(const char16_t *name) const
+    {
+        return m_frame->menuBar()->findChild<QMenu *>(QString::fromUtf16(name));
+    }
+
+    // The command of a menu bar's popup, with the state the popup gives it when it opens.
+    QAction *MenuItem(const char16_t *popup, UINT id) const
+    {
+        QMenu *menu = Popup(popup);
+        if (!menu)
+            return nullptr;
+        emit menu->aboutToShow();
+        for (QAction *action : menu->actions()) {
+            if (action->objectName() == QString::number(id))
+                return action;
+        }
+        return nullptr;
+    }
+
+    // A fax for the account, pushed by the server into My Inbox.
+    CFaxRecord *ReceiveFax(int taskId)
+    {
+        CFaxRecord record;
+        record.m_Receiver = u"ann"_qs;
+        record.m_TaskId = taskId;
+        record.m_Cid = u"5550100"_qs;
+        auto header = std::make_unique<FAX_HEADER>();
+        record.ToHeader(header.get());
+        PostMessage(m_frame->GetSafeHwnd(),
+                    WM_RECV_THREAD_MSG,
+                    RECV_EVENT_FAX,
+                    CPayload(std::move(header)));
+        CFaxListController &lists = m_frame->Lists();
+        if (!ProcessEventsUntil(
+                [&] { return lists.Model(FaxListIds::IDC_LIST_RECV)->GetItemCount() > 0; }))
+            return nullptr;
+        return lists.GetFaxList(FaxListIds::IDC_LIST_RECV)->GetAt(0);
     }
 
     void TearDown() override
@@ -78,10 +130,20 @@ protected:
 
     TempFolder m_folder;
     CQuietFrameNotifier m_notifier;
-    CNoAdminDialogs m_admin;
     CNullPrinterWatcher m_printer;
     std::vector<UINT> m_appCommands;
     std::vector<UINT> m_toolDialogs;
+    // The administration dialogs asked for.
+    struct AdminRuns : IAdminDialogFactory
+    {
+        bool RunAdminDialog(UINT id) override
+        {
+            ids.push_back(id);
+            return true;
+        }
+        std::vector<UINT> ids;
+    } m_adminRuns;
+    CMainFrame::Services m_services;
     std::unique_ptr<CMainFrame> m_frame;
 };
 
@@ -121,6 +183,123 @@ TEST_F(MainFrameTest, ApplicationCommandsReachTheApplication)
     ASSERT_TRUE(PostMessage(m_frame->GetSafeHwnd(), WM_COMMAND, 1077, 0));
     ASSERT_TRUE(ProcessEventsUntil([&] { return m_appCommands.size() == 4; }));
     EXPECT_EQ(m_appCommands, (std::vector<UINT>{57600, 32828, 32827, 1077}));
+}
+
+TEST_F(MainFrameTest, MenuBarOfAnAdministratorAndOfANormalUser)
+{
+    auto titles = [&] {
+        QStringList out;
+        for (const QAction *title : m_frame->menuBar()->actions())
+            out << title->text();
+        return out;
+    };
+    // Every entry has its command's number and a text without a tooltip.
+    auto checkItems = [&] {
+        for (const QAction *title : m_frame->menuBar()->actions()) {
+            for (const QAction *item : title->menu()->actions()) {
+                if (item->isSeparator())
+                    continue;
+                bool number = false;
+                item->objectName().toUInt(&number);
+                EXPECT_TRUE(number) << item->text().toStdString();
+                EXPECT_FALSE(item->text().isEmpty()) << item->objectName().toStdString();
+                EXPECT_FALSE(item->text().contains(u'\n')) << item->text().toStdString();
+            }
+        }
+    };
+    EXPECT_EQ(titles(),
+              (QStringList{u"&File"_qs,
+                           u"&Action"_qs,
+                           u"&View"_qs,
+                           u"&Options"_qs,
+                           u"&Server"_qs,
+                           u"&Help"_qs}));
+    checkItems();
+    QStringList server;
+    for (const QAction *item : Popup(u"Server")->actions())
+        server << item->objectName();
+    EXPECT_EQ(server.join(u' '),
+              u"1112 1089 32830 1109 32851 1111 32848 1113 32829 32832 32839 32847 32840 32852"_qs);
+    EXPECT_EQ(MenuItem(u"Server", FaxListIds::ID_START_LISTEN_IN)->text(), u"Start Listen In"_qs);
+    // The texts come from the string table where the command has one.
+    EXPECT_EQ(MenuItem(u"File", 57600)->text(), u"New Fax"_qs);
+    EXPECT_EQ(MenuItem(u"Action", FaxListIds::ID_UNDELETE)->text(), u"Restore"_qs);
+    EXPECT_EQ(MenuItem(u"Help", 57664)->text(), u"About Orvane"_qs);
+    // "&Server" keeps Alt+S; Ctrl+P prints.
+    EXPECT_TRUE(MenuItem(u"Action", FaxListIds::ID_FILE_SAVE_AS)->shortcut().isEmpty());
+    EXPECT_EQ(MenuItem(u"Action", FaxListIds::ID_FILE_PRINT)->shortcut(),
+              QKeySequence(QKeySequence::Print));
+
+    MakeFrame(1003);
+    EXPECT_EQ(titles(),
+              (QStringList{u"&File"_qs, u"&Action"_qs, u"&View"_qs, u"&Options"_qs, u"&Help"_qs}));
+    EXPECT_FALSE(Popup(u"Server"));
+    EXPECT_FALSE(m_frame->findChild<QAction *>(u"32832"_qs));
+    checkItems();
+    EXPECT_EQ(MenuItem(u"Action", FaxListIds::ID_FILE_SAVE_AS)->shortcut(),
+              QKeySequence(Qt::ALT | Qt::Key_S));
+}
+
+TEST_F(MainFrameTest, EachPopupReachesItsHandlers)
+{
+    CMessageBoxSpy boxes;
+    CFaxRecord *fax = ReceiveFax(61);
+    ASSERT_TRUE(fax);
+    ASSERT_EQ(fax->m_Status, FAX_STATUS_UNREAD);
+    m_frame->Lists().Model(FaxListIds::IDC_LIST_RECV)->SetItemStates(0, RC_ITEM_SELECTED);
+
+    MenuItem(u"File", 32828)->trigger();
+    EXPECT_EQ(m_appCommands, std::vector<UINT>{32828});
+    MenuItem(u"Action", FaxListIds::ID_MARK_READ)->trigger();
+    EXPECT_EQ(fax->m_Status, FAX_STATUS_READ);
+    MenuItem(u"View", CMainFrame::ID_FOLDER_TREE)->trigger();
+    EXPECT_TRUE(m_frame->FolderTree()->isHidden());
+    MenuItem(u"Options", 32843)->trigger();
+    MenuItem(u"Help", 57664)->trigger();
+    EXPECT_EQ(m_toolDialogs, (std::vector<UINT>{32843, 57664}));
+    // Backup/Restore opens offline too; the listen-in says it cannot.
+    MenuItem(u"Server", 32848)->trigger();
+    EXPECT_EQ(m_adminRuns.ids, std::vector<UINT>{32848});
+    MenuItem(u"Server", FaxListIds::ID_START_LISTEN_IN)->trigger();
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].text, LoadString(51489));
+}
+
+TEST_F(MainFrameTest, FaxCommandsAreEnabledAsTheListsSay)
+{
+    // Nothing selected: the fax commands that need a fax are off, the others stay on.
+    for (UINT id : {FaxListIds::ID_DELETE, FaxListIds::ID_REPLY, FaxListIds::ID_FILE_PRINT})
+        EXPECT_FALSE(MenuItem(u"Action", id)->isEnabled()) << id;
+    EXPECT_TRUE(MenuItem(u"Action", FaxListIds::ID_MARK_READ)->isEnabled());
+    EXPECT_TRUE(MenuItem(u"File", 57600)->isEnabled());
+
+    ASSERT_TRUE(ReceiveFax(62));
+    m_frame->Lists().Model(FaxListIds::IDC_LIST_RECV)->SetItemStates(0, RC_ITEM_SELECTED);
+    for (UINT id : {FaxListIds::ID_DELETE, FaxListIds::ID_REPLY, FaxListIds::ID_FILE_PRINT})
+        EXPECT_TRUE(MenuItem(u"Action", id)->isEnabled()) << id;
+    // Restoring is for the recycle bins, stopping for faxes on their way.
+    EXPECT_FALSE(MenuItem(u"Action", FaxListIds::ID_UNDELETE)->isEnabled());
+    EXPECT_FALSE(MenuItem(u"Action", FaxListIds::ID_STOP_SENDING)->isEnabled());
+
+    // The listen-in switch shows as a check mark.
+    EXPECT_FALSE(MenuItem(u"Options", FaxListIds::ID_LISTEN_ON_SENDING)->isChecked());
+    MenuItem(u"Options", FaxListIds::ID_LISTEN_ON_SENDING)->trigger();
+    EXPECT_TRUE(MenuItem(u"Options", FaxListIds::ID_LISTEN_ON_SENDING)->isChecked());
+
+    // A picture of the window with the Action menu open over it.
+    QMenu *action = Popup(u"Action");
+    action->popup(m_frame->mapToGlobal(
+        m_frame->menuBar()->actionGeometry(action->menuAction()).bottomLeft()));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return action->isVisible(); }));
+    QPixmap shot = m_frame->grab();
+    {
+        QPainter painter(&shot);
+        painter.drawPixmap(action->pos() - m_frame->mapToGlobal(QPoint(0, 0)), action->grab());
+    }
+    const QString folder = QCoreApplication::applicationDirPath() + u"/screenshots"_qs;
+    QDir().mkpath(folder);
+    EXPECT_TRUE(shot.save(folder + u"/client-main-frame-menu.png"_qs));
+    action->hide();
 }
 
 TEST_F(MainFrameTest, ReportsArriveThroughTheMessageLayer)
