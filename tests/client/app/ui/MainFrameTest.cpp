@@ -23,14 +23,17 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QSplitter>
+#include <QTimer>
 #include <QToolBar>
 
 namespace {
@@ -263,6 +266,35 @@ TEST_F(MainFrameTest, EachPopupReachesItsHandlers)
     MenuItem(u"Server", FaxListIds::ID_START_LISTEN_IN)->trigger();
     ASSERT_EQ(boxes.Count(), 1u);
     EXPECT_EQ(boxes.Calls()[0].text, LoadString(51489));
+}
+
+TEST_F(MainFrameTest, TrayMenuOffersItsCommandsInOrder)
+{
+    QStringList texts;
+    // The menu runs modally: look at it and choose About from inside its loop.
+    QTimer::singleShot(0, m_frame.get(), [&] {
+        QWidget *popup = QApplication::activePopupWidget();
+        auto *menu = qobject_cast<QMenu *>(popup);
+        if (!menu) {
+            if (popup)
+                popup->close();
+            return;
+        }
+        for (QAction *action : menu->actions())
+            texts << action->text();
+        menu->setActiveAction(menu->actions().value(1));
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(menu, &enter);
+    });
+    m_frame->TrackTrayMenu();
+    EXPECT_EQ(texts,
+              (QStringList{u"Show/Hide"_qs,
+                           u"About Orvane"_qs,
+                           u"Switch User"_qs,
+                           u"Program Options"_qs,
+                           u"Language"_qs,
+                           u"Exit"_qs}));
+    EXPECT_EQ(m_toolDialogs, std::vector<UINT>{57664});
 }
 
 TEST_F(MainFrameTest, FaxCommandsAreEnabledAsTheListsSay)
