@@ -67,16 +67,6 @@ constexpr UINT ID_FROM_SCANNER = 32827;
 constexpr UINT AFX_IDW_TOOLBAR = 0xE800;
 constexpr UINT AFX_IDW_STATUS_BAR = 0xE801;
 
-// A command's menu text: its string without the tooltip after a "\n", else its text in the
-// lists' menus.
-QString CommandText(UINT id)
-{
-    QString text = LoadString(id);
-    if (const qsizetype tip = text.indexOf(u'\n'); tip >= 0)
-        text.truncate(tip);
-    return text.isEmpty() ? CFaxListView::MenuText(id) : text;
-}
-
 QString PermissionText(int permission)
 {
     QString text = (permission & 1)   ? QStringLiteral("Administrator")
@@ -371,6 +361,20 @@ void CMainFrame::BuildStatusBar()
             bar->addPermanentWidget(m_panes[i]);
     }
 }
+
+namespace {
+
+// A command's menu text: its string without the tooltip after a "\n", else its text in the
+// lists' menus.
+QString CommandText(UINT id)
+{
+    QString text = LoadString(id);
+    if (const qsizetype tip = text.indexOf(u'\n'); tip >= 0)
+        text.truncate(tip);
+    return text.isEmpty() ? CFaxListView::MenuText(id) : text;
+}
+
+} // namespace
 
 void CMainFrame::BuildMenus()
 {
