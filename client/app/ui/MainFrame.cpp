@@ -384,7 +384,11 @@ void CMainFrame::BuildMenus()
     auto addItem = [this](QMenu *menu, UINT id, const QString &text) {
         QAction *action = menu->addAction(text);
         action->setObjectName(QString::number(id));
-        connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+        connect(action, &QAction::triggered, this, [this, id] {
+            // An accelerator fires with the state of the menu's last opening: ask again.
+            if (!m_lists || m_lists->IsEnabled(id))
+                OnCommand(id);
+        });
         return action;
     };
     auto addItems = [&](QMenu *menu, std::initializer_list<UINT> ids) {
