@@ -1,7 +1,14 @@
 #include "StringTable.h"
 
+#include "TableTranslator.h"
+
+#include <QCoreApplication>
 #include <QFile>
+#include <QPointer>
 #include <QReadWriteLock>
+#include <QStringList>
+
+#include <memory>
 
 namespace {
 
@@ -26,6 +33,49 @@ AppTables &appTables()
 {
     static AppTables tables;
     return tables;
+}
+
+// The shared libraries' dialogs run inside the programs, so their texts are the programs' too.
+const QStringList &librariesWithDialogs()
+{
+    static const QStringList libraries{QStringLiteral("Contacts"), QStringLiteral("Vessik")};
+    return libraries;
+}
+
+void installTranslator(const QString &programFolder,
+                       const QString &program,
+                       int lcid,
+                       const CStringTable &own,
+                       const CStringTable &shared)
+{
+    static QPointer<CTableTranslator> installed;
+    if (installed) {
+        QCoreApplication::removeTranslator(installed);
+        delete installed;
+    }
+    if (lcid == 1033 || !QCoreApplication::instance())
+        return;
+    auto translator = std::make_unique<CTableTranslator>();
+    const auto add = [&](const QString &name, const CStringTable &language) {
+        CStringTable english;
+        if (english.Load(programFolder, name, 1033))
+            translator->AddProgram(english, language);
+    };
+    add(program, own);
+    add(QStringLiteral("Shared"), shared);
+    for (const QString &library : librariesWithDialogs()) {
+        if (library == program)
+            continue;
+        CStringTable language;
+        language.Load(programFolder, library, lcid);
+        add(library, language);
+    }
+    if (translator->isEmpty())
+        return;
+    // The application owns it, so it goes with the application.
+    installed = translator.release();
+    installed->setParent(QCoreApplication::instance());
+    QCoreApplication::installTranslator(installed);
 }
 
 } // namespace
@@ -117,6 +167,8 @@ bool LoadAppStrings(const QString &programFolder, const QString &program, int lc
     QWriteLocker locker(&tables.lock);
     tables.program = own;
     tables.shared = shared;
+    locker.unlock();
+    installTranslator(programFolder, program, lcid, own, shared);
     return loaded;
 }
 

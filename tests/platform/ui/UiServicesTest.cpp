@@ -228,6 +228,46 @@ TEST(StringTables, AppTablesAndSharedCaptions)
     EXPECT_EQ(ErrorCaption(), QStringLiteral("Orvane Error"));
 }
 
+TEST(StringTables, DialogTextsFollowTheLanguageThroughTheTables)
+{
+    int argc = 0;
+    QCoreApplication app(argc, nullptr);
+    TempFolder folder;
+    folder.write(QStringLiteral("strings/Dunmere/1033.tsv"),
+                 "100000\tApply\n100001\tLine %1 of %2\n100002\tSame\n");
+    folder
+        .write(QStringLiteral("strings/Dunmere/1049.tsv"),
+               "100000\t\xD0\x9F\xD1\x80\xD0\xB8\xD0\xBC\xD0\xB5\xD0\xBD\xD0\xB8\xD1\x82\xD1\x8C\n"
+               "100001\t%2: \xD0\xBB\xD0\xB8\xD0\xBD\xD0\xB8\xD1\x8F %1\n100002\tSame\n");
+    folder.write(QStringLiteral("strings/Shared/1033.tsv"), "100000\t&Close\n");
+    folder.write(QStringLiteral("strings/Shared/1049.tsv"),
+                 "100000\t&\xD0\x97\xD0\xB0\xD0\xBA\xD1\x80\xD1\x8B\xD1\x82\xD1\x8C\n");
+    // A shared library's dialog runs inside the program: its texts follow as well.
+    folder.write(QStringLiteral("strings/Contacts/1033.tsv"), "100000\tGroups\n");
+    folder.write(QStringLiteral("strings/Contacts/1049.tsv"),
+                 "100000\t\xD0\x93\xD1\x80\xD1\x83\xD0\xBF\xD0\xBF\xD1\x8B\n");
+    const auto tr = [](const char *text) { return QCoreApplication::translate("AnyDlg", text); };
+
+    ASSERT_TRUE(LoadAppStrings(folder.path(), QStringLiteral("Dunmere"), 1049));
+    EXPECT_EQ(tr("Apply"),
+              QString::fromUtf8(
+                  "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xBC\xD0\xB5\xD0\xBD\xD0\xB8\xD1\x82\xD1\x8C"));
+    EXPECT_EQ(tr("Line %1 of %2").arg(3).arg(4),
+              QString::fromUtf8("4: \xD0\xBB\xD0\xB8\xD0\xBD\xD0\xB8\xD1\x8F 3"));
+    EXPECT_EQ(tr("&Close"),
+              QString::fromUtf8("&\xD0\x97\xD0\xB0\xD0\xBA\xD1\x80\xD1\x8B\xD1\x82\xD1\x8C"));
+    EXPECT_EQ(tr("Groups"), QString::fromUtf8("\xD0\x93\xD1\x80\xD1\x83\xD0\xBF\xD0\xBF\xD1\x8B"));
+    EXPECT_EQ(tr("Same"), QStringLiteral("Same"));
+    EXPECT_EQ(tr("Not in any table"), QStringLiteral("Not in any table"));
+
+    // Back to English, or to a language without tables: the code's own texts.
+    for (int lcid : {1033, 1031}) {
+        ASSERT_TRUE(LoadAppStrings(folder.path(), QStringLiteral("Dunmere"), lcid));
+        EXPECT_EQ(tr("Apply"), QStringLiteral("Apply")) << lcid;
+        EXPECT_EQ(tr("Groups"), QStringLiteral("Groups")) << lcid;
+    }
+}
+
 TEST(StringTables, ShippedTablesCarryTheSharedCaptions)
 {
     // The build copies resources/strings into the program folder, build/bin/ beside the
