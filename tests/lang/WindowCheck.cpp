@@ -2,6 +2,7 @@
 
 #include "platform/text/CodePage.h"
 #include "platform/ui/StringTable.h"
+#include "tests/support/GuiTest.h"
 
 #include <gtest/gtest.h>
 
@@ -386,6 +387,8 @@ LanguageScope::LanguageScope(const QString &programFolder, const QString &progra
     : m_folder(programFolder)
     , m_program(program)
 {
+    // The dialog texts' translator goes into the running application: make it first.
+    TestApplication();
     SetUserLanguage(lcid);
     m_loaded = LoadAppStrings(programFolder, program, lcid);
 }
