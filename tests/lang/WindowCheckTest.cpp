@@ -15,7 +15,7 @@
 
 namespace {
 
-TEST(WindowCheckTest, SoundWindowInCyrillicAndHanHasNoFault)
+TEST(WindowCheckTest, SoundWindowInCyrillicHangulAndHanHasNoFault)
 {
     TestApplication();
     QWidget window;
@@ -25,6 +25,9 @@ TEST(WindowCheckTest, SoundWindowInCyrillicAndHanHasNoFault)
     auto *inner = new QVBoxLayout(box);
     inner->addWidget(new QCheckBox(u"Отправлять с заголовком страницы"_qs));
     inner->addWidget(new QLabel(u"受信トレイ"_qs));
+    // Korean and traditional Chinese: the tables of 1042 and 1028 need the same fonts.
+    inner->addWidget(new QLabel(u"받은 편지함"_qs));
+    inner->addWidget(new QLabel(u"傳真設定"_qs));
     layout->addWidget(box);
     layout->addWidget(new QPushButton(u"Отмена"_qs));
     window.show();
@@ -33,8 +36,8 @@ TEST(WindowCheckTest, SoundWindowInCyrillicAndHanHasNoFault)
     EXPECT_EQ(check.MissingGlyphs(), QStringList());
     EXPECT_EQ(check.CutTexts(), QStringList());
     EXPECT_EQ(check.Overlaps(), QStringList());
-    EXPECT_EQ(check.LetterTexts(), 5);
-    EXPECT_EQ(check.ForeignTexts(), 5);
+    EXPECT_EQ(check.LetterTexts(), 7);
+    EXPECT_EQ(check.ForeignTexts(), 7);
 }
 
 TEST(WindowCheckTest, FindsCutOverlappingUndrawableAndEnglishTexts)
