@@ -1,15 +1,18 @@
-// The client's main window with its menus and its largest dialog (the fax history) in each
-// checked language: every text drawn, none cut, no control over another.
+// The client's main window with its menus, its largest dialog (the fax history) and the accounts
+// dialog in each checked language: every text drawn, none cut, no control over another.
 
 #include "WindowCheck.h"
 
 #include "client/admin/FakeCommandConnection.h"
 #include "client/admin/ui/FaxHistoryDlg.h"
+#include "client/admin/ui/UserAccountsDlg.h"
 #include "client/app/AdminDialogFactory.h"
 #include "client/app/PrinterWatcher.h"
 #include "client/app/ui/FrameNotifier.h"
 #include "client/app/ui/MainFrame.h"
 #include "client/core/ClientContext.h"
+#include "client/session/SendCmdThread.h"
+#include "platform/messages/Messages.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/TempFolder.h"
 
@@ -74,6 +77,29 @@ TEST_P(DunmereLangTest, FaxHistoryDialog)
     dialog.SetUsers({u"public"_qs, u"alice"_qs});
     dialog.show();
     WindowCheck::Expect(&dialog, u"Dunmere"_qs, GetParam(), u"history"_qs);
+    dialog.reject();
+}
+
+// The next in size, with the most kinds of control: group boxes, check and radio boxes.
+TEST_P(DunmereLangTest, UserAccountsDialog)
+{
+    auto connection = std::make_unique<CFakeCommandConnection>();
+    connection->QueueSilence(); // the account list: posted below
+    connection->QueueText(
+        u"<ACTION>GET_USER_INFO</ACTION><FEEDBACK>OK</FEEDBACK><USER_NAME>bob</USER_NAME>"
+        "<EXT_NUM>201</EXT_NUM><EMAIL_OPT>6</EMAIL_OPT><PERMISSION>46</PERMISSION>"_qs);
+    CUserAccountsDlg dialog([] { return QStringList(); }, nullptr, std::move(connection));
+    dialog.show();
+    PostMessage(dialog.GetSafeHwnd(),
+                WM_USER_LIST_READY,
+                4,
+                MakePayload<QStringList>(QStringList{u"bob"_qs, u"carol"_qs}));
+    auto *list = dialog.findChild<QWidget *>(u"1043"_qs);
+    ASSERT_TRUE(list);
+    // The account's details arrive after the list: the busy line goes away.
+    auto *busy = dialog.findChild<QWidget *>(u"1062"_qs);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return busy && !busy->isVisible(); }));
+    WindowCheck::Expect(&dialog, u"Dunmere"_qs, GetParam(), u"accounts"_qs);
     dialog.reject();
 }
 
