@@ -187,6 +187,8 @@ bool CMainFrame::Create()
     send.programFolder = m_programFolder;
     send.userName = user;
     send.currentAutoExport = m_services.sentFaxExport;
+    send.currentAutoPrint = m_services.sentFaxPrint;
+    send.print = m_services.printSentFax;
     m_send = std::make_unique<CSendDispatcher>(*m_lists, *m_sendNet, *this, *m_view, send);
     m_faxLists->SetSendDispatcher(m_send.get());
     CreateFaxCommands(user);
