@@ -100,7 +100,10 @@ TEST_F(MainFrameTest, ItsPartsAndTheMarkerTheViewerLooksFor)
     ASSERT_TRUE(splitter);
     EXPECT_EQ(splitter->orientation(), Qt::Vertical);
     EXPECT_EQ(splitter->widget(0), m_frame->View());
-    EXPECT_EQ(m_frame->findChild<QLabel *>(u"pane2"_qs)->width(), 160);
+    // The connection pane is at least its usual width and grows to show its whole text.
+    auto *pane = m_frame->findChild<QLabel *>(u"pane2"_qs);
+    EXPECT_GE(pane->width(), CMainFrame::PaneWidth);
+    EXPECT_GE(pane->width(), pane->sizeHint().width());
 
     // An offline start: the state pane, the tray and its tooltip say so.
     EXPECT_EQ(m_frame->PaneText(2), u"Disconnected from 10.0.0.5"_qs);
