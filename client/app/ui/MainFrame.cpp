@@ -28,6 +28,7 @@
 #include "client/core/ClientContext.h"
 #include "client/session/ui/ListenInDlg.h"
 #include "client/store/ui/FolderTreeBar.h"
+#include "common/ui/ToolBarStrip.h"
 #include "contacts/ui/ContactsDlg.h"
 #include "platform/messages/Messages.h"
 #include "platform/ui/FilePicker.h"
@@ -343,6 +344,7 @@ void CMainFrame::BuildToolBar()
     }
     newFax->setMenu(from);
     m_toolBar->insertAction(m_toolBar->actions().value(0), newFax);
+    CToolBarStrip(m_programFolder + QStringLiteral("res/toolbar_main.png")).Apply(m_toolBar);
     addToolBar(Qt::TopToolBarArea, m_toolBar);
 }
 
@@ -351,12 +353,13 @@ void CMainFrame::BuildStatusBar()
     QStatusBar *bar = statusBar();
     bar->setObjectName(QString::number(AFX_IDW_STATUS_BAR));
     // Pane 0 the lists' text, 1 progress, 2 the connection; the keyboard indicators stay
-    // empty (their state is not portably readable).
+    // empty (their state is not portably readable). The progress and connection panes keep
+    // their width as the least and grow with a longer text (the translations' are).
     for (int i = 0; i < 6; ++i) {
         m_panes[i] = new QLabel(bar);
         m_panes[i]->setObjectName(QStringLiteral("pane%1").arg(i));
         if (i == 1 || i == 2)
-            m_panes[i]->setFixedWidth(PaneWidth);
+            m_panes[i]->setMinimumWidth(PaneWidth);
         if (i == 0)
             bar->addWidget(m_panes[i], 1);
         else

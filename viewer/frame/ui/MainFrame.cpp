@@ -119,9 +119,11 @@ QToolBar *CMainFrame::AddToolBar(const QString &title,
             bar->addSeparator();
             continue;
         }
+        // A command on two bars is one action; its button still takes a cell of this strip.
         QAction *action = m_actions.count(id) ? nullptr : new QAction(text, this);
         if (!action) {
             bar->addAction(m_actions[id]);
+            ++index;
             continue;
         }
         action->setData(id);
@@ -190,13 +192,14 @@ void CMainFrame::CreateToolBars()
 
 void CMainFrame::CreateStatusBar()
 {
-    // Pane 0 the message, 1 the task, 2 the server, 3 spare, 4 the file size in KB.
+    // Pane 0 the message, 1 the task, 2 the server, 3 spare, 4 the file size in KB. The
+    // widths are the least: a longer text (a translation's) widens its pane instead of being cut.
     static constexpr int widths[] = {0, 70, 110, 80, 50};
     for (int i = 0; i < 5; ++i) {
         m_panes[size_t(i)] = new QLabel(this);
         m_panes[size_t(i)]->setObjectName(QStringLiteral("pane%1").arg(i));
         if (widths[i])
-            m_panes[size_t(i)]->setFixedWidth(widths[i]);
+            m_panes[size_t(i)]->setMinimumWidth(widths[i]);
         if (i == 0)
             statusBar()->addWidget(m_panes[0], 1);
         else
