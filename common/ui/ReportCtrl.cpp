@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
 #include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 
@@ -113,8 +114,19 @@ CReportCtrl::CReportCtrl(QWidget *parent, CReportModel *model)
             &QAbstractItemModel::columnsInserted,
             this,
             [this](const QModelIndex &, int first, int last) {
-                for (int c = first; c <= last; ++c)
-                    header()->resizeSection(c, std::max(0, m_model->GetColumnWidth(c)));
+                // Never narrower than the column's title: a translated title is often
+                // longer than the width the code gives in pixels.
+                const int margins = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin)
+                                    + style()->pixelMetric(QStyle::PM_HeaderMarkSize);
+                for (int c = first; c <= last; ++c) {
+                    const QString title
+                        = m_model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+                    const int need = title.isEmpty()
+                                         ? 0
+                                         : header()->fontMetrics().horizontalAdvance(title)
+                                               + margins;
+                    header()->resizeSection(c, std::max({0, m_model->GetColumnWidth(c), need}));
+                }
             });
     connect(m_model, &CReportModel::editStarted, this, &CReportCtrl::ShowEditor);
     connect(m_model, &CReportModel::editEnded, this, &CReportCtrl::HideEditor);
