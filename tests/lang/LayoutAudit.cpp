@@ -294,12 +294,15 @@ QStringList LayoutAudit::Cut() const
             opt.initFrom(combo);
             opt.editable = false;
             opt.frame = combo->hasFrame();
-            const int need = style
-                                 ->sizeFromContents(QStyle::CT_ComboBox,
-                                                    &opt,
-                                                    QSize(widest, fm.height()),
-                                                    combo)
-                                 .width();
+            int need = style
+                           ->sizeFromContents(QStyle::CT_ComboBox,
+                                              &opt,
+                                              QSize(widest, fm.height()),
+                                              combo)
+                           .width();
+            // A combo sized to its items knows best what they need.
+            if (combo->sizeAdjustPolicy() != QComboBox::AdjustToMinimumContentsLengthWithIcon)
+                need = std::min(need, combo->sizeHint().width());
             if (combo->width() < need)
                 fault(w, longest, combo->width(), need);
         }
