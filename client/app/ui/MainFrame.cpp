@@ -352,7 +352,7 @@ void CMainFrame::BuildStatusBar()
         m_panes[i] = new QLabel(bar);
         m_panes[i]->setObjectName(QStringLiteral("pane%1").arg(i));
         if (i == 1 || i == 2)
-            m_panes[i]->setFixedWidth(PaneWidth);
+            m_panes[i]->setMinimumWidth(PaneWidth); // wider for a longer text
         if (i == 0)
             bar->addWidget(m_panes[i], 1);
         else
