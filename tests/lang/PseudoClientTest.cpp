@@ -3,6 +3,9 @@
 #include "PseudoFixture.h"
 
 #include "client/admin/FakeCommandConnection.h"
+#include "client/app/AdminDialogFactory.h"
+#include "client/app/MainFrameController.h"
+#include "client/app/PrinterWatcher.h"
 #include "client/app/commands/CommandWaiter.h"
 #include "client/app/commands/ui/EmailForwardDlg.h"
 #include "client/app/doc/ui/FaxRemarkDlg.h"
@@ -15,7 +18,9 @@
 #include "client/app/ui/DistributeDlg.h"
 #include "client/app/ui/ExitChoiceDlg.h"
 #include "client/app/ui/LanguageDlg.h"
+#include "client/app/ui/MainFrame.h"
 #include "client/app/ui/OptionsDlg.h"
+#include "client/core/ClientContext.h"
 #include "client/session/ui/FindRemoteSvrDlg.h"
 #include "client/session/ui/LoginDlg.h"
 #include "platform/audio/SoundPlayer.h"
@@ -24,9 +29,12 @@
 #include "platform/ui/MessageBoxSpy.h"
 #include "platform/ui/StringTable.h"
 #include "tests/support/GuiTest.h"
+#include "tests/support/ScopedRestore.h"
 #include "tests/support/TempFolder.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 
 namespace {
 
@@ -182,4 +190,42 @@ TEST_F(PseudoClientTest, ServerSearchDistributionAndForwarding)
         audit.Data(u"1200"_qs);
     });
     forward.reject();
+}
+
+TEST_F(PseudoClientTest, MainWindowWithItsMenus)
+{
+    ScopedReset environment([old = qgetenv("XDG_RUNTIME_DIR"), config = qgetenv("XDG_CONFIG_HOME")] {
+        qputenv("XDG_RUNTIME_DIR", old);
+        qputenv("XDG_CONFIG_HOME", config);
+    });
+    QDir().mkpath(folder.file(u"run"_qs));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder.file(u"run"_qs)));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder.file(u"config"_qs)));
+    QDir().mkpath(folder.file(u"Templates"_qs));
+    ASSERT_TRUE(QFile::copy(BuildBinFolder() + u"Templates/Fax.fdb"_qs,
+                            folder.file(u"Templates/Fax.fdb"_qs)));
+    ClientContext &context = ClientContext::Instance();
+    context.SetCurrentUserName(u"ann"_qs);
+    context.SetExtensionNumber(u"801"_qs);
+    context.SetPermission(7);
+    context.SetOffline(true);
+    context.SetConnected(false);
+    context.SetCurrentServerAddress(u"10.0.0.5"_qs);
+
+    CQuietFrameNotifier notifier;
+    CNoAdminDialogs admin;
+    CNullPrinterWatcher printer;
+    CMainFrame::Services services;
+    services.notifier = &notifier;
+    services.admin = &admin;
+    services.printer = &printer;
+    services.appCommand = [](UINT) { return true; };
+    services.toolDialog = [](UINT) { return true; };
+    CMainFrame frame(folder.path(), 1117, services);
+    ASSERT_TRUE(frame.Create());
+    frame.Show(1);
+    // The folder tree holds the account's and the user's folders.
+    ExpectFits(&frame, u"client_main_window"_qs, [](LayoutAudit &audit) {
+        audit.Data(u"pane2"_qs);
+    });
 }

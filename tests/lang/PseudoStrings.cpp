@@ -61,6 +61,16 @@ QString Translate(const QString &english)
 {
     if (english.trimmed().isEmpty())
         return english;
+    // A list's columns, "Title,width;Title,width": each title on its own, the widths kept.
+    static const QRegularExpression columns(QStringLiteral(R"(^[^;,]+,\d+(?:;[^;,]+,\d+)+$)"));
+    if (columns.match(english).hasMatch()) {
+        QStringList pieces = english.split(QLatin1Char(';'));
+        for (QString &piece : pieces) {
+            const qsizetype comma = piece.lastIndexOf(QLatin1Char(','));
+            piece = Translate(piece.left(comma)) + piece.mid(comma);
+        }
+        return pieces.join(QLatin1Char(';'));
+    }
     QString out = QStringLiteral("[");
     qsizetype shown = 0;
     qsizetype i = 0;
