@@ -96,28 +96,6 @@ QString CDunmereApp::GetFileVersion()
     return FileVersionText(QStringLiteral(ORVANE_FILE_VERSION));
 }
 
-int CDunmereApp::SystemLanguage()
-{
-    const QLocale locale = QLocale::system();
-    switch (locale.language()) {
-    case QLocale::Chinese:
-        return locale.territory() == QLocale::Taiwan || locale.territory() == QLocale::HongKong
-                       || locale.script() == QLocale::TraditionalChineseScript
-                   ? 1028
-                   : 2052;
-    case QLocale::Japanese:
-        return 1041;
-    case QLocale::Korean:
-        return 1042;
-    case QLocale::Russian:
-        return 1049;
-    case QLocale::Spanish:
-        return 3082;
-    default:
-        return 1033;
-    }
-}
-
 bool CDunmereApp::ClaimInstance()
 {
     m_mutex = std::make_unique<NamedMutex>(QString::fromLatin1(MutexName));

@@ -56,8 +56,6 @@ public:
     static QString FileVersionText(const QString &resourceVersion);
     // The running program's file version.
     static QString GetFileVersion();
-    // The interface language of the system's locale, as an LCID of the string tables.
-    static int SystemLanguage();
 
     QString IniPath() const { return m_strProgramFolder + QStringLiteral("UserSetting.ini"); }
     // Hands the automatic export and print of received faxes to the receive connections (at

@@ -1,5 +1,7 @@
 #include "CodePage.h"
 
+#include <QLocale>
+
 #include <iconv.h>
 
 #include <atomic>
@@ -116,6 +118,28 @@ int UserLanguage()
 void SetUserLanguage(int language)
 {
     g_userLanguage = language;
+}
+
+int SystemLanguage()
+{
+    const QLocale locale = QLocale::system();
+    switch (locale.language()) {
+    case QLocale::Chinese:
+        return locale.territory() == QLocale::Taiwan || locale.territory() == QLocale::HongKong
+                       || locale.script() == QLocale::TraditionalChineseScript
+                   ? 1028
+                   : 2052;
+    case QLocale::Japanese:
+        return 1041;
+    case QLocale::Korean:
+        return 1042;
+    case QLocale::Russian:
+        return 1049;
+    case QLocale::Spanish:
+        return 3082;
+    default:
+        return 1033;
+    }
 }
 
 QByteArray ToAnsiBuffer(QStringView text, int userLanguage, qsizetype maxBytes)

@@ -22,6 +22,9 @@ QString FromOem(QByteArrayView bytes, int userLanguage);
 // until the program sets it at start-up.
 int UserLanguage();
 void SetUserLanguage(int language);
+// The language of the user's locale (LANG and the like) as one of the seven the string tables
+// exist in: 1028, 1033, 1041, 1042, 1049, 2052, 3082; 1033 for any other.
+int SystemLanguage();
 
 // The C runtime's wide-to-multibyte conversion into a zero-filled buffer of maxBytes bytes:
 // whole characters in the ANSI code page of the language, up to the first one that cannot be

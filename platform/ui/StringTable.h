@@ -35,7 +35,7 @@ private:
 
 // The tables of the running program, loaded once at start-up: its own and the one that every
 // program shares ("Shared", the captions among others). The program folder is the caller's.
-// When a QCoreApplication runs, the dialog texts written as tr("...") follow the language too:
+// When a QCoreApplication runs, the dialog texts written as tr() follow the language too:
 // a CTableTranslator over the program's own, the shared and the shared libraries' tables
 // replaces the one a former call installed (none for 1033). Call it from the GUI thread.
 bool LoadAppStrings(const QString &programFolder, const QString &program, int lcid);

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QTranslator>
 
-// Dialog, menu and control labels are written in the code as tr("...") in English and stand with
+// Dialog, menu and control labels are written in the code as tr() in English and stand with
 // an id of their own in the program's 1033 table. This translator finds a label's English text
 // among the 1033 texts and answers with the same id's text of the user's language, so that the
 // string tables are the one place every text of a language lives. A text it does not know, or

@@ -8,6 +8,7 @@
 #include "printing/renderer/DebugLoger.h"
 
 #include "platform/kernel/ProgramFolder.h"
+#include "platform/text/CodePage.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/StringTable.h"
 #include "platform/ui/widgets/WidgetUi.h"
@@ -21,7 +22,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     InstallWidgetUi();
     const QString folder = DefaultProgramFolder();
-    LoadAppStrings(folder, QStringLiteral("Kelmark"), 1033);
+    SetUserLanguage(SystemLanguage());
+    LoadAppStrings(folder, QStringLiteral("Kelmark"), UserLanguage());
     const auto job = CFaxPrinterInstaller::JobFromCommandLine(app.arguments().mid(1).join(u' '));
 
     CDebugLoger log(folder + QStringLiteral("Install.log"));

@@ -18,6 +18,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     InstallWidgetUi();
+    SetUserLanguage(SystemLanguage());
     LoadAppStrings(DefaultProgramFolder(), QStringLiteral("Tavrek64"), UserLanguage());
 
     CShellExtHost host;

@@ -39,6 +39,7 @@ void waitForKey()
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    SetUserLanguage(SystemLanguage());
     LoadAppStrings(DefaultProgramFolder(), QStringLiteral("Skelvin"), UserLanguage());
     CServerFinder finder(
         [](const QByteArray &text) {

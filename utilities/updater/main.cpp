@@ -21,6 +21,8 @@ int main(int argc, char *argv[])
 
     CHollitApp hollit;
     hollit.m_programFolder = DefaultProgramFolder();
+    // The window speaks the language of the user's session.
+    SetUserLanguage(SystemLanguage());
     LoadAppStrings(hollit.m_programFolder, QStringLiteral("Hollit"), UserLanguage());
     if (!hollit.ClaimInstance([] { QApplication::beep(); }))
         return 0;

@@ -5,6 +5,7 @@
 #include "common/GlobalUserInfo.h"
 #include "common/IniFile.h"
 #include "platform/kernel/ChildProcess.h"
+#include "platform/text/CodePage.h"
 #include "platform/text/WFormat.h"
 #include "platform/ui/FilePicker.h"
 #include "platform/ui/MessageBox.h"
@@ -32,6 +33,7 @@ CLintrelApp::CLintrelApp(ILintrelHost &host,
     : m_strProgramFolder(programFolder)
     , m_strCommandLine(commandLine)
     , m_cmdInfo(QString())
+    , m_nUserLanguage(SystemLanguage())
     , m_host(host)
 {}
 

@@ -111,7 +111,7 @@ public:
     QString m_strCommandLine;
     CViewerCommandLine m_cmdInfo;
     int m_nWinVer = kRunTimeVersionCode;
-    int m_nUserLanguage = 1033;
+    int m_nUserLanguage; // the language of the user's locale until the options name one
     // The draft viewer found in print mode.
     HWND m_hMergeTarget = 0;
     IViewerFrame *m_pMainFrame = nullptr;
