@@ -8,6 +8,7 @@
 #include "LibraryDialogs.h"
 
 #include "client/app/AdminDialogFactory.h"
+#include "client/app/DunmereDoc.h"
 #include "client/app/PrinterWatcher.h"
 #include "client/app/commands/FaxCommandIds.h"
 #include "client/app/commands/FaxCommandRouter.h"
@@ -64,16 +65,6 @@ constexpr UINT ID_FROM_FILE = 32828;
 constexpr UINT ID_FROM_SCANNER = 32827;
 constexpr UINT AFX_IDW_TOOLBAR = 0xE800;
 constexpr UINT AFX_IDW_STATUS_BAR = 0xE801;
-
-QString PermissionText(int permission)
-{
-    QString text = (permission & 1)   ? QStringLiteral("Administrator")
-                   : (permission & 2) ? QStringLiteral("Distributor")
-                                      : QStringLiteral("Normal User");
-    if (!(permission & 4))
-        text += QStringLiteral(",Receive Only");
-    return text;
-}
 
 } // namespace
 
@@ -210,7 +201,7 @@ bool CMainFrame::Create()
     m_controller->OnCreate(context.Offline(),
                            user,
                            context.ExtensionNumber(),
-                           PermissionText(permission));
+                           CDunmereDoc::PermissionText(permission));
     resize(900, 640);
     return true;
 }
