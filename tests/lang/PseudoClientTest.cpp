@@ -22,12 +22,15 @@
 #include "client/app/ui/OptionsDlg.h"
 #include "client/core/ClientContext.h"
 #include "client/session/ui/FindRemoteSvrDlg.h"
+#include "client/session/ui/ListenInDlg.h"
 #include "client/session/ui/LoginDlg.h"
+#include "client/session/ui/NearbySvrDlg.h"
 #include "platform/audio/SoundPlayer.h"
 #include "platform/ocr/OcrEngine.h"
 #include "platform/settings/Registry.h"
 #include "platform/ui/MessageBoxSpy.h"
 #include "platform/ui/StringTable.h"
+#include "tests/client/session/DiscoveryPeer.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/ScopedRestore.h"
 #include "tests/support/TempFolder.h"
@@ -228,4 +231,22 @@ TEST_F(PseudoClientTest, MainWindowWithItsMenus)
     ExpectFits(&frame, u"client_main_window"_qs, [](LayoutAudit &audit) {
         audit.Data(u"pane2"_qs);
     });
+}
+
+TEST_F(PseudoClientTest, NearbyServersAndListenIn)
+{
+    // The search asks a port where nothing answers: the list stays empty.
+    DiscoverySettings settings;
+    settings.targetAddress = settings.bindAddress = u"127.0.0.1"_qs;
+    settings.probePort = FreeUdpPort();
+    settings.replyPort = FreeUdpPort();
+    CNearbySvrDlg nearby(nullptr, settings);
+    ExpectFits(&nearby, u"client_nearby_servers"_qs);
+    nearby.reject();
+
+    // The window as it opens, before its session starts.
+    ClientContext context;
+    CListenInDlg listen(context);
+    ExpectFits(&listen, u"client_listen_in"_qs);
+    listen.hide();
 }

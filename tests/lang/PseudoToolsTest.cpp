@@ -14,6 +14,9 @@
 #include "utilities/updater/UpdateIds.h"
 #include "utilities/updater/ui/HollitDlg.h"
 
+#include "../common/MemoryProfile.h"
+#include "common/ui/CustomizeDialog.h"
+#include "common/ui/ToolBarEx.h"
 #include "platform/ui/MessageBoxSpy.h"
 
 #include "tests/support/ScopedRestore.h"
@@ -21,6 +24,7 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QMainWindow>
 
 namespace {
 
@@ -100,4 +104,25 @@ TEST_F(PseudoLanguageTest, PrintThroughWindow)
     CPemrithDlg dialog(core);
     dialog.OnInitDialog();
     ExpectFits(&dialog, QStringLiteral("pemrith"));
+}
+
+TEST_F(PseudoLanguageTest, ToolbarCustomizeDialog)
+{
+    // The client's toolbar texts, through the client's tables.
+    Load(QStringLiteral("Dunmere"));
+    MemoryProfile profile;
+    SetAppProfile(&profile);
+    ScopedReset restore([] { SetAppProfile(nullptr); });
+    QMainWindow frame;
+    auto *bar = new CToolBarEx(QStringLiteral("Standard"), &frame);
+    bar->SnapshotButtons({{101, 0, QObject::tr("Inbox")},
+                          {0, -1, {}},
+                          {102, 1, QObject::tr("Outbox")}},
+                         {{103, 2, QObject::tr("Recycle Bin")}});
+    frame.addToolBar(bar);
+    frame.show();
+    CCustomizeDialog *dialog = bar->Customize();
+    ASSERT_NE(dialog, nullptr);
+    ExpectFits(dialog, QStringLiteral("toolbar_customize"));
+    dialog->reject();
 }

@@ -9,6 +9,7 @@
 #include "viewer/frame/ui/MainFrame.h"
 #include "viewer/frame/ui/SendOptionsDlg.h"
 
+#include "../viewer/doc/FakeDocHost.h"
 #include "../viewer/frame/FrameFakes.h"
 #include "common/IniFile.h"
 #include "platform/scan/FakeSourceManager.h"
@@ -16,7 +17,12 @@
 #include "platform/ui/MessageBoxSpy.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/TempFolder.h"
+#include "viewer/core/FaxPage.h"
+#include "viewer/core/TextObject.h"
+#include "viewer/doc/LintrelDoc.h"
+#include "viewer/doc/ui/AnnotTextDlg.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QImage>
 
@@ -101,4 +107,28 @@ TEST_F(PseudoViewerTest, OptionDialogs)
     CScanOptionsDlg scan(m_ini);
     ExpectFits(&scan, u"viewer_scan_options"_qs);
     scan.reject();
+}
+
+TEST_F(PseudoViewerTest, AnnotationEditor)
+{
+    CFakeDocHost host{m_home.path()};
+    CLintrelDoc doc{host};
+    QImage page(1728, 1100, QImage::Format_Mono);
+    page.fill(0);
+    auto picture = std::make_unique<CxImage>(CXIMAGE_FORMAT_TIF);
+    picture->CreateFromHANDLE(page);
+    doc.PageList().AddTail(std::make_unique<CFaxPage>(nullptr, std::move(picture)));
+    doc.SetCurrentPage(0);
+    auto text = std::make_unique<CTextObject>(doc.GetCurPage());
+    text->m_strText = QStringLiteral("Received with thanks");
+    text->PlaceAt(100, 100);
+    CTextObject *annotation = text.get();
+    doc.GetCurPage()->AddObject(std::move(text));
+    CAnnotTextDlg editor(doc);
+    editor.Bind(annotation);
+    // The sizes and the fonts are the system's.
+    ExpectFits(&editor, u"viewer_annotation"_qs, [&](LayoutAudit &audit) {
+        for (QComboBox *combo : editor.findChildren<QComboBox *>())
+            audit.Data(combo);
+    });
 }
