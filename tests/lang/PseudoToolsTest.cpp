@@ -17,7 +17,9 @@
 #include "../common/MemoryProfile.h"
 #include "common/ui/CustomizeDialog.h"
 #include "common/ui/ToolBarEx.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageBoxSpy.h"
+#include "platform/ui/widgets/WidgetUi.h"
 
 #include "tests/support/ScopedRestore.h"
 #include "tests/support/TempFolder.h"
@@ -25,6 +27,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMessageBox>
 
 namespace {
 
@@ -125,4 +128,23 @@ TEST_F(PseudoLanguageTest, ToolbarCustomizeDialog)
     ASSERT_NE(dialog, nullptr);
     ExpectFits(dialog, QStringLiteral("toolbar_customize"));
     dialog->reject();
+}
+
+TEST_F(PseudoLanguageTest, MessageBoxesOfEveryButtonSet)
+{
+    Load(QStringLiteral("Hollit"));
+    const std::pair<UINT, const char *> sets[] = {{MB_OK, "ok"},
+                                                  {MB_OKCANCEL, "ok_cancel"},
+                                                  {MB_ABORTRETRYIGNORE, "abort_retry_ignore"},
+                                                  {MB_YESNOCANCEL, "yes_no_cancel"},
+                                                  {MB_YESNO, "yes_no"},
+                                                  {MB_RETRYCANCEL, "retry_cancel"}};
+    for (const auto &[flags, name] : sets) {
+        std::unique_ptr<QMessageBox> box(
+            CreateMessageBoxWidget(0,
+                                   PseudoStrings::Translate(u"The download did not finish."_qs),
+                                   PseudoStrings::Translate(u"Live Update"_qs),
+                                   flags | MB_ICONQUESTION));
+        ExpectFits(box.get(), QStringLiteral("message_box_") + QLatin1String(name));
+    }
 }
