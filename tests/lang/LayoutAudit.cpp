@@ -276,6 +276,15 @@ QStringList LayoutAudit::Cut() const
                 if (header->sectionSize(i) < need)
                     fault(w, text, header->sectionSize(i), need);
             }
+        } else if (auto *toolBar = qobject_cast<QToolBar *>(w)) {
+            // The extension button shows when the bar has no room for all its buttons.
+            auto *more = toolBar->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"));
+            if (more && more->isVisibleTo(m_window))
+                out << Name(w)
+                           + QStringLiteral(
+                                 " hides buttons behind its extension: %1 px wide, needs %2")
+                                 .arg(toolBar->width())
+                                 .arg(toolBar->sizeHint().width());
         } else if (auto *combo = qobject_cast<QComboBox *>(w)) {
             if (combo->isEditable() || combo->count() == 0)
                 continue;

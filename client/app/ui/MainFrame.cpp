@@ -44,6 +44,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
@@ -202,7 +203,12 @@ bool CMainFrame::Create()
                            user,
                            context.ExtensionNumber(),
                            CDunmereDoc::PermissionText(permission));
-    resize(900, 640);
+    // Wide enough for the fax pane's toolbar beside the folder tree (a language's longer texts
+    // need more), within the screen when it is wide enough for the usual size.
+    int width = std::max(900, m_tree->sizeHint().width() + m_faxFrame->sizeHint().width() + 16);
+    if (const QScreen *screen = this->screen(); screen && screen->availableGeometry().width() >= 900)
+        width = std::min(width, screen->availableGeometry().width());
+    resize(width, 640);
     return true;
 }
 
