@@ -119,11 +119,21 @@ int main(int argc, char *argv[])
         sent.subFolder = app.m_nSendFaxAutoSaveAsSubFolder;
         return sent;
     };
+    host.m_sentFaxPrint = [&app] {
+        SentFaxPrintOptions print;
+        print.on = app.m_bSendFaxAutoPrint != FALSE;
+        print.printerName = app.m_strSendFaxAutoPrintPrinterName;
+        print.driverName = app.m_strSendFaxAutoPrintDriverName;
+        return print;
+    };
     host.m_ocrLanguage = [&app] { return app.m_nOcrLanguage; };
-    // Received faxes print on the printer the automatic print settings name.
+    // Received and sent faxes print on the printer the automatic print settings name.
     CRecvFaxStore::SetPrintFunction([](const QString &path, const QString &device, const QString &) {
         CFaxFilePrinter::Print(path, device);
     });
+    host.m_printSentFax = [](const QString &path, const QString &printer, const QString &) {
+        CFaxFilePrinter::Print(path, printer);
+    };
     // The administration console fetches server files through the client's download dialog.
     SetAdminDownloader([&host](const ServerDownload &download) {
         return CToolDialogs::Download(download, host.Frame());

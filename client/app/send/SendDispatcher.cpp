@@ -350,6 +350,12 @@ void CSendDispatcher::AfterHeader(CFaxRecord *record, WPARAM code)
                       ex.type,
                       m_settings.toPdf);
     }
+    if (record->m_Status == FAX_STATUS_SUCCESS && m_settings.currentAutoPrint)
+        PrintSentFax(m_settings.currentAutoPrint(),
+                     record->GetFilePath(m_settings.programFolder, m_settings.userName),
+                     m_settings.userName,
+                     m_settings.programFolder,
+                     m_settings.print);
     if (record->m_Status == FAX_STATUS_UPLOADING || record->m_Status == FAX_STATUS_SENDING)
         record->m_Issue.clear();
     else

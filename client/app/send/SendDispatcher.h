@@ -44,6 +44,10 @@ public:
         // while the client runs); autoExport otherwise.
         std::function<SentFaxExportOptions()> currentAutoExport;
         std::function<bool(const QString &tiff, const QString &pdf)> toPdf;
+        // The automatic print of sent faxes, read at each sent fax as the export is (off when
+        // unset), and the printer it goes to (nothing is printed without one).
+        std::function<SentFaxPrintOptions()> currentAutoPrint;
+        SentFaxPrintFunction print;
     };
 
     CSendDispatcher(CFaxListController &lists,

@@ -2,11 +2,37 @@
 
 #include "client/store/FaxRecord.h"
 #include "common/FileCipher.h"
+#include "platform/kernel/OwnerOnly.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
+
+namespace {
+
+// The plain bytes of a stored fax file, decrypted with the key of its folder; empty when the
+// file cannot be read or is empty.
+QByteArray DecryptedFax(const QString &faxPath, const QString &userName)
+{
+    QFile fax(faxPath);
+    if (!fax.open(QIODevice::ReadOnly))
+        return QByteArray();
+    QByteArray bytes = fax.readAll();
+    fax.close();
+    if (bytes.isEmpty())
+        return QByteArray();
+    CFileCipher cipher;
+    DWORD length = DWORD(bytes.size());
+    const QString key = IsSharedBoxPath(faxPath) ? SharedBoxCipherKey()
+                                                 : GetFileCipherKey(userName);
+    if (!cipher.Decrypt(reinterpret_cast<unsigned char *>(bytes.data()), &length, key))
+        return QByteArray();
+    return bytes;
+}
+
+} // namespace
 
 QString SafeNameComponent(const QString &text)
 {
@@ -61,18 +87,8 @@ QString ExportSentFax(const QString &target,
 {
     if (!QDir().mkpath(QFileInfo(target).path()))
         return QString();
-    QFile fax(faxPath);
-    if (!fax.open(QIODevice::ReadOnly))
-        return QString();
-    QByteArray bytes = fax.readAll();
-    fax.close();
+    const QByteArray bytes = DecryptedFax(faxPath, userName);
     if (bytes.isEmpty())
-        return QString();
-    CFileCipher cipher;
-    DWORD length = DWORD(bytes.size());
-    const QString key = IsSharedBoxPath(faxPath) ? SharedBoxCipherKey()
-                                                 : GetFileCipherKey(userName);
-    if (!cipher.Decrypt(reinterpret_cast<unsigned char *>(bytes.data()), &length, key))
         return QString();
 
     const QString stem = target.left(target.size() - 4); // without ".tif"
@@ -95,4 +111,28 @@ QString ExportSentFax(const QString &target,
         return pdf;
     }
     return moveTo(stem + u"_PdfErr.tif"_qs);
+}
+
+bool PrintSentFax(const SentFaxPrintOptions &options,
+                  const QString &faxPath,
+                  const QString &userName,
+                  const QString &programFolder,
+                  const SentFaxPrintFunction &print)
+{
+    if (!options.on || !print)
+        return false;
+    const QByteArray bytes = DecryptedFax(faxPath, userName);
+    // RC4 "decrypts" a file of another key too, into noise: only a TIFF goes to the printer.
+    if (!bytes.startsWith(QByteArray("II*\0", 4)) && !bytes.startsWith(QByteArray("MM\0*", 4)))
+        return false;
+    // The plain fax lives only while it prints: owner-only, and removed with `copy`.
+    const QString folder = programFolder + u"Temp/"_qs;
+    if (!MakeOwnerOnlyFolder(folder))
+        return false;
+    QTemporaryFile copy(folder + u"SendPrintTmp-XXXXXX.tif"_qs);
+    if (!copy.open() || copy.write(bytes) != bytes.size() || !copy.flush())
+        return false;
+    copy.close();
+    print(copy.fileName(), options.printerName, options.driverName);
+    return true;
 }

@@ -16,6 +16,19 @@ struct SentFaxExportOptions
     int subFolder = 0;       // 1: per fax number, 2: per contact name
 };
 
+// The automatic print of a fax that was sent successfully ("AutoExportOptions").
+struct SentFaxPrintOptions
+{
+    bool on = false;
+    QString printerName; // the print system's queue name
+    QString driverName;  // kept with the settings; the queue name alone chooses the printer
+};
+
+// Prints a plain TIFF file: path, printer name, driver name. A printer that cannot be opened
+// prints nothing.
+using SentFaxPrintFunction
+    = std::function<void(const QString &path, const QString &printer, const QString &driver)>;
+
 // Where the export of a sent fax goes: the folder (with the sub-folders of the options) and
 // "YYYYMMDDhhmmss_From_<sender>_To_<phone>(<receiver>).tif" from the record's DATE_TIME.
 // Every part taken from the fax or the address book is made safe as one file-name component:
@@ -38,3 +51,13 @@ QString ExportSentFax(const QString &target,
                       const QString &userName,
                       int type,
                       const std::function<bool(const QString &, const QString &)> &toPdf);
+
+// Prints the fax: decrypts `faxPath` (with the key of its folder) into an owner-only temporary
+// TIFF in the program's "Temp/" folder, hands it to `print` and removes it again, whatever the
+// print made of it. Nothing is printed when the fax cannot be read or does not decrypt to a
+// TIFF (a file of another key). True when `print` was called.
+bool PrintSentFax(const SentFaxPrintOptions &options,
+                  const QString &faxPath,
+                  const QString &userName,
+                  const QString &programFolder,
+                  const SentFaxPrintFunction &print);

@@ -87,6 +87,8 @@ IMainFrame *CDunmereHost::CreateMainFrame(int templateId)
     services.mail = m_pMail;
     services.toolDialog = m_toolDialog;
     services.sentFaxExport = m_sentFaxExport;
+    services.sentFaxPrint = m_sentFaxPrint;
+    services.printSentFax = m_printSentFax;
     if (m_ocrLanguage)
         services.ocrLanguage = m_ocrLanguage();
     services.splashText = [this](const QString &text) {

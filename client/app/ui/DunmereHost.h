@@ -52,6 +52,8 @@ public:
     IMailSender *m_pMail = nullptr;
     std::function<bool(UINT)> m_toolDialog;
     std::function<SentFaxExportOptions()> m_sentFaxExport;
+    std::function<SentFaxPrintOptions()> m_sentFaxPrint;
+    SentFaxPrintFunction m_printSentFax;
     std::function<int()> m_ocrLanguage;
     CMainFrame *Frame() const { return m_frame.get(); }
     // Ends the main window before what it was given (tray, toast, dialogs) goes.

@@ -179,6 +179,8 @@ bool CMainFrame::Create()
     send.programFolder = m_programFolder;
     send.userName = user;
     send.currentAutoExport = m_services.sentFaxExport;
+    send.currentAutoPrint = m_services.sentFaxPrint;
+    send.print = m_services.printSentFax;
     m_send = std::make_unique<CSendDispatcher>(*m_lists, *m_sendNet, *this, *m_view, send);
     m_faxLists->SetSendDispatcher(m_send.get());
     CreateFaxCommands(user);
@@ -344,12 +346,13 @@ void CMainFrame::BuildStatusBar()
     QStatusBar *bar = statusBar();
     bar->setObjectName(QString::number(AFX_IDW_STATUS_BAR));
     // Pane 0 the lists' text, 1 progress, 2 the connection; the keyboard indicators stay
-    // empty (their state is not portably readable).
+    // empty (their state is not portably readable). The progress and connection panes keep
+    // their width as the least and grow with a longer text (the translations' are).
     for (int i = 0; i < 6; ++i) {
         m_panes[i] = new QLabel(bar);
         m_panes[i]->setObjectName(QStringLiteral("pane%1").arg(i));
         if (i == 1 || i == 2)
-            m_panes[i]->setMinimumWidth(PaneWidth); // wider for a longer text
+            m_panes[i]->setMinimumWidth(PaneWidth);
         if (i == 0)
             bar->addWidget(m_panes[i], 1);
         else

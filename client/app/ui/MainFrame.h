@@ -80,6 +80,9 @@ public:
         std::function<bool(UINT)> toolDialog;
         // The automatic export of sent faxes as the application holds it now.
         std::function<SentFaxExportOptions()> sentFaxExport;
+        // The automatic print of sent faxes as the application holds it now, and the printer.
+        std::function<SentFaxPrintOptions()> sentFaxPrint;
+        SentFaxPrintFunction printSentFax;
         // The OCR engine (the platform's when empty) and the program's OCR language.
         std::function<std::unique_ptr<IOcrEngine>()> ocrEngine;
         int ocrLanguage = 9;

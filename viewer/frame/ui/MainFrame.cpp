@@ -203,14 +203,14 @@ void CMainFrame::CreateToolBars()
 
 void CMainFrame::CreateStatusBar()
 {
-    // Pane 0 the message, 1 the task, 2 the server, 3 spare, 4 the file size in KB; each of
-    // the others at least as wide as it always was.
+    // Pane 0 the message, 1 the task, 2 the server, 3 spare, 4 the file size in KB. The
+    // widths are the least: a longer text (a translation's) widens its pane instead of being cut.
     static constexpr int widths[] = {0, 70, 110, 80, 50};
     for (int i = 0; i < 5; ++i) {
         m_panes[size_t(i)] = new QLabel(this);
         m_panes[size_t(i)]->setObjectName(QStringLiteral("pane%1").arg(i));
         if (widths[i])
-            m_panes[size_t(i)]->setMinimumWidth(widths[i]); // and wider for a longer text
+            m_panes[size_t(i)]->setMinimumWidth(widths[i]);
         if (i == 0)
             statusBar()->addWidget(m_panes[0], 1);
         else

@@ -786,4 +786,101 @@ TEST_F(SendDispatcherTest, SentFaxIsExportedAsTiffOrPdf)
     }
 }
 
+TEST_F(SendDispatcherTest, SentFaxIsPrintedFromATemporaryCopyThatGoes)
+{
+    const auto encrypted = [](QByteArray bytes, const QString &key) {
+        CFileCipher cipher;
+        DWORD length = DWORD(bytes.size());
+        cipher.Encrypt(reinterpret_cast<unsigned char *>(bytes.data()), &length, key);
+        return bytes;
+    };
+    const QByteArray own = encrypted(m_plain, GetFileCipherKey(u"alice"_qs));
+    struct Case
+    {
+        const char *what;
+        bool on;
+        QString printer;
+        int status;
+        std::optional<QByteArray> stored; // the outbox's fax file; none: missing
+        bool handedOver;
+    };
+    const Case cases[] = {
+        {"sent", true, u"Office"_qs, FAX_STATUS_SUCCESS, own, true},
+        // The options are read at each sent fax: the printer changed meanwhile.
+        {"other printer", true, u"Hall"_qs, FAX_STATUS_SUCCESS, own, true},
+        // The name goes through as it stands: the printer that cannot open it prints nothing,
+        // and the copy goes all the same.
+        {"printer gone", true, u"Gone"_qs, FAX_STATUS_SUCCESS, own, true},
+        {"off", false, u"Office"_qs, FAX_STATUS_SUCCESS, own, false},
+        {"failed", true, u"Office"_qs, FAX_STATUS_FAILED, own, false},
+        {"waiting", true, u"Office"_qs, FAX_STATUS_WAITING, own, false},
+        {"missing", true, u"Office"_qs, FAX_STATUS_SUCCESS, std::nullopt, false},
+        {"empty", true, u"Office"_qs, FAX_STATUS_SUCCESS, QByteArray(), false},
+        // Another key turns the file into noise, which is no TIFF.
+        {"other key", true, u"Office"_qs, FAX_STATUS_SUCCESS, encrypted(m_plain, u"x"_qs), false},
+    };
+    const QString send = f.ProgramFolder() + u"FaxFiles/alice/Send/"_qs;
+    const QString temp = f.ProgramFolder() + u"Temp/"_qs;
+    QDir().mkpath(send);
+    std::vector<int> ids;
+    for (const Case &c : cases) {
+        const int id = AddSent(FAX_STATUS_SENDING, 70 + int(ids.size()));
+        const QString name = QString::number(id) + u".fax"_qs;
+        f.Exec(u"UPDATE FAXLIST SET FILE_NAME='"_qs + name + u"' WHERE ID="_qs
+               + QString::number(id));
+        if (c.stored) {
+            QFile file(send + name);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(*c.stored);
+        }
+        ids.push_back(id);
+    }
+    f.Open();
+
+    SentFaxPrintOptions options;
+    options.driverName = u"Laser driver"_qs;
+    struct Printout
+    {
+        QString path, printer, driver;
+        QByteArray bytes;
+        QFile::Permissions permissions;
+    };
+    std::vector<Printout> printed;
+    CSendDispatcher::Settings s = SettingsFor(f.ProgramFolder());
+    s.currentAutoPrint = [&options] { return options; };
+    s.print = [&printed](const QString &path, const QString &printer, const QString &driver) {
+        QFile file(path);
+        const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        printed.push_back({path, printer, driver, bytes, file.permissions()});
+    };
+    d = std::make_unique<CSendDispatcher>(f.C(), net, f.ui, f.clock, s);
+
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case &c = cases[i];
+        SCOPED_TRACE(c.what);
+        options.on = c.on;
+        options.printerName = c.printer;
+        printed.clear();
+        CFaxRecord upd = *ById(ids[i]);
+        upd.m_Status = c.status;
+        const FAX_HEADER h = HeaderOf(upd);
+        EXPECT_TRUE(d->OnFaxHeader(777, &h));
+
+        ASSERT_EQ(printed.size(), c.handedOver ? 1u : 0u);
+        if (c.handedOver) {
+            EXPECT_EQ(printed[0].printer, c.printer);
+            EXPECT_EQ(printed[0].driver, u"Laser driver"_qs);
+            EXPECT_EQ(printed[0].bytes, m_plain);
+            EXPECT_TRUE(printed[0].path.startsWith(temp)) << printed[0].path.toStdString();
+            const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup
+                                              | QFile::ReadOther | QFile::WriteOther;
+            EXPECT_FALSE(printed[0].permissions & others);
+        }
+        // No plain copy stays behind, and the fax and its record are kept.
+        EXPECT_EQ(QDir(temp).entryList(QDir::Files | QDir::Hidden), QStringList());
+        EXPECT_EQ(f.Column(ids[i], "STATUS"), QString::number(c.status));
+        EXPECT_EQ(QFile::exists(send + QString::number(ids[i]) + u".fax"_qs), bool(c.stored));
+    }
+}
+
 } // namespace

@@ -100,14 +100,13 @@ TEST_F(MainFrameTest, ItsPartsAndTheMarkerTheViewerLooksFor)
     ASSERT_TRUE(splitter);
     EXPECT_EQ(splitter->orientation(), Qt::Vertical);
     EXPECT_EQ(splitter->widget(0), m_frame->View());
-    // At least its width of old, and wide enough for its whole text.
-    auto *statePane = m_frame->findChild<QLabel *>(u"pane2"_qs);
-    EXPECT_GE(statePane->width(), 160);
+    // The connection pane is at least its usual width and grows to show its whole text.
+    auto *pane = m_frame->findChild<QLabel *>(u"pane2"_qs);
+    EXPECT_GE(pane->width(), CMainFrame::PaneWidth);
+    EXPECT_GE(pane->width(), pane->sizeHint().width());
 
     // An offline start: the state pane, the tray and its tooltip say so.
     EXPECT_EQ(m_frame->PaneText(2), u"Disconnected from 10.0.0.5"_qs);
-    ASSERT_TRUE(
-        ProcessEventsUntil([&] { return statePane->width() >= statePane->sizeHint().width(); }));
     EXPECT_EQ(m_notifier.m_nIcon, 1016);
     EXPECT_EQ(m_notifier.m_strTip, u"Orvane\nUser: ann\nExt: 801\nPermission: Administrator"_qs);
     SaveScreenshot(m_frame.get(), u"client-main-frame"_qs);
