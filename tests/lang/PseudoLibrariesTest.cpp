@@ -24,8 +24,11 @@
 #include "tests/support/ScopedRestore.h"
 #include "tests/support/TempFolder.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QImage>
+#include <QPushButton>
+#include <QTimer>
 
 namespace {
 
@@ -110,6 +113,17 @@ TEST_F(PseudoLibrariesTest, AddressBookDialogs)
     {
         CGroupsDlg dialog(nullptr, store, groups);
         ExpectFits(&dialog, u"contacts_groups"_qs, userData);
+        // New asks the group's name in a dialog of its own, read while it waits.
+        bool asked = false;
+        QTimer::singleShot(0, [&] {
+            QWidget *name = QApplication::activeModalWidget();
+            ASSERT_NE(name, nullptr);
+            ExpectFits(name, u"contacts_group_name"_qs);
+            asked = true;
+            qobject_cast<QDialog *>(name)->reject();
+        });
+        dialog.findChild<QPushButton *>(u"5045"_qs)->click();
+        EXPECT_TRUE(asked);
     }
     {
         TempFolder sheetFolder;
