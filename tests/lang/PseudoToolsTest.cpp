@@ -74,9 +74,7 @@ TEST_F(PseudoLanguageTest, UpdaterWindow)
         ASSERT_NE(label, nullptr) << id;
         label->setText(PseudoStrings::Translate(QLatin1String(text)));
     }
-    ExpectFits(&dialog, QStringLiteral("hollit"), [](LayoutAudit &audit) {
-        audit.Data(QString::number(IDC_SPEED));
-    });
+    ExpectFits(&dialog, QStringLiteral("hollit"));
 }
 
 TEST_F(PseudoLanguageTest, PrinterInstallerWindow)
