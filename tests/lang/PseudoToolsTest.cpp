@@ -17,6 +17,7 @@
 #include "../common/MemoryProfile.h"
 #include "common/ui/CustomizeDialog.h"
 #include "common/ui/ToolBarEx.h"
+#include "platform/scan/widgets/SourceChooserDlg.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageBoxSpy.h"
 #include "platform/ui/widgets/WidgetUi.h"
@@ -24,10 +25,13 @@
 #include "tests/support/ScopedRestore.h"
 #include "tests/support/TempFolder.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QTimer>
 
 namespace {
 
@@ -145,4 +149,27 @@ TEST_F(PseudoLanguageTest, MessageBoxesOfEveryButtonSet)
                                    flags | MB_ICONQUESTION));
         ExpectFits(box.get(), QStringLiteral("message_box_") + QLatin1String(name));
     }
+}
+
+TEST_F(PseudoLanguageTest, ScannerChoice)
+{
+    Load(QStringLiteral("Lintrel"));
+    bool read = false;
+    QTimer::singleShot(0, [&] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        ExpectFits(dialog, QStringLiteral("scanner_choice"), [](LayoutAudit &audit) {
+            audit.Data(QStringLiteral("sources")); // the scanners' names
+        });
+        read = true;
+        qobject_cast<QDialog *>(dialog)->reject();
+    });
+    CSourceChooserDlg chooser;
+    EXPECT_EQ(chooser.Choose({{u"test:0"_qs,
+                               u"Noname"_qs,
+                               u"frontend-tester"_qs,
+                               u"virtual device"_qs}},
+                             QString()),
+              -1);
+    EXPECT_TRUE(read);
 }
