@@ -29,6 +29,7 @@
 #include "client/core/ClientContext.h"
 #include "client/session/ui/ListenInDlg.h"
 #include "client/store/ui/FolderTreeBar.h"
+#include "common/ui/ToolBarStrip.h"
 #include "contacts/ui/ContactsDlg.h"
 #include "platform/messages/Messages.h"
 #include "platform/ui/FilePicker.h"
@@ -338,6 +339,7 @@ void CMainFrame::BuildToolBar()
     }
     newFax->setMenu(from);
     m_toolBar->insertAction(m_toolBar->actions().value(0), newFax);
+    CToolBarStrip(m_programFolder + QStringLiteral("res/toolbar_main.png")).Apply(m_toolBar);
     addToolBar(Qt::TopToolBarArea, m_toolBar);
 }
 

@@ -140,7 +140,13 @@ CLoginDlg::CLoginDlg(const QString &programFolder,
         const QSignalBlocker block(m_auto);
         m_auto->setChecked(true);
     }
-    m_logo.load(m_programFolder + QStringLiteral("res/orvane_login.png"));
+    // The picture lies behind the whole dialog; its top band is the banner, kept clear of the
+    // controls. Without it the controls start at the top.
+    if (m_logo.load(m_programFolder + QStringLiteral("res/orvane_login.png"))) {
+        QMargins margins = layout()->contentsMargins();
+        margins.setTop(margins.top() + LogoBannerHeight);
+        layout()->setContentsMargins(margins);
+    }
 }
 
 CLoginDlg::~CLoginDlg()

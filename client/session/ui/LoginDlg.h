@@ -33,6 +33,10 @@ public:
     // Runs the dialog modally: IDOK or IDCANCEL.
     int DoModal();
 
+    // The banner at the top of "res/orvane_login.png", in pixels: the dialog keeps its
+    // controls below it. The picture is drawn over the whole dialog and made at its size.
+    static constexpr int LogoBannerHeight = 64;
+
     // Cleared by the start-up when the client was started with "restart": no automatic login.
     bool m_bFirstShow = true;
 

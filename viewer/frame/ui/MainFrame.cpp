@@ -132,9 +132,11 @@ QToolBar *CMainFrame::AddToolBar(const QString &title,
             bar->addSeparator();
             continue;
         }
+        // A command on two bars is one action; its button still takes a cell of this strip.
         QAction *action = m_actions.count(id) ? nullptr : new QAction(text, this);
         if (!action) {
             bar->addAction(m_actions[id]);
+            ++index;
             continue;
         }
         action->setData(id);

@@ -1,6 +1,7 @@
 #include "client/app/doc/ui/FaxFrame.h"
 
 #include "client/app/doc/ui/FaxView.h"
+#include "common/ui/ToolBarStrip.h"
 #include "platform/ui/StringTable.h"
 
 #include <QAction>
@@ -18,7 +19,6 @@ CFaxFrame::CFaxFrame(const QString &programFolder, QWidget *parent)
     setObjectName(QStringLiteral("faxViewer"));
     m_toolBar = new QToolBar(LoadString(IDS_TOOLBAR_TITLE), this);
     m_toolBar->setObjectName(QString::number(IDR_TOOLBAR_FAXVIEW));
-    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     m_view = new CFaxView(programFolder, this);
 
     // Zero marks a separator; the page field sits between the page buttons.
@@ -50,6 +50,7 @@ CFaxFrame::CFaxFrame(const QString &programFolder, QWidget *parent)
             connect(action, &QAction::triggered, this, [this, id] { Document().OnCommand(id); });
         }
     }
+    CToolBarStrip(programFolder + QStringLiteral("res/toolbar_faxview_ocr.png")).Apply(m_toolBar);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTest>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -164,6 +165,48 @@ TEST_F(FaxFrameTest, WaitNoteShowsItsText)
     EXPECT_FALSE(wait.isModal());
     EXPECT_EQ(wait.findChild<QLabel *>(u"1062"_qs)->text(), u"Format converting ..."_qs);
     wait.close();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FaxFrameTest, ToolbarShowsItsPictureCellByCellOrWordsWithoutIt)
+{
+    const QString name = u"res/toolbar_faxview_ocr.png"_qs;
+    const UINT order[] = {CFaxDoc::ID_ZOOM_IN,
+                          CFaxDoc::ID_ZOOM_OUT,
+                          CFaxDoc::ID_ROTATE_LEFT,
+                          CFaxDoc::ID_ROTATE_RIGHT,
+                          CFaxDoc::ID_PREV_PAGE,
+                          CFaxDoc::ID_NEXT_PAGE,
+                          CFaxDoc::ID_FAX_OCR};
+    {
+        CFaxFrame words(m_folder.path());
+        auto *bar = words.findChild<QToolBar *>(u"1008"_qs);
+        ASSERT_TRUE(bar);
+        EXPECT_EQ(bar->toolButtonStyle(), Qt::ToolButtonTextOnly);
+        EXPECT_TRUE(words.findChild<QAction *>(QString::number(order[0]))->icon().isNull());
+    }
+    // The picture the program folder carries: one cell for each button.
+    ASSERT_TRUE(m_folder.write(name, ReadFile(BuildBinFolder() + name)));
+    const QImage strip = QImage(m_folder.file(name)).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(strip.size(), QSize(16 * int(std::size(order)), 15));
+    CFaxFrame frame(m_folder.path());
+    EXPECT_EQ(frame.findChild<QToolBar *>(u"1008"_qs)->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    frame.resize(500, 200);
+    EXPECT_TRUE(SaveScreenshot(&frame, u"client_fax_frame_pictures"_qs));
+    for (int i = 0; i < int(std::size(order)); ++i) {
+        QAction *action = frame.findChild<QAction *>(QString::number(order[i]));
+        ASSERT_TRUE(action) << order[i];
+        EXPECT_EQ(action->icon()
+                      .pixmap(QSize(16, 15))
+                      .toImage()
+                      .convertToFormat(QImage::Format_ARGB32),
+                  strip.copy(i * 16, 0, 16, 15))
+            << order[i];
+        EXPECT_EQ(action->toolTip(), LoadString(order[i]));
+    }
 }
 
 } // namespace

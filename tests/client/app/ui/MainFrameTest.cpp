@@ -44,6 +44,9 @@ protected:
         QDir().mkpath(m_folder.file(u"Templates"_qs));
         ASSERT_TRUE(QFile::copy(BuildBinFolder() + u"Templates/Fax.fdb"_qs,
                                 m_folder.file(u"Templates/Fax.fdb"_qs)));
+        QDir().mkpath(m_folder.file(u"res"_qs));
+        ASSERT_TRUE(QFile::copy(BuildBinFolder() + u"res/toolbar_main.png"_qs,
+                                m_folder.file(u"res/toolbar_main.png"_qs)));
         ClientContext &context = ClientContext::Instance();
         context.SetCurrentUserName(u"ann"_qs);
         context.SetExtensionNumber(u"801"_qs);
@@ -110,6 +113,32 @@ TEST_F(MainFrameTest, ItsPartsAndTheMarkerTheViewerLooksFor)
     EXPECT_EQ(m_notifier.m_nIcon, 1016);
     EXPECT_EQ(m_notifier.m_strTip, u"Orvane\nUser: ann\nExt: 801\nPermission: Administrator"_qs);
     SaveScreenshot(m_frame.get(), u"client-main-frame"_qs);
+}
+
+TEST_F(MainFrameTest, ToolbarButtonsShowTheirCellsOfThePictureInOrder)
+{
+    const QImage strip
+        = QImage(m_folder.file(u"res/toolbar_main.png"_qs)).convertToFormat(QImage::Format_ARGB32);
+    auto *toolBar = m_frame->findChild<QToolBar *>();
+    EXPECT_EQ(toolBar->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    QStringList order;
+    int cell = 0;
+    for (QAction *action : toolBar->actions()) {
+        if (action->isSeparator())
+            continue;
+        order << action->objectName();
+        EXPECT_EQ(action->icon()
+                      .pixmap(QSize(16, 15))
+                      .toImage()
+                      .convertToFormat(QImage::Format_ARGB32),
+                  strip.copy(cell * 16, 0, 16, 15))
+            << cell;
+        EXPECT_FALSE(action->toolTip().isEmpty()) << cell;
+        ++cell;
+    }
+    // New fax, the three boxes, the server's share: the picture has a cell for each.
+    EXPECT_EQ(order, (QStringList{u"57600"_qs, u"1101"_qs, u"1102"_qs, u"1103"_qs, u"32853"_qs}));
+    EXPECT_EQ(strip.size(), QSize(16 * cell, 15));
 }
 
 TEST_F(MainFrameTest, ApplicationCommandsReachTheApplication)

@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -223,3 +224,29 @@ TEST_F(LoginDlgTest, AutomaticLoginOnlyWhenAllThreeAgree)
     dlg.show();
     EXPECT_TRUE(ProcessEventsUntil([&] { return dlg.result() == QDialog::Accepted; }));
 }
+
+namespace {
+
+TEST_F(LoginDlgTest, PictureBehindTheDialogWithItsBannerAboveTheControls)
+{
+    CLoginDlg plain(m_folder.path());
+    plain.adjustSize();
+    const int plainTop = plain.findChild<QComboBox *>(u"1029"_qs)->geometry().top();
+
+    const QString name = u"res/orvane_login.png"_qs;
+    QFile source(BuildBinFolder() + name);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(m_folder.write(name, source.readAll()));
+    CLoginDlg dlg(m_folder.path());
+    dlg.adjustSize();
+    const QRect server = dlg.findChild<QComboBox *>(u"1029"_qs)->geometry();
+    EXPECT_GE(server.top(), plainTop + CLoginDlg::LogoBannerHeight / 2);
+    EXPECT_GE(server.top(), CLoginDlg::LogoBannerHeight);
+    const QImage shot = dlg.grab().toImage();
+    // The dark banner at the top, the light body where the controls begin.
+    EXPECT_LT(qGray(shot.pixel(4, 8)), 100);
+    EXPECT_GT(qGray(shot.pixel(4, server.top() - 2)), 200);
+    EXPECT_TRUE(SaveScreenshot(&dlg, u"client_login"_qs));
+}
+
+} // namespace

@@ -22,6 +22,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPainter>
@@ -30,6 +31,7 @@
 #include <QTest>
 #include <QTimeEdit>
 #include <QToolBar>
+#include <QWidgetAction>
 
 #include <gtest/gtest.h>
 
@@ -125,6 +127,50 @@ TEST_F(FrameWidgetsTest, TransmissionReportShowsOnlyTheReportToolBar)
     EXPECT_FALSE(frame->InfoBarWidget()->isVisible());
     EXPECT_FALSE(frame->RecipientBarWidget()->isVisible());
     EXPECT_FALSE(frame->Action(CViewerFrameController::ID_FAX_SEND)->isEnabled());
+}
+
+TEST_F(FrameWidgetsTest, ToolBarsShowTheCellsOfTheirPicturesInButtonOrder)
+{
+    const QString fax = WriteFax(m_home.path());
+    const char16_t *strips[] = {u"toolbar_faxaction.png",
+                                u"toolbar_faxview.png",
+                                u"toolbar_pageedit.png",
+                                u"toolbar_fax_edit.png",
+                                u"toolbar_report.png"};
+    QDir().mkpath(m_home.file(u"res"_qs));
+    for (const char16_t *strip : strips) {
+        const QString name = u"res/"_qs + QString::fromUtf16(strip);
+        ASSERT_TRUE(QFile::copy(BuildBinFolder() + name, m_home.file(name)));
+    }
+    auto frame = Frame(VIEWER_MODE_VIEW, fax);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return frame->isVisible(); }));
+    QSet<QAction *> seen;
+    for (int bar = 0; bar < 5; ++bar) {
+        SCOPED_TRACE(bar);
+        const QImage strip = QImage(m_home.file(u"res/"_qs + QString::fromUtf16(strips[bar])))
+                                 .convertToFormat(QImage::Format_ARGB32);
+        EXPECT_EQ(frame->ToolBar(bar)->toolButtonStyle(), Qt::ToolButtonIconOnly);
+        int cell = 0;
+        for (QAction *action : frame->ToolBar(bar)->actions()) {
+            if (action->isSeparator() || qobject_cast<QWidgetAction *>(action))
+                continue;
+            // A command on two bars keeps the picture of the first; its cell here is the same
+            // command's picture.
+            if (!seen.contains(action)) {
+                EXPECT_EQ(action->icon()
+                              .pixmap(QSize(16, 15))
+                              .toImage()
+                              .convertToFormat(QImage::Format_ARGB32),
+                          strip.copy(cell * 16, 0, 16, 15))
+                    << action->objectName().toStdString();
+            }
+            EXPECT_FALSE(action->toolTip().isEmpty()) << cell;
+            seen.insert(action);
+            ++cell;
+        }
+        EXPECT_EQ(strip.size(), QSize(16 * cell, 15));
+    }
+    EXPECT_TRUE(SaveScreenshot(frame.get(), u"viewer_frame_pictures"_qs));
 }
 
 TEST_F(FrameWidgetsTest, RecipientsCompleteFromTheCandidatesByKeys)
