@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 
 #include <functional>
@@ -17,13 +18,13 @@ public:
         int lcid;
     };
     static constexpr Entry kTable[] = {
-        {"English", 1033},
-        {"Chinese (Simplified)", 2052},
-        {"Chinese (Traditional)", 1028},
-        {"Japanese", 1041},
-        {"Korean", 1042},
-        {"Russian", 1049},
-        {"Spanish", 3082},
+        {QT_TR_NOOP("English"), 1033},
+        {QT_TR_NOOP("Chinese (Simplified)"), 2052},
+        {QT_TR_NOOP("Chinese (Traditional)"), 1028},
+        {QT_TR_NOOP("Japanese"), 1041},
+        {QT_TR_NOOP("Korean"), 1042},
+        {QT_TR_NOOP("Russian"), 1049},
+        {QT_TR_NOOP("Spanish"), 3082},
     };
     static constexpr int kCount = int(std::size(kTable));
     static constexpr unsigned kAskId = 52562;

@@ -109,7 +109,7 @@ void CCustomizeDialog::Fill()
         const CToolBarButtonInfo *record = config.Record(command);
         auto *item = new QListWidgetItem(command > 0
                                              ? (record ? record->text : QString::number(command))
-                                             : QStringLiteral("Separator"),
+                                             : tr("Separator"),
                                          list);
         item->setData(CommandRole, command);
         if (QAction *action = command > 0 ? m_toolbar->CommandAction(command) : nullptr)

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
 #include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 
@@ -109,13 +110,11 @@ CReportCtrl::CReportCtrl(QWidget *parent, CReportModel *model)
         UpdateSortable();
         m_model->OnColumnClick(column);
     });
-    connect(m_model,
-            &QAbstractItemModel::columnsInserted,
-            this,
-            [this](const QModelIndex &, int first, int last) {
-                for (int c = first; c <= last; ++c)
-                    header()->resizeSection(c, std::max(0, m_model->GetColumnWidth(c)));
-            });
+    connect(m_model, &QAbstractItemModel::columnsInserted, this, [this](const QModelIndex &, int first, int last) {
+        // Never narrower than the column's title.
+        for (int c = first; c <= last; ++c)
+            header()->resizeSection(c, std::max({0, m_model->GetColumnWidth(c), TitleWidth(c)}));
+    });
     connect(m_model, &CReportModel::editStarted, this, &CReportCtrl::ShowEditor);
     connect(m_model, &CReportModel::editEnded, this, &CReportCtrl::HideEditor);
 }
@@ -297,11 +296,21 @@ void CReportCtrl::ResizeColumns(int total)
     QVector<int> minimums;
     for (int c = 0; c < m_model->GetColumnCount(); ++c) {
         widths.append(header()->sectionSize(c));
-        minimums.append(std::max(0, m_model->GetMinColumnWidth(c)));
+        minimums.append(std::max({0, m_model->GetMinColumnWidth(c), TitleWidth(c)}));
     }
     const QVector<int> spread = CReportModel::SpreadWidths(widths, minimums, total);
     for (int c = 0; c < spread.size(); ++c)
         header()->resizeSection(c, spread[c]);
+}
+
+int CReportCtrl::TitleWidth(int column) const
+{
+    const QString title = m_model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    if (title.isEmpty())
+        return 0;
+    return header()->fontMetrics().horizontalAdvance(title)
+           + 2 * style()->pixelMetric(QStyle::PM_HeaderMargin)
+           + style()->pixelMetric(QStyle::PM_HeaderMarkSize);
 }
 
 void CReportCtrl::AdjustColumnWidths()

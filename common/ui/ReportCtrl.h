@@ -138,6 +138,9 @@ private:
     void HideEditor();
     bool EditorKey(QKeyEvent *event);
     void UpdateSortable();
+    // What the column's title needs: a translated title is often longer than the width the
+    // code gives in pixels.
+    int TitleWidth(int column) const;
 
     CReportModel *m_model = nullptr;
     QLineEdit *m_editor = nullptr;

@@ -230,8 +230,12 @@ BOOL CLintrelDoc::OnOpenDocument(const QString &path)
             m_strReplyAddress = wformat(u"%s;", m_strSenderName);
         m_nTaskId = CFaxSendParams::Int(h, F::TaskId);
         m_dwServerId = DWORD(CFaxSendParams::Int(h, F::ServerId));
-        m_host.SetStatusText(1, wformat(u"Task:%d", m_nTaskId));
-        m_host.SetStatusText(2, wformat(u"Server:%08X", m_dwServerId));
+        m_host.SetStatusText(1,
+                             wformat(QCoreApplication::translate("CLintrelDoc", "Task:%d"),
+                                     m_nTaskId));
+        m_host.SetStatusText(2,
+                             wformat(QCoreApplication::translate("CLintrelDoc", "Server:%08X"),
+                                     m_dwServerId));
         m_strBoxName = path.contains(QStringLiteral("/FaxFiles/Public/"))
                            ? QStringLiteral("public")
                            : QFileInfo(path).dir().dirName();

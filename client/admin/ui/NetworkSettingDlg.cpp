@@ -54,12 +54,12 @@ CNetworkSettingDlg::CNetworkSettingDlg(QWidget *parent,
     auto *modes = new QButtonGroup(this);
     modes->addButton(m_manual, 0);
     modes->addButton(m_dhcp, 1);
-    static const char *const kLabels[AddressCount] = {"Main IP address:",
-                                                      "IP address 2:",
-                                                      "IP address 3:",
-                                                      "Subnet Mask:",
-                                                      "Default Gateway:",
-                                                      "DNS:"};
+    static const char *const kLabels[AddressCount] = {QT_TR_NOOP("Main IP address:"),
+                                                      QT_TR_NOOP("IP address 2:"),
+                                                      QT_TR_NOOP("IP address 3:"),
+                                                      QT_TR_NOOP("Subnet Mask:"),
+                                                      QT_TR_NOOP("Default Gateway:"),
+                                                      QT_TR_NOOP("DNS:")};
     auto *form = new QFormLayout;
     form->addRow(tr("MAC address:"), m_mac);
     auto *modeRow = new QHBoxLayout;

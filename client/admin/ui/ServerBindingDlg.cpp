@@ -11,13 +11,18 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace {
 
-QPushButton *NewButton(QWidget *parent, const QString &text, int id, const QRect &rect)
+// A button at (x, y), at least `width` wide and as wide as its text needs.
+QPushButton *NewButton(QWidget *parent, const QString &text, int id, int x, int y, int width)
 {
     auto *button = new QPushButton(text, parent);
     button->setObjectName(QString::number(id));
-    button->setGeometry(rect);
+    // The text and the button's frame and margins (not the style's smallest button).
+    const int need = button->fontMetrics().horizontalAdvance(QString(text).remove(u'&')) + 16;
+    button->setGeometry(x, y, std::max(width, need), 24);
     return button;
 }
 
@@ -32,8 +37,6 @@ CServerBindingDlg::CServerBindingDlg(IReceiveConnections &receivers,
 {
     setObjectName(QStringLiteral("191"));
     setWindowTitle(tr("Orvane Servers Binding"));
-    resize(460, 300);
-    // Placed by geometry: the layout record keeps each control's distances to the edges.
     m_list = new CReportCtrl(this);
     m_list->setObjectName(QString::number(kList));
     m_list->setGeometry(10, 10, 440, 214);
@@ -44,16 +47,23 @@ CServerBindingDlg::CServerBindingDlg(IReceiveConnections &receivers,
     m_list->GetHeaderCtrl()->setStretchLastSection(true);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // Placed by geometry: the layout record keeps each control's distances to the edges. The
+    // row below the list takes the widths its texts need, and the dialog widens with it.
     auto *label = new QLabel(tr("Server Address:"), this);
     label->setObjectName(QStringLiteral("1215"));
-    label->setGeometry(10, 236, 100, 24);
+    const int labelWidth = std::max(100, label->sizeHint().width());
+    label->setGeometry(10, 236, labelWidth, 24);
     m_address = new QLineEdit(this);
     m_address->setObjectName(QString::number(kAddress));
     m_address->setMaxLength(255);
-    m_address->setGeometry(112, 236, 150, 24);
-    auto *add = NewButton(this, tr("Add"), kAdd, QRect(268, 236, 70, 24));
-    auto *remove = NewButton(this, tr("Remove"), kRemove, QRect(342, 236, 70, 24));
-    auto *refresh = NewButton(this, tr("Refresh"), kRefresh, QRect(370, 268, 80, 24));
+    m_address->setGeometry(label->geometry().right() + 3, 236, 150, 24);
+    auto *add = NewButton(this, tr("Add"), kAdd, m_address->geometry().right() + 7, 236, 70);
+    auto *remove = NewButton(this, tr("Remove"), kRemove, add->geometry().right() + 5, 236, 70);
+    const int width = std::max(460, remove->geometry().right() + 1 + 48);
+    auto *refresh = NewButton(this, tr("Refresh"), kRefresh, 0, 268, 80);
+    refresh->move(width - 10 - refresh->width(), 268);
+    resize(width, 300);
+    m_list->setGeometry(10, 10, width - 20, 214);
     using A = CAnchorLayout::Anchor;
     AnchorControls({{kList, A::Stretch},
                     {1215, A::BottomLeft},

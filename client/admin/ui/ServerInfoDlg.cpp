@@ -22,15 +22,15 @@ CServerInfoDlg::CServerInfoDlg(QWidget *parent,
     m_svrId->setReadOnly(true);
     m_svrId->setObjectName(QStringLiteral("SVRID"));
     form->addRow(tr("Serial Number:"), m_svrId);
-    static const char *const kLabels[9] = {"Hardware Version:",
-                                           "BIOS Version:",
-                                           "Fax Firmware:",
-                                           "OS Version:",
-                                           "Software Version:",
-                                           "Build Time:",
-                                           "CID Protocol:",
-                                           "Line Status:",
-                                           "Storage Space:"};
+    static const char *const kLabels[9] = {QT_TR_NOOP("Hardware Version:"),
+                                           QT_TR_NOOP("BIOS Version:"),
+                                           QT_TR_NOOP("Fax Firmware:"),
+                                           QT_TR_NOOP("OS Version:"),
+                                           QT_TR_NOOP("Software Version:"),
+                                           QT_TR_NOOP("Build Time:"),
+                                           QT_TR_NOOP("CID Protocol:"),
+                                           QT_TR_NOOP("Line Status:"),
+                                           QT_TR_NOOP("Storage Space:")};
     static const char *const kNames[9] = {"HWVER",
                                           "BIOSVER",
                                           "MDM_VER",

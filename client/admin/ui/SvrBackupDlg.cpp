@@ -16,8 +16,11 @@ CSvrBackupDlg::CSvrBackupDlg(QWidget *parent,
 {
     setObjectName(QStringLiteral("186"));
     setWindowTitle(tr("Server backup/restore"));
-    static const char *const kTitles[OptionCount]
-        = {"User database", "Fax options", "Advanced variables", "Network settings", "Custom voice"};
+    static const char *const kTitles[OptionCount] = {QT_TR_NOOP("User database"),
+                                                     QT_TR_NOOP("Fax options"),
+                                                     QT_TR_NOOP("Advanced variables"),
+                                                     QT_TR_NOOP("Network settings"),
+                                                     QT_TR_NOOP("Custom voice")};
     auto *group = new QGroupBox(tr("Backup options"), this);
     auto *boxes = new QVBoxLayout(group);
     for (int i = 0; i < OptionCount; ++i) {

@@ -25,12 +25,12 @@ const struct
     int id;
     const char *text;
 } kPermissions[] = {
-    {1, IUserAccountsView::kAdminister, "Administer"},
-    {2, IUserAccountsView::kDistribute, "Distribute"},
-    {4, IUserAccountsView::kSend, "Send"},
-    {8, IUserAccountsView::kReceive, "Receive"},
-    {16, IUserAccountsView::kRemote, "Remote Access"},
-    {32, IUserAccountsView::kForward, "Fax forward to Email"},
+    {1, IUserAccountsView::kAdminister, QT_TR_NOOP("Administer")},
+    {2, IUserAccountsView::kDistribute, QT_TR_NOOP("Distribute")},
+    {4, IUserAccountsView::kSend, QT_TR_NOOP("Send")},
+    {8, IUserAccountsView::kReceive, QT_TR_NOOP("Receive")},
+    {16, IUserAccountsView::kRemote, QT_TR_NOOP("Remote Access")},
+    {32, IUserAccountsView::kForward, QT_TR_NOOP("Fax forward to Email")},
 };
 
 } // namespace

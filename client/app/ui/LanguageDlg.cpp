@@ -18,7 +18,7 @@ CLanguageDlg::CLanguageDlg(const QString &iniPath,
     m_list = new QComboBox(this);
     m_list->setObjectName(QStringLiteral("1196"));
     for (const auto &entry : CLanguageChoice::kTable)
-        m_list->addItem(QString::fromLatin1(entry.text));
+        m_list->addItem(tr(entry.text));
     m_list->setCurrentIndex(m_choice.InitialIndex());
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);

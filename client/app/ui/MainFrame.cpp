@@ -8,6 +8,7 @@
 #include "LibraryDialogs.h"
 
 #include "client/app/AdminDialogFactory.h"
+#include "client/app/DunmereDoc.h"
 #include "client/app/PrinterWatcher.h"
 #include "client/app/commands/FaxCommandIds.h"
 #include "client/app/commands/FaxCommandRouter.h"
@@ -45,6 +46,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
@@ -67,16 +69,6 @@ constexpr UINT ID_FROM_FILE = 32828;
 constexpr UINT ID_FROM_SCANNER = 32827;
 constexpr UINT AFX_IDW_TOOLBAR = 0xE800;
 constexpr UINT AFX_IDW_STATUS_BAR = 0xE801;
-
-QString PermissionText(int permission)
-{
-    QString text = (permission & 1)   ? QStringLiteral("Administrator")
-                   : (permission & 2) ? QStringLiteral("Distributor")
-                                      : QStringLiteral("Normal User");
-    if (!(permission & 4))
-        text += QStringLiteral(",Receive Only");
-    return text;
-}
 
 } // namespace
 
@@ -215,8 +207,13 @@ bool CMainFrame::Create()
     m_controller->OnCreate(context.Offline(),
                            user,
                            context.ExtensionNumber(),
-                           PermissionText(permission));
-    resize(900, 640);
+                           CDunmereDoc::PermissionText(permission));
+    // Wide enough for the fax pane's toolbar beside the folder tree (a language's longer texts
+    // need more), within the screen when it is wide enough for the usual size.
+    int width = std::max(900, m_tree->sizeHint().width() + m_faxFrame->sizeHint().width() + 16);
+    if (const QScreen *screen = this->screen(); screen && screen->availableGeometry().width() >= 900)
+        width = std::min(width, screen->availableGeometry().width());
+    resize(width, 640);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/ui/MessageBox.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
@@ -31,6 +32,30 @@ const ButtonSet ButtonSets[] = {
     {MB_YESNO, {QMessageBox::Yes, QMessageBox::No}, QMessageBox::NoButton},
     {MB_RETRYCANCEL, {QMessageBox::Retry, QMessageBox::Cancel}, QMessageBox::Cancel},
 };
+
+// The buttons' texts as Qt writes them. Qt asks the translator for them, which finds them only
+// in the string tables: listed here, they stand in the shared table in every language.
+const char *StandardText(QMessageBox::StandardButton button)
+{
+    switch (button) {
+    case QMessageBox::Ok:
+        return QT_TRANSLATE_NOOP("QPlatformTheme", "OK");
+    case QMessageBox::Cancel:
+        return QT_TRANSLATE_NOOP("QPlatformTheme", "Cancel");
+    case QMessageBox::Abort:
+        return QT_TRANSLATE_NOOP("QPlatformTheme", "Abort");
+    case QMessageBox::Retry:
+        return QT_TRANSLATE_NOOP("QPlatformTheme", "Retry");
+    case QMessageBox::Ignore:
+        return QT_TRANSLATE_NOOP("QPlatformTheme", "Ignore");
+    case QMessageBox::Yes:
+        return QT_TRANSLATE_NOOP("QPlatformTheme", "&Yes");
+    case QMessageBox::No:
+        return QT_TRANSLATE_NOOP("QPlatformTheme", "&No");
+    default:
+        return nullptr;
+    }
+}
 
 int showBox(HWND owner, const QString &text, const QString &caption, UINT flags)
 {
@@ -102,8 +127,11 @@ QMessageBox *CreateMessageBoxWidget(HWND owner,
             set = &candidate;
     }
     std::vector<QMessageBox::StandardButton> buttons(set->buttons);
-    for (QMessageBox::StandardButton button : buttons)
+    for (QMessageBox::StandardButton button : buttons) {
         box->addButton(button);
+        if (const char *text = StandardText(button))
+            box->button(button)->setText(QCoreApplication::translate("QPlatformTheme", text));
+    }
     const size_t defaultIndex = (flags & 0xF00) >> 8;
     box->setDefaultButton(buttons[defaultIndex < buttons.size() ? defaultIndex : 0]);
     if (set->escape != QMessageBox::NoButton)

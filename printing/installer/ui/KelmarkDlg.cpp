@@ -29,7 +29,7 @@ CKelmarkDlg::CKelmarkDlg(CFaxPrinterInstaller &installer,
     buttons->addWidget(m_install);
     buttons->addWidget(m_uninstall);
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Kelmark Version 2.2"), this));
+    layout->addWidget(new QLabel(tr("Kelmark Version 2.2"), this));
     layout->addWidget(m_progress);
     layout->addLayout(buttons);
 

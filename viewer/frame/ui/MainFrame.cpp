@@ -24,10 +24,13 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPixmap>
+#include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -89,7 +92,17 @@ CMainFrame::CMainFrame(CLintrelApp &app, CTwain::SourceManagerLoader scanLoader,
     layout->addWidget(m_recipientBar);
     layout->addWidget(m_splitter, 1);
     setCentralWidget(central);
-    resize(900, 700);
+    // Wide enough for the toolbars side by side (a language's longer texts need more), within
+    // the screen when it is wide enough for the usual size.
+    int width = 10;
+    for (const QToolBar *bar : m_toolBars) {
+        if (!bar->isHidden())
+            width += bar->sizeHint().width() + 6; // and the room between bars
+    }
+    width = std::max(900, width);
+    if (const QScreen *screen = this->screen(); screen && screen->availableGeometry().width() >= 900)
+        width = std::min(width, screen->availableGeometry().width());
+    resize(width, 700);
 
     m_controller->OnCreate();
     PostMessage(GetSafeHwnd(), CViewerFrameController::WM_BRING_TO_FRONT, 0, 0);

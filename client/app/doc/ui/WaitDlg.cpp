@@ -10,7 +10,7 @@ CWaitDlg::CWaitDlg(QWidget *parent)
     , m_text(new QLabel(this))
 {
     setObjectName(QString::number(IDD));
-    setWindowTitle(QStringLiteral("wait"));
+    setWindowTitle(tr("wait"));
     setModal(false);
     m_text->setObjectName(QString::number(IDC_TEXT));
     m_text->setMinimumWidth(240);

@@ -125,10 +125,11 @@ COcrOptionsDlg::COcrOptionsDlg(QString iniPath, std::function<void()> testCompon
 {
     setObjectName(QStringLiteral("182"));
     setWindowTitle(tr("OCR text recognition options"));
-    const char *texts[4] = {"Let the OCR rotate pages",
-                            "Let the OCR straighten pages",
-                            "Cut head and tail of pages before the OCR",
-                            "Recognize every received fax and use the text as its remark"};
+    const char *texts[4]
+        = {QT_TR_NOOP("Let the OCR rotate pages"),
+           QT_TR_NOOP("Let the OCR straighten pages"),
+           QT_TR_NOOP("Cut head and tail of pages before the OCR"),
+           QT_TR_NOOP("Recognize every received fax and use the text as its remark")};
     auto *layout = new QVBoxLayout(this);
     for (int i = 0; i < 4; ++i) {
         m_checks[i] = new QCheckBox(tr(texts[i]), this);
