@@ -3,6 +3,7 @@
 #include "platform/ui/StringTable.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QTranslator>
 
@@ -14,6 +15,9 @@
 class CTableTranslator : public QTranslator
 {
 public:
+    // The ids of the texts written as tr() in the code start here, clear of the system's own.
+    static constexpr UINT kFirstDialogId = 100000;
+
     // Adds one program's tables: its 1033 table and its table in the language (read with
     // CStringTable::Load, so with 1033 under it). The first table to know an English text wins.
     void AddProgram(const CStringTable &english, const CStringTable &language);
@@ -26,4 +30,5 @@ public:
 
 private:
     QHash<QString, QString> m_texts; // the English text -> the language's text
+    QSet<QString> m_taken;           // the English texts decided, translated or not
 };

@@ -233,12 +233,15 @@ TEST(StringTables, DialogTextsFollowTheLanguageThroughTheTables)
     int argc = 0;
     QCoreApplication app(argc, nullptr);
     TempFolder folder;
+    // "Normal" stands twice; the dialog text's translation is the one tr() gets.
     folder.write(QStringLiteral("strings/Dunmere/1033.tsv"),
-                 "100000\tApply\n100001\tLine %1 of %2\n100002\tSame\n");
+                 "100000\tApply\n100001\tLine %1 of %2\n100002\tSame\n"
+                 "10001\tNormal\n53822\tNormal\n100003\tNormal\n");
     folder
         .write(QStringLiteral("strings/Dunmere/1049.tsv"),
                "100000\t\xD0\x9F\xD1\x80\xD0\xB8\xD0\xBC\xD0\xB5\xD0\xBD\xD0\xB8\xD1\x82\xD1\x8C\n"
-               "100001\t%2: \xD0\xBB\xD0\xB8\xD0\xBD\xD0\xB8\xD1\x8F %1\n100002\tSame\n");
+               "100001\t%2: \xD0\xBB\xD0\xB8\xD0\xBD\xD0\xB8\xD1\x8F %1\n100002\tSame\n"
+                 "10001\tA\n53822\tB\n100003\tC\n");
     folder.write(QStringLiteral("strings/Shared/1033.tsv"), "100000\t&Close\n");
     folder.write(QStringLiteral("strings/Shared/1049.tsv"),
                  "100000\t&\xD0\x97\xD0\xB0\xD0\xBA\xD1\x80\xD1\x8B\xD1\x82\xD1\x8C\n");
@@ -258,6 +261,7 @@ TEST(StringTables, DialogTextsFollowTheLanguageThroughTheTables)
               QString::fromUtf8("&\xD0\x97\xD0\xB0\xD0\xBA\xD1\x80\xD1\x8B\xD1\x82\xD1\x8C"));
     EXPECT_EQ(tr("Groups"), QString::fromUtf8("\xD0\x93\xD1\x80\xD1\x83\xD0\xBF\xD0\xBF\xD1\x8B"));
     EXPECT_EQ(tr("Same"), QStringLiteral("Same"));
+    EXPECT_EQ(tr("Normal"), QStringLiteral("C"));
     EXPECT_EQ(tr("Not in any table"), QStringLiteral("Not in any table"));
 
     // Back to English, or to a language without tables: the code's own texts.
