@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QPointer>
 #include <QReadWriteLock>
 #include <QStringList>
@@ -42,12 +44,56 @@ const QStringList &librariesWithDialogs()
     return libraries;
 }
 
+// The locale of a string-table language, for Qt's own texts (the print and file dialogs, the
+// standard buttons); empty for 1033 and unknown ones.
+QString qtLocaleName(int lcid)
+{
+    switch (lcid) {
+    case 1028:
+        return QStringLiteral("zh_TW");
+    case 1041:
+        return QStringLiteral("ja");
+    case 1042:
+        return QStringLiteral("ko");
+    case 1049:
+        return QStringLiteral("ru");
+    case 2052:
+        return QStringLiteral("zh_CN");
+    case 3082:
+        return QStringLiteral("es");
+    default:
+        return QString();
+    }
+}
+
+// Qt's translation of its own dialogs, where the system has it installed.
+void installQtTranslator(int lcid)
+{
+    static QPointer<QTranslator> installed;
+    if (installed) {
+        QCoreApplication::removeTranslator(installed);
+        delete installed;
+    }
+    const QString locale = qtLocaleName(lcid);
+    if (locale.isEmpty() || !QCoreApplication::instance())
+        return;
+    auto translator = std::make_unique<QTranslator>(QCoreApplication::instance());
+    if (!translator->load(QLocale(locale),
+                          QStringLiteral("qtbase"),
+                          QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return;
+    installed = translator.release();
+    QCoreApplication::installTranslator(installed);
+}
+
 void installTranslator(const QString &programFolder,
                        const QString &program,
                        int lcid,
                        const CStringTable &own,
                        const CStringTable &shared)
 {
+    installQtTranslator(lcid);
     static QPointer<CTableTranslator> installed;
     if (installed) {
         QCoreApplication::removeTranslator(installed);

@@ -263,12 +263,15 @@ TEST(StringTables, DialogTextsFollowTheLanguageThroughTheTables)
     EXPECT_EQ(tr("Same"), QStringLiteral("Same"));
     EXPECT_EQ(tr("Normal"), QStringLiteral("C"));
     EXPECT_EQ(tr("Not in any table"), QStringLiteral("Not in any table"));
+    // Qt's own dialogs speak the language too (its translations come with the system).
+    EXPECT_NE(QCoreApplication::translate("QPrintDialog", "Print"), QStringLiteral("Print"));
 
     // Back to English, or to a language without tables: the code's own texts.
     for (int lcid : {1033, 1031}) {
         ASSERT_TRUE(LoadAppStrings(folder.path(), QStringLiteral("Dunmere"), lcid));
         EXPECT_EQ(tr("Apply"), QStringLiteral("Apply")) << lcid;
         EXPECT_EQ(tr("Groups"), QStringLiteral("Groups")) << lcid;
+        EXPECT_EQ(QCoreApplication::translate("QPrintDialog", "Print"), QStringLiteral("Print"));
     }
 }
 
