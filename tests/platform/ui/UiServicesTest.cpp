@@ -241,7 +241,7 @@ TEST(StringTables, DialogTextsFollowTheLanguageThroughTheTables)
         .write(QStringLiteral("strings/Dunmere/1049.tsv"),
                "100000\t\xD0\x9F\xD1\x80\xD0\xB8\xD0\xBC\xD0\xB5\xD0\xBD\xD0\xB8\xD1\x82\xD1\x8C\n"
                "100001\t%2: \xD0\xBB\xD0\xB8\xD0\xBD\xD0\xB8\xD1\x8F %1\n100002\tSame\n"
-                 "10001\tA\n53822\tB\n100003\tC\n");
+               "10001\tA\n53822\tB\n100003\tC\n");
     folder.write(QStringLiteral("strings/Shared/1033.tsv"), "100000\t&Close\n");
     folder.write(QStringLiteral("strings/Shared/1049.tsv"),
                  "100000\t&\xD0\x97\xD0\xB0\xD0\xBA\xD1\x80\xD1\x8B\xD1\x82\xD1\x8C\n");
