@@ -1,6 +1,7 @@
 // The client's main window with its menus, its largest dialog (the fax history) and the accounts
 // dialog in each checked language: every text drawn, none cut, no control over another.
 
+#include "LanguageScope.h"
 #include "WindowCheck.h"
 
 #include "client/admin/FakeCommandConnection.h"

@@ -90,7 +90,7 @@ TEST_F(PseudoAdminTest, ServerInformationAndPublicMail)
     infoDlg.show();
     auto *svrId = infoDlg.findChild<QLineEdit *>(u"SVRID"_qs);
     ASSERT_TRUE(ProcessEventsUntil([&] { return svrId->text() == u"1A2B3C4D"_qs; }));
-    ExpectFits(&infoDlg, u"admin_server_info"_qs, [](LayoutAudit &audit) {
+    ExpectFits(&infoDlg, u"admin_server_info"_qs, [](WindowCheck &audit) {
         for (const char *name : {"HWVER",
                                  "BIOSVER",
                                  "MDM_VER",
@@ -159,7 +159,7 @@ TEST_F(PseudoAdminTest, NetworkFaxLineAndClockSettings)
     fax.SetMessageSink(&boxes);
     ASSERT_TRUE(fax.Load());
     // The line speeds are numbers with their unit.
-    ExpectFits(&fax, u"admin_fax_settings"_qs, [](LayoutAudit &audit) {
+    ExpectFits(&fax, u"admin_fax_settings"_qs, [](WindowCheck &audit) {
         audit.Data(u"1132"_qs).Data(u"1134"_qs);
     });
     fax.reject();
@@ -179,7 +179,7 @@ TEST_F(PseudoAdminTest, NetworkFaxLineAndClockSettings)
     ASSERT_TRUE(ProcessEventsUntil([&] { return time.GetDate() == QDate(2026, 6, 15); }));
     time.Logic().OnPickerFocus();
     // The zones are the system's names.
-    ExpectFits(&time, u"admin_time_settings"_qs, [](LayoutAudit &audit) { audit.Data(u"1066"_qs); });
+    ExpectFits(&time, u"admin_time_settings"_qs, [](WindowCheck &audit) { audit.Data(u"1066"_qs); });
     time.reject();
 }
 
@@ -195,7 +195,7 @@ TEST_F(PseudoAdminTest, HistoryQueueVariablesAndBackup)
         msg.payload = MakePayload<FAX_HEADER>(ListRecord(task, 2));
         historyDlg.Logic().OnMessage(msg);
     }
-    ExpectFits(&historyDlg, u"admin_fax_history"_qs, [](LayoutAudit &audit) {
+    ExpectFits(&historyDlg, u"admin_fax_history"_qs, [](WindowCheck &audit) {
         audit.Data(u"1125"_qs); // the users
     });
     historyDlg.reject();

@@ -111,7 +111,7 @@ struct NoText : IOcrEngine
 TEST_F(PseudoClientTest, StartUpAndToolDialogs)
 {
     CAboutDlg about;
-    ExpectFits(&about, u"client_about"_qs, [](LayoutAudit &audit) {
+    ExpectFits(&about, u"client_about"_qs, [](WindowCheck &audit) {
         audit.Data(u"1110"_qs).Data(u"1125"_qs); // the build and its date
     });
 
@@ -133,7 +133,7 @@ TEST_F(PseudoClientTest, StartUpAndToolDialogs)
 
     Printers printers;
     CAutoExportDlg autoExport(Ini(), AutoExportOptions(), printers, nullptr);
-    ExpectFits(&autoExport, u"client_auto_export"_qs, [](LayoutAudit &audit) {
+    ExpectFits(&autoExport, u"client_auto_export"_qs, [](WindowCheck &audit) {
         // the printers and the file kinds
         audit.Data(u"1203"_qs).Data(u"1118"_qs).Data(u"1211"_qs).Data(u"1212"_qs);
     });
@@ -189,7 +189,7 @@ TEST_F(PseudoClientTest, ServerSearchDistributionAndForwarding)
     forward.show();
     ASSERT_TRUE(ProcessEventsUntil([&] { return forward.IsLoaded(); }));
     // The security kinds are the values the server stores.
-    ExpectFits(&forward, u"client_email_forward"_qs, [](LayoutAudit &audit) {
+    ExpectFits(&forward, u"client_email_forward"_qs, [](WindowCheck &audit) {
         audit.Data(u"1200"_qs);
     });
     forward.reject();
@@ -228,7 +228,7 @@ TEST_F(PseudoClientTest, MainWindowWithItsMenus)
     ASSERT_TRUE(frame.Create());
     frame.Show(1);
     // The folder tree holds the account's and the user's folders.
-    ExpectFits(&frame, u"client_main_window"_qs, [](LayoutAudit &audit) {
+    ExpectFits(&frame, u"client_main_window"_qs, [](WindowCheck &audit) {
         audit.Data(u"pane2"_qs);
     });
 }

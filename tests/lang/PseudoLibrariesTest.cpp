@@ -89,7 +89,7 @@ TEST_F(PseudoLibrariesTest, AddressBookDialogs)
     ASSERT_EQ(store.AddContact(item), 1);
 
     // The group names, contacts and columns of a sheet are the user's.
-    const auto userData = [](LayoutAudit &audit) {
+    const auto userData = [](WindowCheck &audit) {
         for (const char *name :
              {"5017", "5022", "5021", "5029", "5044", "5043", "5002", "5003", "5051", "5057", "5031"})
             audit.Data(QLatin1String(name));
@@ -132,7 +132,7 @@ TEST_F(PseudoLibrariesTest, AddressBookDialogs)
         ASSERT_EQ(sheet.Open(sheetFolder.file(u"p.csv"_qs)), 1);
         ASSERT_EQ(sheet.ReadSheet(sheet.sSheet), 1);
         CImportContactsDlg dialog(nullptr, sheet, groups);
-        ExpectFits(&dialog, u"contacts_import"_qs, [&](LayoutAudit &audit) {
+        ExpectFits(&dialog, u"contacts_import"_qs, [&](WindowCheck &audit) {
             userData(audit);
             audit.Data(u"5052"_qs); // the sheets of the workbook
         });
