@@ -14,6 +14,7 @@
 #include "client/core/ClientContext.h"
 #include "client/session/SendCmdThread.h"
 #include "platform/messages/Messages.h"
+#include "tests/client/app/ui/MainFrameFixture.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/TempFolder.h"
 
@@ -43,26 +44,9 @@ protected:
 
 TEST_P(DunmereLangTest, MainFrame)
 {
-    QDir().mkpath(m_folder.file(u"Templates"_qs));
-    ASSERT_TRUE(QFile::copy(BuildBinFolder() + u"Templates/Fax.fdb"_qs,
-                            m_folder.file(u"Templates/Fax.fdb"_qs)));
-    ClientContext &context = ClientContext::Instance();
-    context.SetCurrentUserName(u"ann"_qs);
-    context.SetExtensionNumber(u"801"_qs);
-    context.SetPermission(7);
-    context.SetOffline(true);
-    context.SetConnected(false);
-    context.SetCurrentServerAddress(u"10.0.0.5"_qs);
-    CQuietFrameNotifier notifier;
-    CNoAdminDialogs admin;
-    CNullPrinterWatcher printer;
-    CMainFrame::Services services;
-    services.notifier = &notifier;
-    services.admin = &admin;
-    services.printer = &printer;
-    services.appCommand = [](UINT) { return true; };
-    services.toolDialog = [](UINT) { return true; };
-    CMainFrame frame(m_folder.path(), 1117, services);
+    ASSERT_TRUE(PrepareMainFrame(m_folder));
+    QuietFrameServices services;
+    CMainFrame frame(m_folder.path(), 1117, services.Services());
     ASSERT_TRUE(frame.Create());
     frame.Show(1);
     WindowCheck::Expect(&frame, u"Dunmere"_qs, GetParam(), u"main"_qs);

@@ -30,6 +30,7 @@
 #include "platform/settings/Registry.h"
 #include "platform/ui/MessageBoxSpy.h"
 #include "platform/ui/StringTable.h"
+#include "tests/client/app/ui/MainFrameFixture.h"
 #include "tests/client/session/DiscoveryPeer.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/ScopedRestore.h"
@@ -204,27 +205,9 @@ TEST_F(PseudoClientTest, MainWindowWithItsMenus)
     QDir().mkpath(folder.file(u"run"_qs));
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder.file(u"run"_qs)));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder.file(u"config"_qs)));
-    QDir().mkpath(folder.file(u"Templates"_qs));
-    ASSERT_TRUE(QFile::copy(BuildBinFolder() + u"Templates/Fax.fdb"_qs,
-                            folder.file(u"Templates/Fax.fdb"_qs)));
-    ClientContext &context = ClientContext::Instance();
-    context.SetCurrentUserName(u"ann"_qs);
-    context.SetExtensionNumber(u"801"_qs);
-    context.SetPermission(7);
-    context.SetOffline(true);
-    context.SetConnected(false);
-    context.SetCurrentServerAddress(u"10.0.0.5"_qs);
-
-    CQuietFrameNotifier notifier;
-    CNoAdminDialogs admin;
-    CNullPrinterWatcher printer;
-    CMainFrame::Services services;
-    services.notifier = &notifier;
-    services.admin = &admin;
-    services.printer = &printer;
-    services.appCommand = [](UINT) { return true; };
-    services.toolDialog = [](UINT) { return true; };
-    CMainFrame frame(folder.path(), 1117, services);
+    ASSERT_TRUE(PrepareMainFrame(folder));
+    QuietFrameServices services;
+    CMainFrame frame(folder.path(), 1117, services.Services());
     ASSERT_TRUE(frame.Create());
     frame.Show(1);
     // The folder tree holds the account's and the user's folders.
