@@ -30,6 +30,7 @@
 #include "platform/settings/Registry.h"
 #include "platform/ui/MessageBoxSpy.h"
 #include "platform/ui/StringTable.h"
+#include "tests/client/app/notify/NotifyFakes.h"
 #include "tests/client/app/ui/MainFrameFixture.h"
 #include "tests/client/session/DiscoveryPeer.h"
 #include "tests/support/GuiTest.h"
@@ -63,27 +64,6 @@ struct Printers : IPrinterEnum
         *printers = {{u"Office"_qs, u"HP LaserJet 4"_qs}};
         return true;
     }
-};
-
-struct Options : INotifyOptions
-{
-    QString folder;
-    Values v;
-    QString ProgramFolder() const override { return folder; }
-    bool NewFaxPrompt() const override { return v.newFaxPrompt; }
-    bool UnreadFaxPrompt() const override { return v.unreadFaxPrompt; }
-    int UnreadFaxPromptType() const override { return v.unreadFaxPromptType; }
-    bool DisableLiveUpdate() const override { return v.disableLiveUpdate; }
-    bool PopupNewFaxPrompt() const override { return v.popupNewFaxPrompt; }
-    bool PopupNetworkPrompt() const override { return v.popupNetworkPrompt; }
-    void Apply(const Values &values) override { v = values; }
-};
-
-struct Silence : ISoundPlayer
-{
-    bool PlayFile(const QString &, bool) override { return true; }
-    bool IsPlaying() const override { return false; }
-    void Stop() override {}
 };
 
 // Every request is answered with the account's forwarding options.
@@ -122,10 +102,10 @@ TEST_F(PseudoClientTest, StartUpAndToolDialogs)
     CLanguageDlg language(Ini(), 1033, [] {});
     ExpectFits(&language, u"client_language"_qs);
 
-    Options options;
+    FakeOptions options;
     options.folder = folder.path();
     SetMachineRegistryFolder(folder.path());
-    Silence sound;
+    FakeSound sound;
     {
         COptionsDlg dialog(options, sound, u"/opt/Dunmere"_qs);
         ExpectFits(&dialog, u"client_options"_qs);
