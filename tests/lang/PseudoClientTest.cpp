@@ -182,9 +182,7 @@ TEST_F(PseudoClientTest, MainWindowWithItsMenus)
         qputenv("XDG_RUNTIME_DIR", old);
         qputenv("XDG_CONFIG_HOME", config);
     });
-    QDir().mkpath(folder.file(u"run"_qs));
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder.file(u"run"_qs)));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder.file(u"config"_qs)));
+    UseTestHome(folder);
     ASSERT_TRUE(PrepareMainFrame(folder));
     QuietFrameServices services;
     CMainFrame frame(folder.path(), 1117, services.Services());

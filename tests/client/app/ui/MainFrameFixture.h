@@ -10,6 +10,15 @@
 #include <QDir>
 #include <QFile>
 
+// The runtime and settings folders the window writes to, inside the test's folder, so that
+// tests running side by side do not meet there.
+inline void UseTestHome(const TempFolder &folder)
+{
+    QDir().mkpath(folder.file(QStringLiteral("run")));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder.file(QStringLiteral("run"))));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder.file(QStringLiteral("config"))));
+}
+
 // What the client's main window reads when it is made: the fax database template in the
 // program folder, and the signed-in user (ann at extension 801, every permission, offline,
 // server 10.0.0.5). False when the template could not be copied.

@@ -46,9 +46,7 @@ protected:
     {
         TestApplication();
         ASSERT_TRUE(m_folder.isValid());
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_folder.file(u"run"_qs)));
-        QDir().mkpath(m_folder.file(u"run"_qs));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_folder.file(u"config"_qs)));
+        UseTestHome(m_folder);
         LoadAppStrings(BuildBinFolder(), u"Dunmere"_qs, 1033);
         ASSERT_TRUE(PrepareMainFrame(m_folder));
         QDir().mkpath(m_folder.file(u"res"_qs));
