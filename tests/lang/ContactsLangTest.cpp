@@ -1,5 +1,6 @@
 // The address book's main dialog and its contact details dialog in each checked language.
 
+#include "LanguageScope.h"
 #include "WindowCheck.h"
 
 #include "contacts/ui/ContactDetailsDlg.h"

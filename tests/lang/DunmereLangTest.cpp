@@ -1,6 +1,7 @@
 // The client's main window with its menus, its largest dialog (the fax history) and the accounts
 // dialog in each checked language: every text drawn, none cut, no control over another.
 
+#include "LanguageScope.h"
 #include "WindowCheck.h"
 
 #include "client/admin/FakeCommandConnection.h"
@@ -13,6 +14,7 @@
 #include "client/core/ClientContext.h"
 #include "client/session/SendCmdThread.h"
 #include "platform/messages/Messages.h"
+#include "tests/client/app/ui/MainFrameFixture.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/TempFolder.h"
 
@@ -30,9 +32,7 @@ protected:
     {
         TestApplication();
         ASSERT_TRUE(m_folder.isValid());
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_folder.file(u"run"_qs)));
-        QDir().mkpath(m_folder.file(u"run"_qs));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_folder.file(u"config"_qs)));
+        UseTestHome(m_folder);
         ASSERT_TRUE(m_strings.Loaded());
     }
 
@@ -42,26 +42,9 @@ protected:
 
 TEST_P(DunmereLangTest, MainFrame)
 {
-    QDir().mkpath(m_folder.file(u"Templates"_qs));
-    ASSERT_TRUE(QFile::copy(BuildBinFolder() + u"Templates/Fax.fdb"_qs,
-                            m_folder.file(u"Templates/Fax.fdb"_qs)));
-    ClientContext &context = ClientContext::Instance();
-    context.SetCurrentUserName(u"ann"_qs);
-    context.SetExtensionNumber(u"801"_qs);
-    context.SetPermission(7);
-    context.SetOffline(true);
-    context.SetConnected(false);
-    context.SetCurrentServerAddress(u"10.0.0.5"_qs);
-    CQuietFrameNotifier notifier;
-    CNoAdminDialogs admin;
-    CNullPrinterWatcher printer;
-    CMainFrame::Services services;
-    services.notifier = &notifier;
-    services.admin = &admin;
-    services.printer = &printer;
-    services.appCommand = [](UINT) { return true; };
-    services.toolDialog = [](UINT) { return true; };
-    CMainFrame frame(m_folder.path(), 1117, services);
+    ASSERT_TRUE(PrepareMainFrame(m_folder));
+    QuietFrameServices services;
+    CMainFrame frame(m_folder.path(), 1117, services.Services());
     ASSERT_TRUE(frame.Create());
     frame.Show(1);
     WindowCheck::Expect(&frame, u"Dunmere"_qs, GetParam(), u"main"_qs);

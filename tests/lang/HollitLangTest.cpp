@@ -1,6 +1,7 @@
 // The live-update window, with the lines its worker writes during a download, in each checked
 // language.
 
+#include "LanguageScope.h"
 #include "WindowCheck.h"
 
 #include "utilities/updater/UpdateIds.h"

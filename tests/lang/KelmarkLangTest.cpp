@@ -1,5 +1,6 @@
 // The fax printer installer's window, waiting for a button, in each checked language.
 
+#include "LanguageScope.h"
 #include "WindowCheck.h"
 
 #include "printing/installer/CommandRunner.h"

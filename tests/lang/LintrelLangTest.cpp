@@ -1,6 +1,7 @@
 // The viewer's main frame, viewing a received fax and sending one, and its largest dialog (the
 // send options) in each checked language.
 
+#include "LanguageScope.h"
 #include "WindowCheck.h"
 
 #include "../viewer/frame/FrameFakes.h"

@@ -1,5 +1,6 @@
 // The print-through window with two pictures to merge in each checked language.
 
+#include "LanguageScope.h"
 #include "WindowCheck.h"
 
 #include "../printing/printthrough/FakePrintThroughHost.h"

@@ -26,6 +26,8 @@
 #include "platform/messages/Messages.h"
 #include "platform/text/Utf16Field.h"
 #include "platform/ui/StringTable.h"
+#include "tests/client/admin/AdminListRecord.h"
+#include "tests/client/admin/FakeTransfers.h"
 #include "tests/support/GuiTest.h"
 
 #include <QLineEdit>
@@ -51,32 +53,6 @@ protected:
     CScriptedMessageSink boxes;
 };
 
-// A record as the server sends it for the history and queue lists.
-FAX_HEADER ListRecord(uint32_t taskId, int status)
-{
-    FAX_HEADER r;
-    WriteLE32(r.bytes + FaxHeaderField::TaskId, taskId);
-    WriteLE32(r.bytes + FaxHeaderField::ServerId, 0x1A2B3C4D);
-    WriteLE32(r.bytes + FaxHeaderField::Status, uint32_t(status));
-    WriteLE32(r.bytes + FaxHeaderField::Priority, 1);
-    WriteLE32(r.bytes + FaxHeaderField::DialTotal, 3);
-    WriteLE32(r.bytes + FaxHeaderField::SpendTime, 48);
-    WriteUtf16Field(r.bytes + FaxHeaderField::Phone, FaxHeaderField::ShortText, u"5550100");
-    WriteUtf16Field(r.bytes + FaxHeaderField::Receiver, FaxHeaderField::ShortText, u"Bob");
-    WriteUtf16Field(r.bytes + FaxHeaderField::Sender, FaxHeaderField::ShortText, u"alice");
-    const uint16_t when[8] = {2026, 12, 6, 11, 9, 30, 0, 0};
-    for (int i = 0; i < 8; ++i)
-        WriteLE16(r.bytes + FaxHeaderField::DateTime + 2 * i, when[i]);
-    return r;
-}
-
-class NoTransfers : public IAdminTransfers
-{
-public:
-    Result Download(const ServerDownload &) override { return Failed; }
-    bool Upload(const UploadFileParams &) override { return false; }
-};
-
 } // namespace
 
 TEST_F(PseudoAdminTest, ServerInformationAndPublicMail)
@@ -90,16 +66,8 @@ TEST_F(PseudoAdminTest, ServerInformationAndPublicMail)
     infoDlg.show();
     auto *svrId = infoDlg.findChild<QLineEdit *>(u"SVRID"_qs);
     ASSERT_TRUE(ProcessEventsUntil([&] { return svrId->text() == u"1A2B3C4D"_qs; }));
-    ExpectFits(&infoDlg, u"admin_server_info"_qs, [](LayoutAudit &audit) {
-        for (const char *name : {"HWVER",
-                                 "BIOSVER",
-                                 "MDM_VER",
-                                 "OSVER",
-                                 "SWVER",
-                                 "BUILD_TIME",
-                                 "CID_TYPE",
-                                 "LINE_STAT",
-                                 "SPACE"})
+    ExpectFits(&infoDlg, u"admin_server_info"_qs, [](WindowCheck &audit) {
+        for (const char *name : CServerInfoDlg::kValueNames)
             audit.Data(QLatin1String(name));
     });
     infoDlg.reject();
@@ -159,7 +127,7 @@ TEST_F(PseudoAdminTest, NetworkFaxLineAndClockSettings)
     fax.SetMessageSink(&boxes);
     ASSERT_TRUE(fax.Load());
     // The line speeds are numbers with their unit.
-    ExpectFits(&fax, u"admin_fax_settings"_qs, [](LayoutAudit &audit) {
+    ExpectFits(&fax, u"admin_fax_settings"_qs, [](WindowCheck &audit) {
         audit.Data(u"1132"_qs).Data(u"1134"_qs);
     });
     fax.reject();
@@ -179,7 +147,7 @@ TEST_F(PseudoAdminTest, NetworkFaxLineAndClockSettings)
     ASSERT_TRUE(ProcessEventsUntil([&] { return time.GetDate() == QDate(2026, 6, 15); }));
     time.Logic().OnPickerFocus();
     // The zones are the system's names.
-    ExpectFits(&time, u"admin_time_settings"_qs, [](LayoutAudit &audit) { audit.Data(u"1066"_qs); });
+    ExpectFits(&time, u"admin_time_settings"_qs, [](WindowCheck &audit) { audit.Data(u"1066"_qs); });
     time.reject();
 }
 
@@ -195,7 +163,7 @@ TEST_F(PseudoAdminTest, HistoryQueueVariablesAndBackup)
         msg.payload = MakePayload<FAX_HEADER>(ListRecord(task, 2));
         historyDlg.Logic().OnMessage(msg);
     }
-    ExpectFits(&historyDlg, u"admin_fax_history"_qs, [](LayoutAudit &audit) {
+    ExpectFits(&historyDlg, u"admin_fax_history"_qs, [](WindowCheck &audit) {
         audit.Data(u"1125"_qs); // the users
     });
     historyDlg.reject();
@@ -209,7 +177,7 @@ TEST_F(PseudoAdminTest, HistoryQueueVariablesAndBackup)
     ExpectFits(&queueDlg, u"admin_send_queue"_qs);
     queueDlg.reject();
 
-    NoTransfers transfers;
+    CFakeTransfers transfers;
     CAdvParamDlg variables(nullptr, transfers, u"/nonexistent/"_qs, [] { return false; });
     variables.SetMessageSink(&boxes);
     ExpectFits(&variables, u"admin_advanced_variables"_qs);

@@ -30,6 +30,8 @@
 #include "platform/settings/Registry.h"
 #include "platform/ui/MessageBoxSpy.h"
 #include "platform/ui/StringTable.h"
+#include "tests/client/app/notify/NotifyFakes.h"
+#include "tests/client/app/ui/MainFrameFixture.h"
 #include "tests/client/session/DiscoveryPeer.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/ScopedRestore.h"
@@ -64,27 +66,6 @@ struct Printers : IPrinterEnum
     }
 };
 
-struct Options : INotifyOptions
-{
-    QString folder;
-    Values v;
-    QString ProgramFolder() const override { return folder; }
-    bool NewFaxPrompt() const override { return v.newFaxPrompt; }
-    bool UnreadFaxPrompt() const override { return v.unreadFaxPrompt; }
-    int UnreadFaxPromptType() const override { return v.unreadFaxPromptType; }
-    bool DisableLiveUpdate() const override { return v.disableLiveUpdate; }
-    bool PopupNewFaxPrompt() const override { return v.popupNewFaxPrompt; }
-    bool PopupNetworkPrompt() const override { return v.popupNetworkPrompt; }
-    void Apply(const Values &values) override { v = values; }
-};
-
-struct Silence : ISoundPlayer
-{
-    bool PlayFile(const QString &, bool) override { return true; }
-    bool IsPlaying() const override { return false; }
-    void Stop() override {}
-};
-
 // Every request is answered with the account's forwarding options.
 struct ForwardOptions : ICommandWaiter
 {
@@ -111,7 +92,7 @@ struct NoText : IOcrEngine
 TEST_F(PseudoClientTest, StartUpAndToolDialogs)
 {
     CAboutDlg about;
-    ExpectFits(&about, u"client_about"_qs, [](LayoutAudit &audit) {
+    ExpectFits(&about, u"client_about"_qs, [](WindowCheck &audit) {
         audit.Data(u"1110"_qs).Data(u"1125"_qs); // the build and its date
     });
 
@@ -121,10 +102,10 @@ TEST_F(PseudoClientTest, StartUpAndToolDialogs)
     CLanguageDlg language(Ini(), 1033, [] {});
     ExpectFits(&language, u"client_language"_qs);
 
-    Options options;
+    FakeOptions options;
     options.folder = folder.path();
     SetMachineRegistryFolder(folder.path());
-    Silence sound;
+    FakeSound sound;
     {
         COptionsDlg dialog(options, sound, u"/opt/Dunmere"_qs);
         ExpectFits(&dialog, u"client_options"_qs);
@@ -133,7 +114,7 @@ TEST_F(PseudoClientTest, StartUpAndToolDialogs)
 
     Printers printers;
     CAutoExportDlg autoExport(Ini(), AutoExportOptions(), printers, nullptr);
-    ExpectFits(&autoExport, u"client_auto_export"_qs, [](LayoutAudit &audit) {
+    ExpectFits(&autoExport, u"client_auto_export"_qs, [](WindowCheck &audit) {
         // the printers and the file kinds
         audit.Data(u"1203"_qs).Data(u"1118"_qs).Data(u"1211"_qs).Data(u"1212"_qs);
     });
@@ -189,7 +170,7 @@ TEST_F(PseudoClientTest, ServerSearchDistributionAndForwarding)
     forward.show();
     ASSERT_TRUE(ProcessEventsUntil([&] { return forward.IsLoaded(); }));
     // The security kinds are the values the server stores.
-    ExpectFits(&forward, u"client_email_forward"_qs, [](LayoutAudit &audit) {
+    ExpectFits(&forward, u"client_email_forward"_qs, [](WindowCheck &audit) {
         audit.Data(u"1200"_qs);
     });
     forward.reject();
@@ -201,34 +182,14 @@ TEST_F(PseudoClientTest, MainWindowWithItsMenus)
         qputenv("XDG_RUNTIME_DIR", old);
         qputenv("XDG_CONFIG_HOME", config);
     });
-    QDir().mkpath(folder.file(u"run"_qs));
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder.file(u"run"_qs)));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder.file(u"config"_qs)));
-    QDir().mkpath(folder.file(u"Templates"_qs));
-    ASSERT_TRUE(QFile::copy(BuildBinFolder() + u"Templates/Fax.fdb"_qs,
-                            folder.file(u"Templates/Fax.fdb"_qs)));
-    ClientContext &context = ClientContext::Instance();
-    context.SetCurrentUserName(u"ann"_qs);
-    context.SetExtensionNumber(u"801"_qs);
-    context.SetPermission(7);
-    context.SetOffline(true);
-    context.SetConnected(false);
-    context.SetCurrentServerAddress(u"10.0.0.5"_qs);
-
-    CQuietFrameNotifier notifier;
-    CNoAdminDialogs admin;
-    CNullPrinterWatcher printer;
-    CMainFrame::Services services;
-    services.notifier = &notifier;
-    services.admin = &admin;
-    services.printer = &printer;
-    services.appCommand = [](UINT) { return true; };
-    services.toolDialog = [](UINT) { return true; };
-    CMainFrame frame(folder.path(), 1117, services);
+    UseTestHome(folder);
+    ASSERT_TRUE(PrepareMainFrame(folder));
+    QuietFrameServices services;
+    CMainFrame frame(folder.path(), 1117, services.Services());
     ASSERT_TRUE(frame.Create());
     frame.Show(1);
     // The folder tree holds the account's and the user's folders.
-    ExpectFits(&frame, u"client_main_window"_qs, [](LayoutAudit &audit) {
+    ExpectFits(&frame, u"client_main_window"_qs, [](WindowCheck &audit) {
         audit.Data(u"pane2"_qs);
     });
 }

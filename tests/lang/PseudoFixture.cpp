@@ -32,7 +32,6 @@ void PseudoLanguageTest::SetUpTestSuite()
         ASSERT_TRUE(PseudoStrings::WriteTables(BuildBinFolder() + QStringLiteral("strings/"),
                                                g_folder->path()));
     }
-    QDir().mkpath(QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots/pseudo"));
 }
 
 void PseudoLanguageTest::SetUp()
@@ -52,20 +51,22 @@ void PseudoLanguageTest::Load(const QString &program)
 
 void PseudoLanguageTest::ExpectFits(QWidget *window,
                                     const QString &shot,
-                                    const std::function<void(LayoutAudit &)> &data)
+                                    const std::function<void(WindowCheck &)> &data)
 {
     window->show();
     ASSERT_TRUE(ProcessEventsUntil([&] { return window->isVisible(); }));
     Settle();
     QStringList faults;
     auto read = [&](const QString &name) {
-        LayoutAudit audit(window);
+        WindowCheck check(window);
         if (data)
-            data(audit);
-        for (const QString &text : audit.Unmarked())
+            data(check);
+        for (const QString &text : check.Unmarked())
             faults << QStringLiteral("not from the tables: ") + text;
-        for (const QString &cut : audit.Cut())
-            faults << QStringLiteral("cut: ") + cut;
+        for (const QStringList &cut :
+             {check.CutTexts(), check.ToolbarOverflow(), check.Overlaps(), check.OutOfParent()})
+            for (const QString &fault : cut)
+                faults << QStringLiteral("cut: ") + fault;
         EXPECT_TRUE(SaveScreenshot(window, QStringLiteral("pseudo/") + name));
     };
     read(shot);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LayoutAudit.h"
+#include "WindowCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -28,5 +28,5 @@ protected:
     // data names the controls whose content is data.
     static void ExpectFits(QWidget *window,
                            const QString &shot,
-                           const std::function<void(LayoutAudit &)> &data = {});
+                           const std::function<void(WindowCheck &)> &data = {});
 };

@@ -1,5 +1,6 @@
 // The shared libraries' dialogs in the pseudo language: the address book and the signature
 // library, each reading its tables from the pseudo program folder.
+#include "LanguageScope.h"
 #include "PseudoFixture.h"
 #include "PseudoStrings.h"
 
@@ -30,6 +31,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <optional>
+
 namespace {
 
 // A program folder whose tables are the pseudo ones, with the database templates of the
@@ -40,11 +43,11 @@ protected:
     void SetUp() override
     {
         PseudoLanguageTest::SetUp();
-        Load(QStringLiteral("Dunmere"));
+        m_language.emplace(Folder(), QStringLiteral("Dunmere"), PseudoStrings::kLcid);
+        ASSERT_TRUE(m_language->Loaded());
         QFile::link(BuildBinFolder() + QStringLiteral("Templates"),
                     m_program.file(QStringLiteral("Templates")));
         QFile::link(Folder() + QStringLiteral("strings"), m_program.file(QStringLiteral("strings")));
-        SetUserLanguage(PseudoStrings::kLcid);
         SetModuleFolder(m_program.path());
         SetVessikModuleFolder(m_program.path());
         m_hadRuntime = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
@@ -55,7 +58,6 @@ protected:
     {
         SetVessikModuleFolder(QString());
         SetModuleFolder(QString());
-        SetUserLanguage(1033);
         if (m_hadRuntime)
             qputenv("XDG_RUNTIME_DIR", m_runtime);
         else
@@ -72,6 +74,8 @@ protected:
     bool m_hadRuntime = false;
     QByteArray m_runtime;
     CMessageBoxSpy m_boxes;
+    // Last, so that it ends first: back to 1033 while the folders still stand.
+    std::optional<LanguageScope> m_language;
 };
 
 } // namespace
@@ -89,7 +93,7 @@ TEST_F(PseudoLibrariesTest, AddressBookDialogs)
     ASSERT_EQ(store.AddContact(item), 1);
 
     // The group names, contacts and columns of a sheet are the user's.
-    const auto userData = [](LayoutAudit &audit) {
+    const auto userData = [](WindowCheck &audit) {
         for (const char *name :
              {"5017", "5022", "5021", "5029", "5044", "5043", "5002", "5003", "5051", "5057", "5031"})
             audit.Data(QLatin1String(name));
@@ -132,7 +136,7 @@ TEST_F(PseudoLibrariesTest, AddressBookDialogs)
         ASSERT_EQ(sheet.Open(sheetFolder.file(u"p.csv"_qs)), 1);
         ASSERT_EQ(sheet.ReadSheet(sheet.sSheet), 1);
         CImportContactsDlg dialog(nullptr, sheet, groups);
-        ExpectFits(&dialog, u"contacts_import"_qs, [&](LayoutAudit &audit) {
+        ExpectFits(&dialog, u"contacts_import"_qs, [&](WindowCheck &audit) {
             userData(audit);
             audit.Data(u"5052"_qs); // the sheets of the workbook
         });

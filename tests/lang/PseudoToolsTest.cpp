@@ -158,7 +158,7 @@ TEST_F(PseudoLanguageTest, ScannerChoice)
     QTimer::singleShot(0, [&] {
         QWidget *dialog = QApplication::activeModalWidget();
         ASSERT_NE(dialog, nullptr);
-        ExpectFits(dialog, QStringLiteral("scanner_choice"), [](LayoutAudit &audit) {
+        ExpectFits(dialog, QStringLiteral("scanner_choice"), [](WindowCheck &audit) {
             audit.Data(QStringLiteral("sources")); // the scanners' names
         });
         read = true;

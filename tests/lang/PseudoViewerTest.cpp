@@ -59,7 +59,7 @@ protected:
 };
 
 // The file's size in the status bar is a number with its unit.
-void FaxData(LayoutAudit &audit)
+void FaxData(WindowCheck &audit)
 {
     audit.Data(u"pane4"_qs);
 }
@@ -127,7 +127,7 @@ TEST_F(PseudoViewerTest, AnnotationEditor)
     CAnnotTextDlg editor(doc);
     editor.Bind(annotation);
     // The sizes and the fonts are the system's.
-    ExpectFits(&editor, u"viewer_annotation"_qs, [&](LayoutAudit &audit) {
+    ExpectFits(&editor, u"viewer_annotation"_qs, [&](WindowCheck &audit) {
         for (QComboBox *combo : editor.findChildren<QComboBox *>())
             audit.Data(combo);
     });

@@ -1,6 +1,7 @@
 // The signature library dialog, the signature library's one window of its own, in each checked
 // language.
 
+#include "LanguageScope.h"
 #include "WindowCheck.h"
 
 #include "signatures/VessikModule.h"

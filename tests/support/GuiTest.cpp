@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFileInfo>
 #include <QWidget>
 
 QApplication &TestApplication()
@@ -32,10 +33,11 @@ bool ProcessEventsUntil(const std::function<bool()> &cond, int timeoutMs)
 
 bool SaveScreenshot(QWidget *widget, const QString &name)
 {
-    // The test programs live in build/tests/.
-    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
-    QDir().mkpath(folder);
-    return widget->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+    // The test programs live in build/tests/; a name may hold a folder ("lang/...").
+    const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots/")
+                         + name + QStringLiteral(".png");
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    return widget->grab().save(path);
 }
 
 // Fontconfig keeps a cache for the life of the process, which LeakSanitizer reports when a

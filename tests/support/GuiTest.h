@@ -13,5 +13,6 @@ QApplication &TestApplication();
 // Runs Qt events until cond() holds, at most timeoutMs; false when it did not.
 bool ProcessEventsUntil(const std::function<bool()> &cond, int timeoutMs = 10000);
 
-// Writes a picture of the widget into screenshots/ beside the test programs, to look at.
+// Writes a picture of the widget as screenshots/<name>.png beside the test programs, to look
+// at; name may hold a folder (lang/, pseudo/), which is made.
 bool SaveScreenshot(QWidget *widget, const QString &name);

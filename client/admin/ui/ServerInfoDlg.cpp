@@ -31,18 +31,9 @@ CServerInfoDlg::CServerInfoDlg(QWidget *parent,
                                            QT_TR_NOOP("CID Protocol:"),
                                            QT_TR_NOOP("Line Status:"),
                                            QT_TR_NOOP("Storage Space:")};
-    static const char *const kNames[9] = {"HWVER",
-                                          "BIOSVER",
-                                          "MDM_VER",
-                                          "OSVER",
-                                          "SWVER",
-                                          "BUILD_TIME",
-                                          "CID_TYPE",
-                                          "LINE_STAT",
-                                          "SPACE"};
     for (int i = 0; i < 9; ++i) {
         m_values[i] = new QLabel(this);
-        m_values[i]->setObjectName(QLatin1String(kNames[i]));
+        m_values[i]->setObjectName(QLatin1String(kValueNames[i]));
         m_values[i]->setTextInteractionFlags(Qt::TextSelectableByMouse);
         form->addRow(tr(kLabels[i]), m_values[i]);
     }

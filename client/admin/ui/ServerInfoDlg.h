@@ -19,6 +19,17 @@ public:
                             AdminTimings timings = AdminTimings());
     ~CServerInfoDlg() override;
 
+    // The object names of the value labels, row by row.
+    static constexpr const char *kValueNames[9] = {"HWVER",
+                                                   "BIOSVER",
+                                                   "MDM_VER",
+                                                   "OSVER",
+                                                   "SWVER",
+                                                   "BUILD_TIME",
+                                                   "CID_TYPE",
+                                                   "LINE_STAT",
+                                                   "SPACE"};
+
     CServerInfo &Logic() { return *m_logic; }
 
     HWND Handle() const override { return GetSafeHwnd(); }

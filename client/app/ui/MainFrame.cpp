@@ -414,25 +414,10 @@ void CMainFrame::BuildMenus()
     QMenu *action = bar->addMenu(tr("&Action"));
     action->setObjectName(QStringLiteral("Action"));
     using namespace FaxListIds;
+    for (UINT id : kReceivedFaxCommands)
+        addItem(action, id, CommandText(id));
     addItems(action,
-             {ID_REPLY,
-              ID_FORWARD,
-              ID_DELETE,
-              ID_DISTRIBUTE,
-              ID_ADD_REMARKS,
-              ID_MARK_READ,
-              ID_MARK_UNREAD,
-              ID_FORWARD_EMAIL,
-              ID_OCR,
-              ID_SAVE_TO_SHARE,
-              ID_SAVE_TO_CONTACTS,
-              0,
-              ID_STOP_SENDING,
-              ID_SUBMIT,
-              ID_RETRY,
-              ID_TRANSMISSION_REPORT,
-              ID_UNDELETE,
-              0});
+             {0, ID_STOP_SENDING, ID_SUBMIT, ID_RETRY, ID_TRANSMISSION_REPORT, ID_UNDELETE, 0});
     QAction *saveAs = addItem(action, ID_FILE_SAVE_AS, tr("Save &As"));
     saveAs->setShortcut(QKeySequence(Qt::ALT | Qt::Key_S));
     addItem(action, ID_FILE_PRINT, tr("&Print..."))->setShortcut(QKeySequence::Print);

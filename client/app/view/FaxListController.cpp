@@ -686,7 +686,7 @@ CFaxListController::Menu CFaxListController::ContextMenu(int listId, int row)
         return menu;
     m_s.launcher->OpenFaxInFrame(record);
 
-    auto entries = [](std::initializer_list<UINT> ids) {
+    auto entries = []<std::size_t N>(const UINT(&ids)[N]) {
         std::vector<MenuEntry> out;
         for (UINT id : ids)
             out.push_back({id, true});
@@ -720,17 +720,7 @@ CFaxListController::Menu CFaxListController::ContextMenu(int listId, int row)
     case IDC_LIST_PUB_RECV:
     case IDC_LIST_FOLDER: {
         menu.resource = listId == IDC_LIST_PUB_RECV ? IDR_MENU_PUB_RECV : IDR_MENU_RECV;
-        menu.entries = entries({ID_REPLY,
-                                ID_FORWARD,
-                                ID_DELETE,
-                                ID_DISTRIBUTE,
-                                ID_ADD_REMARKS,
-                                ID_MARK_READ,
-                                ID_MARK_UNREAD,
-                                ID_FORWARD_EMAIL,
-                                ID_OCR,
-                                ID_SAVE_TO_SHARE,
-                                ID_SAVE_TO_CONTACTS});
+        menu.entries = entries(kReceivedFaxCommands);
         if (!IsInboxList(listId))
             break; // the folder list keeps every entry
         QVector<int> rows;

@@ -54,6 +54,20 @@ constexpr UINT ID_FILE_SAVE_AS = 57604;
 constexpr UINT ID_FILE_PRINT = 57607;
 constexpr UINT ID_FILE_PRINT_PREVIEW = 57609;
 
+// The commands on a received fax, in their order: the received lists' context menu, and the
+// first group of the main window's Action menu.
+inline constexpr UINT kReceivedFaxCommands[] = {ID_REPLY,
+                                                ID_FORWARD,
+                                                ID_DELETE,
+                                                ID_DISTRIBUTE,
+                                                ID_ADD_REMARKS,
+                                                ID_MARK_READ,
+                                                ID_MARK_UNREAD,
+                                                ID_FORWARD_EMAIL,
+                                                ID_OCR,
+                                                ID_SAVE_TO_SHARE,
+                                                ID_SAVE_TO_CONTACTS};
+
 // Context menus.
 constexpr UINT IDR_MENU_SEND = 1020;
 constexpr UINT IDR_MENU_DELT = 1021;

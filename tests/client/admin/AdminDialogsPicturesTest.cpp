@@ -1,5 +1,8 @@
 // Pictures of the administration dialogs in their working states (screenshots/admin_*.png),
 // filled through the scripted connection.
+#include "AdminListRecord.h"
+#include "FakeTransfers.h"
+
 #include "client/admin/FakeCommandConnection.h"
 #include "client/admin/ScriptedMessageSink.h"
 #include "client/admin/ui/AdvParamDlg.h"
@@ -169,41 +172,6 @@ TEST_F(AdminDialogsPicturesTest, NetworkFaxLineAndClockSettings)
 
 } // namespace
 
-namespace {
-
-// A record as the server sends it for the history and queue lists.
-FAX_HEADER ListRecord(uint32_t taskId, int status, const char16_t *phone, const char16_t *receiver)
-{
-    FAX_HEADER r;
-    WriteLE32(r.bytes + FaxHeaderField::TaskId, taskId);
-    WriteLE32(r.bytes + FaxHeaderField::Spare, 0x0A1B2C00 + taskId);
-    WriteLE32(r.bytes + FaxHeaderField::ServerId, 0x1A2B3C4D);
-    WriteLE32(r.bytes + FaxHeaderField::Status, uint32_t(status));
-    WriteLE32(r.bytes + FaxHeaderField::Priority, 1);
-    WriteLE32(r.bytes + FaxHeaderField::DialTotal, 3);
-    WriteLE32(r.bytes + FaxHeaderField::SpendTime, 48);
-    WriteLE32(r.bytes + 940, 14400);
-    WriteUtf16Field(r.bytes + FaxHeaderField::Phone, FaxHeaderField::ShortText, phone);
-    WriteUtf16Field(r.bytes + FaxHeaderField::Receiver, FaxHeaderField::ShortText, receiver);
-    WriteUtf16Field(r.bytes + FaxHeaderField::Sender, FaxHeaderField::ShortText, u"alice");
-    WriteUtf16Field(r.bytes + FaxHeaderField::Remark,
-                    FaxHeaderField::RemarkText,
-                    u"Quarterly report");
-    const uint16_t when[8] = {2026, 12, 6, 11, 9, 30, 0, 0};
-    for (int i = 0; i < 8; ++i)
-        WriteLE16(r.bytes + FaxHeaderField::DateTime + 2 * i, when[i]);
-    return r;
-}
-
-class NoTransfers : public IAdminTransfers
-{
-public:
-    Result Download(const ServerDownload &) override { return Failed; }
-    bool Upload(const UploadFileParams &) override { return false; }
-};
-
-} // namespace
-
 TEST_F(AdminDialogsPicturesTest, HistoryQueueVariablesAndBackup)
 {
     const auto noConnection = [](const QString &) {
@@ -241,7 +209,7 @@ TEST_F(AdminDialogsPicturesTest, HistoryQueueVariablesAndBackup)
     EXPECT_TRUE(SaveScreenshot(&queueDlg, u"admin_send_queue"_qs));
     queueDlg.reject();
 
-    NoTransfers transfers;
+    CFakeTransfers transfers;
     CAdvParamDlg variables(nullptr, transfers, u"/nonexistent/"_qs, [] { return false; });
     variables.SetMessageSink(&boxes);
     variables.SetText(

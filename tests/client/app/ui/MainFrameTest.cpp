@@ -17,6 +17,7 @@
 #include "platform/settings/Registry.h"
 #include "platform/ui/MessageBoxSpy.h"
 #include "platform/ui/StringTable.h"
+#include "tests/client/app/ui/MainFrameFixture.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/TempFolder.h"
 
@@ -45,23 +46,12 @@ protected:
     {
         TestApplication();
         ASSERT_TRUE(m_folder.isValid());
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_folder.file(u"run"_qs)));
-        QDir().mkpath(m_folder.file(u"run"_qs));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_folder.file(u"config"_qs)));
+        UseTestHome(m_folder);
         LoadAppStrings(BuildBinFolder(), u"Dunmere"_qs, 1033);
-        QDir().mkpath(m_folder.file(u"Templates"_qs));
-        ASSERT_TRUE(QFile::copy(BuildBinFolder() + u"Templates/Fax.fdb"_qs,
-                                m_folder.file(u"Templates/Fax.fdb"_qs)));
+        ASSERT_TRUE(PrepareMainFrame(m_folder));
         QDir().mkpath(m_folder.file(u"res"_qs));
         ASSERT_TRUE(QFile::copy(BuildBinFolder() + u"res/toolbar_main.png"_qs,
                                 m_folder.file(u"res/toolbar_main.png"_qs)));
-        ClientContext &context = ClientContext::Instance();
-        context.SetCurrentUserName(u"ann"_qs);
-        context.SetExtensionNumber(u"801"_qs);
-        context.SetPermission(7);
-        context.SetOffline(true);
-        context.SetConnected(false);
-        context.SetCurrentServerAddress(u"10.0.0.5"_qs);
 
         CMainFrame::Services services;
         services.notifier = &m_notifier;
