@@ -11,6 +11,15 @@
 // The manager against SANE's "test" backend, enabled through a private configuration folder
 // (the system's own configuration leaves it off, and would try the network backend).
 
+// The test backend stops its reader thread with pthread_cancel, which can strike while the
+// reader is inside malloc: its buffer is lost and the allocator's lock stays taken, so the
+// leak check at exit now and then reports the buffer or waits for the lock for ever. Leak
+// checking is off for this program; the scanner code's memory is checked by the image tests.
+extern "C" const char *__asan_default_options()
+{
+    return "detect_leaks=0";
+}
+
 namespace {
 
 class CScriptedChooser : public ISourceChooser
