@@ -33,6 +33,8 @@
 #include "client/admin/ui/AdminConsole.h"
 #include "client/core/ClientContext.h"
 #include "platform/kernel/ProgramFolder.h"
+#include "platform/kernel/QuitOnSignals.h"
+#include "platform/messages/WinThread.h"
 #include "platform/ui/widgets/WidgetUi.h"
 
 #include <QApplication>
@@ -40,10 +42,14 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 
-int main(int argc, char *argv[])
+namespace {
+
+int RunClient(int argc, char *argv[])
 {
     QApplication qapp(argc, argv);
+    const QuitOnSignals quitOnSignals;
     // With the frame hidden to the tray, closing a dialog must not end the client.
     qapp.setQuitOnLastWindowClosed(false);
     InstallWidgetUi();
@@ -223,4 +229,19 @@ int main(int argc, char *argv[])
 
     qapp.exec();
     return app.ExitInstance();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    const int status = RunClient(argc, argv);
+    // Connections that end by themselves (a command, an upload) or outlived their owner's
+    // bound still run: they read the process's statics, so they end before those go. One that
+    // will not end is left behind with the statics, never freed under it.
+    if (!CWinThread::StopAll(CWinThread::kStopBoundMs)) {
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    return status;
 }

@@ -11,10 +11,10 @@ CClientSocket::~CClientSocket()
     CloseSilently();
 }
 
-const QByteArray &CClientSocket::PingBytes()
+QByteArrayView CClientSocket::PingBytes()
 {
-    static const QByteArray bytes("<\0P\0I\0N\0G\0>\0\0\0", 14);
-    return bytes;
+    static constexpr char bytes[] = "<\0P\0I\0N\0G\0>\0\0\0";
+    return QByteArrayView(bytes, 14);
 }
 
 bool CClientSocket::Notify(UINT message)
@@ -49,13 +49,13 @@ BOOL CClientSocket::FilterPing(QByteArray &chunk)
 {
     // The receive thread, with the queue locked: a lone "R" of a paced upload, with nothing
     // queued before it, is answered here.
-    static const QByteArray r("R\0\0\0", 4);
-    if (chunk == r && GetDataSizeLocked() == 0 && GetLineMode() == 0) {
+    static constexpr char r[] = "R\0\0\0";
+    if (chunk == QByteArrayView(r, 4) && GetDataSizeLocked() == 0 && GetLineMode() == 0) {
         std::lock_guard<std::mutex> guard(m_pacedLock);
         if (!m_pacedData.isEmpty() && SendPacedBlockLocked(true))
             return TRUE;
     }
-    const QByteArray &ping = PingBytes();
+    const QByteArrayView ping = PingBytes();
     if (m_bRawMode || chunk.size() < ping.size())
         return FALSE;
     if (chunk.startsWith(ping)) {

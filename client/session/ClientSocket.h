@@ -2,6 +2,8 @@
 
 #include "NetSocket.h"
 
+#include <QByteArrayView>
+
 #include <atomic>
 #include <mutex>
 
@@ -39,8 +41,9 @@ public:
     // Ends a raw phase without sending a line.
     void SetRawMode(BOOL raw) { m_bRawMode = raw ? 1 : 0; }
 
-    // The keep-alive as it travels: "<PING>" and its UTF-16 NUL, 14 bytes.
-    static const QByteArray &PingBytes();
+    // The keep-alive as it travels: "<PING>" and its UTF-16 NUL, 14 bytes. Constant bytes,
+    // never destroyed: the receive thread reads them.
+    static QByteArrayView PingBytes();
 
     // A paced upload: the server asks for each block of `data` with the message "R". While
     // one is set, the receive thread answers an "R" that arrives alone with the next block

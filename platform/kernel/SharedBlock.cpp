@@ -3,10 +3,13 @@
 #include "OwnerOnly.h"
 #include "RuntimeFolder.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <thread>
 #include <utility>
+
+#include <QFile>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -16,16 +19,16 @@
 
 namespace {
 
-// An exclusive lock is only ever held for the few steps of an opening or a closing, so waiting
-// for a shared one is short; the bound keeps a stopped process from hanging its peers.
-constexpr auto SharedLockWait = std::chrono::milliseconds(5000);
-constexpr int OpenAttempts = 50;
+// Every lock below is held only for the few steps of an opening or a closing; the bound keeps
+// a stopped process from hanging its peers.
+constexpr auto LockWait = std::chrono::milliseconds(5000);
 
-bool LockShared(int fd)
+bool LockWithin(int fd, int operation)
 {
-    const auto deadline = std::chrono::steady_clock::now() + SharedLockWait;
+    const auto deadline = std::chrono::steady_clock::now() + LockWait;
+    auto pause = std::chrono::microseconds(50);
     for (;;) {
-        if (::flock(fd, LOCK_SH | LOCK_NB) == 0)
+        if (::flock(fd, operation | LOCK_NB) == 0)
             return true;
         if (errno != EWOULDBLOCK && errno != EINTR)
             return false;
@@ -33,12 +36,12 @@ bool LockShared(int fd)
             errno = ETIMEDOUT;
             return false;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::microseconds(1000));
     }
 }
 
-// The lock file may have been removed (and made anew) by the last holder between our open()
-// and our flock(): then we hold a lock nobody else sees, and must start again.
+// The lock file may have been removed by a last holder that went ahead without its turn.
 bool IsCurrent(int fd, const QByteArray &path)
 {
     struct stat held = {};
@@ -46,6 +49,43 @@ bool IsCurrent(int fd, const QByteArray &path)
     return ::fstat(fd, &held) == 0 && ::stat(path.constData(), &named) == 0
            && held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
+
+// The openings and closings of the user's blocks take turns. Each decides on the lock of the
+// block's own file whether it comes first (and zero-fills) or last (and removes the files), and
+// flock changes a lock by dropping it first: without turns, an opener that waits for a creator
+// holds nothing, and a holder closing meanwhile removes the block under it, again and again.
+// The file is never removed; "%" cannot begin a block's file name (KernelObjectPath escapes it).
+class Turn
+{
+public:
+    Turn()
+    {
+        const QByteArray path = QFile::encodeName(RuntimeFolder()) + "%blocks.lock";
+        m_fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (m_fd < 0) {
+            m_error = errno;
+        } else if (!IsOwnerOnly(m_fd)) {
+            // Whoever else could lock it could keep every block of ours waiting.
+            m_error = EACCES;
+        } else if (!LockWithin(m_fd, LOCK_EX)) {
+            m_error = errno;
+        }
+    }
+    ~Turn()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Turn(const Turn &) = delete;
+    Turn &operator=(const Turn &) = delete;
+
+    // 0 when the turn is ours.
+    int Error() const { return m_error; }
+
+private:
+    int m_fd = -1;
+    int m_error = 0;
+};
 
 } // namespace
 
@@ -94,110 +134,107 @@ bool SharedBlock::Open(const QString &name, size_t size, Disposition disposition
         return Fail(EINVAL);
     const bool create = disposition == OpenOrCreate;
 
-    for (int attempt = 0; attempt < OpenAttempts; ++attempt) {
-        const int lockFd = ::open(lockPath.constData(),
-                                  O_RDWR | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT : 0),
-                                  0600);
-        if (lockFd < 0)
-            return Fail(errno);
-        // A file that is not ours alone was put there by someone else: whoever holds its lock
-        // could keep us waiting, and its data could be theirs to read.
-        if (!IsOwnerOnly(lockFd)) {
-            ::close(lockFd);
-            return Fail(EACCES);
-        }
-        const bool alone = ::flock(lockFd, LOCK_EX | LOCK_NB) == 0;
-        if (!alone && (errno != EWOULDBLOCK || !LockShared(lockFd))) {
-            const int error = errno;
-            ::close(lockFd);
-            return Fail(error);
-        }
-        if (!IsCurrent(lockFd, lockPath)) {
-            ::close(lockFd);
-            continue;
-        }
-        if (alone && !create) {
-            // Nobody holds it: whatever files are there are a dead holder's leftovers.
-            ::unlink(dataPath.constData());
-            ::unlink(lockPath.constData());
-            ::close(lockFd);
-            return Fail(ENOENT);
-        }
-
-        int dataFd = -1;
-        size_t mapSize = size;
-        if (alone) {
-            // Ours alone: start from zeros whatever a crashed holder left in the file. A file
-            // someone else put under the name is removed, never written for them to read.
-            dataFd = ::open(dataPath.constData(),
-                            O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW,
-                            kOwnerOnlyFileMode);
-            struct stat st = {};
-            if (dataFd >= 0 && (::fstat(dataFd, &st) != 0 || st.st_uid != ::geteuid())) {
-                ::close(dataFd);
-                ::unlink(dataPath.constData());
-                dataFd = ::open(dataPath.constData(),
-                                O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
-                                kOwnerOnlyFileMode);
-            }
-            if (dataFd >= 0
-                && (::fchmod(dataFd, kOwnerOnlyFileMode) != 0 || ::ftruncate(dataFd, 0) != 0
-                    || ::ftruncate(dataFd, static_cast<off_t>(size)) != 0)) {
-                const int error = errno;
-                ::close(dataFd);
-                errno = error;
-                dataFd = -1;
-            }
-            ::fchmod(lockFd, 0600);
-        } else {
-            dataFd = ::open(dataPath.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-            struct stat st = {};
-            if (dataFd >= 0 && !IsOwnerOnly(dataFd)) {
-                // Reused only when it is ours and 0600.
-                ::close(dataFd);
-                dataFd = -1;
-                errno = EACCES;
-            } else if (dataFd >= 0 && ::fstat(dataFd, &st) == 0) {
-                mapSize = static_cast<size_t>(st.st_size);
-                if (mapSize == 0) {
-                    ::close(dataFd);
-                    dataFd = -1;
-                    errno = EINVAL;
-                }
-            }
-        }
-        if (dataFd < 0) {
-            const int error = errno;
-            ::close(lockFd);
-            return Fail(error);
-        }
-        void *view = ::mmap(nullptr, mapSize, PROT_READ | PROT_WRITE, MAP_SHARED, dataFd, 0);
-        const int mapError = errno;
-        ::close(dataFd);
-        if (view == MAP_FAILED) {
-            ::close(lockFd);
-            return Fail(mapError);
-        }
-        if (alone) {
-            // flock converts by unlocking first, so another opener may slip in here: it then
-            // zero-fills a block nobody has written yet, which is harmless. A last holder that
-            // removed the files meanwhile is caught by the check below.
-            if (!LockShared(lockFd) || !IsCurrent(lockFd, lockPath)) {
-                ::munmap(view, mapSize);
-                ::close(lockFd);
-                continue;
-            }
-        }
-        m_data = static_cast<unsigned char *>(view);
-        m_size = mapSize;
-        m_lockFd = lockFd;
-        m_holder = ::getpid();
-        m_created = alone;
-        m_dataPath = dataPath;
-        m_lockPath = lockPath;
-        return true;
+    const Turn turn;
+    if (turn.Error())
+        return Fail(turn.Error());
+    const int lockFd = ::open(lockPath.constData(),
+                              O_RDWR | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT : 0),
+                              0600);
+    if (lockFd < 0)
+        return Fail(errno);
+    // A file that is not ours alone was put there by someone else: whoever holds its lock
+    // could keep us waiting, and its data could be theirs to read.
+    if (!IsOwnerOnly(lockFd)) {
+        ::close(lockFd);
+        return Fail(EACCES);
     }
-    return Fail(EAGAIN);
+    // With the turn ours, nobody else holds the lock exclusively: either nobody holds the
+    // block, or its holders share the lock and we join them.
+    const bool alone = ::flock(lockFd, LOCK_EX | LOCK_NB) == 0;
+    if (!alone && (errno != EWOULDBLOCK || !LockWithin(lockFd, LOCK_SH))) {
+        const int error = errno;
+        ::close(lockFd);
+        return Fail(error);
+    }
+    if (alone && !create) {
+        // Nobody holds it: whatever files are there are a dead holder's leftovers.
+        ::unlink(dataPath.constData());
+        ::unlink(lockPath.constData());
+        ::close(lockFd);
+        return Fail(ENOENT);
+    }
+
+    int dataFd = -1;
+    size_t mapSize = size;
+    if (alone) {
+        // Ours alone: start from zeros whatever a crashed holder left in the file. A file
+        // someone else put under the name is removed, never written for them to read.
+        dataFd = ::open(dataPath.constData(),
+                        O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW,
+                        kOwnerOnlyFileMode);
+        struct stat st = {};
+        if (dataFd >= 0 && (::fstat(dataFd, &st) != 0 || st.st_uid != ::geteuid())) {
+            ::close(dataFd);
+            ::unlink(dataPath.constData());
+            dataFd = ::open(dataPath.constData(),
+                            O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                            kOwnerOnlyFileMode);
+        }
+        if (dataFd >= 0
+            && (::fchmod(dataFd, kOwnerOnlyFileMode) != 0 || ::ftruncate(dataFd, 0) != 0
+                || ::ftruncate(dataFd, static_cast<off_t>(size)) != 0)) {
+            const int error = errno;
+            ::close(dataFd);
+            errno = error;
+            dataFd = -1;
+        }
+        ::fchmod(lockFd, 0600);
+    } else {
+        dataFd = ::open(dataPath.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+        struct stat st = {};
+        if (dataFd >= 0 && !IsOwnerOnly(dataFd)) {
+            // Reused only when it is ours and 0600.
+            ::close(dataFd);
+            dataFd = -1;
+            errno = EACCES;
+        } else if (dataFd >= 0 && ::fstat(dataFd, &st) == 0) {
+            mapSize = static_cast<size_t>(st.st_size);
+            if (mapSize == 0) {
+                ::close(dataFd);
+                dataFd = -1;
+                errno = EINVAL;
+            }
+        }
+    }
+    if (dataFd < 0) {
+        const int error = errno;
+        ::close(lockFd);
+        return Fail(error);
+    }
+    void *view = ::mmap(nullptr, mapSize, PROT_READ | PROT_WRITE, MAP_SHARED, dataFd, 0);
+    const int mapError = errno;
+    ::close(dataFd);
+    if (view == MAP_FAILED) {
+        ::close(lockFd);
+        return Fail(mapError);
+    }
+    // A creator now shares its lock like every later holder. flock drops the exclusive lock
+    // before it takes the shared one, but only an opener or a closer could slip in between,
+    // and they wait for the turn.
+    if (alone && ::flock(lockFd, LOCK_SH | LOCK_NB) != 0) {
+        const int error = errno;
+        ::munmap(view, mapSize);
+        ::close(lockFd);
+        return Fail(error);
+    }
+    m_data = static_cast<unsigned char *>(view);
+    m_size = mapSize;
+    m_lockFd = lockFd;
+    m_holder = ::getpid();
+    m_created = alone;
+    m_dataPath = dataPath;
+    m_lockPath = lockPath;
+    return true;
 }
 
 void SharedBlock::Close()
@@ -206,11 +243,15 @@ void SharedBlock::Close()
         ::munmap(m_data, m_size);
     if (m_lockFd >= 0) {
         // The last holder removes the block. A forked child shares the parent's lock and must
-        // not touch it.
-        if (m_holder == ::getpid() && ::flock(m_lockFd, LOCK_EX | LOCK_NB) == 0
-            && IsCurrent(m_lockFd, m_lockPath)) {
-            ::unlink(m_dataPath.constData());
-            ::unlink(m_lockPath.constData());
+        // not touch it. Without the turn (a peer stopped while holding it) the files stay: the
+        // next opener finds nobody holding them and starts afresh.
+        if (m_holder == ::getpid()) {
+            const Turn turn;
+            if (!turn.Error() && ::flock(m_lockFd, LOCK_EX | LOCK_NB) == 0
+                && IsCurrent(m_lockFd, m_lockPath)) {
+                ::unlink(m_dataPath.constData());
+                ::unlink(m_lockPath.constData());
+            }
         }
         ::close(m_lockFd);
     }
@@ -227,6 +268,8 @@ bool SharedBlock::Exists(const QString &name, const char *kind)
                                                  (QByteArray(".") + kind + ".lock").constData());
     if (lockPath.isEmpty())
         return false;
+    // Its exclusive look at the lock would make an opener think the block held.
+    const Turn turn;
     const int fd = ::open(lockPath.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
         return false;

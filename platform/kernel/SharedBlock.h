@@ -16,7 +16,8 @@
 // the lock exclusively knows that nobody holds the block (a crashed holder's lock died with it),
 // so it zero-fills the block; the last holder to close removes both files. A block that no
 // living process holds therefore counts as absent, and is zero when it is created again: a
-// password-derived key never outlives a crashed session.
+// password-derived key never outlives a crashed session. Openings and closings of the user's
+// blocks take turns on one more lock file, "%blocks.lock", so that they never race.
 //
 // The object is held by the process that opened it; a child made by fork() that closes it
 // leaves the parent's hold alone.

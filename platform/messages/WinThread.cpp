@@ -4,6 +4,30 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
+#include <chrono>
+#include <set>
+#include <vector>
+
+namespace {
+
+// The threads of the process that run now, for StopAll. A thread leaves the set at the end of
+// its run, before it may delete its object, so that an object found here is alive while the
+// lock is held. Built on first use and never destroyed: threads may end after main returned.
+struct RunningThreads
+{
+    std::mutex lock;
+    std::set<CWinThread *> threads;
+};
+
+RunningThreads &Running()
+{
+    static auto *running = new RunningThreads;
+    return *running;
+}
+
+} // namespace
+
 CWinThread::CWinThread()
     : m_queue(CThreadQueues::Instance().Create())
     , m_exited(CreateEvent(true, false))
@@ -55,18 +79,27 @@ void CWinThread::StopBeforeDestruction()
     }
 }
 
-BOOL CWinThread::Stop(DWORD timeoutMs)
+EventHandle CWinThread::AskToStop()
 {
     std::shared_ptr<CMessageQueue> queue;
+    EventHandle exited;
     {
         std::lock_guard<std::mutex> locker(m_lock);
         if (!m_running)
-            return TRUE;
+            return nullptr;
         queue = m_queue;
+        exited = m_exited;
         m_bStop = true;
     }
     WakeThread();
     queue->Post(MSG(0, WM_QUIT, 0, 0));
+    return exited;
+}
+
+BOOL CWinThread::Stop(DWORD timeoutMs)
+{
+    if (!AskToStop())
+        return TRUE;
     {
         std::lock_guard<std::mutex> locker(m_lock);
         if (m_threadId == std::this_thread::get_id())
@@ -97,6 +130,33 @@ BOOL CWinThread::StopAndDelete(CWinThread *thread, DWORD timeoutMs)
     return TRUE;
 }
 
+BOOL CWinThread::StopAll(DWORD timeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::vector<std::pair<DWORD, EventHandle>> ending;
+    {
+        // Every thread is told first, so that they wind down side by side.
+        RunningThreads &running = Running();
+        std::lock_guard<std::mutex> locker(running.lock);
+        for (CWinThread *thread : running.threads) {
+            if (EventHandle exited = thread->AskToStop())
+                ending.emplace_back(thread->m_nThreadID, exited);
+        }
+    }
+    BOOL all = TRUE;
+    for (const auto &[id, exited] : ending) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (exited->Wait(DWORD(std::max<qint64>(left.count(), 0))) != WAIT_OBJECT_0) {
+            qWarning("CWinThread %u: still running %u ms after the program's end",
+                     unsigned(id),
+                     unsigned(timeoutMs));
+            all = FALSE;
+        }
+    }
+    return all;
+}
+
 BOOL CWinThread::CreateThread()
 {
     std::thread previous;
@@ -109,6 +169,9 @@ BOOL CWinThread::CreateThread()
     // The previous run has passed its last use of the lock; only its return is left.
     if (previous.joinable())
         previous.join();
+    // The set of running threads is locked before the thread's own lock, as StopAll does.
+    RunningThreads &running = Running();
+    std::lock_guard<std::mutex> registry(running.lock);
     std::lock_guard<std::mutex> locker(m_lock);
     if (m_queue->IsClosed()) {
         m_queue = CThreadQueues::Instance().Create();
@@ -125,6 +188,7 @@ BOOL CWinThread::CreateThread()
         m_exited->Set();
         return FALSE;
     }
+    running.threads.insert(this);
     return TRUE;
 }
 
@@ -141,6 +205,11 @@ void CWinThread::ThreadMain()
     CThreadQueues::Instance().Close(queue->ThreadId());
     m_exitCode = code;
 
+    {
+        RunningThreads &running = Running();
+        std::lock_guard<std::mutex> registry(running.lock);
+        running.threads.erase(this);
+    }
     EventHandle exited;
     bool autoDelete;
     {

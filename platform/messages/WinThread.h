@@ -81,6 +81,10 @@ public:
     // Stops a heap thread and deletes it. A thread that outlives the bound is logged and becomes
     // auto-deleting: it deletes its object when it ends. TRUE when the object was deleted here.
     static BOOL StopAndDelete(CWinThread *thread, DWORD timeoutMs);
+    // For the end of a program, before its statics go: stops every thread of the process that
+    // still runs, owned or auto-deleting, and waits up to timeoutMs in all for them to end.
+    // TRUE when none runs any more; FALSE when some are left (each one logged).
+    static BOOL StopAll(DWORD timeoutMs);
 
     DWORD m_nThreadID = 0;
     AutoDeleteFlag m_bAutoDelete{*this};
@@ -108,6 +112,9 @@ protected:
 
 private:
     void ThreadMain();
+    // Sets the stop flag, wakes the thread and posts its WM_QUIT. The run's exit event when it
+    // runs, null otherwise.
+    EventHandle AskToStop();
 
     mutable std::mutex m_lock;
     std::shared_ptr<CMessageQueue> m_queue;

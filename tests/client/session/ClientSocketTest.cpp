@@ -53,7 +53,7 @@ std::vector<UINT> drain()
 
 TEST(ClientSocket, KeepAlivesAreStrippedAtTheEdgesOfAChunk)
 {
-    const QByteArray ping = CClientSocket::PingBytes();
+    const QByteArray ping = CClientSocket::PingBytes().toByteArray();
     const QByteArray msg = utf16(u"<A>1</A>"_qs);
     struct Case
     {
@@ -83,7 +83,7 @@ TEST(ClientSocket, KeepAlivesAreStrippedAtTheEdgesOfAChunk)
 
 TEST(ClientSocket, RawModeAndSplitKeepAlivesReachTheReader)
 {
-    const QByteArray ping = CClientSocket::PingBytes();
+    const QByteArray ping = CClientSocket::PingBytes().toByteArray();
     drain();
     TestSocket s;
     s.SendLine(u"R"_qs); // not connected: nothing goes out, but the mode is set

@@ -127,3 +127,36 @@ TEST(WinThreadStop, StopAndDeleteOfAThreadThatEndsInTime)
     EXPECT_TRUE(CWinThread::StopAndDelete(t, 5000));
     EXPECT_TRUE(destroyed);
 }
+
+TEST(WinThreadStop, StopAllEndsEveryRunningThreadOwnedOrAutoDeletingAndNamesThoseLeft)
+{
+    // What a program leaves running at its end: an owned thread busy in a handler, and one that
+    // deletes itself, also busy.
+    CBlockingThread owned;
+    std::atomic<bool> destroyed{false};
+    auto *detached = new CBlockingThread(&destroyed);
+    detached->m_bAutoDelete = TRUE;
+    ASSERT_TRUE(owned.CreateThread());
+    ASSERT_TRUE(detached->CreateThread());
+    const EventHandle detachedExited = detached->GetExitEvent();
+    owned.PostThreadMessage(WM_USER, 1, 0);
+    detached->PostThreadMessage(WM_USER, 1, 0);
+    ASSERT_EQ(owned.m_entered->Wait(5000), WAIT_OBJECT_0);
+
+    EXPECT_TRUE(CWinThread::StopAll(5000));
+    EXPECT_FALSE(owned.IsRunning());
+    EXPECT_EQ(detachedExited->Wait(0), WAIT_OBJECT_0);
+    EXPECT_TRUE(destroyed);
+
+    // A thread the stop cannot reach is waited for only as long as asked, and left running.
+    CBlockingThread stuck;
+    stuck.m_wakeReachesHandler = false;
+    ASSERT_TRUE(stuck.CreateThread());
+    stuck.PostThreadMessage(WM_USER, 1, 0);
+    ASSERT_EQ(stuck.m_entered->Wait(5000), WAIT_OBJECT_0);
+    EXPECT_FALSE(CWinThread::StopAll(100));
+    EXPECT_TRUE(stuck.IsRunning());
+    stuck.m_release->Set();
+    EXPECT_EQ(stuck.Join(5000), WAIT_OBJECT_0);
+    EXPECT_TRUE(CWinThread::StopAll(0));
+}
