@@ -2,6 +2,8 @@
 
 #include "platform/settings/PrivateProfile.h"
 
+#include <QImage>
+
 #include <algorithm>
 #include <cstdint>
 
@@ -50,7 +52,10 @@ bool CPrintPage::Load(const QString &path, const ImageConvertOptions &options)
         m_image.Destroy();
         return false;
     }
-    Normalise(m_image, options);
+    if (!Normalise(m_image, options)) {
+        m_image.Destroy();
+        return false;
+    }
     return true;
 }
 
@@ -63,7 +68,10 @@ bool CPrintPage::LoadFromBuf(const unsigned char *buffer,
         m_image.Destroy();
         return false;
     }
-    Normalise(m_image, options);
+    if (!Normalise(m_image, options)) {
+        m_image.Destroy();
+        return false;
+    }
     return true;
 }
 
@@ -93,34 +101,65 @@ void CPrintPage::VerticalWindow(const QRect &content, int height, long long *fir
     }
 }
 
-void CPrintPage::Normalise(CxImage &image, const ImageConvertOptions &options)
+bool CPrintPage::Normalise(CxImage &image, const ImageConvertOptions &options)
 {
-    const int frames = image.GetNumFrames();
-    QRect content;
-    if (!image.GetTrimRect(content))
-        content = QRect(0, 0, image.GetWidth(), image.GetHeight()); // a blank page stays whole
-    long long first = 0;
-    long long last = 0;
-    VerticalWindow(content, image.GetHeight(), &first, &last);
-    first = std::max(0LL, first);
-    last = std::min<long long>(image.GetHeight() - 1, last);
-    image.Crop(QRect(content.left(), int(first), content.width(), int(last - first + 1)));
-    (void) frames; // CxImage keeps its frame count across edits
-
-    int w = image.GetWidth();
-    int h = image.GetHeight();
-    if (w != FaxWidth && h != FaxWidth) {
-        if (w > h && w > FaxWidth) {
-            image.RotateLeft();
-            std::swap(w, h);
-        }
-        // Scaled to fit and centred on a page exactly FaxWidth wide and of the picture's
-        // proportions: the picture fills it, so this is a resample to that size.
-        const int newHeight = std::max(1, int((long long) FaxWidth * h / w));
-        image.Resample(FaxWidth, newHeight, 2);
+    if (!image.IsValid())
+        return false;
+    const bool bilevelTiff = image.GetType() == CXIMAGE_FORMAT_TIF && image.GetBpp() <= 1;
+    const bool turnedFax = image.GetHeight() == FaxWidth && image.GetWidth() != FaxWidth;
+    // A landscape page wider than the fax is turned to stand upright first.
+    if (!turnedFax && image.GetWidth() != FaxWidth && image.GetWidth() > image.GetHeight()
+        && image.GetWidth() > FaxWidth) {
+        image.RotateLeft();
     }
 
-    const bool bilevelTiff = image.GetType() == CXIMAGE_FORMAT_TIF && image.GetBpp() <= 1;
+    // Cut in height only: the page keeps its whole width, so its margins and proportions stay
+    // as printed.
+    if (!turnedFax) {
+        QRect content;
+        if (!image.GetTrimRect(content))
+            content = QRect(0, 0, image.GetWidth(), image.GetHeight()); // a blank page stays whole
+        long long first = 0;
+        long long last = 0;
+        VerticalWindow(content, image.GetHeight(), &first, &last);
+        first = std::max(0LL, first);
+        last = std::min<long long>(image.GetHeight() - 1, last);
+        if (first != 0 || last != image.GetHeight() - 1)
+            image.Crop(QRect(0, int(first), image.GetWidth(), int(last - first + 1)));
+
+        // The whole width onto the fax width: a wider page is scaled down, a narrower one is
+        // centred on white, never enlarged.
+        const int w = image.GetWidth();
+        const int h = image.GetHeight();
+        if (w > FaxWidth) {
+            const int newHeight = std::max(1, int((long long) FaxWidth * h / w));
+            if (!image.Resample(FaxWidth, newHeight, 2))
+                return false;
+        } else if (w < FaxWidth) {
+            QImage white(FaxWidth,
+                         h,
+                         image.GetBpp() == 1 ? QImage::Format_Mono : QImage::Format_Grayscale8);
+            if (white.isNull())
+                return false;
+            if (white.format() == QImage::Format_Mono) {
+                white.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+                white.fill(1);
+            } else {
+                white.fill(255);
+            }
+            CxImage padded;
+            if (!padded.CreateFromHANDLE(white) || !padded.Mix(image, (FaxWidth - w) / 2, 0))
+                return false;
+            padded.SetXDPI(image.GetXDPI());
+            padded.SetYDPI(image.GetYDPI());
+            image.Copy(padded);
+        }
+    }
+    // What the fax encoder cannot take is no fax page.
+    if (image.GetHeight() > MaxFaxRows
+        || (image.GetWidth() != FaxWidth && image.GetHeight() != FaxWidth))
+        return false;
+
     if (!bilevelTiff) {
         if (options.DefaultBWMethod == 0) {
             image.Light(options.DitherBrightness, options.DitherContrast);
@@ -143,4 +182,5 @@ void CPrintPage::Normalise(CxImage &image, const ImageConvertOptions &options)
             image.SetXDPI(196);
         image.SetYDPI(204);
     }
+    return true;
 }
