@@ -5,7 +5,10 @@
 #include <QImage>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -101,6 +104,71 @@ void CPrintPage::VerticalWindow(const QRect &content, int height, long long *fir
     }
 }
 
+namespace {
+
+// The grey levels the threshold method turns white: the contrast table of CxImage::Light
+// (brightness 0) followed by CxImage::Threshold at the level the options give.
+std::array<bool, 256> WhiteLevels(const ImageConvertOptions &options)
+{
+    const double factor = (100.0 + std::clamp(options.ThresholdContrast, -100, 100)) / 100.0;
+    const double fraction = std::clamp(options.ThresholdBrightness, 0, 100) * 0.01;
+    const int level = static_cast<BYTE>(std::min(255.0, 128 + fraction * 127 + 0.5));
+    std::array<bool, 256> white{};
+    for (int v = 0; v < 256; ++v) {
+        const long out = std::clamp(std::lround((v - 128) * factor + 128.0), 0L, 255L);
+        white[size_t(v)] = out >= level;
+    }
+    return white;
+}
+
+} // namespace
+
+bool CPrintPage::ThresholdOntoFaxWidth(CxImage &image, const ImageConvertOptions &options)
+{
+    // The usual printed page (grey, no wider than the fax, threshold method) in one pass: the
+    // rows of the window, centred on the fax width and made black and white. The same as the
+    // steps one by one below, without a copy of the page between them.
+    QRect content;
+    if (!image.GetTrimRect(content))
+        content = QRect(0, 0, image.GetWidth(), image.GetHeight());
+    long long first = 0;
+    long long last = 0;
+    VerticalWindow(content, image.GetHeight(), &first, &last);
+    first = std::max(0LL, first);
+    last = std::min<long long>(image.GetHeight() - 1, last);
+    const int rows = int(last - first + 1);
+    if (rows > MaxFaxRows)
+        return false;
+    const std::array<bool, 256> white = WhiteLevels(options);
+    const QImage &grey = image.GetImage();
+    const int width = grey.width();
+    const int offset = (FaxWidth - width) / 2;
+    QImage mono(FaxWidth, rows, QImage::Format_Mono);
+    if (mono.isNull())
+        return false;
+    mono.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    const uchar pad = white[255] ? 0xFF : 0x00;
+    for (int y = 0; y < rows; ++y) {
+        const uchar *in = grey.constScanLine(int(first) + y);
+        uchar *out = mono.scanLine(y);
+        std::memset(out, pad, size_t(mono.bytesPerLine()));
+        for (int x = 0; x < width; ++x) {
+            const int at = x + offset;
+            const uchar mask = uchar(0x80 >> (at & 7));
+            if (white[in[x]])
+                out[at >> 3] |= mask;
+            else
+                out[at >> 3] &= uchar(~mask);
+        }
+    }
+    const int ydpi = image.GetYDPI();
+    if (!image.CreateFromHANDLE(mono))
+        return false;
+    image.SetXDPI(204);
+    image.SetYDPI(ydpi == 196 || ydpi == 98 ? ydpi : 196);
+    return true;
+}
+
 bool CPrintPage::Normalise(CxImage &image, const ImageConvertOptions &options)
 {
     if (!image.IsValid())
@@ -111,6 +179,11 @@ bool CPrintPage::Normalise(CxImage &image, const ImageConvertOptions &options)
     if (!turnedFax && image.GetWidth() != FaxWidth && image.GetWidth() > image.GetHeight()
         && image.GetWidth() > FaxWidth) {
         image.RotateLeft();
+    }
+
+    if (!turnedFax && !bilevelTiff && options.DefaultBWMethod == 1
+        && image.GetImage().format() == QImage::Format_Grayscale8 && image.GetWidth() <= FaxWidth) {
+        return ThresholdOntoFaxWidth(image, options);
     }
 
     // Cut in height only: the page keeps its whole width, so its margins and proportions stay

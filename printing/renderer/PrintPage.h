@@ -49,5 +49,7 @@ public:
     static bool Normalise(CxImage &image, const ImageConvertOptions &options);
 
 private:
+    static bool ThresholdOntoFaxWidth(CxImage &image, const ImageConvertOptions &options);
+
     CxImage m_image;
 };

@@ -101,7 +101,8 @@ protected:
         return {m_temp.file("bin/"),
                 m_temp.file("cups/backend/"),
                 m_temp.file("lib/orvane/"),
-                m_temp.file("share/applications/")};
+                m_temp.file("share/applications/"),
+                m_systemd};
     }
 
     QString Value(const char *folder, const char16_t *name) const
@@ -142,6 +143,7 @@ protected:
     QStringList m_errors;
     QStringList m_log;
     bool m_result = false;
+    bool m_systemd = false;
 };
 
 } // namespace
@@ -211,6 +213,14 @@ TEST_F(FaxPrinterInstallerTest, InstallAddsTheBackendAndTheQueue)
     EXPECT_TRUE(m_log.contains(QStringLiteral("AddPrinter, Already exists.")));
     EXPECT_TRUE(m_errors.isEmpty());
     EXPECT_EQ(m_runner.configPuts, 1);
+}
+
+TEST_F(FaxPrinterInstallerTest, UnderSystemdTheSchedulerStartsAtBoot)
+{
+    m_systemd = true;
+    ASSERT_TRUE(RunJob(true));
+    EXPECT_EQ(m_runner.Commands(QStringLiteral("systemctl")),
+              QStringList{QStringLiteral("systemctl enable cups")});
 }
 
 TEST_F(FaxPrinterInstallerTest, NothingIsInstalledFromAFolderOthersCanChange)

@@ -386,6 +386,12 @@ TEST_F(FaxQueueTest, OrdinaryAccountsPrintFaxesAndNoOneElses)
     EXPECT_EQ(m_temp.read("bin/backend/orvane"), m_temp.read("program/orvane-backend"));
     EXPECT_EQ(m_temp.read("orvane/libBrantis.so"), m_temp.read("program/libBrantis.so"));
     EXPECT_TRUE(QFile::exists(m_temp.file("share/applications/orvane-sendfax.desktop")));
+    // The values the action and the renderer read.
+    for (const char *values : {"program/registry.ini", "orvane/registry.ini"}) {
+        const QByteArray text = m_temp.read(QLatin1String(values));
+        EXPECT_TRUE(text.contains(("APP_PATH=\"" + program + "\"").toUtf8())) << text.constData();
+        EXPECT_TRUE(text.contains("|pdf|")) << text.constData();
+    }
     // The scheduler's own temporary folder, as on a stock machine.
     struct stat st = {};
     ASSERT_EQ(::stat(QFile::encodeName(m_temp.file("spool/tmp")).constData(), &st), 0);

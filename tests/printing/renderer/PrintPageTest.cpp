@@ -313,3 +313,36 @@ TEST(PrintDoc, RefusesToReplaceWhatIsNotOurs)
     }
     EXPECT_EQ(temp.read("victim"), QByteArray("someone's file"));
 }
+
+TEST(PrintPage, GreyPagesComeOutAsThroughTheStepsOneByOne)
+{
+    // Ghostscript's grey pages take a shorter way; it must give the same fax page as the colour
+    // page of the same picture, which goes step by step.
+    const struct
+    {
+        int contrast, brightness, width;
+    } cases[] = {{1, 1, 1686}, {50, 60, 1686}, {-100, 1, 1500}, {-40, 100, 1728}, {1, 1, 104}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.contrast << " " << c.brightness << " " << c.width);
+        QImage picture(c.width, 2292, QImage::Format_RGB32);
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                const int v = y > 300 && y < 1500 ? (x * 7 + y * 3) % 256 : 255;
+                picture.setPixel(x, y, qRgb(v, v, v));
+            }
+        }
+        ImageConvertOptions options;
+        options.ThresholdContrast = c.contrast;
+        options.ThresholdBrightness = c.brightness;
+        CxImage colour;
+        ASSERT_TRUE(colour.CreateFromHANDLE(picture));
+        CxImage grey;
+        ASSERT_TRUE(grey.CreateFromHANDLE(picture.convertToFormat(QImage::Format_Grayscale8)));
+        ASSERT_TRUE(CPrintPage::Normalise(colour, options));
+        ASSERT_TRUE(CPrintPage::Normalise(grey, options));
+        EXPECT_EQ(grey.GetImage().convertToFormat(QImage::Format_Grayscale8),
+                  colour.GetImage().convertToFormat(QImage::Format_Grayscale8));
+        EXPECT_EQ(grey.GetXDPI(), colour.GetXDPI());
+        EXPECT_EQ(grey.GetYDPI(), colour.GetYDPI());
+    }
+}
