@@ -76,6 +76,19 @@ void BM_GhostscriptFaxDevice(benchmark::State &state)
 }
 BENCHMARK(BM_GhostscriptFaxDevice)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Ghostscript's part of the fax printer's work alone: the grey pages.
+void BM_GhostscriptGreyPages(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QTemporaryDir pages(g_folder->filePath(QStringLiteral("grey-XXXXXX")));
+        if (!RunGs(FaxBackend::GhostscriptArguments(File("text.pdf"), pages.path()))) {
+            state.SkipWithError("gs failed");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_GhostscriptGreyPages)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_FaxPrinterRender(benchmark::State &state)
 {
     CRenderer::Services services;

@@ -108,15 +108,15 @@ namespace {
 
 // The grey levels the threshold method turns white: the contrast table of CxImage::Light
 // (brightness 0) followed by CxImage::Threshold at the level the options give.
-std::array<bool, 256> WhiteLevels(const ImageConvertOptions &options)
+std::array<uchar, 256> WhiteLevels(const ImageConvertOptions &options)
 {
     const double factor = (100.0 + std::clamp(options.ThresholdContrast, -100, 100)) / 100.0;
     const double fraction = std::clamp(options.ThresholdBrightness, 0, 100) * 0.01;
     const int level = static_cast<BYTE>(std::min(255.0, 128 + fraction * 127 + 0.5));
-    std::array<bool, 256> white{};
+    std::array<uchar, 256> white{};
     for (int v = 0; v < 256; ++v) {
         const long out = std::clamp(std::lround((v - 128) * factor + 128.0), 0L, 255L);
-        white[size_t(v)] = out >= level;
+        white[size_t(v)] = out >= level ? 1 : 0;
     }
     return white;
 }
@@ -139,7 +139,7 @@ bool CPrintPage::ThresholdOntoFaxWidth(CxImage &image, const ImageConvertOptions
     const int rows = int(last - first + 1);
     if (rows > MaxFaxRows)
         return false;
-    const std::array<bool, 256> white = WhiteLevels(options);
+    const std::array<uchar, 256> white = WhiteLevels(options);
     const QImage &grey = image.GetImage();
     const int width = grey.width();
     const int offset = (FaxWidth - width) / 2;
@@ -152,14 +152,20 @@ bool CPrintPage::ThresholdOntoFaxWidth(CxImage &image, const ImageConvertOptions
         const uchar *in = grey.constScanLine(int(first) + y);
         uchar *out = mono.scanLine(y);
         std::memset(out, pad, size_t(mono.bytesPerLine()));
+        // Eight pixels to a byte, the page's first and last bytes shared with the margins.
+        uchar *o = out + (offset >> 3);
+        int bit = offset & 7;
+        uchar byte = uchar(pad & uchar(0xFF00 >> bit));
         for (int x = 0; x < width; ++x) {
-            const int at = x + offset;
-            const uchar mask = uchar(0x80 >> (at & 7));
-            if (white[in[x]])
-                out[at >> 3] |= mask;
-            else
-                out[at >> 3] &= uchar(~mask);
+            byte = uchar(byte | (white[in[x]] << (7 - bit)));
+            if (++bit == 8) {
+                *o++ = byte;
+                byte = 0;
+                bit = 0;
+            }
         }
+        if (bit != 0)
+            *o = uchar(byte | (pad & (0xFF >> bit)));
     }
     const int ydpi = image.GetYDPI();
     if (!image.CreateFromHANDLE(mono))
