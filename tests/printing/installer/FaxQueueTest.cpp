@@ -483,3 +483,29 @@ TEST_F(FaxQueueTest, OrdinaryAccountsPrintFaxesAndNoOneElses)
     EXPECT_FALSE(QFile::exists(m_temp.file("orvane")));
     EXPECT_FALSE(QFile::exists(m_temp.file("share/applications/orvane-sendfax.desktop")));
 }
+
+TEST_F(FaxQueueTest, JobsOfRootAreRefusedWhereRootsPrintThroughProgramLooks)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root's backend takes on accounts";
+    // CUPS starts the backend as root with its own TMPDIR and no runtime folder; root's
+    // print-through program (under sudo or su) has neither and meets it in /tmp/orvane-0.
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("TMPDIR"), m_temp.file("spool"));
+    env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+    QProcess backend;
+    backend.setProcessEnvironment(env);
+    backend.start(QStringLiteral(ORVANE_BIN_DIR "/orvane-backend"),
+                  {QStringLiteral("8"),
+                   QStringLiteral("root"),
+                   QStringLiteral("job.pdf"),
+                   QStringLiteral("1"),
+                   QString(),
+                   m_temp.file("job.pdf")});
+    ASSERT_TRUE(backend.waitForFinished(60000));
+    EXPECT_EQ(backend.exitCode(), 5) << backend.readAllStandardError().constData();
+    QFile result(QStringLiteral("/tmp/orvane-0/ORVANE_CLN_PRINT_RESULT"));
+    ASSERT_TRUE(result.open(QIODevice::ReadOnly));
+    EXPECT_EQ(result.readAll(), QByteArray::number(int(PrintResult::RootRefused)) + '\n');
+    result.remove();
+}
