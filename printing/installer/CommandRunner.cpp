@@ -1,7 +1,15 @@
 #include "CommandRunner.h"
 
 #include <QProcess>
+#include <QTemporaryFile>
 #include <QThread>
+
+#include <cups/cups.h>
+
+namespace {
+// How long to wait for the scheduler to answer.
+constexpr int CommandMsDefault = 30000;
+} // namespace
 
 int CCommandRunner::Run(const QString &program,
                         const QStringList &arguments,
@@ -32,4 +40,63 @@ int CCommandRunner::Run(const QString &program,
 void CCommandRunner::Sleep(int milliseconds)
 {
     QThread::msleep(milliseconds);
+}
+
+bool CCommandRunner::GetSchedulerConfig(QByteArray *config, QString *message)
+{
+    QTemporaryFile file;
+    if (!file.open()) {
+        *message = file.errorString();
+        return false;
+    }
+    http_t *http = httpConnect2(cupsServer(),
+                                ippPort(),
+                                nullptr,
+                                AF_UNSPEC,
+                                cupsEncryption(),
+                                1,
+                                CommandMsDefault,
+                                nullptr);
+    if (!http) {
+        *message = QString::fromLocal8Bit(cupsLastErrorString());
+        return false;
+    }
+    const http_status_t status = cupsGetFd(http, "/admin/conf/cupsd.conf", file.handle());
+    httpClose(http);
+    if (status != HTTP_STATUS_OK) {
+        *message = QString::fromLocal8Bit(httpStatus(status));
+        return false;
+    }
+    file.seek(0);
+    *config = file.readAll();
+    return true;
+}
+
+bool CCommandRunner::PutSchedulerConfig(const QByteArray &config, QString *message)
+{
+    QTemporaryFile file;
+    if (!file.open() || file.write(config) != config.size() || !file.flush()) {
+        *message = file.errorString();
+        return false;
+    }
+    file.seek(0);
+    http_t *http = httpConnect2(cupsServer(),
+                                ippPort(),
+                                nullptr,
+                                AF_UNSPEC,
+                                cupsEncryption(),
+                                1,
+                                CommandMsDefault,
+                                nullptr);
+    if (!http) {
+        *message = QString::fromLocal8Bit(cupsLastErrorString());
+        return false;
+    }
+    const http_status_t status = cupsPutFd(http, "/admin/conf/cupsd.conf", file.handle());
+    httpClose(http);
+    if (status != HTTP_STATUS_CREATED && status != HTTP_STATUS_OK) {
+        *message = QString::fromLocal8Bit(httpStatus(status));
+        return false;
+    }
+    return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -18,6 +19,19 @@ public:
                     QString *message)
         = 0;
     virtual void Sleep(int milliseconds) = 0;
+    // The scheduler's configuration (cupsd.conf) as the scheduler the tools talk to serves it,
+    // and a new one put in its place (the scheduler then reloads it). False on failure, with
+    // the reason in `message`. Runners that reach no scheduler keep these.
+    virtual bool GetSchedulerConfig(QByteArray *, QString *message)
+    {
+        *message = QStringLiteral("no scheduler");
+        return false;
+    }
+    virtual bool PutSchedulerConfig(const QByteArray &, QString *message)
+    {
+        *message = QStringLiteral("no scheduler");
+        return false;
+    }
 };
 
 // The real one: programs looked up in PATH, arguments passed as they stand (no shell).
@@ -29,4 +43,6 @@ public:
             int timeoutMs,
             QString *message) override;
     void Sleep(int milliseconds) override;
+    bool GetSchedulerConfig(QByteArray *config, QString *message) override;
+    bool PutSchedulerConfig(const QByteArray &config, QString *message) override;
 };

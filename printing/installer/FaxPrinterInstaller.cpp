@@ -3,7 +3,10 @@
 #include "CommandRunner.h"
 
 #include "printing/handoff/FaxPrinter.h"
+#include "printing/handoff/ProductConfig.h"
 #include "printing/renderer/DebugLoger.h"
+
+#include "platform/settings/Registry.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +15,10 @@
 
 #include <cerrno>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 QString Quoted(const QString &text)
@@ -19,15 +26,134 @@ QString Quoted(const QString &text)
     return u'"' + text + u'"';
 }
 
-// A path for a POSIX shell script: in single quotes, a quote inside written as '\''.
-QString ShellQuoted(const QString &path)
+// The policy of the fax queue: CUPS's usual rules, but a job is created only by an account the
+// scheduler authenticated (peer credentials on the local socket need no password), so that
+// the job's user is the account that sent it and not a name the client claimed.
+const char kPolicy[] = R"(<Policy orvane-fax>
+  JobPrivateAccess default
+  JobPrivateValues default
+  SubscriptionPrivateAccess default
+  SubscriptionPrivateValues default
+  <Limit Create-Job Print-Job Print-URI Validate-Job>
+    AuthType Default
+    Require valid-user
+    Order deny,allow
+  </Limit>
+  <Limit Send-Document Send-URI Hold-Job Release-Job Restart-Job Purge-Jobs Set-Job-Attributes Create-Job-Subscription Renew-Subscription Cancel-Subscription Get-Notifications Reprocess-Job Cancel-Current-Job Suspend-Current-Job Resume-Job Cancel-My-Jobs Close-Job CUPS-Move-Job CUPS-Get-Document>
+    AuthType Default
+    Require user @OWNER @SYSTEM
+    Order deny,allow
+  </Limit>
+  <Limit CUPS-Add-Modify-Printer CUPS-Delete-Printer CUPS-Add-Modify-Class CUPS-Delete-Class CUPS-Set-Default CUPS-Get-Devices>
+    AuthType Default
+    Require user @SYSTEM
+    Order deny,allow
+  </Limit>
+  <Limit Pause-Printer Resume-Printer Enable-Printer Disable-Printer Pause-Printer-After-Current-Job Hold-New-Jobs Release-Held-New-Jobs Deactivate-Printer Activate-Printer Restart-Printer Shutdown-Printer Startup-Printer Promote-Job Schedule-Job-After Cancel-Jobs CUPS-Accept-Jobs CUPS-Reject-Jobs>
+    AuthType Default
+    Require user @SYSTEM
+    Order deny,allow
+  </Limit>
+  <Limit Cancel-Job CUPS-Authenticate-Job>
+    AuthType Default
+    Require user @OWNER @SYSTEM
+    Order deny,allow
+  </Limit>
+  <Limit All>
+    Order deny,allow
+  </Limit>
+</Policy>
+)";
+
+// A path for an Exec line of a desktop entry: quoted when it holds anything but plain
+// characters, with '"', '`', '$' and '\' escaped, and '%' doubled.
+QString DesktopQuoted(const QString &path)
 {
-    QString quoted = path;
-    quoted.replace(u'\'', QStringLiteral("'\\''"));
-    return u'\'' + quoted + u'\'';
+    QString escaped;
+    bool plain = true;
+    for (const QChar c : path) {
+        if (c == u'%') {
+            escaped += QStringLiteral("%%");
+            continue;
+        }
+        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\') {
+            escaped += QStringLiteral("\\\\");
+            plain = false;
+        }
+        if (c.isSpace() || QStringLiteral("\"'\\><~|&;*?#()`$").contains(c))
+            plain = false;
+        escaped += c;
+    }
+    return plain ? escaped : u'"' + escaped + u'"';
+}
+
+// True when the file or folder at `path` is no link and no one but its owner may change it.
+bool OnlyOwnerWrites(const QString &path)
+{
+    struct stat st
+    {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISLNK(st.st_mode)
+           && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
 } // namespace
+
+CFaxPrinterInstaller::Folders CFaxPrinterInstaller::DefaultFolders(const QString &program)
+{
+    Folders folders;
+    folders.Program = program;
+    folders.Backend = DefaultBackendFolder();
+    // Beside CUPS's program folder: /usr/lib/cups -> /usr/lib/orvane.
+    folders.Library = QDir::cleanPath(folders.Backend + QStringLiteral("../../orvane"))
+                      + QStringLiteral("/");
+    QString data;
+    for (const QString &folder :
+         qEnvironmentVariable("XDG_DATA_DIRS").split(u':', Qt::SkipEmptyParts)) {
+        if (QDir::isAbsolutePath(folder)) {
+            data = QDir::cleanPath(folder);
+            break;
+        }
+    }
+    if (data.isEmpty())
+        data = QStringLiteral("/usr/local/share");
+    folders.Applications = data + QStringLiteral("/applications/");
+    folders.Systemd = QFileInfo(QStringLiteral("/run/systemd/system")).isDir();
+    return folders;
+}
+
+QByteArray CFaxPrinterInstaller::WithFaxPolicy(const QByteArray &config)
+{
+    if (config.contains("<Policy orvane-fax>"))
+        return config;
+    QByteArray out = config;
+    if (!out.isEmpty() && !out.endsWith('\n'))
+        out += '\n';
+    return out + kPolicy;
+}
+
+QByteArray CFaxPrinterInstaller::WithoutFaxPolicy(const QByteArray &config)
+{
+    const qsizetype start = config.indexOf("<Policy orvane-fax>");
+    if (start < 0)
+        return config;
+    const qsizetype end = config.indexOf("</Policy>", start);
+    if (end < 0)
+        return config;
+    qsizetype after = end + qsizetype(sizeof "</Policy>") - 1;
+    if (after < config.size() && config[after] == '\n')
+        ++after;
+    return config.left(start) + config.mid(after);
+}
+
+QByteArray CFaxPrinterInstaller::DesktopEntryFor(const QByteArray &entry, const QString &program)
+{
+    QList<QByteArray> lines = entry.split('\n');
+    for (QByteArray &line : lines) {
+        if (line.startsWith("Exec="))
+            line = "Exec=" + DesktopQuoted(program).toUtf8() + " %F";
+    }
+    return lines.join('\n');
+}
 
 CFaxPrinterInstaller::CFaxPrinterInstaller(ICommandRunner &runner, CDebugLoger &log, Folders folders)
     : m_runner(runner)
@@ -126,42 +252,162 @@ bool CFaxPrinterInstaller::ControlService(bool start)
     return SchedulerRunning() == start;
 }
 
-bool CFaxPrinterInstaller::WriteBackend()
+bool CFaxPrinterInstaller::ProgramFolderIsSafe()
 {
-    // CUPS runs a backend as root only when no one else may execute it; it must be root's and
-    // writable by no one else. The wrapper runs the program folder's backend, so the backend
-    // finds its renderer and the client's values there.
-    const QString target = m_folders.Backend + QLatin1String(BackendName);
+    // What root installs must be what the program folder held when it was checked: no one but
+    // its owner may change the folder or the files taken from it.
+    QStringList paths = {m_folders.Program};
+    for (const char *name : {"orvane-backend", LibraryName, PpdName, DesktopName})
+        paths << m_folders.Program + QLatin1String(name);
+    for (const QString &path : paths) {
+        if (QFileInfo::exists(path) && !OnlyOwnerWrites(path)) {
+            m_log.WriteLog("Unsafe folder: \"%s\" can be changed by other accounts.\r\n",
+                           qPrintable(path));
+            Fail(QStringLiteral("%1 can be changed by other accounts: install from a folder "
+                                "only its owner can change.")
+                     .arg(path));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CFaxPrinterInstaller::CopyRootOnly(const QString &from, const QString &to, int mode)
+{
+    // Read without following a link, written beside the target and put in place in one step.
+    const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (in < 0)
+        return false;
+    QFile source;
+    const bool opened = source.open(in, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+    if (!opened) {
+        ::close(in);
+        return false;
+    }
+    QSaveFile file(to);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    while (!source.atEnd()) {
+        const QByteArray block = source.read(1 << 20);
+        if (block.isEmpty() || file.write(block) != block.size()) {
+            file.cancelWriting();
+            return false;
+        }
+    }
+    if (!file.commit())
+        return false;
+    return ::chmod(QFile::encodeName(to).constData(), mode_t(mode)) == 0;
+}
+
+bool CFaxPrinterInstaller::InstallRenderer()
+{
+    // The renderer and the values it reads, in a folder only root may change.
+    const QByteArray library = QFile::encodeName(m_folders.Library);
+    if (!QDir().mkpath(m_folders.Library) || ::chmod(library.constData(), 0755) != 0)
+        return false;
+    if (!CopyRootOnly(m_folders.Program + QLatin1String(LibraryName),
+                      m_folders.Library + QLatin1String(LibraryName),
+                      0644))
+        return false;
+    return true;
+}
+
+bool CFaxPrinterInstaller::WriteProductValues(bool add)
+{
+    // The program folder's values serve the action and the client; the library folder's copy
+    // serves the renderer, which runs from there.
+    bool ok = true;
+    for (const QString &folder : {m_folders.Program, m_folders.Library}) {
+        SetMachineRegistryFolder(folder);
+        if (add) {
+            ok = RegWriteString(RegistryHive::LocalMachine,
+                                CProductConfig::Key,
+                                u"APP_PATH",
+                                m_folders.Program)
+                 && RegWriteString(RegistryHive::LocalMachine,
+                                   CProductConfig::Key,
+                                   u"SupportList",
+                                   QString::fromLatin1(SupportList))
+                 && ok;
+        } else {
+            RegDeleteValue(RegistryHive::LocalMachine, CProductConfig::Key, u"APP_PATH");
+            RegDeleteValue(RegistryHive::LocalMachine, CProductConfig::Key, u"SupportList");
+        }
+        // Read by every account's programs, and by the renderer after it left root.
+        if (add)
+            ::chmod(QFile::encodeName(RegistryFile(RegistryHive::LocalMachine)).constData(), 0644);
+    }
+    SetMachineRegistryFolder(QString());
+    return ok;
+}
+
+bool CFaxPrinterInstaller::InstallAction()
+{
+    QFile entry(m_folders.Program + QLatin1String(DesktopName));
+    if (!entry.open(QIODevice::ReadOnly) || !QDir().mkpath(m_folders.Applications))
+        return false;
+    const QString target = m_folders.Applications + QLatin1String(DesktopName);
     QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    const QString script
-        = QStringLiteral("#!/bin/sh\nexec %1 \"$@\"\n")
-              .arg(ShellQuoted(m_folders.Program + QStringLiteral("orvane-backend")));
-    file.write(script.toUtf8());
-    if (!file.commit())
+    file.write(DesktopEntryFor(entry.readAll(), m_folders.Program + QStringLiteral("Tavrek64")));
+    return file.commit() && ::chmod(QFile::encodeName(target).constData(), 0644) == 0;
+}
+
+bool CFaxPrinterInstaller::InstallPolicy(bool add)
+{
+    QByteArray config;
+    QString message;
+    if (!m_runner.GetSchedulerConfig(&config, &message)) {
+        m_log.WriteLog("Get scheduler configuration failed, err: %s\r\n", qPrintable(message));
         return false;
-    return QFile::setPermissions(target,
-                                 QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                     | QFileDevice::ExeOwner);
+    }
+    const QByteArray changed = add ? WithFaxPolicy(config) : WithoutFaxPolicy(config);
+    if (changed == config)
+        return true;
+    if (!m_runner.PutSchedulerConfig(changed, &message)) {
+        m_log.WriteLog("Put scheduler configuration failed, err: %s\r\n", qPrintable(message));
+        return false;
+    }
+    // The scheduler reloads: wait until it answers again.
+    for (int poll = 0; poll < ServicePolls; ++poll) {
+        m_runner.Sleep(1000);
+        if (SchedulerRunning())
+            return true;
+    }
+    return false;
 }
 
 bool CFaxPrinterInstaller::Install()
 {
     bool ok = true;
     const QString backend = m_folders.Backend + QLatin1String(BackendName);
-    // 1. The backend: the port monitor of this printer.
     SetProgress(0);
+    if (!ProgramFolderIsSafe()) {
+        SetProgress(100);
+        return false;
+    }
+    // 1. The backend, the port monitor of this printer, and the renderer it loads: root's
+    //    copies, never the program folder's files.
     const bool backendExisted = QFileInfo::exists(backend);
-    const bool copied = WriteBackend();
+    const bool copied
+        = CopyRootOnly(m_folders.Program + QStringLiteral("orvane-backend"), backend, 0700)
+          && InstallRenderer();
     m_log.WriteLog("Copy File %s:\"%s\"\r\n", copied ? "Success" : "Failed", qPrintable(backend));
     ok = ok && copied;
     SetProgress(10);
     SetProgress(20);
 
-    // 2. The scheduler must run to take the queue.
+    // 2. The scheduler must run to take the queue, and it must start at boot.
     SetProgress(30);
     ControlService(true);
+    if (m_folders.Systemd) {
+        QString message;
+        const int code = Run(QStringLiteral("systemctl"),
+                             {QStringLiteral("enable"), QLatin1String(ServiceName)},
+                             &message);
+        m_log.WriteLog("Enable service %s, err:%d\r\n", code == 0 ? "done" : "failed", code);
+    }
     SetProgress(35);
     SetProgress(42);
     m_log.WriteLog(backendExisted ? "InstallMonitor add port only.\r\n"
@@ -169,9 +415,8 @@ bool CFaxPrinterInstaller::Install()
 
     // 3. What the queue is made of, in the program folder.
     SetProgress(50);
-    const QStringList files = {QLatin1String(PpdName),
-                               QStringLiteral("orvane-backend"),
-                               QStringLiteral("libBrantis.so")};
+    const QStringList files
+        = {QLatin1String(PpdName), QStringLiteral("orvane-backend"), QLatin1String(LibraryName)};
     for (int i = 0; i < files.size(); ++i) {
         const QString path = m_folders.Program + files[i];
         const bool found = QFileInfo::exists(path);
@@ -181,6 +426,13 @@ bool CFaxPrinterInstaller::Install()
         ok = ok && found;
         SetProgress(50 + i);
     }
+    // Jobs only from authenticated accounts.
+    const bool policy = InstallPolicy(true);
+    m_log.WriteLog("Install policy %s %s.\r\n", PolicyName, policy ? "done" : "failed");
+    if (!policy)
+        Fail(QStringLiteral("The scheduler did not take the policy %1.")
+                 .arg(QLatin1String(PolicyName)));
+    ok = ok && policy;
     for (int position = 60; position <= 68; position += 2)
         SetProgress(position);
 
@@ -196,6 +448,10 @@ bool CFaxPrinterInstaller::Install()
                              QLatin1String(DeviceUri),
                              QStringLiteral("-P"),
                              m_folders.Program + QLatin1String(PpdName),
+                             QStringLiteral("-o"),
+                             QStringLiteral("printer-error-policy=abort-job"),
+                             QStringLiteral("-o"),
+                             QStringLiteral("printer-op-policy=") + QLatin1String(PolicyName),
                              QStringLiteral("-E")};
     const int code = Run(QStringLiteral("lpadmin"), add, &message);
     SetProgress(80);
@@ -221,6 +477,15 @@ bool CFaxPrinterInstaller::Install()
             Fail(QStringLiteral("AddPrinter failed, err: %1 %2").arg(-1).arg(Quoted(message)));
         ok = ok && added;
     }
+
+    // 5. The file manager's action and the values it and the renderer read.
+    const bool values = WriteProductValues(true);
+    const bool action = InstallAction();
+    m_log.WriteLog("Product values %s.\r\n", values ? "written" : "not written");
+    m_log.WriteLog("Send Fax action %s:\"%s\"\r\n",
+                   action ? "installed" : "not installed",
+                   qPrintable(m_folders.Applications + QLatin1String(DesktopName)));
+    ok = ok && values && action;
     SetProgress(100);
     return ok;
 }
@@ -254,12 +519,26 @@ bool CFaxPrinterInstaller::Uninstall()
         }
     }
     SetProgress(30);
+    // The policy goes with the queue that used it.
+    if (!InstallPolicy(false))
+        m_log.WriteLog("Uninstall policy %s failed.\r\n", PolicyName);
     SetProgress(50);
     const QString backend = m_folders.Backend + QLatin1String(BackendName);
     if (!QFileInfo::exists(backend) || QFile::remove(backend)) {
         m_log.WriteLog("DeleteMonitor done.\r\n");
     } else {
         m_log.WriteLog("DeleteMonitor failed, err:%d\r\n", errno);
+        ok = false;
+    }
+    // The renderer's folder holds only what the install put there.
+    WriteProductValues(false);
+    for (const QString &name : {QString::fromLatin1(LibraryName), QStringLiteral("registry.ini")})
+        QFile::remove(m_folders.Library + name);
+    QDir().rmdir(m_folders.Library);
+    const QString action = m_folders.Applications + QLatin1String(DesktopName);
+    if (QFileInfo::exists(m_folders.Library + QLatin1String(LibraryName))
+        || (QFileInfo::exists(action) && !QFile::remove(action))) {
+        m_log.WriteLog("Remove files failed, err:%d\r\n", errno);
         ok = false;
     }
     SetProgress(70);

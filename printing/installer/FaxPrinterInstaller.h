@@ -7,12 +7,23 @@
 class CDebugLoger;
 class ICommandRunner;
 
-// Puts the fax printer onto the machine as a CUPS queue and takes it off again: the backend
-// "orvane" in CUPS's backend folder (a root-only wrapper that runs the program folder's
-// orvane-backend, so that CUPS runs it as root and it can take on the printing user), and the
-// queue "Orvane_Printer" ("Orvane Printer") on the device "orvane:/ORV2" with the program
-// folder's PPD. Each step is attempted even when an earlier one failed; a queue or backend
-// that exists already is not an error. No widgets: the dialog shows Progress.
+// Puts the fax printer onto the machine as a CUPS queue and takes it off again:
+// - the backend "orvane" in CUPS's backend folder: a root-only copy of the program folder's
+//   orvane-backend, so that CUPS runs it as root and it can take on the printing user;
+// - the renderer libBrantis.so, with the product values the renderer reads, in a library folder
+//   only root may change (CUPS's program folder's sibling "orvane", /usr/lib/orvane/): root
+//   never runs or loads anything of the program folder, which its user may change;
+// - the queue "Orvane_Printer" ("Orvane Printer") on the device "orvane:/ORV2" with the program
+//   folder's PPD; a job the backend fails ends alone (error policy abort-job), and jobs are
+//   taken only from accounts the scheduler authenticated (the policy "orvane-fax": by peer
+//   credentials over the local socket, by password otherwise), so that a job's user name is
+//   the account that really sent it;
+// - the file manager's "Send Fax" action (orvane-sendfax.desktop in the first system data
+//   folder's applications) and the product values APP_PATH and SupportList;
+// - the scheduler enabled at boot where systemd runs.
+// Uninstall takes all of it off again. Nothing is installed from a program folder that
+// another account may change. Each step is attempted even when an earlier one failed; what
+// exists already is not an error. No widgets: the dialog shows Progress.
 class CFaxPrinterInstaller
 {
 public:
@@ -20,11 +31,24 @@ public:
     {
         QString Program; // orvane-backend, libBrantis.so and ORV_PRINTER.ppd; ends in '/'
         QString Backend; // CUPS's backend folder; ends in '/'
+        QString Library; // the renderer's root-only folder; ends in '/'
+        QString Applications; // where desktop entries go; ends in '/'
+        // Present when systemd runs the machine: the scheduler is enabled at boot.
+        bool Systemd = false;
     };
+    // The folders of this machine for the program folder `program`.
+    static Folders DefaultFolders(const QString &program);
 
     static constexpr char DeviceUri[] = "orvane:/ORV2";
     static constexpr char BackendName[] = "orvane";
     static constexpr char PpdName[] = "ORV_PRINTER.ppd";
+    static constexpr char LibraryName[] = "libBrantis.so";
+    static constexpr char DesktopName[] = "orvane-sendfax.desktop";
+    static constexpr char PolicyName[] = "orvane-fax";
+    // The extensions the file-manager action serves, as SupportList holds them.
+    static constexpr char SupportList[]
+        = "|pdf|doc|docx|rtf|txt|htm|html|xls|xlsx|csv|ppt|pptx|pps|bmp|jpg|jpeg|gif|png|tif|tiff|"
+          "tga|pcx|";
     // The CUPS service: its name for systemctl, and for the service command.
     static constexpr char ServiceName[] = "cups";
     static constexpr int ServicePolls = 30;
@@ -51,13 +75,25 @@ public:
     // CUPS's backend folder: $CUPS_SERVERBIN/backend/, else "/usr/lib/cups/backend/".
     static QString DefaultBackendFolder();
 
+    // The scheduler's configuration with the policy "orvane-fax" added (unchanged when it is
+    // there), and without it.
+    static QByteArray WithFaxPolicy(const QByteArray &config);
+    static QByteArray WithoutFaxPolicy(const QByteArray &config);
+    // A desktop entry's Exec lines made to run `program` with the selected files.
+    static QByteArray DesktopEntryFor(const QByteArray &entry, const QString &program);
+
 private:
     void SetProgress(int position);
     void Fail(const QString &text);
     bool SchedulerRunning();
     bool QueueExists();
     int Run(const QString &program, const QStringList &arguments, QString *message = nullptr);
-    bool WriteBackend();
+    bool ProgramFolderIsSafe();
+    bool CopyRootOnly(const QString &from, const QString &to, int mode);
+    bool InstallRenderer();
+    bool InstallPolicy(bool add);
+    bool InstallAction();
+    bool WriteProductValues(bool add);
 
     ICommandRunner &m_runner;
     CDebugLoger &m_log;

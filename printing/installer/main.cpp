@@ -27,10 +27,11 @@ int main(int argc, char *argv[])
     const auto job = CFaxPrinterInstaller::JobFromCommandLine(app.arguments().mid(1).join(u' '));
 
     CDebugLoger log(folder + QStringLiteral("Install.log"));
-    CFaxPrinterInstaller::Folders folders{folder, CFaxPrinterInstaller::DefaultBackendFolder()};
+    const CFaxPrinterInstaller::Folders folders = CFaxPrinterInstaller::DefaultFolders(folder);
     log.WriteLog("Working Path: \"%s\"\r\n", qPrintable(folders.Program));
     log.WriteLog("Setup Driver Path: \"%s\"\r\n", qPrintable(folders.Program));
     log.WriteLog("System Driver Path: \"%s\"\r\n", qPrintable(folders.Backend));
+    log.WriteLog("Renderer Path: \"%s\"\r\n", qPrintable(folders.Library));
 
     // The queue and CUPS's backend folder are the machine's: only root changes them.
     if (geteuid() != 0) {

@@ -66,7 +66,12 @@ DWORD CPrintThrough::RowTextColor(int row) const
 
 void CPrintThrough::SetStatus(int row, UINT id)
 {
-    m_rows[row].status = LoadString(id);
+    SetStatus(row, LoadString(id));
+}
+
+void CPrintThrough::SetStatus(int row, const QString &text)
+{
+    m_rows[row].status = text;
     if (m_rowChanged)
         m_rowChanged(row);
 }
@@ -93,13 +98,21 @@ bool CPrintThrough::Start(bool merge)
         if (m_rows[i].path.isEmpty() || !m_rows[i].supported)
             continue;
         SetStatus(i, IdsProcessing);
+        m_printResult = 0;
         switch (PrintOne(m_rows[i])) {
         case Outcome::Done:
             SetStatus(i, IdsDone);
             break;
         case Outcome::Failed:
         case Outcome::NotStarted:
-            SetStatus(i, IdsFailed);
+            if (m_printResult >= int(PrintResult::NoFolder)
+                && m_printResult <= int(PrintResult::Failed)) {
+                SetStatus(i,
+                          LoadString(IdsFailed) + QStringLiteral(": ")
+                              + LoadString(IdsResultFirst + UINT(m_printResult)));
+            } else {
+                SetStatus(i, IdsFailed);
+            }
             allWell = false;
             break;
         case Outcome::TimedOut:
@@ -164,7 +177,11 @@ CPrintThrough::Outcome CPrintThrough::PrintJob(const QString &program,
     case IPrintThroughHost::RunResult::Failed:
         return Outcome::Failed;
     }
-    return m_host.WaitPrintDone(PrintDoneWaitMs) ? Outcome::Done : Outcome::TimedOut;
+    if (!m_host.WaitPrintDone(PrintDoneWaitMs))
+        return Outcome::TimedOut;
+    // The printer side took the job; whether it made a fax of it is its answer.
+    m_printResult = m_host.PrintResult();
+    return m_printResult == int(PrintResult::Done) ? Outcome::Done : Outcome::Failed;
 }
 
 CPrintThrough::Outcome CPrintThrough::OpenInViewer(const QStringList &paths)

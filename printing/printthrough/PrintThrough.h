@@ -25,6 +25,8 @@ public:
     static constexpr UINT IdsNoWordProcessor = 115;
     static constexpr UINT IdsNoSpreadsheet = 116;
     static constexpr UINT IdsNoPresentation = 117;
+    // Why the printer side failed a job, by PrintResult (1-6); the row shows "Failed: <why>".
+    static constexpr UINT IdsResultFirst = 101200;
 
     // The text colour of a row that cannot be handled, RGB(165,165,165) as 0x00BBGGRR.
     static constexpr DWORD UnsupportedTextColor = 0x00A5A5A5;
@@ -75,6 +77,7 @@ private:
     enum class Outcome { Done, Failed, TimedOut, NotStarted };
 
     void SetStatus(int row, UINT id);
+    void SetStatus(int row, const QString &text);
     Outcome PrintOne(const Row &row);
     Outcome OpenInViewer(const QStringList &paths);
     Outcome PrintJob(const QString &program, const QStringList &arguments, DWORD timeout);
@@ -85,4 +88,6 @@ private:
     int m_entries = 0;
     bool m_mergeFlag = false;
     bool m_started = false;
+    // The printer side's reason for the last failed job (PrintResult), 0 when none.
+    int m_printResult = 0;
 };

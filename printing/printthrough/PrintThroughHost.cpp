@@ -3,9 +3,20 @@
 #include "printing/handoff/FaxPrinter.h"
 
 #include "platform/kernel/ChildProcess.h"
+#include "platform/kernel/RuntimeFolder.h"
 #include "platform/ui/MessageBox.h"
 
+#include <QFile>
 #include <QStandardPaths>
+
+namespace {
+
+QString ResultFile()
+{
+    return QFile::decodeName(KernelObjectPath(QString::fromLatin1(PrintResultFileName), ""));
+}
+
+} // namespace
 
 IPrintThroughHost::RunResult CPrintThroughHost::Run(const QString &program,
                                                     const QStringList &arguments,
@@ -39,11 +50,24 @@ void CPrintThroughHost::ResetPrintDone()
     if (!m_printDone.IsOpen())
         m_printDone.Create(QString::fromLatin1(PrintDoneEventName));
     m_printDone.Reset();
+    // The outcome of an earlier job must not stand for this one.
+    QFile::remove(ResultFile());
 }
 
 bool CPrintThroughHost::WaitPrintDone(DWORD milliseconds)
 {
     return m_printDone.Wait(milliseconds) == WAIT_OBJECT_0;
+}
+
+int CPrintThroughHost::PrintResult()
+{
+    QFile file(ResultFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    bool number = false;
+    const int result = file.read(16).trimmed().toInt(&number);
+    file.remove();
+    return number ? result : 0;
 }
 
 void CPrintThroughHost::ShowMessage(const QString &text)

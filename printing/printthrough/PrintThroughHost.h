@@ -14,6 +14,7 @@ public:
     bool StartViewer(const QString &viewer, const QString &listFile) override;
     void ResetPrintDone() override;
     bool WaitPrintDone(DWORD milliseconds) override;
+    int PrintResult() override;
     void ShowMessage(const QString &text) override;
 
 private:

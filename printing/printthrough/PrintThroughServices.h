@@ -27,6 +27,9 @@ public:
     // for with a bound. True when it came.
     virtual void ResetPrintDone() = 0;
     virtual bool WaitPrintDone(DWORD milliseconds) = 0;
+    // Once the signal came: what the printer side made of the job, a PrintResult number
+    // (0 when it wrote the fax, or when it told nothing).
+    virtual int PrintResult() { return 0; }
 
     virtual void ShowMessage(const QString &text) = 0;
 };

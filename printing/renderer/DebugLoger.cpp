@@ -10,7 +10,9 @@
 #include <cstdio>
 #include <mutex>
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -109,7 +111,20 @@ CDebugLoger::CDebugLoger(const QString &path)
     std::lock_guard<std::mutex> lock(g_lock);
     if (g_instances++ != 0 || g_file || path.isEmpty())
         return;
-    g_file = std::fopen(QFile::encodeName(path).constData(), "ae");
+    // Never through a link, and only into a regular file of one name: a log beside a program
+    // that root runs must not let the folder's owner point root's writes elsewhere.
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK,
+                          0644);
+    if (fd < 0)
+        return;
+    struct stat st
+    {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1
+        || !(g_file = ::fdopen(fd, "a"))) {
+        ::close(fd);
+        return;
+    }
     PutLocked("#DBGLOG+++\r\n");
 }
 

@@ -2,8 +2,13 @@
 
 #include "platform/settings/PrivateProfile.h"
 
+#include <QImage>
+
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -50,7 +55,10 @@ bool CPrintPage::Load(const QString &path, const ImageConvertOptions &options)
         m_image.Destroy();
         return false;
     }
-    Normalise(m_image, options);
+    if (!Normalise(m_image, options)) {
+        m_image.Destroy();
+        return false;
+    }
     return true;
 }
 
@@ -63,7 +71,10 @@ bool CPrintPage::LoadFromBuf(const unsigned char *buffer,
         m_image.Destroy();
         return false;
     }
-    Normalise(m_image, options);
+    if (!Normalise(m_image, options)) {
+        m_image.Destroy();
+        return false;
+    }
     return true;
 }
 
@@ -93,34 +104,141 @@ void CPrintPage::VerticalWindow(const QRect &content, int height, long long *fir
     }
 }
 
-void CPrintPage::Normalise(CxImage &image, const ImageConvertOptions &options)
+namespace {
+
+// The grey levels the threshold method turns white: the contrast table of CxImage::Light
+// (brightness 0) followed by CxImage::Threshold at the level the options give.
+std::array<uchar, 256> WhiteLevels(const ImageConvertOptions &options)
 {
-    const int frames = image.GetNumFrames();
+    const double factor = (100.0 + std::clamp(options.ThresholdContrast, -100, 100)) / 100.0;
+    const double fraction = std::clamp(options.ThresholdBrightness, 0, 100) * 0.01;
+    const int level = static_cast<BYTE>(std::min(255.0, 128 + fraction * 127 + 0.5));
+    std::array<uchar, 256> white{};
+    for (int v = 0; v < 256; ++v) {
+        const long out = std::clamp(std::lround((v - 128) * factor + 128.0), 0L, 255L);
+        white[size_t(v)] = out >= level ? 1 : 0;
+    }
+    return white;
+}
+
+} // namespace
+
+bool CPrintPage::ThresholdOntoFaxWidth(CxImage &image, const ImageConvertOptions &options)
+{
+    // The usual printed page (grey, no wider than the fax, threshold method) in one pass: the
+    // rows of the window, centred on the fax width and made black and white. The same as the
+    // steps one by one below, without a copy of the page between them.
     QRect content;
     if (!image.GetTrimRect(content))
-        content = QRect(0, 0, image.GetWidth(), image.GetHeight()); // a blank page stays whole
+        content = QRect(0, 0, image.GetWidth(), image.GetHeight());
     long long first = 0;
     long long last = 0;
     VerticalWindow(content, image.GetHeight(), &first, &last);
     first = std::max(0LL, first);
     last = std::min<long long>(image.GetHeight() - 1, last);
-    image.Crop(QRect(content.left(), int(first), content.width(), int(last - first + 1)));
-    (void) frames; // CxImage keeps its frame count across edits
-
-    int w = image.GetWidth();
-    int h = image.GetHeight();
-    if (w != FaxWidth && h != FaxWidth) {
-        if (w > h && w > FaxWidth) {
-            image.RotateLeft();
-            std::swap(w, h);
+    const int rows = int(last - first + 1);
+    if (rows > MaxFaxRows)
+        return false;
+    const std::array<uchar, 256> white = WhiteLevels(options);
+    const QImage &grey = image.GetImage();
+    const int width = grey.width();
+    const int offset = (FaxWidth - width) / 2;
+    QImage mono(FaxWidth, rows, QImage::Format_Mono);
+    if (mono.isNull())
+        return false;
+    mono.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    const uchar pad = white[255] ? 0xFF : 0x00;
+    for (int y = 0; y < rows; ++y) {
+        const uchar *in = grey.constScanLine(int(first) + y);
+        uchar *out = mono.scanLine(y);
+        std::memset(out, pad, size_t(mono.bytesPerLine()));
+        // Eight pixels to a byte, the page's first and last bytes shared with the margins.
+        uchar *o = out + (offset >> 3);
+        int bit = offset & 7;
+        uchar byte = uchar(pad & uchar(0xFF00 >> bit));
+        for (int x = 0; x < width; ++x) {
+            byte = uchar(byte | (white[in[x]] << (7 - bit)));
+            if (++bit == 8) {
+                *o++ = byte;
+                byte = 0;
+                bit = 0;
+            }
         }
-        // Scaled to fit and centred on a page exactly FaxWidth wide and of the picture's
-        // proportions: the picture fills it, so this is a resample to that size.
-        const int newHeight = std::max(1, int((long long) FaxWidth * h / w));
-        image.Resample(FaxWidth, newHeight, 2);
+        if (bit != 0)
+            *o = uchar(byte | (pad & (0xFF >> bit)));
+    }
+    const int ydpi = image.GetYDPI();
+    if (!image.CreateFromHANDLE(mono))
+        return false;
+    image.SetXDPI(204);
+    image.SetYDPI(ydpi == 196 || ydpi == 98 ? ydpi : 196);
+    return true;
+}
+
+bool CPrintPage::Normalise(CxImage &image, const ImageConvertOptions &options)
+{
+    if (!image.IsValid())
+        return false;
+    const bool bilevelTiff = image.GetType() == CXIMAGE_FORMAT_TIF && image.GetBpp() <= 1;
+    const bool turnedFax = image.GetHeight() == FaxWidth && image.GetWidth() != FaxWidth;
+    // A landscape page wider than the fax is turned to stand upright first.
+    if (!turnedFax && image.GetWidth() != FaxWidth && image.GetWidth() > image.GetHeight()
+        && image.GetWidth() > FaxWidth) {
+        image.RotateLeft();
     }
 
-    const bool bilevelTiff = image.GetType() == CXIMAGE_FORMAT_TIF && image.GetBpp() <= 1;
+    if (!turnedFax && !bilevelTiff && options.DefaultBWMethod == 1
+        && image.GetImage().format() == QImage::Format_Grayscale8 && image.GetWidth() <= FaxWidth) {
+        return ThresholdOntoFaxWidth(image, options);
+    }
+
+    // Cut in height only: the page keeps its whole width, so its margins and proportions stay
+    // as printed.
+    if (!turnedFax) {
+        QRect content;
+        if (!image.GetTrimRect(content))
+            content = QRect(0, 0, image.GetWidth(), image.GetHeight()); // a blank page stays whole
+        long long first = 0;
+        long long last = 0;
+        VerticalWindow(content, image.GetHeight(), &first, &last);
+        first = std::max(0LL, first);
+        last = std::min<long long>(image.GetHeight() - 1, last);
+        if (first != 0 || last != image.GetHeight() - 1)
+            image.Crop(QRect(0, int(first), image.GetWidth(), int(last - first + 1)));
+
+        // The whole width onto the fax width: a wider page is scaled down, a narrower one is
+        // centred on white, never enlarged.
+        const int w = image.GetWidth();
+        const int h = image.GetHeight();
+        if (w > FaxWidth) {
+            const int newHeight = std::max(1, int((long long) FaxWidth * h / w));
+            if (!image.Resample(FaxWidth, newHeight, 2))
+                return false;
+        } else if (w < FaxWidth) {
+            QImage white(FaxWidth,
+                         h,
+                         image.GetBpp() == 1 ? QImage::Format_Mono : QImage::Format_Grayscale8);
+            if (white.isNull())
+                return false;
+            if (white.format() == QImage::Format_Mono) {
+                white.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+                white.fill(1);
+            } else {
+                white.fill(255);
+            }
+            CxImage padded;
+            if (!padded.CreateFromHANDLE(white) || !padded.Mix(image, (FaxWidth - w) / 2, 0))
+                return false;
+            padded.SetXDPI(image.GetXDPI());
+            padded.SetYDPI(image.GetYDPI());
+            image.Copy(padded);
+        }
+    }
+    // What the fax encoder cannot take is no fax page.
+    if (image.GetHeight() > MaxFaxRows
+        || (image.GetWidth() != FaxWidth && image.GetHeight() != FaxWidth))
+        return false;
+
     if (!bilevelTiff) {
         if (options.DefaultBWMethod == 0) {
             image.Light(options.DitherBrightness, options.DitherContrast);
@@ -143,4 +261,5 @@ void CPrintPage::Normalise(CxImage &image, const ImageConvertOptions &options)
             image.SetXDPI(196);
         image.SetYDPI(204);
     }
+    return true;
 }

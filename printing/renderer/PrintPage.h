@@ -24,9 +24,11 @@ class CPrintPage
 {
 public:
     static constexpr int FaxWidth = 1728;
+    // The most rows a fax page may have: about two metres at 196 dpi.
+    static constexpr int MaxFaxRows = 16000;
 
     // Loads a page file; the format follows the extension (text after the last '.'; none, an
-    // empty one or one of 260 characters or more fails). False when no picture came of it.
+    // empty one or one of 260 characters or more fails). False when no fax page came of it.
     bool Load(const QString &path, const ImageConvertOptions &options);
     // The same from memory, the format recognised from the content.
     bool LoadFromBuf(const unsigned char *buffer,
@@ -38,10 +40,16 @@ public:
     // The rows of the page kept: [first, last], before clipping to the picture. `content` is
     // the bounding box of what is printed, `height` the picture's height.
     static void VerticalWindow(const QRect &content, int height, long long *first, long long *last);
-    // Crops to the content, fits the page to the fax width, makes it black and white and sets
-    // the fax resolutions.
-    static void Normalise(CxImage &image, const ImageConvertOptions &options);
+    // Makes a printed page a fax page: a landscape page wider than the fax is turned upright,
+    // the rows around the content are cut (never the columns), the whole width is fitted to
+    // the fax width (a narrower page centred on white, a wider one scaled down, none enlarged),
+    // it is made black and white and given the fax resolutions. A page held turned (as tall as
+    // the fax is wide) keeps its size. False when no fax page can be made of it (over
+    // MaxFaxRows rows, or a picture that cannot be fitted).
+    static bool Normalise(CxImage &image, const ImageConvertOptions &options);
 
 private:
+    static bool ThresholdOntoFaxWidth(CxImage &image, const ImageConvertOptions &options);
+
     CxImage m_image;
 };

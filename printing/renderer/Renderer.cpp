@@ -5,16 +5,19 @@
 #include "printing/handoff/ProductConfig.h"
 
 #include "platform/base/DebugTrace.h"
-#include "platform/kernel/ChildProcess.h"
 #include "platform/kernel/NamedEvent.h"
 #include "platform/kernel/SharedBlock.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
+#include <spawn.h>
 #include <unistd.h>
 
 struct CRenderer::Job
@@ -24,6 +27,39 @@ struct CRenderer::Job
     QString defaultOutput;
     std::unique_ptr<SharedBlock> block;
 };
+
+bool CRenderer::StartDetached(const QString &program, const QString &argument)
+{
+    const QByteArray file = QFile::encodeName(program);
+    const QByteArray arg = QFile::encodeName(argument);
+    if (!file.startsWith('/'))
+        return false;
+    char *argv[]
+        = {const_cast<char *>(file.constData()), const_cast<char *>(arg.constData()), nullptr};
+    // A session of its own, nothing on its standard descriptors and no other descriptor of
+    // ours: a printing job's status pipe, back-channel and side-channel stay the job's, so the
+    // job ends when the backend does, however long the viewer stays open.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    for (int fd = 0; fd <= 2; ++fd)
+        posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigset_t all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setflags(&attributes,
+                             POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = 0;
+    const int result = posix_spawn(&pid, file.constData(), &actions, &attributes, argv, environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    return result == 0;
+}
 
 CRenderer::Services CRenderer::DefaultServices()
 {
@@ -47,8 +83,7 @@ CRenderer::Services CRenderer::DefaultServices()
     };
     s.AppPath = [](QString *folder) { return CProductConfig::ReadAppPath(folder); };
     s.StartConverter = [](const QString &program, const QString &path) {
-        ChildProcess converter;
-        return converter.Start(program, {path});
+        return StartDetached(program, path);
     };
     return s;
 }

@@ -36,6 +36,9 @@ public:
         std::function<bool(const QString &program, const QString &path)> StartConverter;
     };
     static Services DefaultServices();
+    // Starts `program` (an absolute path) with one argument, detached from us: its own session,
+    // /dev/null on its standard descriptors and no other descriptor of ours. Not waited for.
+    static bool StartDetached(const QString &program, const QString &argument);
 
     // The program, in the client's folder, that opens a finished job.
     static constexpr char16_t ConverterName[] = u"Lintrel";

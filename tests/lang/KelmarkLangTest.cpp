@@ -39,7 +39,12 @@ TEST_P(KelmarkLangTest, InstallerWindow)
     TempFolder temp;
     NoCommands runner;
     CDebugLoger log{QString()};
-    CFaxPrinterInstaller installer(runner, log, {temp.file(u"bin/"_qs), temp.file(u"backend/"_qs)});
+    CFaxPrinterInstaller installer(runner,
+                                   log,
+                                   {temp.file(u"bin/"_qs),
+                                    temp.file(u"backend/"_qs),
+                                    temp.file(u"lib/"_qs),
+                                    temp.file(u"apps/"_qs)});
     CKelmarkDlg dialog(installer, CFaxPrinterInstaller::None);
     dialog.show();
     WindowCheck::Expect(&dialog, u"Kelmark"_qs, GetParam(), u"main"_qs);

@@ -87,7 +87,12 @@ TEST_F(PseudoLanguageTest, PrinterInstallerWindow)
     TempFolder temp;
     IdleRunner runner;
     CDebugLoger log{QString()};
-    CFaxPrinterInstaller installer(runner, log, {temp.file("bin/"), temp.file("backend/")});
+    CFaxPrinterInstaller installer(runner,
+                                   log,
+                                   {temp.file("bin/"),
+                                    temp.file("backend/"),
+                                    temp.file("lib/"),
+                                    temp.file("apps/")});
     CKelmarkDlg dialog(installer, CFaxPrinterInstaller::None);
     ExpectFits(&dialog, QStringLiteral("kelmark"));
 }

@@ -5,6 +5,8 @@
 
 #include "platform/kernel/ChildProcess.h"
 #include "platform/kernel/NamedEvent.h"
+#include "platform/kernel/OwnerOnly.h"
+#include "platform/kernel/RuntimeFolder.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -15,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <dlfcn.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -68,39 +71,126 @@ QByteArrayList SessionEnvironment(uid_t uid)
     return {};
 }
 
-// Takes on the account `user` when running as root for someone else.
-bool BecomeUser(const QByteArray &user)
+// Takes on the account `user` when running as root for someone else: groups, uid, home, runtime
+// folder and graphical session. Root's own jobs keep root but leave CUPS's folders for root's
+// usual ones, so that the print-through program run by root finds the outcome and the event.
+enum class Become { Done, Failed, Root };
+Become BecomeUser(const QByteArray &user)
 {
     if (geteuid() != 0)
-        return true;
+        return Become::Done;
     const passwd *pw = getpwnam(user.constData());
     if (!pw) {
         Message("ERROR", QStringLiteral("Unknown user %1").arg(QString::fromLocal8Bit(user)));
-        return false;
+        return Become::Failed;
     }
     const uid_t uid = pw->pw_uid;
     const gid_t gid = pw->pw_gid;
     const QByteArray home = pw->pw_dir ? pw->pw_dir : "/";
     const QByteArray name = pw->pw_name;
-    const QByteArrayList session = uid == 0 ? QByteArrayList() : SessionEnvironment(uid);
-    if (uid != 0) {
-        if (setgid(gid) != 0 || initgroups(name.constData(), gid) != 0 || setuid(uid) != 0
-            || setuid(0) == 0) {
-            Message("ERROR", QStringLiteral("Cannot run as %1").arg(QString::fromLocal8Bit(name)));
-            return false;
-        }
-        qputenv("HOME", home);
-        qputenv("USER", name);
-        qputenv("LOGNAME", name);
-        qunsetenv("XDG_DATA_HOME");
-        qputenv("XDG_RUNTIME_DIR", "/run/user/" + QByteArray::number(uid));
-        for (const QByteArray &entry : session) {
-            const int eq = entry.indexOf('=');
-            qputenv(entry.left(eq).constData(), entry.mid(eq + 1));
-        }
+    // CUPS's temporary folder is root's and lp's: nothing of the user's goes there.
+    qunsetenv("TMPDIR");
+    qputenv("HOME", home);
+    qputenv("USER", name);
+    qputenv("LOGNAME", name);
+    qunsetenv("XDG_DATA_HOME");
+    qunsetenv("XDG_STATE_HOME");
+    qunsetenv("XDG_CACHE_HOME");
+    if (uid == 0) {
+        // A root print-through program usually runs without a runtime folder of its own
+        // (sudo, su): it meets in the temporary folder.
+        qunsetenv("XDG_RUNTIME_DIR");
+        return Become::Root;
     }
-    return true;
+    const QByteArrayList session = SessionEnvironment(uid);
+    if (setgid(gid) != 0 || initgroups(name.constData(), gid) != 0 || setuid(uid) != 0
+        || setuid(0) == 0) {
+        Message("ERROR", QStringLiteral("Cannot run as %1").arg(QString::fromLocal8Bit(name)));
+        return Become::Failed;
+    }
+    qputenv("XDG_RUNTIME_DIR", "/run/user/" + QByteArray::number(uid));
+    for (const QByteArray &entry : session) {
+        const int eq = entry.indexOf('=');
+        qputenv(entry.left(eq).constData(), entry.mid(eq + 1));
+    }
+    return Become::Done;
 }
+
+// A folder of the (now current) user's to work in: the runtime folder when it is the user's
+// own, else "~/.cache/orvane". Empty when there is none.
+QString UserWorkFolder()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && IsPrivateFolder(runtime))
+        return runtime;
+    const QString home = qEnvironmentVariable("HOME");
+    if (!QDir::isAbsolutePath(home))
+        return QString();
+    const QString cache = QDir::cleanPath(home + QStringLiteral("/.cache/orvane"));
+    return MakeOwnerOnlyFolder(cache) && IsPrivateFolder(cache) ? cache : QString();
+}
+
+// TMPDIR as the backend found it; Ghostscript alone gets the job's folder.
+QByteArray g_tmpdir;
+bool g_hadTmpdir = false;
+
+void RestoreTmpdir()
+{
+    if (g_hadTmpdir)
+        qputenv("TMPDIR", g_tmpdir);
+    else
+        qunsetenv("TMPDIR");
+}
+
+// The outcome for the print-through program, then its event.
+void Report(PrintResult result)
+{
+    // Where the user's programs look for it, not in the job's folder.
+    RestoreTmpdir();
+    const QByteArray path = KernelObjectPath(QString::fromLatin1(PrintResultFileName), "");
+    if (!path.isEmpty())
+        WriteOwnerOnlyFile(QFile::decodeName(path), QByteArray::number(int(result)) + '\n');
+    NamedEvent done;
+    if (done.Create(QString::fromLatin1(PrintDoneEventName)))
+        done.Set();
+}
+
+// The renderer's C interface, loaded from the backend's own folder once the backend runs as the
+// printing user: nothing of the renderer runs with root's rights.
+struct RendererLibrary
+{
+    void *handle = nullptr;
+    BRANTIS_HANDLE (*create)(int) = nullptr;
+    int (*add)(BRANTIS_HANDLE, const char *) = nullptr;
+    int (*close)(BRANTIS_HANDLE, const char *) = nullptr;
+
+    bool Load()
+    {
+        char self[4096] = {};
+        const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+        if (n <= 0)
+            return false;
+        const QString folder = QFileInfo(QFile::decodeName(QByteArray(self, int(n)))).absolutePath();
+        // In the program folder the renderer lies beside the backend; installed, the backend is
+        // CUPS's (<ServerBin>/backend/orvane) and the renderer in <ServerBin>/../orvane/.
+        for (const QString &candidate :
+             {folder, QDir::cleanPath(folder + QStringLiteral("/../../orvane"))}) {
+            const QString path = candidate + QStringLiteral("/libBrantis.so");
+            if (!QFileInfo::exists(path))
+                continue;
+            // The renderer reads the product values (the client's folder) kept beside it.
+            qputenv("ORVANE_HOME", QFile::encodeName(candidate + u'/'));
+            handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+            break;
+        }
+        if (!handle)
+            return false;
+        create = reinterpret_cast<decltype(create)>(dlsym(handle, "CreateDocument"));
+        add = reinterpret_cast<decltype(add)>(dlsym(handle, "AddPage"));
+        close = reinterpret_cast<decltype(close)>(dlsym(handle, "CloseDocument"));
+        return create && add && close;
+    }
+};
 
 } // namespace
 
@@ -160,63 +250,76 @@ int Run(int argc, char **argv)
         }
         job = in.readAll();
     }
-    if (!BecomeUser(user))
+    const Become became = BecomeUser(user);
+    if (became == Become::Failed)
         return Failed;
-    // The print-through program waits for this after each document it printed: it is set for
-    // every job taken, written or failed, so that a failed job does not hold it up.
-    struct DoneSignal
-    {
-        ~DoneSignal()
-        {
-            NamedEvent done;
-            if (done.Create(QString::fromLatin1(PrintDoneEventName)))
-                done.Set();
-        }
-    } doneSignal;
+    // From here every way out tells the print-through program what became of the job. A fault
+    // of the document cancels this job alone; the queue goes on with the next.
+    const auto fail = [](PrintResult result, const QString &text) {
+        Message("ERROR", text);
+        Report(result);
+        return result == PrintResult::NoPage || result == PrintResult::BadPage
+                       || result == PrintResult::RootRefused
+                   ? Cancel
+                   : Failed;
+    };
+    if (became == Become::Root)
+        return fail(PrintResult::RootRefused,
+                    QStringLiteral("Jobs of root are not made into faxes: print from an ordinary "
+                                   "account"));
 
-    QTemporaryDir work(QDir::tempPath() + QStringLiteral("/orvane-job-XXXXXX"));
-    if (!work.isValid()) {
-        Message("ERROR", QStringLiteral("No temporary folder"));
-        return Failed;
-    }
+    const QString base = UserWorkFolder();
+    if (base.isEmpty())
+        return fail(PrintResult::NoFolder, QStringLiteral("No folder of the user's to work in"));
+    QTemporaryDir work(base + QStringLiteral("/orvane-job-XXXXXX"));
+    if (!work.isValid())
+        return fail(PrintResult::NoFolder, QStringLiteral("No temporary folder"));
+    g_hadTmpdir = qEnvironmentVariableIsSet("TMPDIR");
+    g_tmpdir = qgetenv("TMPDIR");
     const QString input = work.path() + QStringLiteral("/job");
     {
         QFile out(input);
-        if (!out.open(QIODevice::WriteOnly) || out.write(job) != job.size()) {
-            Message("ERROR", QStringLiteral("Cannot keep the job"));
-            return Failed;
-        }
+        if (!out.open(QIODevice::WriteOnly) || out.write(job) != job.size())
+            return fail(PrintResult::NoFolder, QStringLiteral("Cannot keep the job"));
     }
     job.clear();
 
+    RendererLibrary renderer;
+    if (!renderer.Load())
+        return fail(PrintResult::Failed, QStringLiteral("The renderer cannot be loaded"));
+
     Message("INFO", QStringLiteral("Rendering fax pages"));
     ChildProcess gs;
-    if (!gs.Start(QStringLiteral("gs"), GhostscriptArguments(input, work.path()), SW_HIDE)) {
-        Message("ERROR", QStringLiteral("Ghostscript cannot be started"));
-        return Failed;
-    }
+    // Ghostscript's own temporary files go into the job's folder too.
+    qputenv("TMPDIR", QFile::encodeName(work.path()));
+    const bool started
+        = gs.Start(QStringLiteral("gs"), GhostscriptArguments(input, work.path()), SW_HIDE);
+    RestoreTmpdir();
+    if (!started)
+        return fail(PrintResult::Failed, QStringLiteral("Ghostscript cannot be started"));
     if (gs.Wait(kRasteriseMs) != WAIT_OBJECT_0) {
         gs.Kill();
-        Message("ERROR", QStringLiteral("Ghostscript did not finish"));
-        return Failed;
+        return fail(PrintResult::Failed, QStringLiteral("Ghostscript did not finish"));
     }
     const QStringList pages = WrittenPages(work.path());
-    if (pages.isEmpty()) {
-        Message("ERROR", QStringLiteral("The job has no page that can be printed"));
-        return Failed;
-    }
+    if (pages.isEmpty())
+        return fail(PrintResult::NoPage, QStringLiteral("The job has no page that can be printed"));
 
-    const BRANTIS_HANDLE document = CreateDocument(jobId);
+    const BRANTIS_HANDLE document = renderer.create(jobId);
     int added = 0;
     for (const QString &page : pages)
-        added += AddPage(document, page.toUtf8().constData());
-    const bool written = CloseDocument(document, nullptr) != 0;
-
-    if (!written || added != pages.size()) {
-        Message("ERROR", QStringLiteral("The fax could not be written"));
-        return Failed;
+        added += renderer.add(document, page.toUtf8().constData());
+    if (added != pages.size()) {
+        // Not closed: closing writes the pages taken, and a fax with pages missing is no fax.
+        return fail(PrintResult::BadPage,
+                    QStringLiteral("%1 of %2 pages cannot become fax pages")
+                        .arg(pages.size() - added)
+                        .arg(pages.size()));
     }
+    if (renderer.close(document, nullptr) == 0)
+        return fail(PrintResult::NotWritten, QStringLiteral("The fax could not be written"));
     Message("INFO", QStringLiteral("%1 fax pages written").arg(added));
+    Report(PrintResult::Done);
     return Ok;
 }
 

@@ -12,12 +12,17 @@
 //
 // CUPS runs a backend that only root may execute as root: the backend then takes on the
 // printing user (groups, uid, home, runtime folder and graphical session) before it touches
-// anything of the user's, so the fax is the user's file in the user's folders.
+// anything of the user's or loads the renderer, so the fax is the user's file in the user's
+// folders and nothing the user could change runs as root. It works in a folder of the user's
+// (the runtime folder, else ~/.cache/orvane), never in CUPS's temporary folder. Jobs of root are
+// refused. The outcome goes to the print-through program (PrintResultFileName), and a fault of
+// the document cancels its own job only.
 namespace FaxBackend {
 
 // CUPS's backend exit codes.
 constexpr int Ok = 0;
 constexpr int Failed = 1;
+constexpr int Cancel = 5; // this job is given up; the queue goes on
 
 // The device line lpinfo shows.
 QString DeviceLine();

@@ -1,11 +1,15 @@
 #include "printing/installer/FaxPrinterInstaller.h"
+#include "printing/handoff/ProductConfig.h"
 #include "printing/installer/CommandRunner.h"
 #include "printing/renderer/DebugLoger.h"
+
+#include "platform/settings/Registry.h"
 
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -45,6 +49,17 @@ public:
         return 0;
     }
     void Sleep(int milliseconds) override { sleeps << milliseconds; }
+    bool GetSchedulerConfig(QByteArray *config, QString *) override
+    {
+        *config = schedulerConfig;
+        return cupsInstalled;
+    }
+    bool PutSchedulerConfig(const QByteArray &config, QString *) override
+    {
+        schedulerConfig = config;
+        ++configPuts;
+        return true;
+    }
 
     QStringList Commands(const QString &program) const
     {
@@ -55,6 +70,8 @@ public:
     bool running = true;
     bool queue = false;
     bool startWorks = true;
+    QByteArray schedulerConfig = "LogLevel warn\n<Policy default>\n</Policy>\n";
+    int configPuts = 0;
     std::function<int(const QString &)> answer;
     QStringList commands;
     QList<int> sleeps;
@@ -66,8 +83,35 @@ protected:
     void SetUp() override
     {
         for (const char *file : {"ORV_PRINTER.ppd", "orvane-backend", "libBrantis.so"})
-            m_temp.write(QStringLiteral("bin/") + QLatin1String(file), "x");
+            m_temp.write(QStringLiteral("bin/") + QLatin1String(file), file);
+        m_temp.write(QStringLiteral("bin/orvane-sendfax.desktop"),
+                     "[Desktop Entry]\nName=Send Fax\nExec=/build/Tavrek64 %F\n\n"
+                     "[Desktop Action SendFax]\nExec=/build/Tavrek64 %F\n");
         m_temp.write(QStringLiteral("cups/backend/.keep"), "");
+        // Only its owner may change the program folder, whatever the umask.
+        ::chmod(QFile::encodeName(m_temp.file("bin")).constData(), 0755);
+        for (const QString &name : QDir(m_temp.file("bin")).entryList(QDir::Files))
+            ::chmod(QFile::encodeName(m_temp.file("bin/") + name).constData(), 0644);
+    }
+
+    void TearDown() override { SetMachineRegistryFolder(QString()); }
+
+    CFaxPrinterInstaller::Folders Folders() const
+    {
+        return {m_temp.file("bin/"),
+                m_temp.file("cups/backend/"),
+                m_temp.file("lib/orvane/"),
+                m_temp.file("share/applications/"),
+                m_systemd};
+    }
+
+    QString Value(const char *folder, const char16_t *name) const
+    {
+        SetMachineRegistryFolder(m_temp.file(QLatin1String(folder)));
+        QString value;
+        RegReadString(RegistryHive::LocalMachine, CProductConfig::Key, name, &value);
+        SetMachineRegistryFolder(QString());
+        return value;
     }
 
     // Runs a job with a logger of its own and returns the log's message texts.
@@ -75,9 +119,7 @@ protected:
     {
         {
             CDebugLoger log(m_temp.file("Install.log"));
-            CFaxPrinterInstaller installer(m_runner,
-                                           log,
-                                           {m_temp.file("bin/"), m_temp.file("cups/backend/")});
+            CFaxPrinterInstaller installer(m_runner, log, Folders());
             installer.Progress = [this](int p) { m_progress << p; };
             installer.Error = [this](const QString &text) { m_errors << text; };
             m_result = install ? installer.Install() : installer.Uninstall();
@@ -101,6 +143,7 @@ protected:
     QStringList m_errors;
     QStringList m_log;
     bool m_result = false;
+    bool m_systemd = false;
 };
 
 } // namespace
@@ -111,16 +154,53 @@ TEST_F(FaxPrinterInstallerTest, InstallAddsTheBackendAndTheQueue)
     EXPECT_EQ(m_progress,
               (QList<int>{0, 10, 20, 30, 35, 42, 50, 50, 51, 52, 60, 62, 64, 66, 68, 70, 80, 100}));
     EXPECT_TRUE(m_errors.isEmpty());
-    // CUPS runs a backend as root only when no one else may run it.
-    struct stat st = {};
-    ASSERT_EQ(stat(QFile::encodeName(Backend()).constData(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0700u);
-    EXPECT_TRUE(
-        m_temp.read("cups/backend/orvane").contains(m_temp.file("bin/orvane-backend").toUtf8()));
+    // CUPS runs a backend as root only when no one else may run it; it and the renderer are
+    // root's copies, never the program folder's files.
+    const struct
+    {
+        QString path;
+        QByteArray content;
+        mode_t mode;
+    } copies[] = {
+        {Backend(), "orvane-backend", 0700},
+        {m_temp.file("lib/orvane/libBrantis.so"), "libBrantis.so", 0644},
+        {m_temp.file("lib/orvane/registry.ini"), QByteArray(), 0644},
+        {m_temp.file("share/applications/orvane-sendfax.desktop"), QByteArray(), 0644},
+    };
+    for (const auto &c : copies) {
+        SCOPED_TRACE(qPrintable(c.path));
+        struct stat st = {};
+        ASSERT_EQ(lstat(QFile::encodeName(c.path).constData(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_mode & 07777, c.mode);
+        if (!c.content.isNull()) {
+            EXPECT_EQ(m_temp.read(c.path.mid(m_temp.path().size())), c.content);
+        }
+    }
+    // The product values, for the action and the client, and for the renderer beside it.
+    for (const char *folder : {"bin/", "lib/orvane/"}) {
+        EXPECT_EQ(Value(folder, u"APP_PATH"), m_temp.file("bin/"));
+        EXPECT_TRUE(CProductConfig::IsSupportedExtension(Value(folder, u"SupportList"), u"pdf"_qs));
+    }
+    // The action runs the program folder's Tavrek64.
+    QByteArrayList execs;
+    for (const QByteArray &line :
+         m_temp.read("share/applications/orvane-sendfax.desktop").split('\n')) {
+        if (line.startsWith("Exec="))
+            execs << line;
+    }
+    EXPECT_EQ(execs, QByteArrayList(2, "Exec=" + m_temp.file("bin/Tavrek64").toUtf8() + " %F"));
+    // Jobs only from authenticated accounts; a failed job ends alone.
+    EXPECT_TRUE(m_runner.schedulerConfig.contains("<Policy default>"));
+    EXPECT_TRUE(m_runner.schedulerConfig.contains("<Policy orvane-fax>"));
     EXPECT_EQ(m_runner.Commands(QStringLiteral("lpadmin")),
               QStringList{
                   QStringLiteral("lpadmin -p Orvane_Printer -D Orvane Printer -v orvane:/ORV2 -P ")
-                  + m_temp.file("bin/ORV_PRINTER.ppd") + QStringLiteral(" -E")});
+                  + m_temp.file("bin/ORV_PRINTER.ppd")
+                  + QStringLiteral(" -o printer-error-policy=abort-job -o "
+                                   "printer-op-policy=orvane-fax -E")});
+    // No systemd here: nothing is enabled.
+    EXPECT_TRUE(m_runner.Commands(QStringLiteral("systemctl")).isEmpty());
     EXPECT_EQ(m_runner.Commands(QStringLiteral("cupsenable")).size(), 1);
     EXPECT_TRUE(m_log.contains(QStringLiteral("InstallMonitor done.")));
     EXPECT_TRUE(m_log.contains(QStringLiteral("AddPrinter done.")));
@@ -132,6 +212,92 @@ TEST_F(FaxPrinterInstallerTest, InstallAddsTheBackendAndTheQueue)
     EXPECT_TRUE(m_log.contains(QStringLiteral("InstallMonitor add port only.")));
     EXPECT_TRUE(m_log.contains(QStringLiteral("AddPrinter, Already exists.")));
     EXPECT_TRUE(m_errors.isEmpty());
+    EXPECT_EQ(m_runner.configPuts, 1);
+}
+
+TEST_F(FaxPrinterInstallerTest, UnderSystemdTheSchedulerStartsAtBoot)
+{
+    m_systemd = true;
+    ASSERT_TRUE(RunJob(true));
+    EXPECT_EQ(m_runner.Commands(QStringLiteral("systemctl")),
+              QStringList{QStringLiteral("systemctl enable cups")});
+}
+
+TEST_F(FaxPrinterInstallerTest, NothingIsInstalledFromAFolderOthersCanChange)
+{
+    const QString bin = m_temp.file("bin");
+    const struct
+    {
+        const char *what;
+        std::function<void()> spoil;
+        std::function<void()> mend;
+    } cases[] = {
+        {"the folder is open to the group",
+         [&] { ::chmod(QFile::encodeName(bin).constData(), 0775); },
+         [&] { ::chmod(QFile::encodeName(bin).constData(), 0755); }},
+        {"the backend may be written by anyone",
+         [&] { ::chmod(QFile::encodeName(bin + "/orvane-backend").constData(), 0666); },
+         [&] { ::chmod(QFile::encodeName(bin + "/orvane-backend").constData(), 0644); }},
+        {"the renderer is a link",
+         [&] {
+             QFile::rename(bin + "/libBrantis.so", bin + "/real.so");
+             QFile::link(bin + "/real.so", bin + "/libBrantis.so");
+         },
+         [&] {
+             QFile::remove(bin + "/libBrantis.so");
+             QFile::rename(bin + "/real.so", bin + "/libBrantis.so");
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.spoil();
+        m_errors.clear();
+        EXPECT_FALSE(RunJob(true));
+        c.mend();
+        EXPECT_EQ(m_errors.size(), 1);
+        EXPECT_FALSE(QFileInfo::exists(Backend()));
+        EXPECT_FALSE(QFileInfo::exists(m_temp.file("lib/orvane/libBrantis.so")));
+        EXPECT_TRUE(m_runner.commands.isEmpty());
+    }
+    EXPECT_TRUE(RunJob(true));
+}
+
+TEST_F(FaxPrinterInstallerTest, TheLogIsNeverWrittenThroughALink)
+{
+    m_temp.write("root-file", "kept\n");
+    ASSERT_TRUE(QFile::link(m_temp.file("root-file"), m_temp.file("Install.log")));
+    {
+        CDebugLoger log(m_temp.file("Install.log"));
+        log.WriteLog("Something\r\n");
+    }
+    EXPECT_EQ(m_temp.read("root-file"), "kept\n");
+}
+
+TEST(FaxPrinterInstaller, PolicyAndDesktopEntryText)
+{
+    const QByteArray config = "Listen /run/cups/cups.sock\n<Policy default>\n</Policy>";
+    const QByteArray with = CFaxPrinterInstaller::WithFaxPolicy(config);
+    EXPECT_TRUE(with.startsWith(config + '\n'));
+    EXPECT_TRUE(with.contains("<Limit Create-Job Print-Job Print-URI Validate-Job>\n"
+                              "    AuthType Default\n    Require valid-user\n"));
+    EXPECT_EQ(CFaxPrinterInstaller::WithFaxPolicy(with), with);
+    EXPECT_EQ(CFaxPrinterInstaller::WithoutFaxPolicy(with), config + '\n');
+    EXPECT_EQ(CFaxPrinterInstaller::WithoutFaxPolicy(config), config);
+
+    const struct
+    {
+        const char *program;
+        const char *exec;
+    } cases[] = {
+        {"/opt/orvane/Tavrek64", "Exec=/opt/orvane/Tavrek64 %F"},
+        {"/opt/My Fax/Tavrek64", "Exec=\"/opt/My Fax/Tavrek64\" %F"},
+        {"/opt/a$b\"c/100%/Tavrek64", "Exec=\"/opt/a\\\\$b\\\\\"c/100%%/Tavrek64\" %F"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(CFaxPrinterInstaller::DesktopEntryFor("[Desktop Entry]\nExec=old %F\nName=x",
+                                                        QString::fromUtf8(c.program)),
+                  "[Desktop Entry]\n" + QByteArray(c.exec) + "\nName=x");
+    }
 }
 
 TEST_F(FaxPrinterInstallerTest, InstallFallsBackAndReportsWhatFailed)
@@ -172,6 +338,10 @@ TEST_F(FaxPrinterInstallerTest, UninstallRemovesTheQueueThenTheBackend)
     EXPECT_EQ(m_progress, (QList<int>{0, 30, 50, 70, 100}));
     EXPECT_TRUE(m_runner.commands.contains(QStringLiteral("lpadmin -x Orvane_Printer")));
     EXPECT_FALSE(QFileInfo::exists(Backend()));
+    EXPECT_FALSE(QFileInfo::exists(m_temp.file("lib/orvane")));
+    EXPECT_FALSE(QFileInfo::exists(m_temp.file("share/applications/orvane-sendfax.desktop")));
+    EXPECT_TRUE(Value("bin/", u"APP_PATH").isEmpty());
+    EXPECT_EQ(m_runner.schedulerConfig, "LogLevel warn\n<Policy default>\n</Policy>\n");
     EXPECT_EQ(m_log.filter(QStringLiteral("Done"), Qt::CaseInsensitive),
               (QStringList{QStringLiteral("DeletePrinter done."),
                            QStringLiteral("DeleteMonitor done.")}));
@@ -194,9 +364,7 @@ TEST_F(FaxPrinterInstallerTest, UninstallRemovesTheQueueThenTheBackend)
 TEST_F(FaxPrinterInstallerTest, SchedulerControl)
 {
     CDebugLoger log{QString()};
-    CFaxPrinterInstaller installer(m_runner,
-                                   log,
-                                   {m_temp.file("bin/"), m_temp.file("cups/backend/")});
+    CFaxPrinterInstaller installer(m_runner, log, Folders());
     // Started by systemctl: no polls needed.
     m_runner.running = false;
     EXPECT_TRUE(installer.ControlService(true));

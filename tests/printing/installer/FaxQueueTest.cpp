@@ -1,8 +1,10 @@
-// The fax printer end to end: a scheduler of the test's own (cupsd with its configuration in a
-// temporary folder), the queue added by Kelmark, a PDF printed with lp, and the fax TIFF that
-// the backend and the renderer make of it. Where no scheduler can be run (not root: CUPS's
-// backend folder and queues are root's), the backend is driven directly with CUPS's backend
-// arguments.
+// The fax printer end to end, as on a stock machine: a scheduler of the test's own (cupsd with
+// its configuration, spool and port in a temporary folder, configured like Debian's: Basic
+// authentication by default, no one-off temporary folder, so that the scheduler's own one is
+// drwxrwx--T root lp), the queue added by Kelmark from a program folder, and documents printed
+// by ordinary accounts that the test makes. Where no scheduler or accounts can be had (not
+// root: CUPS's backend folder, queues and accounts are root's), the backend is driven directly
+// with CUPS's backend arguments.
 
 #include "printing/handoff/FaxPrinter.h"
 
@@ -20,23 +22,37 @@
 
 #include <tiffio.h>
 
+#include <csignal>
+
+#include <netinet/in.h>
+#include <pwd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-int TiffPages(const QString &path)
+struct TiffPage
 {
+    uint32_t width = 0;
+    uint32_t height = 0;
+};
+
+// The G4 pages of a TIFF file.
+QList<TiffPage> TiffPages(const QString &path)
+{
+    QList<TiffPage> pages;
     TIFF *tif = TIFFOpen(QFile::encodeName(path).constData(), "r");
     if (!tif)
-        return 0;
-    int pages = 0;
+        return pages;
     do {
         uint16_t compression = 0;
-        uint32_t width = 0;
+        TiffPage page;
         TIFFGetField(tif, TIFFTAG_COMPRESSION, &compression);
-        TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
-        if (compression == COMPRESSION_CCITTFAX4 && width == 1728)
-            ++pages;
+        TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &page.width);
+        TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &page.height);
+        if (compression == COMPRESSION_CCITTFAX4)
+            pages << page;
     } while (TIFFReadDirectory(tif));
     TIFFClose(tif);
     return pages;
@@ -46,21 +62,45 @@ int TiffPages(const QString &path)
 int RunProgram(const QString &program,
                const QStringList &arguments,
                const QProcessEnvironment &env,
-               QByteArray *output = nullptr)
+               QByteArray *output = nullptr,
+               int milliseconds = 60000)
 {
     QProcess process;
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(program, arguments);
-    if (!process.waitForFinished(60000)) {
+    if (!process.waitForFinished(milliseconds)) {
         process.kill();
         process.waitForFinished(5000);
+        if (output)
+            *output = process.readAll();
         return -1;
     }
     if (output)
         *output = process.readAll();
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
+
+// A TCP port of the loopback that is free now; 0 when none could be had.
+quint16 FreePort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return 0;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    quint16 port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0
+        && ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    ::close(fd);
+    return port;
+}
+
+// A4 at the fax resolution: 210 x 297 mm at 196 rows an inch.
+constexpr uint32_t kA4Rows = 2292;
 
 class FaxQueueTest : public ::testing::Test
 {
@@ -74,8 +114,10 @@ protected:
                     << " is not installed (scripts/deps installs cups-client and ghostscript)";
         }
         ASSERT_TRUE(m_temp.isValid());
+        // Open to the accounts the test makes and to the scheduler's filters (user lp).
+        ::chmod(QFile::encodeName(m_temp.path()).constData(), 0755);
         for (const char *folder :
-             {"run", "data", "etc", "spool", "tmp", "cache", "state", "log", "bin/backend"})
+             {"run", "data", "etc", "spool", "cache", "state", "log", "bin/backend", "share"})
             ASSERT_TRUE(QDir().mkpath(m_temp.file(QLatin1String(folder))));
         QFile::setPermissions(m_temp.file("run"),
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner
@@ -83,34 +125,32 @@ protected:
         m_env = QProcessEnvironment::systemEnvironment();
         m_env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
 
-        // Three pages of PDF, made by Ghostscript from PostScript.
-        m_temp.write("job.ps",
-                     "%!PS\n/Helvetica findfont 24 scalefont setfont\n"
-                     "72 700 moveto (Page one) show showpage\n"
-                     "72 700 moveto (Page two) show showpage\n"
-                     "72 100 moveto (Page three, at its foot) show showpage\n");
+        // A4 pages of PDF, made by Ghostscript from PostScript: a full page of text and a
+        // page with one line.
+        QByteArray ps = "%!PS\n/Courier findfont 10 scalefont setfont\n";
+        for (int line = 0; line < 60; ++line)
+            ps += "72 " + QByteArray::number(770 - 11 * line)
+                  + " moveto (Line of text that runs across most of the page, number "
+                  + QByteArray::number(line) + ") show\n";
+        ps += "showpage\n72 770 moveto (Page two, one line) show showpage\n";
+        m_temp.write("job.ps", ps);
         ASSERT_EQ(RunProgram(QStringLiteral("gs"),
                              {QStringLiteral("-q"),
                               QStringLiteral("-dSAFER"),
                               QStringLiteral("-dBATCH"),
                               QStringLiteral("-dNOPAUSE"),
+                              QStringLiteral("-sPAPERSIZE=a4"),
+                              QStringLiteral("-dFIXEDMEDIA"),
                               QStringLiteral("-sDEVICE=pdfwrite"),
                               QStringLiteral("-sOutputFile=") + m_temp.file("job.pdf"),
                               m_temp.file("job.ps")},
                              m_env),
                   0);
-
-        // The done event lives in the runtime folder the backend is given.
-        m_oldRuntime = qgetenv("XDG_RUNTIME_DIR");
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_temp.file("run")));
-        ASSERT_TRUE(m_done.Create(QString::fromLatin1(PrintDoneEventName)));
+        m_temp.write("broken.pdf", "%PDF-1.4\n% nothing more\n");
     }
 
     void TearDown() override
     {
-        m_done.Close();
-        if (!m_oldRuntime.isNull())
-            qputenv("XDG_RUNTIME_DIR", m_oldRuntime);
         if (m_cupsd.state() != QProcess::NotRunning) {
             m_cupsd.terminate();
             if (!m_cupsd.waitForFinished(10000)) {
@@ -118,36 +158,130 @@ protected:
                 m_cupsd.waitForFinished(5000);
             }
         }
+        // The stand-in viewers the backend started, then the accounts.
+        for (const QString &user : m_users) {
+            const QByteArray pids = m_temp.read(QStringLiteral("home-") + user + "/viewer.pids");
+            for (const QByteArray &pid : pids.split('\n')) {
+                if (pid.toInt() > 1)
+                    ::kill(pid.toInt(), SIGKILL);
+            }
+            if (const passwd *pw = getpwnam(user.toLocal8Bit().constData()))
+                QDir(QStringLiteral("/tmp/orvane-%1").arg(pw->pw_uid)).removeRecursively();
+            RunProgram(QStringLiteral("userdel"), {user}, m_env);
+        }
     }
 
-    QString Output() const { return m_temp.file("data/orv_cvrt_output.tif"); }
+    QString Home(const QString &user) const { return m_temp.file(QStringLiteral("home-") + user); }
+    QString Output(const QString &user) const
+    {
+        return Home(user) + QStringLiteral("/.local/share/orv_cvrt_output.tif");
+    }
+
+    // An ordinary account with its home in the temporary folder; empty when it cannot be made.
+    QString MakeUser(const char *suffix)
+    {
+        const QString user = QStringLiteral("orvq%1%2").arg(::getpid()).arg(QLatin1String(suffix));
+        if (RunProgram(QStringLiteral("useradd"),
+                       {QStringLiteral("-M"),
+                        QStringLiteral("-d"),
+                        Home(user),
+                        QStringLiteral("-s"),
+                        QStringLiteral("/bin/sh"),
+                        user},
+                       m_env)
+            != 0)
+            return QString();
+        m_users << user;
+        const passwd *pw = getpwnam(user.toLocal8Bit().constData());
+        if (!pw || !QDir().mkpath(Home(user)))
+            return QString();
+        QFile::copy(m_temp.file("job.pdf"), Home(user) + QStringLiteral("/job.pdf"));
+        QFile::copy(m_temp.file("broken.pdf"), Home(user) + QStringLiteral("/broken.pdf"));
+        for (const QString &name :
+             {QString(), QStringLiteral("/job.pdf"), QStringLiteral("/broken.pdf")})
+            ::chown(QFile::encodeName(Home(user) + name).constData(), pw->pw_uid, pw->pw_gid);
+        return user;
+    }
+
+    // Runs a program as `user`, in a clean environment of that account's (no runtime folder,
+    // as under su or ssh without a session manager).
+    int RunAs(const QString &user,
+              const QString &program,
+              const QStringList &arguments,
+              QByteArray *output = nullptr,
+              int milliseconds = 60000)
+    {
+        QStringList command = {QStringLiteral("-u"),
+                               user,
+                               QStringLiteral("--"),
+                               QStringLiteral("env"),
+                               QStringLiteral("-i"),
+                               QStringLiteral("HOME=") + Home(user),
+                               QStringLiteral("USER=") + user,
+                               QStringLiteral("LOGNAME=") + user,
+                               QStringLiteral("PATH=/usr/bin:/bin"),
+                               QStringLiteral("QT_QPA_PLATFORM=offscreen"),
+                               QStringLiteral("CUPS_SERVER=") + m_temp.file("cups.sock"),
+                               program};
+        return RunProgram(QStringLiteral("runuser"),
+                          command + arguments,
+                          m_env,
+                          output,
+                          milliseconds);
+    }
 
     bool StartScheduler()
     {
-        const QString root = m_temp.path();
+        const QString root = m_temp.path() + u'/';
         for (const char *folder : {"filter", "daemon", "cgi-bin", "driver", "monitor", "notifier"})
             QFile::link(QStringLiteral("/usr/lib/cups/") + QLatin1String(folder),
                         m_temp.file(QStringLiteral("bin/") + QLatin1String(folder)));
-        m_temp.write(
-            "etc/cups-files.conf",
-            QStringLiteral(
-                "ServerRoot %1etc\nRequestRoot %1spool\nTempDir %1tmp\nCacheDir %1cache\n"
-                "StateDir %1state\nServerBin %1bin\nDataDir /usr/share/cups\n"
-                "AccessLog %1log/access_log\nErrorLog %1log/error_log\nPageLog %1log/page_log\n"
-                "FileDevice No\nSandboxing Relaxed\n"
-                "SetEnv XDG_RUNTIME_DIR %1run\nSetEnv XDG_DATA_HOME %1data\n")
-                .arg(root)
-                .toUtf8());
+        // No TempDir: the scheduler makes <RequestRoot>/tmp itself, mode 1770, root and lp.
+        m_temp.write("etc/cups-files.conf",
+                     QStringLiteral("ServerRoot %1etc\nRequestRoot %1spool\nCacheDir %1cache\n"
+                                    "StateDir %1state\nServerBin %1bin\nDataDir /usr/share/cups\n"
+                                    "AccessLog %1log/access_log\nErrorLog %1log/error_log\n"
+                                    "PageLog %1log/page_log\nFileDevice No\nSystemGroup root\n")
+                         .arg(root)
+                         .toUtf8());
+        m_port = FreePort();
+        if (m_port == 0)
+            return false;
+        // Debian's defaults: anyone may create jobs without authentication.
         m_temp.write(
             "etc/cupsd.conf",
             QStringLiteral(
-                "Listen %1cups.sock\nLogLevel info\nWebInterface No\nBrowsing No\n"
-                "DefaultAuthType None\n<Location />\nOrder allow,deny\nAllow all\n</Location>\n"
-                "<Policy default>\n<Limit All>\nOrder deny,allow\nAllow all\n</Limit>\n</Policy>\n")
+                "LogLevel info\nListen %1cups.sock\nListen 127.0.0.1:%2\nWebInterface No\n"
+                "Browsing No\nDefaultAuthType Basic\n"
+                "<Location />\nOrder allow,deny\nAllow localhost\n</Location>\n"
+                "<Location /admin>\nOrder allow,deny\nAllow localhost\n</Location>\n"
+                "<Location /admin/conf>\nAuthType Default\nRequire user @SYSTEM\n"
+                "Order allow,deny\nAllow localhost\n</Location>\n"
+                "<Policy default>\nJobPrivateAccess default\nJobPrivateValues default\n"
+                "SubscriptionPrivateAccess default\nSubscriptionPrivateValues default\n"
+                "<Limit Create-Job Print-Job Print-URI Validate-Job>\nOrder deny,allow\n</Limit>\n"
+                "<Limit Send-Document Send-URI Hold-Job Release-Job Restart-Job Purge-Jobs "
+                "Set-Job-Attributes Create-Job-Subscription Renew-Subscription "
+                "Cancel-Subscription Get-Notifications Reprocess-Job Cancel-Current-Job "
+                "Suspend-Current-Job Resume-Job Cancel-My-Jobs Close-Job CUPS-Move-Job "
+                "CUPS-Get-Document>\nRequire user @OWNER @SYSTEM\nOrder deny,allow\n</Limit>\n"
+                "<Limit CUPS-Add-Modify-Printer CUPS-Delete-Printer CUPS-Add-Modify-Class "
+                "CUPS-Delete-Class CUPS-Set-Default CUPS-Get-Devices>\nAuthType Default\n"
+                "Require user @SYSTEM\nOrder deny,allow\n</Limit>\n"
+                "<Limit Pause-Printer Resume-Printer Enable-Printer Disable-Printer "
+                "Pause-Printer-After-Current-Job Hold-New-Jobs Release-Held-New-Jobs "
+                "Deactivate-Printer Activate-Printer Restart-Printer Shutdown-Printer "
+                "Startup-Printer Promote-Job Schedule-Job-After Cancel-Jobs CUPS-Accept-Jobs "
+                "CUPS-Reject-Jobs>\nAuthType Default\nRequire user @SYSTEM\nOrder deny,allow\n"
+                "</Limit>\n<Limit Cancel-Job CUPS-Authenticate-Job>\nRequire user @OWNER "
+                "@SYSTEM\nOrder deny,allow\n</Limit>\n<Limit All>\nOrder deny,allow\n</Limit>\n"
+                "</Policy>\n")
                 .arg(root)
+                .arg(m_port)
                 .toUtf8());
         m_env.insert(QStringLiteral("CUPS_SERVER"), m_temp.file("cups.sock"));
         m_env.insert(QStringLiteral("CUPS_SERVERBIN"), m_temp.file("bin"));
+        m_env.insert(QStringLiteral("XDG_DATA_DIRS"), m_temp.file("share"));
         m_cupsd.setProcessEnvironment(m_env);
         m_cupsd.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_cupsd.start(QStandardPaths::findExecutable(QStringLiteral("cupsd"),
@@ -168,16 +302,37 @@ protected:
         return false;
     }
 
+    // The program folder Kelmark installs from: a copy of the build's, root's, with a viewer
+    // that stays open as long as a user would look at the fax.
+    QString MakeProgramFolder()
+    {
+        const QString bin = QStringLiteral(ORVANE_BIN_DIR "/");
+        const QString program = m_temp.file("program/");
+        QDir().mkpath(program);
+        for (const char *name : {"Kelmark",
+                                 "orvane-backend",
+                                 "libBrantis.so",
+                                 "ORV_PRINTER.ppd",
+                                 "orvane-sendfax.desktop"}) {
+            if (!QFile::copy(bin + QLatin1String(name), program + QLatin1String(name)))
+                return QString();
+        }
+        m_temp.write("program/Lintrel",
+                     "#!/bin/sh\necho $$ >> \"$HOME/viewer.pids\"\nexec sleep 600\n");
+        ::chmod(QFile::encodeName(program + "Lintrel").constData(), 0755);
+        return program;
+    }
+
     TempFolder m_temp;
     QProcessEnvironment m_env;
     QProcess m_cupsd;
-    NamedEvent m_done;
-    QByteArray m_oldRuntime;
+    QStringList m_users;
+    quint16 m_port = 0;
 };
 
 } // namespace
 
-TEST_F(FaxQueueTest, PrintedPdfBecomesAFax)
+TEST_F(FaxQueueTest, OrdinaryAccountsPrintFaxesAndNoOneElses)
 {
     const QString bin = QStringLiteral(ORVANE_BIN_DIR "/");
     if (geteuid() != 0
@@ -187,6 +342,9 @@ TEST_F(FaxQueueTest, PrintedPdfBecomesAFax)
         QProcessEnvironment env = m_env;
         env.insert(QStringLiteral("XDG_DATA_HOME"), m_temp.file("data"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_temp.file("run"));
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_temp.file("run")));
+        NamedEvent done;
+        ASSERT_TRUE(done.Create(QString::fromLatin1(PrintDoneEventName)));
         QProcess backend;
         backend.setProcessEnvironment(env);
         backend.setStandardInputFile(m_temp.file("job.pdf"));
@@ -198,50 +356,120 @@ TEST_F(FaxQueueTest, PrintedPdfBecomesAFax)
                        QString()});
         ASSERT_TRUE(backend.waitForFinished(60000));
         EXPECT_EQ(backend.exitCode(), 0) << backend.readAllStandardError().constData();
-        EXPECT_EQ(m_done.Wait(0), WAIT_OBJECT_0);
-        EXPECT_EQ(TiffPages(Output()), 3);
-        GTEST_SKIP() << "no scheduler of our own here (needs root and cupsd); the backend was "
-                        "driven directly";
+        EXPECT_EQ(done.Wait(0), WAIT_OBJECT_0);
+        EXPECT_EQ(TiffPages(m_temp.file("data/orv_cvrt_output.tif")).size(), 2);
+        EXPECT_EQ(m_temp.read("run/orvane/ORVANE_CLN_PRINT_RESULT"), "0\n");
+        GTEST_SKIP() << "no scheduler or accounts of our own here (needs root and cupsd); the "
+                        "backend was driven directly";
     }
 
+    const QString user = MakeUser("u");
+    const QString third = MakeUser("t");
+    if (user.isEmpty() || third.isEmpty())
+        GTEST_SKIP() << "useradd cannot make test accounts here";
+    const QString program = MakeProgramFolder();
+    ASSERT_FALSE(program.isEmpty());
     ASSERT_TRUE(StartScheduler()) << "cupsd did not come up";
+
     QByteArray output;
-    ASSERT_EQ(RunProgram(bin + QStringLiteral("Kelmark"),
+    ASSERT_EQ(RunProgram(program + QStringLiteral("Kelmark"),
                          {QStringLiteral("install")},
                          m_env,
                          &output),
               0)
-        << output.constData();
+        << output.constData() << m_temp.read("program/Install.log").constData();
     ASSERT_EQ(RunProgram(QStringLiteral("lpstat"),
                          {QStringLiteral("-p"), QLatin1String(FaxPrinterQueue)},
                          m_env),
               0);
+    // Root runs only root's copies.
+    EXPECT_EQ(m_temp.read("bin/backend/orvane"), m_temp.read("program/orvane-backend"));
+    EXPECT_EQ(m_temp.read("orvane/libBrantis.so"), m_temp.read("program/libBrantis.so"));
+    EXPECT_TRUE(QFile::exists(m_temp.file("share/applications/orvane-sendfax.desktop")));
+    // The values the action and the renderer read.
+    for (const char *values : {"program/registry.ini", "orvane/registry.ini"}) {
+        const QByteArray text = m_temp.read(QLatin1String(values));
+        EXPECT_TRUE(text.contains(("APP_PATH=\"" + program + "\"").toUtf8())) << text.constData();
+        EXPECT_TRUE(text.contains("|pdf|")) << text.constData();
+    }
+    // The scheduler's own temporary folder, as on a stock machine.
+    struct stat st = {};
+    ASSERT_EQ(::stat(QFile::encodeName(m_temp.file("spool/tmp")).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 01770u);
 
-    ASSERT_EQ(RunProgram(QStringLiteral("lp"),
-                         {QStringLiteral("-d"),
-                          QLatin1String(FaxPrinterQueue),
-                          m_temp.file("job.pdf")},
-                         m_env,
-                         &output),
+    // Two documents in a row through the print-through program, each ending "Done" (it closes
+    // by itself only then), though the viewer of the first stays open.
+    const QString pemrith = bin + QStringLiteral("Pemrith");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        QFile::remove(Output(user));
+        ASSERT_EQ(RunAs(user, pemrith, {Home(user) + QStringLiteral("/job.pdf")}, &output, 90000), 0)
+            << output.constData() << m_temp.read("log/error_log").right(3000).constData();
+        const QList<TiffPage> pages = TiffPages(Output(user));
+        ASSERT_EQ(pages.size(), 2);
+        for (const TiffPage &page : pages) {
+            EXPECT_EQ(page.width, 1728u);
+            EXPECT_LE(page.height, kA4Rows);
+            EXPECT_GE(page.height, 2000u);
+        }
+        ASSERT_EQ(::stat(QFile::encodeName(Output(user)).constData(), &st), 0);
+        EXPECT_EQ(st.st_uid, getpwnam(user.toLocal8Bit().constData())->pw_uid);
+    }
+    // Each fax was opened in the viewer, which is still open.
+    EXPECT_EQ(m_temp.read(QStringLiteral("home-") + user + "/viewer.pids").count('\n'), 2);
+
+    // A broken document fails its own job, with the reason for the print-through program.
+    QFile::remove(Output(user));
+    ASSERT_EQ(RunAs(user,
+                    QStringLiteral("lp"),
+                    {QStringLiteral("-d"),
+                     QLatin1String(FaxPrinterQueue),
+                     Home(user) + QStringLiteral("/broken.pdf")},
+                    &output),
               0)
         << output.constData();
-    ASSERT_EQ(m_done.Wait(60000), WAIT_OBJECT_0)
-        << m_temp.read("log/error_log").right(3000).constData();
-    EXPECT_EQ(TiffPages(Output()), 3);
+    const passwd *pw = getpwnam(user.toLocal8Bit().constData());
+    const QString result = QStringLiteral("/tmp/orvane-%1/ORVANE_CLN_PRINT_RESULT").arg(pw->pw_uid);
+    QByteArray outcome;
+    for (int i = 0; i < 600 && outcome.isEmpty(); ++i) {
+        QThread::msleep(100);
+        QFile file(result);
+        if (file.open(QIODevice::ReadOnly))
+            outcome = file.readAll();
+    }
+    EXPECT_EQ(outcome, QByteArray::number(int(PrintResult::NoPage)) + '\n');
+    EXPECT_FALSE(QFile::exists(Output(user)));
+    // ... and the queue goes on with the next.
+    ASSERT_EQ(RunAs(user, pemrith, {Home(user) + QStringLiteral("/job.pdf")}, &output, 90000), 0)
+        << output.constData() << m_temp.read("log/error_log").right(3000).constData();
+    EXPECT_EQ(TiffPages(Output(user)).size(), 2);
 
-    // A file Ghostscript makes no page of: the job fails, and no fax appears.
-    QFile::remove(Output());
-    m_temp.write("broken.pdf", "%PDF-1.4\n% nothing more\n");
-    ASSERT_EQ(RunProgram(QStringLiteral("lp"),
-                         {QStringLiteral("-d"),
-                          QLatin1String(FaxPrinterQueue),
-                          m_temp.file("broken.pdf")},
-                         m_env),
-              0);
-    ASSERT_EQ(m_done.Wait(60000), WAIT_OBJECT_0);
-    EXPECT_FALSE(QFile::exists(Output()));
+    // A third account naming the user, over the local socket and over TCP, reaches no one.
+    QFile::remove(Output(user));
+    for (const QStringList &server :
+         {QStringList(),
+          QStringList{QStringLiteral("-h"), QStringLiteral("127.0.0.1:%1").arg(m_port)}}) {
+        SCOPED_TRACE(server.join(u' ').toStdString());
+        EXPECT_NE(RunAs(third,
+                        QStringLiteral("lp"),
+                        server
+                            + QStringList{QStringLiteral("-U"),
+                                          user,
+                                          QStringLiteral("-d"),
+                                          QLatin1String(FaxPrinterQueue),
+                                          Home(user) + QStringLiteral("/job.pdf")},
+                        &output,
+                        30000),
+                  0)
+            << output.constData();
+        EXPECT_TRUE(output.contains("Unauthorized")) << output.constData();
+    }
+    QByteArray jobs;
+    RunProgram(QStringLiteral("lpstat"), {QStringLiteral("-o")}, m_env, &jobs);
+    EXPECT_TRUE(jobs.trimmed().isEmpty()) << jobs.constData();
+    EXPECT_FALSE(QFile::exists(Output(user)));
 
-    ASSERT_EQ(RunProgram(bin + QStringLiteral("Kelmark"),
+    ASSERT_EQ(RunProgram(program + QStringLiteral("Kelmark"),
                          {QStringLiteral("uninstall")},
                          m_env,
                          &output),
@@ -252,5 +480,32 @@ TEST_F(FaxQueueTest, PrintedPdfBecomesAFax)
                          m_env),
               0);
     EXPECT_FALSE(QFile::exists(m_temp.file("bin/backend/orvane")));
-    EXPECT_FALSE(QFile::exists(Output()));
+    EXPECT_FALSE(QFile::exists(m_temp.file("orvane")));
+    EXPECT_FALSE(QFile::exists(m_temp.file("share/applications/orvane-sendfax.desktop")));
+}
+
+TEST_F(FaxQueueTest, JobsOfRootAreRefusedWhereRootsPrintThroughProgramLooks)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root's backend takes on accounts";
+    // CUPS starts the backend as root with its own TMPDIR and no runtime folder; root's
+    // print-through program (under sudo or su) has neither and meets it in /tmp/orvane-0.
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("TMPDIR"), m_temp.file("spool"));
+    env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+    QProcess backend;
+    backend.setProcessEnvironment(env);
+    backend.start(QStringLiteral(ORVANE_BIN_DIR "/orvane-backend"),
+                  {QStringLiteral("8"),
+                   QStringLiteral("root"),
+                   QStringLiteral("job.pdf"),
+                   QStringLiteral("1"),
+                   QString(),
+                   m_temp.file("job.pdf")});
+    ASSERT_TRUE(backend.waitForFinished(60000));
+    EXPECT_EQ(backend.exitCode(), 5) << backend.readAllStandardError().constData();
+    QFile result(QStringLiteral("/tmp/orvane-0/ORVANE_CLN_PRINT_RESULT"));
+    ASSERT_TRUE(result.open(QIODevice::ReadOnly));
+    EXPECT_EQ(result.readAll(), QByteArray::number(int(PrintResult::RootRefused)) + '\n');
+    result.remove();
 }

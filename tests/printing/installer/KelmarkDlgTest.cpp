@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -29,6 +30,12 @@ public:
         return fail ? 1 : 0;
     }
     void Sleep(int) override {}
+    bool GetSchedulerConfig(QByteArray *config, QString *) override
+    {
+        *config = "<Policy default>\n</Policy>\n";
+        return true;
+    }
+    bool PutSchedulerConfig(const QByteArray &, QString *) override { return true; }
     std::atomic<int> runs{0};
     bool fail = false;
 };
@@ -39,13 +46,24 @@ TEST(KelmarkDlg, CommandLineJobRunsWhenShownAndClosesTheWindow)
 {
     TestApplication();
     TempFolder temp;
-    for (const char *file : {"ORV_PRINTER.ppd", "orvane-backend", "libBrantis.so"})
+    for (const char *file :
+         {"ORV_PRINTER.ppd", "orvane-backend", "libBrantis.so", "orvane-sendfax.desktop"})
         temp.write(QStringLiteral("bin/") + QLatin1String(file), "x");
+    for (const QString &path : QDir(temp.file("bin")).entryList(QDir::Files))
+        QFile::setPermissions(temp.file("bin/") + path,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QFile::setPermissions(temp.file("bin"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     temp.write("backend/.keep", "");
     CMessageBoxSpy spy;
     QuietRunner runner;
     CDebugLoger log{QString()};
-    CFaxPrinterInstaller installer(runner, log, {temp.file("bin/"), temp.file("backend/")});
+    CFaxPrinterInstaller installer(runner,
+                                   log,
+                                   {temp.file("bin/"),
+                                    temp.file("backend/"),
+                                    temp.file("lib/"),
+                                    temp.file("applications/")});
 
     CKelmarkDlg dialog(installer, CFaxPrinterInstaller::InstallJob);
     dialog.show();

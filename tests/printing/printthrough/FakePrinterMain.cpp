@@ -1,11 +1,14 @@
 // A stand-in for lp and the printer side behind it: records its arguments in the file named by
 // ORVANE_FAKE_PRINTER_LOG (one line per run), then, as the printer side does once it has taken
 // a job, sets the print-done event of the user's session. ORVANE_FAKE_PRINTER_EXIT makes it
-// fail with that exit code instead, taking no job.
+// fail with that exit code instead, taking no job; ORVANE_FAKE_PRINTER_RESULT is the outcome it
+// leaves for the print-through program before the event, as the backend does.
 
 #include "printing/handoff/FaxPrinter.h"
 
 #include "platform/kernel/NamedEvent.h"
+#include "platform/kernel/OwnerOnly.h"
+#include "platform/kernel/RuntimeFolder.h"
 
 #include <QFile>
 #include <QString>
@@ -25,6 +28,12 @@ int main(int argc, char *argv[])
     const QByteArray exitCode = qgetenv("ORVANE_FAKE_PRINTER_EXIT");
     if (!exitCode.isEmpty())
         return std::atoi(exitCode.constData());
+    const QByteArray result = qgetenv("ORVANE_FAKE_PRINTER_RESULT");
+    if (!result.isEmpty()
+        && !WriteOwnerOnlyFile(QFile::decodeName(
+                                   KernelObjectPath(QString::fromLatin1(PrintResultFileName), "")),
+                               result + '\n'))
+        return 5;
     NamedEvent done;
     if (!done.OpenExisting(QString::fromLatin1(PrintDoneEventName)))
         return 3;

@@ -5,6 +5,8 @@
 #include "printing/printthrough/PrintThroughHost.h"
 
 #include "platform/kernel/NamedEvent.h"
+#include "platform/kernel/OwnerOnly.h"
+#include "platform/kernel/RuntimeFolder.h"
 #include "platform/ui/StringTable.h"
 
 namespace {
@@ -30,11 +32,13 @@ protected:
                                    1033));
         qputenv("ORVANE_FAKE_PRINTER_LOG", QFile::encodeName(m_runtime.file(u"lp.log"_qs)));
         qunsetenv("ORVANE_FAKE_PRINTER_EXIT");
+        qunsetenv("ORVANE_FAKE_PRINTER_RESULT");
     }
     void TearDown() override
     {
         qunsetenv("ORVANE_FAKE_PRINTER_LOG");
         qunsetenv("ORVANE_FAKE_PRINTER_EXIT");
+        qunsetenv("ORVANE_FAKE_PRINTER_RESULT");
     }
 };
 
@@ -71,4 +75,28 @@ TEST_F(PrintDoneAcrossProcesses, AFailedJobIsNotWaitedForAndAStaleSignalDoesNotC
     EXPECT_FALSE(core.Start(false));
     EXPECT_EQ(core.Rows()[0].status, u"Failed");
     EXPECT_EQ(stale.Wait(0), WAIT_TIMEOUT); // dropped before the job
+}
+
+TEST_F(PrintDoneAcrossProcesses, AJobThePrinterSideFailedShowsFailedWithItsReason)
+{
+    ASSERT_TRUE(
+        LoadAppStrings(QStringLiteral(ORVANE_RESOURCES_DIR "/"), QStringLiteral("Pemrith"), 1033));
+    FakeLpHost host;
+    // The backend took the job but made no fax of it; then the next job is written. The
+    // outcome of the first must not stand for the second.
+    qputenv("ORVANE_FAKE_PRINTER_RESULT", "2");
+    CPrintThrough core(host, m_runtime.path());
+    ASSERT_TRUE(core.Init(m_runtime.path() + u"a.pdf"_qs));
+    EXPECT_FALSE(core.Start(false));
+    EXPECT_EQ(core.Rows()[0].status, u"Failed: the document has no page that can be printed");
+
+    qunsetenv("ORVANE_FAKE_PRINTER_RESULT");
+    ASSERT_TRUE(
+        WriteOwnerOnlyFile(QFile::decodeName(
+                               KernelObjectPath(QString::fromLatin1(PrintResultFileName), "")),
+                           "3\n"));
+    CPrintThrough next(host, m_runtime.path());
+    ASSERT_TRUE(next.Init(m_runtime.path() + u"b.pdf"_qs));
+    EXPECT_TRUE(next.Start(false));
+    EXPECT_EQ(next.Rows()[0].status, u"Done");
 }

@@ -63,28 +63,109 @@ TEST(PrintPage, VerticalWindow)
     }
 }
 
-TEST(PrintPage, CropsToTheContentWidthAndWindow)
+// The leftmost and rightmost black columns of a fax page, and its first and last black rows.
+static QRect BlackBox(const CxImage &page)
 {
-    CxImage page = Page(2000, 2339, {QRect(136, 60, 1728, 40), QRect(136, 200, 10, 10)});
-    CPrintPage::Normalise(page, ImageConvertOptions());
-    EXPECT_EQ(page.GetWidth(), 1728);
-    EXPECT_EQ(page.GetHeight(), 2200);
-    EXPECT_EQ(page.GetBpp(), 1);
-    EXPECT_EQ(page.GetXDPI(), 204);
-    EXPECT_EQ(page.GetYDPI(), 196);
+    const QImage image = page.GetImage();
+    int left = image.width(), right = -1, top = -1, bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) >= 128)
+                continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = top < 0 ? y : top;
+            bottom = y;
+        }
+    }
+    return top < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
-TEST(PrintPage, LandscapeIsTurnedLeftAndScaledToTheFaxWidth)
+TEST(PrintPage, PagesKeepTheirWidthAndAreCutInHeightOnly)
+{
+    // Ghostscript's rasters at 204 x 196 dpi: A4 is 1686 x 2292, Letter 1734 x 2156.
+    const struct
+    {
+        const char *what;
+        int width, height;
+        QRect content;
+        int wantHeight;
+        QRect wantBlack; // where the content lands; empty: not checked
+    } cases[] = {
+        {"A4 of text, 1 inch margins: centred, not enlarged",
+         1686,
+         2292,
+         QRect(204, 196, 1278, 1900),
+         2200,
+         QRect(225, 150, 1278, 1900)},
+        {"A4 with one line at the top",
+         1686,
+         2292,
+         QRect(204, 196, 600, 30),
+         2200,
+         QRect(225, 150, 600, 30)},
+        {"Letter, a little wider than the fax: scaled down",
+         1734,
+         2156,
+         QRect(0, 0, 1734, 2156),
+         2156 * 1728 / 1734,
+         QRect()},
+        {"exactly the fax width keeps its width, cut in height",
+         1728,
+         2339,
+         QRect(136, 60, 1592, 40),
+         2200,
+         QRect(136, 60, 1592, 40)},
+        {"a strip 104 pixels wide is centred",
+         104,
+         3000,
+         QRect(0, 0, 104, 3000),
+         3000,
+         QRect(812, 0, 104, 3000)},
+        {"A3 portrait: the whole width scaled down",
+         2386,
+         3300,
+         QRect(0, 0, 2386, 3300),
+         3300 * 1728 / 2386,
+         QRect()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        CxImage page = Page(c.width, c.height, {c.content});
+        ASSERT_TRUE(CPrintPage::Normalise(page, ImageConvertOptions()));
+        EXPECT_EQ(page.GetWidth(), 1728);
+        EXPECT_EQ(page.GetHeight(), c.wantHeight);
+        EXPECT_LE(page.GetHeight(), std::max(c.height, c.height * 1728 / c.width));
+        EXPECT_EQ(page.GetBpp(), 1);
+        EXPECT_EQ(page.GetXDPI(), 204);
+        EXPECT_EQ(page.GetYDPI(), 196);
+        if (!c.wantBlack.isEmpty()) {
+            EXPECT_EQ(BlackBox(page), c.wantBlack);
+        }
+    }
+}
+
+TEST(PrintPage, WhatCannotBeAFaxPageIsRefused)
+{
+    // Taller than any fax page even once it is fitted to the width.
+    CxImage tall = Page(1000, 17000, {QRect(0, 0, 1000, 17000)});
+    EXPECT_FALSE(CPrintPage::Normalise(tall, ImageConvertOptions()));
+    CxImage empty;
+    EXPECT_FALSE(CPrintPage::Normalise(empty, ImageConvertOptions()));
+}
+
+TEST(PrintPage, LandscapeIsTurnedLeftAndKeepsItsSize)
 {
     // Content filling a 2400 x 1700 page, marked at its top-left corner.
     CxImage page
         = Page(2400, 1700, {QRect(0, 0, 2400, 4), QRect(0, 1696, 2400, 4), QRect(0, 0, 200, 200)});
-    CPrintPage::Normalise(page, ImageConvertOptions());
+    ASSERT_TRUE(CPrintPage::Normalise(page, ImageConvertOptions()));
     EXPECT_EQ(page.GetWidth(), 1728);
-    EXPECT_EQ(page.GetHeight(), 1728 * 2400 / 1700);
-    // Turned left: the top-left corner is now at the bottom left.
+    EXPECT_EQ(page.GetHeight(), 2400);
+    // Turned left: the top-left corner is now at the bottom left, 14 columns in.
     const QImage image = page.GetImage();
-    EXPECT_EQ(qGray(image.pixel(50, image.height() - 50)), 0);
+    EXPECT_EQ(qGray(image.pixel(14 + 50, image.height() - 50)), 0);
+    EXPECT_NE(qGray(image.pixel(5, image.height() - 50)), 0);
     EXPECT_NE(qGray(image.pixel(image.width() - 300, image.height() - 300)), 0);
 }
 
@@ -231,4 +312,37 @@ TEST(PrintDoc, RefusesToReplaceWhatIsNotOurs)
         EXPECT_EQ(temp.read("other.tif"), QByteArray("another account's file"));
     }
     EXPECT_EQ(temp.read("victim"), QByteArray("someone's file"));
+}
+
+TEST(PrintPage, GreyPagesComeOutAsThroughTheStepsOneByOne)
+{
+    // Ghostscript's grey pages take a shorter way; it must give the same fax page as the colour
+    // page of the same picture, which goes step by step.
+    const struct
+    {
+        int contrast, brightness, width;
+    } cases[] = {{1, 1, 1686}, {50, 60, 1686}, {-100, 1, 1500}, {-40, 100, 1728}, {1, 1, 104}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.contrast << " " << c.brightness << " " << c.width);
+        QImage picture(c.width, 2292, QImage::Format_RGB32);
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                const int v = y > 300 && y < 1500 ? (x * 7 + y * 3) % 256 : 255;
+                picture.setPixel(x, y, qRgb(v, v, v));
+            }
+        }
+        ImageConvertOptions options;
+        options.ThresholdContrast = c.contrast;
+        options.ThresholdBrightness = c.brightness;
+        CxImage colour;
+        ASSERT_TRUE(colour.CreateFromHANDLE(picture));
+        CxImage grey;
+        ASSERT_TRUE(grey.CreateFromHANDLE(picture.convertToFormat(QImage::Format_Grayscale8)));
+        ASSERT_TRUE(CPrintPage::Normalise(colour, options));
+        ASSERT_TRUE(CPrintPage::Normalise(grey, options));
+        EXPECT_EQ(grey.GetImage().convertToFormat(QImage::Format_Grayscale8),
+                  colour.GetImage().convertToFormat(QImage::Format_Grayscale8));
+        EXPECT_EQ(grey.GetXDPI(), colour.GetXDPI());
+        EXPECT_EQ(grey.GetYDPI(), colour.GetYDPI());
+    }
 }
