@@ -485,7 +485,7 @@ public:
     // value takes the first that holds no preferred one, and what it held goes to the notes.
     void put(std::initializer_list<QString *> fields, const QString &value, bool pref)
     {
-        if (value.isEmpty() || (m_skipRepeats && known(value)))
+        if (value.isEmpty() || (m_skipRepeats && known(fields, value)))
             return;
         for (QString *slot : fields) {
             if (slot->isEmpty()) {
@@ -520,20 +520,16 @@ public:
     }
 
 private:
-    bool known(const QString &value) const
+    // Whether a value of the same kind was given already (a number written twice); the same
+    // number as a phone and as a fax is two values.
+    bool known(std::initializer_list<QString *> fields, const QString &value) const
     {
-        for (const QString *field : {&m_c.sFaxNumW,
-                                     &m_c.sFaxNumH,
-                                     &m_c.sFaxNumO,
-                                     &m_c.sPhoneNumW,
-                                     &m_c.sPhoneNumH,
-                                     &m_c.sMobileNum,
-                                     &m_c.sEmail}) {
+        for (const QString *field : fields) {
             if (*field == value)
                 return true;
         }
         for (const QString &extra : m_extras) {
-            if (extra.endsWith(QStringLiteral(": ") + value))
+            if (extra == line(*fields.begin(), value))
                 return true;
         }
         return false;

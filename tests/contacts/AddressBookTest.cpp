@@ -416,6 +416,7 @@ TEST_F(Book, NumbersWithoutAFieldAreKeptInTheNotes)
                    "TEL;TYPE=HOME:0113 496 0001\r\nTEL;TYPE=HOME:0113 496 0002\r\n"
                    "TEL;TYPE=HOME:0113 496 0001\r\n"
                    "EMAIL:max@home.example\r\nEMAIL;TYPE=INTERNET,PREF:max@work.example\r\n"
+                   "TEL;TYPE=WORK:1\r\n"
                    "TEL;TYPE=FAX:1\r\nTEL;TYPE=FAX:2\r\nTEL;TYPE=FAX:3\r\nTEL;TYPE=FAX:4\r\n"
                    "END:VCARD\r\n");
     m_picker.QueueFiles({m_folder.file("many.vcf")});
@@ -426,8 +427,10 @@ TEST_F(Book, NumbersWithoutAFieldAreKeptInTheNotes)
     EXPECT_EQ(max.sMobileNum, QStringLiteral("07700 900002"));
     EXPECT_EQ(max.sPhoneNumH, QStringLiteral("0113 496 0001"));
     EXPECT_EQ(max.sEmail, QStringLiteral("max@work.example"));
+    // One line for calls and faxes is both numbers.
+    EXPECT_EQ(max.sPhoneNumW, QStringLiteral("1"));
     EXPECT_EQ((QStringList{max.sFaxNumO, max.sFaxNumW, max.sFaxNumH}), (QStringList{"1", "2", "3"}));
-    // A number given twice is kept once.
+    // A number given twice as the same kind is kept once.
     EXPECT_EQ(max.sRemark,
               QStringList({"Met in Leeds",
                            LoadContactString(50072) + ": 07700 900001",
