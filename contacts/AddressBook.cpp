@@ -3,6 +3,7 @@
 #include "ContactList.h"
 #include "ContactsModule.h"
 #include "CsvExport.h"
+#include "VCardReader.h"
 #include "XLSSheet.h"
 
 #include "platform/ui/FilePicker.h"
@@ -10,6 +11,7 @@
 #include "platform/ui/MessageBox.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cstdio>
 
@@ -252,6 +254,43 @@ int CAddressBook::importGroup() const
     return m_filter == kAllContacts ? m_moveTo : m_filter;
 }
 
+namespace {
+
+// Why a vCard file gave no contact, in a line of its own.
+QString vcardFailure(CVCardReader::Failure failure)
+{
+    switch (failure) {
+    case CVCardReader::kTooLarge:
+        return LoadContactString(101701);
+    case CVCardReader::kNoCard:
+        return LoadContactString(101702);
+    case CVCardReader::kNone: // read, but the store refused the contacts
+        return LoadContactString(101703);
+    case CVCardReader::kCannotRead:
+        break;
+    }
+    return LoadContactString(101700);
+}
+
+} // namespace
+
+bool CAddressBook::addCards(const std::vector<CContactItem> &cards,
+                            int group,
+                            const QString &groupName,
+                            bool deselect)
+{
+    const qsizetype before = m_store.GetCount();
+    if (m_store.AddContacts(cards, group, groupName) < 1)
+        return false;
+    if (deselect) {
+        for (Row &row : m_rows)
+            row.selected = false;
+    }
+    for (qsizetype i = before; i < m_store.GetCount(); ++i)
+        addListItem(*m_store.GetAt(i), false, true);
+    return true;
+}
+
 void CAddressBook::ImportVcard()
 {
     FileDialogRequest request;
@@ -263,25 +302,46 @@ void CAddressBook::ImportVcard()
     const int group = importGroup();
     const QString groupName = GetGroupName(group);
     if (paths.size() == 1) {
-        auto item = std::make_unique<CContactItem>();
-        if (!item->ImportVCard(paths.front())) {
-            ContactsMessageBox(ContactsFileMessage(50061, paths.front()), MB_ICONERROR);
+        CVCardReader reader;
+        if (!reader.Load(paths.front())) {
+            ContactsMessageBox(ContactsFileMessage(50061, paths.front()) + u'\n'
+                                   + vcardFailure(reader.LastFailure()),
+                               MB_ICONERROR);
             return;
         }
+        // One card goes through the details dialog; a file of several (a phone's or a mail
+        // program's export of its address book) adds every card without asking.
+        if (reader.m_cards.size() > 1) {
+            if (!addCards(reader.m_cards, group, groupName, true))
+                ContactsMessageBox(ContactsFileMessage(50061, paths.front()) + u'\n'
+                                       + vcardFailure(CVCardReader::kNone),
+                                   MB_ICONERROR);
+            return;
+        }
+        auto item = std::make_unique<CContactItem>(reader.m_cards.front());
         item->nGroupID = group;
         item->sGroupName = groupName;
         if (m_ui.EditContact(*item, m_groups))
             addContact(std::move(item), true, true);
         return;
     }
-    // Several files: every card of every readable file is added without asking; a file that
-    // cannot be read is passed over.
+    // Several files: every card of every readable file is added without asking, each file's
+    // cards all or none; the files passed over are told in one message at the end.
+    QStringList passed;
     for (const QString &path : paths) {
-        const qsizetype before = m_store.GetCount();
-        if (m_store.ImportVCard(path, group, groupName) <= 0)
+        CVCardReader reader;
+        CVCardReader::Failure failure = CVCardReader::kNone;
+        if (!reader.Load(path))
+            failure = reader.LastFailure();
+        else if (addCards(reader.m_cards, group, groupName, false))
             continue;
-        for (qsizetype i = before; i < m_store.GetCount(); ++i)
-            addListItem(*m_store.GetAt(i), false, true);
+        passed.append(QFileInfo(path).fileName() + QStringLiteral(": ") + vcardFailure(failure));
+    }
+    if (!passed.isEmpty()) {
+        ContactsMessageBox(LoadContactString(101704).replace(QStringLiteral("%d"),
+                                                             QString::number(passed.size()))
+                               + u'\n' + passed.join(u'\n'),
+                           MB_ICONWARNING);
     }
 }
 

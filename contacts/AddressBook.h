@@ -100,6 +100,12 @@ private:
     // Runs the details dialog on a copy and writes it; the held contact changes only when the
     // write succeeded.
     int modify(CContactItem &item, size_t row);
+    // Stores the cards in the group, all or none, and appends their rows selected (the other
+    // rows deselected first with `deselect`); false when none was stored.
+    bool addCards(const std::vector<CContactItem> &cards,
+                  int group,
+                  const QString &groupName,
+                  bool deselect);
     // The group that new contacts of an import join: the filter's, or the move target's when
     // the filter shows every contact.
     int importGroup() const;

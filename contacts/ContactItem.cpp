@@ -26,6 +26,26 @@ QString safeFileName(const QString &name)
     return out;
 }
 
+// The text in the ANSI code page, quoted-printable: every byte that is not a printable
+// character, and '=' and ';', as "=XX".
+QByteArray quotedPrintable(const QString &text)
+{
+    const QByteArray bytes = ToAnsi(text, UserLanguage());
+    QByteArray out;
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b > 0x7E || b == '=' || b == ';') {
+            static const char kHex[] = "0123456789ABCDEF";
+            out += '=';
+            out += kHex[b >> 4];
+            out += kHex[b & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 void appendCsvField(QString &row, const QString &value)
 {
     if (!row.isEmpty())
@@ -84,8 +104,14 @@ int CContactItem::ExportVCard(QString folder, QStringList *written) const
     text += QStringLiteral("TEL;WORK;FAX:") + sFaxNumW + QStringLiteral("\r\n");
     text += QStringLiteral("TEL;HOME;FAX:") + sFaxNumH + QStringLiteral("\r\n");
     text += QStringLiteral("EMAIL;PREF;INTERNET:") + sEmail + QStringLiteral("\r\n");
-    text += QStringLiteral("END:VCARD\r\n");
-    const QByteArray bytes = ToAnsi(text, UserLanguage());
+    text += QStringLiteral("TEL;FAX:") + sFaxNumO + QStringLiteral("\r\n");
+    QByteArray bytes = ToAnsi(text, UserLanguage());
+    // The texts that may hold line breaks and ';': quoted-printable, the address as the
+    // street of ADR and the postal code in its place.
+    bytes += "ADR;CHARSET=gb2312;ENCODING=QUOTED-PRINTABLE:;;" + quotedPrintable(sAddress) + ";;;"
+             + quotedPrintable(sPostCode) + ";\r\n";
+    bytes += "NOTE;CHARSET=gb2312;ENCODING=QUOTED-PRINTABLE:" + quotedPrintable(sRemark) + "\r\n";
+    bytes += "END:VCARD\r\n";
 
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))

@@ -518,17 +518,48 @@ int CContactList::ImportVCard(QString path, int groupId, QString groupName)
     CVCardReader reader;
     if (!reader.Load(path))
         return -1;
-    int added = 0;
-    for (const CContactItem &card : reader.m_cards) {
+    return AddContacts(reader.m_cards, groupId, groupName);
+}
+
+bool CContactList::transaction(const char16_t *sql)
+{
+    if (adoOpen()) {
+        CADOCommand command(pADODatabase.get(), s(sql), adCmdText);
+        return command.Execute();
+    }
+    if (odbcOpen()) {
+        const QString text = s(sql);
+        if (text.startsWith(u"BEGIN"))
+            return pODBCDatabase->BeginTrans();
+        if (text == u"COMMIT")
+            return pODBCDatabase->CommitTrans();
+        return pODBCDatabase->Rollback();
+    }
+    return false;
+}
+
+int CContactList::AddContacts(const std::vector<CContactItem> &items, int groupId, QString groupName)
+{
+    if (items.empty() || !transaction(u"BEGIN IMMEDIATE"))
+        return 0;
+    const size_t before = m_items.size();
+    bool ok = true;
+    for (const CContactItem &card : items) {
         auto item = std::make_unique<CContactItem>(card);
         item->nGroupID = groupId;
         item->sGroupName = groupName;
-        if (AddContact(item.get())) {
-            item.release();
-            ++added;
+        if (!AddContact(item.get())) {
+            ok = false;
+            break;
         }
+        item.release();
     }
-    return added;
+    if (ok && transaction(u"COMMIT"))
+        return static_cast<int>(items.size());
+    // Nothing of it was stored: the held items go with the rows.
+    transaction(u"ROLLBACK");
+    m_items.resize(before);
+    return 0;
 }
 
 void CContactList::FormatContactString(const CContactItem *item, QString &name, QString &fax)

@@ -58,9 +58,14 @@ public:
     // Adds one contact per data row of the sheet, by the sheet's column indexes, into the
     // group; returns the number added. Fields holding only blanks are taken as empty.
     int ImportXLS(CXLSSheet *sheet, int groupId, QString groupName);
-    // Adds one contact per readable card of a vCard file into the group; returns the number
-    // added, or -1 when the file cannot be read or holds no readable card.
+    // Adds one contact per readable card of a vCard file into the group, all of them or none
+    // (AddContacts); returns the number added, or -1 when the file cannot be read or holds no
+    // readable card.
     int ImportVCard(QString path, int groupId, QString groupName);
+    // Adds copies of the items into the group in one transaction: every one is stored, or none
+    // (a refused write or a process killed half-way leaves the file as it was). Returns the
+    // number added, 0 when none was.
+    int AddContacts(const std::vector<CContactItem> &items, int groupId, QString groupName);
 
     // The display name and the preferred fax number of a contact.
     static void FormatContactString(const CContactItem *item, QString &name, QString &fax);
@@ -94,6 +99,8 @@ private:
         bool isText;
     };
     bool adoOpen() const;
+    // "BEGIN IMMEDIATE", "COMMIT" or "ROLLBACK" on the open connection.
+    bool transaction(const char16_t *sql);
     bool odbcOpen() const;
     void clearItems();
     // Runs an operation: the stored query `name` with named parameters on the ADO-shaped way,

@@ -2,6 +2,8 @@
 
 #include "ContactsModule.h"
 
+#include <array>
+
 const CImportColumns::Field CImportColumns::kFields[kFieldCount] = {
     {0, 5057, 50053, XLS_COMPANY},
     {1, 5067, 50055, XLS_DEPARTMENT},
@@ -20,6 +22,81 @@ const CImportColumns::Field CImportColumns::kFields[kFieldCount] = {
     {14, 5072, 50081, XLS_POSTCODE},
     {15, 5073, 50082, XLS_REMARK},
 };
+
+namespace {
+
+// A header as it is compared: lower case, letters and digits only ("E-mail Address" is
+// "emailaddress").
+QString headerKey(const QString &text)
+{
+    QString key;
+    for (const QChar c : text.toLower()) {
+        if (c.isLetterOrNumber())
+            key += c;
+    }
+    return key;
+}
+
+// The usual English headers of address-book exports (our own, mail programs, web mail) for
+// each field, as compared.
+struct Alias
+{
+    XLSField field;
+    std::array<const char16_t *, 6> keys; // the unused ones null
+};
+const Alias kAliases[] = {
+    {XLS_FIRSTNAME, {u"firstname", u"givenname", u"first", u"forename"}},
+    {XLS_LASTNAME, {u"lastname", u"surname", u"familyname", u"last"}},
+    {XLS_FORMATNAME, {u"displayas", u"displayname", u"name", u"fullname", u"fileas"}},
+    {XLS_COMPANY,
+     {u"company", u"companyname", u"organization", u"organisation", u"organization1name"}},
+    {XLS_DEPARTMENT, {u"department", u"organization1department"}},
+    {XLS_TITLE, {u"title", u"jobtitle", u"organization1title"}},
+    {XLS_ADDRESS, {u"address", u"streetaddress", u"businessstreet", u"homestreet", u"street"}},
+    {XLS_POSTCODE,
+     {u"postalcode", u"postcode", u"zip", u"zipcode", u"businesspostalcode", u"homepostalcode"}},
+    {XLS_FAXNUMH, {u"homefax"}},
+    {XLS_FAXNUMW, {u"businessfax", u"fax", u"faxnumber", u"workfax"}},
+    {XLS_FAXNUMO, {u"otherfax"}},
+    {XLS_PHONENUMH, {u"homephone"}},
+    {XLS_PHONENUMW, {u"businessphone", u"workphone", u"phone", u"telephone", u"phonenumber"}},
+    {XLS_MOBILENUM, {u"mobilephone", u"mobile", u"mobilenumber", u"cellphone", u"cell"}},
+    {XLS_EMAIL,
+     {u"email", u"emailaddress", u"mail", u"email1address", u"email1value", u"primaryemail"}},
+    {XLS_REMARK, {u"remark", u"remarks", u"notes", u"note", u"comments"}},
+};
+
+} // namespace
+
+const CImportColumns::Field *CImportColumns::byHeader(const QString &header)
+{
+    const QString key = headerKey(header);
+    if (key.isEmpty())
+        return nullptr;
+    for (const Field &field : kFields) {
+        if (headerKey(LoadContactString(field.label)) == key)
+            return &field;
+    }
+    for (const Alias &alias : kAliases) {
+        for (const char16_t *candidate : alias.keys) {
+            if (!candidate || key != QStringView(candidate))
+                continue;
+            for (const Field &field : kFields) {
+                if (field.field == alias.field)
+                    return &field;
+            }
+        }
+    }
+    return nullptr;
+}
+
+void CImportColumns::Preselect(const QStringList &header)
+{
+    for (int column = 0; column < ColumnCount() && column < header.size(); ++column) {
+        if (const Field *field = byHeader(header[column]))
+            Choose(column, field->command);
+    }
+}
 
 void CImportColumns::Reset(int columns)
 {

@@ -35,6 +35,10 @@ public:
     QString Title(int column) const { return m_titles.value(column); }
     const QStringList &Titles() const { return m_titles; }
     unsigned FreeMask() const { return m_mask; }
+    // Gives each column whose header names a field (the field's label in the user-interface
+    // language, or a usual English header: "First Name", "Fax Number", "E-mail Address", in
+    // any case) that field, unless an earlier column took it.
+    void Preselect(const QStringList &header);
     // Whether the menu command may be chosen now ("Ignore" always may).
     bool IsEnabled(int command) const;
     // Gives the column the field of the menu command (or frees it for "Ignore"); the field the
@@ -47,6 +51,7 @@ public:
 private:
     static const Field *byCommand(int command);
     static const Field *byLabel(const QString &title);
+    static const Field *byHeader(const QString &header);
 
     QStringList m_titles;
     unsigned m_mask = kAllFree;

@@ -1,5 +1,8 @@
 #include "VCardReader.h"
 
+#include "ContactsModule.h"
+
+#include "common/LogFile.h"
 #include "platform/text/CodePage.h"
 
 #include <QFile>
@@ -32,19 +35,29 @@ struct CardContext
     bool ownExport = false;   // written by our export: ANSI bytes, first name first in N
     bool unicodeFile = false; // the file came with a byte-order mark: its text is Unicode
     int language = 1033;
+    // What a value without CHARSET that is not UTF-8 is read as: the code page guessed for
+    // the card (see guessCodePage).
+    QByteArray codePage;
 };
 
-// The properties our export writes, in its order: a card of exactly this shape is ours.
-const std::array<const char *, 10> kOwnExportHeads = {"N;CHARSET=gb2312",
-                                                      "FN;CHARSET=gb2312",
-                                                      "ORG;CHARSET=gb2312",
-                                                      "TITLE;CHARSET=gb2312",
-                                                      "TEL;WORK;VOICE",
-                                                      "TEL;HOME;VOICE",
-                                                      "TEL;CELL;VOICE",
-                                                      "TEL;WORK;FAX",
-                                                      "TEL;HOME;FAX",
-                                                      "EMAIL;PREF;INTERNET"};
+// The properties our export writes, in its order: a card of exactly this shape is ours. Earlier
+// versions wrote the first ten only; the last three carry the other fax, the address and the
+// notes (quoted-printable, so that line breaks and ';' stay inside their values).
+const std::array<const char *, 13> kOwnExportHeads
+    = {"N;CHARSET=gb2312",
+       "FN;CHARSET=gb2312",
+       "ORG;CHARSET=gb2312",
+       "TITLE;CHARSET=gb2312",
+       "TEL;WORK;VOICE",
+       "TEL;HOME;VOICE",
+       "TEL;CELL;VOICE",
+       "TEL;WORK;FAX",
+       "TEL;HOME;FAX",
+       "EMAIL;PREF;INTERNET",
+       "TEL;FAX",
+       "ADR;CHARSET=gb2312;ENCODING=QUOTED-PRINTABLE",
+       "NOTE;CHARSET=gb2312;ENCODING=QUOTED-PRINTABLE"};
+constexpr qsizetype kOldOwnExportProperties = 10;
 
 int hexDigit(char c)
 {
@@ -173,11 +186,15 @@ bool parseProperty(const QByteArray &line, Property &p)
         const qsizetype eq = param.indexOf('=');
         if (eq < 0) {
             // 2.1 writes bare values: "TEL;WORK;FAX", "N;QUOTED-PRINTABLE".
-            const QByteArray bare = param.toUpper();
-            if (bare == "QUOTED-PRINTABLE" || bare == "BASE64" || bare == "8BIT" || bare == "7BIT")
-                p.encoding = bare;
-            else if (!bare.isEmpty())
-                p.types.append(bare);
+            // Some writers list them with commas: "TEL;FAX,WORK".
+            for (const QByteArray &item : param.toUpper().split(',')) {
+                const QByteArray bare = item.trimmed();
+                if (bare == "QUOTED-PRINTABLE" || bare == "BASE64" || bare == "8BIT"
+                    || bare == "7BIT")
+                    p.encoding = bare;
+                else if (!bare.isEmpty())
+                    p.types.append(bare);
+            }
             continue;
         }
         const QByteArray key = param.left(eq).trimmed().toUpper();
@@ -189,6 +206,9 @@ bool parseProperty(const QByteArray &line, Property &p)
             p.encoding = value.toUpper();
         } else if (key == "CHARSET") {
             p.charset = value;
+        } else if (key == "PREF") {
+            // 4.0 ranks with PREF=1..100; any rank counts as preferred over none.
+            p.types.append("PREF");
         }
     }
     return true;
@@ -234,7 +254,123 @@ QString decodeText(const QByteArray &bytes, const QByteArray &charset, const Car
     QString text = utf8.decode(bytes);
     if (!utf8.hasError())
         return text;
+    if (!ctx.codePage.isEmpty())
+        return DecodeCodePage(bytes, ctx.codePage.constData());
     return FromAnsi(bytes, ctx.language);
+}
+
+bool isUtf8(const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(bytes); // decoding happens on the conversion
+    return !utf8.hasError();
+}
+
+bool isVowel(QChar c)
+{
+    const QChar base = c.decomposition().isEmpty() ? c.toLower() : c.decomposition()[0].toLower();
+    return QStringView(u"aeiouy").contains(base);
+}
+
+// How plausible `text` is as names, addresses and notes: letters count for it; bytes the code
+// page does not define, control characters, signs among letters and letters of another script
+// inside a Latin word count against it. A Latin-2 "ń" before a vowel and a Latin-1 "ñ" before
+// anything else are what the other code page's letter would be (Polish writes "ni" before a
+// vowel, Spanish has "ñ" only before one).
+int plausibility(const QString &text)
+{
+    int score = 0;
+    const qsizetype n = text.size();
+    auto isLatin = [](QChar c) {
+        return c.isLetter()
+               && (c.unicode() < 0x250 || (c.unicode() >= 0x1E00 && c.unicode() < 0x1F00));
+    };
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        const char16_t u = c.unicode();
+        if (u < 0x80)
+            continue;
+        if (u == 0xFFFD || (u >= 0x80 && u < 0xA0)) {
+            score -= 10;
+            continue;
+        }
+        if (u >= 0x2010 && u <= 0x2027) // dashes, quotes, ellipsis: common in any text
+            continue;
+        if (!c.isLetter()) {
+            score -= 3;
+            continue;
+        }
+        score += 2;
+        const QChar before = i > 0 ? text[i - 1] : QChar();
+        const QChar after = i + 1 < n ? text[i + 1] : QChar();
+        if (!isLatin(c)
+            && ((before.unicode() < 0x80 && before.isLetter())
+                || (after.unicode() < 0x80 && after.isLetter())))
+            score -= 4;
+        if (c.isUpper() && before.isLetter() && before.isLower())
+            score -= 2;
+        if (u == 0x0144 && isVowel(after)) // ń
+            score -= 2;
+        if (u == 0x00F1 && !isVowel(after)) // ñ
+            score -= 2;
+    }
+    // A Latin word of five letters or more without one plain ASCII letter is what Cyrillic or
+    // Greek bytes look like in a Latin code page.
+    qsizetype start = 0;
+    while (start < n) {
+        qsizetype end = start;
+        bool latin = true, ascii = false;
+        while (end < n && text[end].isLetter()) {
+            latin = latin && isLatin(text[end]);
+            ascii = ascii || text[end].unicode() < 0x80;
+            ++end;
+        }
+        if (end - start >= 5 && latin && !ascii)
+            score -= 2 * static_cast<int>(end - start);
+        start = end + 1;
+    }
+    return score;
+}
+
+struct CodePageGuess
+{
+    QByteArray name;
+    bool sure = false;
+};
+
+// The code page of the bytes of a card that declare none and are not UTF-8: the language's
+// "ANSI" code page and the other Windows code pages of Europe are tried, and the one whose
+// text reads most like names wins (Greek is left out: its letters fill the same bytes as
+// Cyrillic ones and read as plausibly). When two read equally well the guess is not sure: the
+// language's own code page is taken among them (it was the only one read before).
+CodePageGuess guessCodePage(const QByteArray &sample, int language)
+{
+    QList<QByteArray> candidates{AnsiCodePageName(language)};
+    for (const char *name : {"CP1252", "CP1250", "CP1251", "CP1257", "CP1254"}) {
+        if (!candidates.contains(name))
+            candidates.append(name);
+    }
+    std::vector<int> scores;
+    QStringList texts;
+    for (const QByteArray &name : candidates) {
+        texts.append(DecodeCodePage(sample, name.constData()));
+        scores.push_back(plausibility(texts.back()));
+    }
+    // Ties keep the earlier candidate, the language's own code page first.
+    size_t best = 0;
+    for (size_t i = 1; i < scores.size(); ++i) {
+        if (scores[i] > scores[best])
+            best = i;
+    }
+    bool sure = scores[best] > 0;
+    for (size_t i = 0; i < scores.size(); ++i) {
+        // A code page that reads these bytes as the same text is no other guess.
+        const qsizetype at = static_cast<qsizetype>(i);
+        if (i != best && scores[i] >= scores[best] && texts[at] != texts[qsizetype(best)])
+            sure = false;
+    }
+    CodePageGuess guess{candidates[static_cast<qsizetype>(best)], sure};
+    return guess;
 }
 
 // The bytes of a value without its transfer encoding.
@@ -334,19 +470,98 @@ bool hasType(const Property &p, const char *type)
     return p.types.contains(QByteArray(type));
 }
 
-// The first of `fields` that is still empty gets the value; a number that finds no slot free
-// is dropped (the first of each kind wins).
-void putInFirstFree(std::initializer_list<QString *> fields, const QString &value)
+// Puts a card's numbers and addresses into the contact's fields. The record has one field for
+// most kinds: the first value of a kind takes it, unless a later one is marked preferred; a value
+// that finds no field is kept in the notes under its field's label, never dropped.
+class Placer
 {
-    for (QString *slot : fields) {
-        if (slot->isEmpty()) {
-            *slot = value;
-            return;
-        }
-    }
-}
+public:
+    Placer(CContactItem &c, bool skipRepeats)
+        : m_c(c)
+        , m_skipRepeats(skipRepeats)
+    {}
 
-void mapTel(const Property &p, const CardContext &ctx, CContactItem &c)
+    // The first of `fields` that is still empty gets the value; when none is, a preferred
+    // value takes the first that holds no preferred one, and what it held goes to the notes.
+    void put(std::initializer_list<QString *> fields, const QString &value, bool pref)
+    {
+        if (value.isEmpty() || (m_skipRepeats && known(fields, value)))
+            return;
+        for (QString *slot : fields) {
+            if (slot->isEmpty()) {
+                *slot = value;
+                if (pref)
+                    m_preferred.append(slot);
+                return;
+            }
+        }
+        QString *const first = *fields.begin();
+        if (pref) {
+            for (QString *slot : fields) {
+                if (m_preferred.contains(slot))
+                    continue;
+                m_extras.append(line(slot, *slot));
+                *slot = value;
+                m_preferred.append(slot);
+                return;
+            }
+        }
+        m_extras.append(line(first, value));
+    }
+
+    // The notes: the card's own, then the values that found no field, one a line.
+    QString notes(const QString &note) const
+    {
+        QStringList lines;
+        if (!note.isEmpty())
+            lines.append(note);
+        lines.append(m_extras);
+        return lines.join(u'\n');
+    }
+
+private:
+    // Whether a value of the same kind was given already (a number written twice); the same
+    // number as a phone and as a fax is two values.
+    bool known(std::initializer_list<QString *> fields, const QString &value) const
+    {
+        for (const QString *field : fields) {
+            if (*field == value)
+                return true;
+        }
+        for (const QString &extra : m_extras) {
+            if (extra == line(*fields.begin(), value))
+                return true;
+        }
+        return false;
+    }
+
+    // "Mobile Phone: 555 0100", with the label of the field the value would have gone to.
+    QString line(const QString *field, const QString &value) const
+    {
+        const std::pair<const QString *, unsigned> labels[] = {
+            {&m_c.sFaxNumW, 50056},
+            {&m_c.sFaxNumH, 50069},
+            {&m_c.sFaxNumO, 50079},
+            {&m_c.sPhoneNumW, 50075},
+            {&m_c.sPhoneNumH, 50070},
+            {&m_c.sMobileNum, 50072},
+            {&m_c.sEmail, 50054},
+        };
+        unsigned id = 0;
+        for (const auto &[f, label] : labels) {
+            if (f == field)
+                id = label;
+        }
+        return LoadContactString(id) + QStringLiteral(": ") + value;
+    }
+
+    CContactItem &m_c;
+    bool m_skipRepeats;
+    QList<const QString *> m_preferred;
+    QStringList m_extras;
+};
+
+void mapTel(const Property &p, const CardContext &ctx, CContactItem &c, Placer &placer)
 {
     QString number = textValue(p, ctx);
     // 4.0 may give the number as a URI: "tel:+1-555-0100".
@@ -356,17 +571,18 @@ void mapTel(const Property &p, const CardContext &ctx, CContactItem &c)
         return;
     const bool work = hasType(p, "WORK");
     const bool home = hasType(p, "HOME");
+    const bool pref = hasType(p, "PREF");
     if (hasType(p, "FAX")) {
         if (work)
-            putInFirstFree({&c.sFaxNumW, &c.sFaxNumH, &c.sFaxNumO}, number);
+            placer.put({&c.sFaxNumW, &c.sFaxNumH, &c.sFaxNumO}, number, pref);
         else if (home)
-            putInFirstFree({&c.sFaxNumH, &c.sFaxNumW, &c.sFaxNumO}, number);
+            placer.put({&c.sFaxNumH, &c.sFaxNumW, &c.sFaxNumO}, number, pref);
         else
-            putInFirstFree({&c.sFaxNumO, &c.sFaxNumW, &c.sFaxNumH}, number);
+            placer.put({&c.sFaxNumO, &c.sFaxNumW, &c.sFaxNumH}, number, pref);
         return;
     }
     if (hasType(p, "CELL") || hasType(p, "IPHONE")) {
-        putInFirstFree({&c.sMobileNum}, number);
+        placer.put({&c.sMobileNum}, number, pref);
         return;
     }
     // Numbers that are no telephone to call: pagers, modems, mailboxes, video lines.
@@ -375,11 +591,11 @@ void mapTel(const Property &p, const CardContext &ctx, CContactItem &c)
             || hasType(p, "MSG")))
         return;
     if (work)
-        putInFirstFree({&c.sPhoneNumW}, number);
+        placer.put({&c.sPhoneNumW}, number, pref);
     else if (home)
-        putInFirstFree({&c.sPhoneNumH}, number);
+        placer.put({&c.sPhoneNumH}, number, pref);
     else
-        putInFirstFree({&c.sPhoneNumW, &c.sPhoneNumH}, number);
+        placer.put({&c.sPhoneNumW, &c.sPhoneNumH}, number, pref);
 }
 
 bool isOwnExport(const QList<Property> &props, const QByteArray &version)
@@ -395,11 +611,34 @@ bool isOwnExport(const QList<Property> &props, const QByteArray &version)
             return false;
         ++next;
     }
-    return next == static_cast<qsizetype>(kOwnExportHeads.size());
+    return next == kOldOwnExportProperties
+           || next == static_cast<qsizetype>(kOwnExportHeads.size());
+}
+
+// The bytes of the card's texts that name no character set and are not UTF-8, one a line:
+// what the card's code page is guessed from.
+QByteArray undeclaredBytes(const QList<Property> &props)
+{
+    QByteArray sample;
+    for (const Property &p : props) {
+        if (!p.charset.isEmpty()
+            || !QList<QByteArray>{"N", "FN", "ORG", "TITLE", "ADR", "NOTE", "EMAIL", "TEL"}.contains(
+                p.name))
+            continue;
+        const QByteArray bytes = decodeTransfer(p.value, p.encoding);
+        if (!isUtf8(bytes))
+            sample += bytes + '\n';
+    }
+    return sample;
 }
 
 // The contact of one card's properties; false when the card gives no field of a contact.
-bool makeContact(const QList<Property> &props, bool unicodeFile, int language, CContactItem &c)
+// `codePage` is set when texts of the card had to be read by a guessed code page.
+bool makeContact(const QList<Property> &props,
+                 bool unicodeFile,
+                 int language,
+                 CContactItem &c,
+                 CodePageGuess &codePage)
 {
     CardContext ctx;
     ctx.unicodeFile = unicodeFile;
@@ -411,9 +650,19 @@ bool makeContact(const QList<Property> &props, bool unicodeFile, int language, C
         }
     }
     ctx.ownExport = isOwnExport(props, ctx.version);
+    if (!ctx.ownExport && !ctx.unicodeFile) {
+        const QByteArray sample = undeclaredBytes(props);
+        if (!sample.isEmpty()) {
+            codePage = guessCodePage(sample, language);
+            ctx.codePage = codePage.name;
+        }
+    }
 
     bool haveName = false, haveFn = false, haveOrg = false, haveTitle = false;
     bool haveAdr = false, haveNote = false;
+    // Our own export writes each field once, the same number in two fields among them.
+    Placer placer(c, !ctx.ownExport);
+    QString note;
     for (const Property &p : props) {
         if (p.name == "N" && !haveName) {
             haveName = true;
@@ -433,9 +682,9 @@ bool makeContact(const QList<Property> &props, bool unicodeFile, int language, C
             haveTitle = true;
             c.sTitle = textValue(p, ctx);
         } else if (p.name == "TEL") {
-            mapTel(p, ctx, c);
+            mapTel(p, ctx, c, placer);
         } else if (p.name == "EMAIL") {
-            putInFirstFree({&c.sEmail}, textValue(p, ctx));
+            placer.put({&c.sEmail}, textValue(p, ctx), hasType(p, "PREF"));
         } else if (p.name == "ADR" && !haveAdr) {
             haveAdr = true;
             // post office box; extended address; street; locality; region; postal code;
@@ -450,9 +699,10 @@ bool makeContact(const QList<Property> &props, bool unicodeFile, int language, C
             c.sPostCode = component(parts, 5);
         } else if (p.name == "NOTE" && !haveNote) {
             haveNote = true;
-            c.sRemark = textValue(p, ctx);
+            note = textValue(p, ctx);
         }
     }
+    c.sRemark = placer.notes(note);
     for (const QString *field : {&c.sFirstName,
                                  &c.sLastName,
                                  &c.sFormatName,
@@ -480,16 +730,28 @@ bool makeContact(const QList<Property> &props, bool unicodeFile, int language, C
 int CVCardReader::Load(QString path)
 {
     m_cards.clear();
+    m_codePages.clear();
+    m_failure = kCannotRead;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return 0;
     const qint64 size = file.size();
-    if (size > kMaxFileBytes)
+    if (size > kMaxFileBytes) {
+        m_failure = kTooLarge;
         return 0;
+    }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError || bytes.size() != size)
         return 0;
-    return Parse(bytes) > 0 ? 1 : 0;
+    Parse(bytes);
+    for (const CardCodePage &card : m_codePages) {
+        CLogFile::WriteLine(QStringLiteral("vCard %1: card %2 read with code page %3%4\r\n")
+                                .arg(path)
+                                .arg(card.card)
+                                .arg(QString::fromLatin1(card.codePage),
+                                     card.sure ? QString() : QStringLiteral(" (not sure)")));
+    }
+    return m_failure == kNone ? 1 : 0;
 }
 
 int CVCardReader::Parse(const char *text)
@@ -500,6 +762,7 @@ int CVCardReader::Parse(const char *text)
 int CVCardReader::Parse(const QByteArray &input)
 {
     m_cards.clear();
+    m_codePages.clear();
     QByteArray text = input;
     bool unicodeFile = false;
     // Some mail programs write UTF-16 with a byte-order mark; its text becomes UTF-8 here,
@@ -517,10 +780,15 @@ int CVCardReader::Parse(const QByteArray &input)
 
     QList<Property> props;
     bool inCard = false;
+    int card = 0;
     auto finishCard = [&]() {
         CContactItem contact;
-        if (makeContact(props, unicodeFile, language, contact))
+        CodePageGuess codePage;
+        ++card;
+        if (makeContact(props, unicodeFile, language, contact, codePage))
             m_cards.push_back(contact);
+        if (!codePage.name.isEmpty())
+            m_codePages.push_back({card, codePage.name, codePage.sure});
         props.clear();
         inCard = false;
     };
@@ -545,5 +813,6 @@ int CVCardReader::Parse(const QByteArray &input)
     // A card cut short (no END line) still gives what it holds.
     if (inCard)
         finishCard();
+    m_failure = m_cards.empty() ? kNoCard : kNone;
     return static_cast<int>(m_cards.size());
 }

@@ -88,6 +88,7 @@ bool CXLSSheet::readWorkbookSheet(const QString &sheet, std::vector<QStringList>
 int CXLSSheet::ReadSheet(QString sheet)
 {
     lstRows.clear();
+    lstHeader.clear();
     nColumns = 0;
     QStringList header;
     if (IsWorkbook()) {
@@ -99,6 +100,7 @@ int CXLSSheet::ReadSheet(QString sheet)
         return 0;
     }
     nColumns = static_cast<int>(header.size());
+    lstHeader = header;
     sSheet = sheet;
     return 1;
 }

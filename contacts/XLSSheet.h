@@ -50,6 +50,8 @@ public:
     bool IsWorkbook() const { return nFileKind == 1 || nFileKind == 2; }
 
     int nColumns = 0;
+    // The sheet's header line, nColumns texts.
+    QStringList lstHeader;
     // One list per data row, nColumns texts each.
     std::vector<QStringList> lstRows;
     // The column of each XLSField, -1 when none is assigned.

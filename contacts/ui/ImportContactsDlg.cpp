@@ -84,11 +84,13 @@ CImportContactsDlg::CImportContactsDlg(QWidget *parent,
 void CImportContactsDlg::fillPreview()
 {
     m_columns.Reset(m_sheet.nColumns);
+    m_columns.Preselect(m_sheet.lstHeader);
     m_preview->clear();
     m_preview->setColumnCount(m_sheet.nColumns);
     m_preview->setRowCount(static_cast<int>(m_sheet.lstRows.size()));
-    m_preview->setHorizontalHeaderLabels(m_columns.Titles());
-    // 80 wide, or as wide as "Click to select." needs in the font.
+    for (int c = 0; c < m_sheet.nColumns; ++c)
+        m_preview->setHorizontalHeaderItem(c, new QTableWidgetItem(headerText(c)));
+    // 80 wide, or as wide as the header's lines need in the font.
     for (int c = 0; c < m_sheet.nColumns; ++c)
         m_preview->setColumnWidth(c,
                                   std::max(80, m_preview->horizontalHeader()->sectionSizeHint(c)));
@@ -117,7 +119,14 @@ void CImportContactsDlg::headerClicked(int column)
 void CImportContactsDlg::ChooseField(int column, int command)
 {
     if (m_columns.Choose(column, command))
-        m_preview->setHorizontalHeaderItem(column, new QTableWidgetItem(m_columns.Title(column)));
+        m_preview->setHorizontalHeaderItem(column, new QTableWidgetItem(headerText(column)));
+}
+
+QString CImportContactsDlg::headerText(int column) const
+{
+    // The file's own header above the field the column goes to.
+    const QString own = m_sheet.lstHeader.value(column);
+    return own.isEmpty() ? m_columns.Title(column) : own + u'\n' + m_columns.Title(column);
 }
 
 void CImportContactsDlg::OnSelchangeTab(int index)

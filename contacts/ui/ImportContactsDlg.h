@@ -12,8 +12,10 @@ class QComboBox;
 class QTabBar;
 class QTableWidget;
 
-// Import Contacts (template 5053): a preview of the sheet, one tab per sheet of a workbook; a
-// click on a column's header assigns the column a contact field from menu 5066. On OK the
+// Import Contacts (template 5053): a preview of the sheet, one tab per sheet of a workbook; each
+// column's header shows the file's header line above the contact field the column goes to,
+// pre-selected where the file's header names one; a click on it assigns the column a contact
+// field from menu 5066. On OK the
 // sheet carries the column of every field, and GroupId/GroupName name the target group.
 class CONTACTS_EXPORT CImportContactsDlg : public QDialog
 {
@@ -33,6 +35,7 @@ public:
 private:
     void fillPreview();
     void headerClicked(int column);
+    QString headerText(int column) const;
 
     CXLSSheet &m_sheet;
     CImportColumns m_columns;

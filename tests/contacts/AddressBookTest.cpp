@@ -1,4 +1,5 @@
 #include "contacts/AddressBook.h"
+#include "common/LogFile.h"
 #include "contacts/ContactsModule.h"
 #include "contacts/DisplayOrder.h"
 #include "contacts/GroupsEditor.h"
@@ -12,9 +13,16 @@
 #include "SheetFixtures.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -299,27 +307,247 @@ TEST_F(Book, ImportOneVcardThroughTheDetailsDialog)
     EXPECT_EQ(rowNames(m_book).last(), QStringLiteral("Eve Ng"));
     EXPECT_TRUE(m_picker.FileRequests().at(0).multiSelect);
 
-    // A file that cannot be read is told.
-    m_picker.QueueFiles({m_folder.file("missing.vcf")});
-    m_book.ImportVcard();
-    ASSERT_EQ(m_boxes.Count(), 1u);
-    EXPECT_EQ(m_boxes.Calls()[0].text, ContactsFileMessage(50061, m_folder.file("missing.vcf")));
-    EXPECT_EQ(m_boxes.Calls()[0].flags, MB_ICONERROR);
+    // A file that gives no contact is told, with the reason.
+    m_folder.write("empty.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nEND:VCARD\r\n");
+    const struct
+    {
+        const char *file;
+        unsigned reason;
+    } failures[] = {{"missing.vcf", 101700}, {"empty.vcf", 101702}};
+    for (const auto &f : failures) {
+        const size_t before = m_boxes.Count();
+        m_picker.QueueFiles({m_folder.file(f.file)});
+        m_book.ImportVcard();
+        ASSERT_EQ(m_boxes.Count(), before + 1) << f.file;
+        EXPECT_EQ(m_boxes.Calls().back().text,
+                  ContactsFileMessage(50061, m_folder.file(f.file)) + u'\n'
+                      + LoadContactString(f.reason));
+        EXPECT_EQ(m_boxes.Calls().back().flags, MB_ICONERROR);
+    }
+    EXPECT_EQ(m_store.GetCount(), 4);
 }
 
 TEST_F(Book, ImportSeveralVcardsPassesOverUnreadableFiles)
 {
     m_folder.write("a.vcf", "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Ng;Eve\r\nEND:VCARD\r\n");
     m_folder.write("b.vcf", "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Ng;Fay\r\nEND:VCARD\r\n");
+    m_folder.write("none.vcf", "just text\r\n");
     m_book.SetFilter(m_b);
-    m_picker.QueueFiles({m_folder.file("a.vcf"), m_folder.file("gone.vcf"), m_folder.file("b.vcf")});
+    m_picker.QueueFiles({m_folder.file("a.vcf"),
+                         m_folder.file("gone.vcf"),
+                         m_folder.file("b.vcf"),
+                         m_folder.file("none.vcf")});
     m_book.ImportVcard();
-    EXPECT_EQ(m_boxes.Count(), 0u);
     EXPECT_TRUE(m_ui.shown.empty());
     EXPECT_EQ(rowNames(m_book), (QStringList{"Cy", "Eve Ng", "Fay Ng"}));
     // Earlier selections stay; the new rows join them.
     EXPECT_EQ(m_book.Selection(), (QList<int>{0, 1, 2}));
     EXPECT_EQ(m_book.Rows()[1].texts[0], QStringLiteral("Friends"));
+    // The files passed over are named in one message at the end, each with its reason.
+    ASSERT_EQ(m_boxes.Count(), 1u);
+    EXPECT_EQ(m_boxes.Calls()[0].text,
+              LoadContactString(101704).replace("%d", "2") + "\ngone.vcf: "
+                  + LoadContactString(101700) + "\nnone.vcf: " + LoadContactString(101702));
+    EXPECT_EQ(m_boxes.Calls()[0].flags, MB_ICONWARNING);
+}
+
+// Exports of address books as users have them: one file, several cards.
+TEST_F(Book, OneVcardFileOfSeveralCardsAddsEveryCard)
+{
+    // A phone's export of six contacts (3.0, UTF-8, folded lines, a photo).
+    QByteArray phone;
+    for (const char *name : {"Ada", "Ben", "Cai", "Dov", "Eli", "Flo"}) {
+        phone += QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nN:Ng;") + name + ";;;\r\nFN:" + name
+                 + " Ng\r\nTEL;TYPE=CELL:+44 7700 900" + name + "\r\n"
+                 + "PHOTO;ENCODING=b;TYPE=JPEG:/9j/4AAQSkZJRgABAQ\r\n AAAQABAAD/\r\nEND:VCARD\r\n";
+    }
+    // A web mail's export of three (grouped properties, no blank line between cards).
+    const QByteArray webMail = "BEGIN:VCARD\nVERSION:3.0\nFN:Gil Ortiz\nN:Ortiz;Gil;;;\n"
+                               "item1.EMAIL;TYPE=INTERNET:gil@example.org\nitem1.X-ABLabel:\n"
+                               "END:VCARD\nBEGIN:VCARD\nVERSION:3.0\nFN:Hal\nN:;Hal;;;\n"
+                               "TEL;TYPE=WORK,FAX:0207 946 0000\nEND:VCARD\nBEGIN:VCARD\n"
+                               "VERSION:3.0\nFN:Ivy\nEMAIL:ivy@example.org\nEND:VCARD\n";
+    // A 2.1 export of two: the business fax written TEL;FAX,WORK, a quoted-printable name.
+    const QByteArray old = "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Roe;Jo\r\nTEL;FAX,WORK:555 0101\r\n"
+                           "TEL;VOICE,HOME:555 0102\r\nEND:VCARD\r\nBEGIN:VCARD\r\nVERSION:2.1\r\n"
+                           "N;ENCODING=QUOTED-PRINTABLE;CHARSET=UTF-8:M=C3=BCller;Kai\r\n"
+                           "TEL;WORK;FAX:555 0103\r\nEND:VCARD\r\n";
+    m_folder.write("phone.vcf", phone);
+    m_folder.write("webmail.vcf", webMail);
+    m_folder.write("old.vcf", old);
+    const struct
+    {
+        const char *file;
+        QStringList rows;
+    } cases[] = {
+        {"phone.vcf", {"Ada Ng", "Ben Ng", "Cai Ng", "Dov Ng", "Eli Ng", "Flo Ng"}},
+        {"webmail.vcf", {"Gil Ortiz", "Hal", "Ivy"}},
+        {"old.vcf", {"Jo Roe", "Kai Müller"}},
+    };
+    for (const auto &c : cases) {
+        const qsizetype before = m_store.GetCount();
+        m_picker.QueueFiles({m_folder.file(c.file)});
+        m_book.ImportVcard();
+        EXPECT_TRUE(m_ui.shown.empty()) << c.file;
+        EXPECT_EQ(m_boxes.Count(), 0u) << c.file;
+        EXPECT_EQ(m_store.GetCount() - before, c.rows.size()) << c.file;
+        // The new rows, and only they, are selected.
+        QStringList selected;
+        for (const int row : m_book.Selection())
+            selected.append(m_book.Rows()[size_t(row)].texts[1]);
+        EXPECT_EQ(selected, c.rows) << c.file;
+    }
+    EXPECT_EQ(stored().size(), 14);
+    const CContactItem *jo = m_store.GetAt(12);
+    EXPECT_EQ(jo->sFaxNumW, QStringLiteral("555 0101"));
+    EXPECT_EQ(jo->sPhoneNumH, QStringLiteral("555 0102"));
+    EXPECT_EQ(m_store.GetAt(13)->sFaxNumW, QStringLiteral("555 0103"));
+    EXPECT_EQ(m_store.GetAt(10)->sFaxNumW, QStringLiteral("0207 946 0000"));
+    EXPECT_EQ(m_store.GetAt(9)->sEmail, QStringLiteral("gil@example.org"));
+}
+
+// The record has one field for most kinds of number and one e-mail address: the preferred
+// value takes it, the others go to the notes.
+TEST_F(Book, NumbersWithoutAFieldAreKeptInTheNotes)
+{
+    m_folder.write("many.vcf",
+                   "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Lo;Max\r\nNOTE:Met in Leeds\r\n"
+                   "TEL;TYPE=CELL:07700 900001\r\nTEL;TYPE=CELL,PREF:07700 900002\r\n"
+                   "TEL;TYPE=HOME:0113 496 0001\r\nTEL;TYPE=HOME:0113 496 0002\r\n"
+                   "TEL;TYPE=HOME:0113 496 0001\r\n"
+                   "EMAIL:max@home.example\r\nEMAIL;TYPE=INTERNET,PREF:max@work.example\r\n"
+                   "TEL;TYPE=WORK:1\r\n"
+                   "TEL;TYPE=FAX:1\r\nTEL;TYPE=FAX:2\r\nTEL;TYPE=FAX:3\r\nTEL;TYPE=FAX:4\r\n"
+                   "END:VCARD\r\n");
+    m_picker.QueueFiles({m_folder.file("many.vcf")});
+    m_ui.edits.push_back(FakeBookUi::Save());
+    m_book.ImportVcard();
+    ASSERT_EQ(m_store.GetCount(), 4);
+    const CContactItem &max = *m_store.GetAt(3);
+    EXPECT_EQ(max.sMobileNum, QStringLiteral("07700 900002"));
+    EXPECT_EQ(max.sPhoneNumH, QStringLiteral("0113 496 0001"));
+    EXPECT_EQ(max.sEmail, QStringLiteral("max@work.example"));
+    // One line for calls and faxes is both numbers.
+    EXPECT_EQ(max.sPhoneNumW, QStringLiteral("1"));
+    EXPECT_EQ((QStringList{max.sFaxNumO, max.sFaxNumW, max.sFaxNumH}), (QStringList{"1", "2", "3"}));
+    // A number given twice as the same kind is kept once.
+    EXPECT_EQ(max.sRemark,
+              QStringList({"Met in Leeds",
+                           LoadContactString(50072) + ": 07700 900001",
+                           LoadContactString(50070) + ": 0113 496 0002",
+                           LoadContactString(50054) + ": max@home.example",
+                           LoadContactString(50079) + ": 4"})
+                  .join('\n'));
+}
+
+// A card that names no character set and is not UTF-8 is read by the code page its letters fit;
+// the log says which card was read with which.
+TEST_F(Book, CardsWithoutCharsetAreReadByTheirCodePage)
+{
+    const QString logPath = m_folder.file("Dunmere.log");
+    CLogFile log(logPath);
+    const struct
+    {
+        const char *codePage;
+        QString first, last, address;
+        const char *logged;
+    } cases[] = {
+        // Polish: "ń" is no Spanish "ñ", "ł" no superscript.
+        {"CP1250", u"Paweł"_qs, u"Wiśniewski"_qs, u"Gdańsk"_qs, "code page CP1250\r\n"},
+        {"CP1252", u"José"_qs, u"Muñoz"_qs, u"A Coruña"_qs, "code page CP1252\r\n"},
+        {"CP1251", u"Пётр"_qs, u"Иванов"_qs, u"Москва"_qs, "code page CP1251\r\n"},
+        // "ð" is a letter in every Latin code page: no guess is sure, the language's own is
+        // taken and the log says so.
+        {"CP1252", u"Ana"_qs, u"Roða"_qs, u"Reykjavík"_qs, "code page CP1252 (not sure)\r\n"},
+    };
+    for (const auto &c : cases) {
+        const QByteArray card = "BEGIN:VCARD\r\nVERSION:2.1\r\nN:"
+                                + EncodeCodePage(c.last, c.codePage) + ";"
+                                + EncodeCodePage(c.first, c.codePage) + "\r\nADR;WORK:;;"
+                                + EncodeCodePage(c.address, c.codePage) + ";;;;\r\nEND:VCARD\r\n";
+        m_folder.write("card.vcf", card);
+        m_ui.shown.clear();
+        m_picker.QueueFiles({m_folder.file("card.vcf")});
+        m_book.ImportVcard();
+        ASSERT_EQ(m_ui.shown.size(), 1u) << c.codePage;
+        EXPECT_EQ(m_ui.shown[0].sFirstName, c.first) << c.codePage;
+        EXPECT_EQ(m_ui.shown[0].sLastName, c.last) << c.codePage;
+        EXPECT_EQ(m_ui.shown[0].sAddress, c.address) << c.codePage;
+        const QByteArray logged = m_folder.read("Dunmere.log");
+        EXPECT_TRUE(logged.endsWith(QFile::encodeName(m_folder.file("card.vcf"))
+                                    + ": card 1 read with " + c.logged))
+            << logged.constData();
+    }
+}
+
+// Export and import give back every field of the contact: the vCard of the export and the
+// CSV file through the columns the import dialog pre-selects from its header.
+TEST_F(Book, ExportedContactsImportWithEveryField)
+{
+    CContactItem full;
+    full.sFirstName = u"Zoë"_qs;
+    full.sLastName = QStringLiteral("Lee");
+    full.sFormatName = QStringLiteral("Dr Zoë Lee");
+    full.sCompany = QStringLiteral("Acme");
+    full.sDepartment = QStringLiteral("R&D");
+    full.sTitle = QStringLiteral("Chemist");
+    full.sAddress = QStringLiteral("Flat 2; 1 High St, Leeds");
+    full.sPostCode = QStringLiteral("LS1 4AP");
+    full.sFaxNumH = QStringLiteral("0113 496 0100");
+    full.sFaxNumW = QStringLiteral("0113 496 0101");
+    full.sFaxNumO = QStringLiteral("0113 496 0102");
+    full.sPhoneNumH = QStringLiteral("0113 496 0103");
+    full.sPhoneNumW = QStringLiteral("0113 496 0104");
+    full.sMobileNum = QStringLiteral("07700 900100");
+    full.sEmail = QStringLiteral("zoe@example.org");
+    full.sRemark = QStringLiteral("First line;\nsecond = line");
+    full.nGroupID = m_a;
+    QString CContactItem::*const fields[] = {&CContactItem::sFirstName,
+                                             &CContactItem::sLastName,
+                                             &CContactItem::sFormatName,
+                                             &CContactItem::sCompany,
+                                             &CContactItem::sDepartment,
+                                             &CContactItem::sTitle,
+                                             &CContactItem::sAddress,
+                                             &CContactItem::sPostCode,
+                                             &CContactItem::sFaxNumH,
+                                             &CContactItem::sFaxNumW,
+                                             &CContactItem::sFaxNumO,
+                                             &CContactItem::sPhoneNumH,
+                                             &CContactItem::sPhoneNumW,
+                                             &CContactItem::sMobileNum,
+                                             &CContactItem::sEmail,
+                                             &CContactItem::sRemark};
+    ASSERT_EQ(m_store.AddContact(new CContactItem(full)), 1);
+    m_book.ShowContacts();
+    m_book.SetSelection({3});
+
+    QDir().mkpath(m_folder.file("cards"));
+    m_picker.QueueFolder(m_folder.file("cards/"));
+    m_book.ExportVcard();
+    m_picker.QueueFiles({m_folder.file("cards/Dr Zoë Lee.vcf")});
+    m_ui.edits.push_back(FakeBookUi::Save());
+    m_book.ImportVcard();
+
+    m_picker.QueueFiles({m_folder.file("out.csv")});
+    m_book.ExportCsv();
+    m_ui.columns = [this](CXLSSheet &sheet, int &groupId, QString &groupName) {
+        CImportColumns columns;
+        columns.Reset(sheet.nColumns);
+        columns.Preselect(sheet.lstHeader);
+        groupId = m_a;
+        groupName = QStringLiteral("Business");
+        return columns.Apply(sheet);
+    };
+    m_picker.QueueFiles({m_folder.file("out.csv")});
+    m_book.ImportSheet();
+
+    ASSERT_EQ(m_store.GetCount(), 6);
+    EXPECT_EQ(m_boxes.Count(), 0u);
+    for (const qsizetype back : {4, 5}) {
+        for (auto field : fields)
+            EXPECT_EQ(m_store.GetAt(back)->*field, full.*field) << back;
+    }
 }
 
 // Assigns first name to column 0 and business fax to column 2 and takes group B.
@@ -461,6 +689,98 @@ TEST(ImportColumns, EachFieldGoesToOneColumn)
     EXPECT_EQ(sheet.m_nColumn[XLS_LASTNAME], 5);
     EXPECT_FALSE(none.Choose(2, 5054));
     EXPECT_FALSE(none.Choose(0, 1234));
+}
+
+} // namespace
+
+namespace {
+
+// The contacts a reader of the file sees now; -1 while the file is locked for a commit.
+qsizetype committedContacts(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    qsizetype count = -1;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr)
+        == SQLITE_OK) {
+        sqlite3_stmt *statement = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM Contacts", -1, &statement, nullptr)
+                == SQLITE_OK
+            && sqlite3_step(statement) == SQLITE_ROW)
+            count = sqlite3_column_int64(statement, 0);
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return count;
+}
+
+// A process killed while it imports a file of many cards leaves the file with all of them or
+// none. The kill comes while the import writes (its journal beside the database), some time
+// after it began, or as soon as a reader sees part of the cards stored.
+TEST(VcardImportKilled, AddsAllCardsOrNone)
+{
+    BookFolder folder;
+    {
+        CContactList seed;
+        ASSERT_EQ(seed.Init(folder.database()), 1);
+    }
+    constexpr int kCards = 3000;
+    QByteArray cards;
+    for (int i = 0; i < kCards; ++i)
+        cards += "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Card;" + QByteArray::number(i)
+                 + "\r\nTEL;TYPE=WORK,FAX:555 " + QByteArray::number(i) + "\r\nEND:VCARD\r\n";
+    ASSERT_TRUE(folder.write("many.vcf", cards));
+    const QString database = folder.database();
+    const QString journal = database + QStringLiteral("-journal");
+
+    int killedWriting = 0;
+    for (const int delayMs : {100, 600}) {
+        // A journal a reader left behind is no hot one (it would have been rolled back).
+        QFile::remove(journal);
+        const qsizetype before = committedContacts(database);
+        ASSERT_GE(before, 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            CFilePickerSpy picker;
+            FakeBookUi ui;
+            CContactList store;
+            CAddressBook book(store, ui);
+            if (!book.Open(QStringLiteral("alice")))
+                _exit(2);
+            picker.QueueFiles({folder.file("many.vcf")});
+            book.ImportVcard();
+            _exit(0);
+        }
+        QElapsedTimer timer, writing;
+        timer.start();
+        int status = 0;
+        pid_t ended = 0;
+        while ((ended = waitpid(child, &status, WNOHANG)) == 0 && timer.elapsed() < 60000) {
+            if (!QFileInfo::exists(journal))
+                continue;
+            if (!writing.isValid())
+                writing.start();
+            if (writing.elapsed() >= delayMs || committedContacts(database) > before) {
+                kill(child, SIGKILL);
+                ended = waitpid(child, &status, 0);
+                break;
+            }
+        }
+        if (ended == 0) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            FAIL() << "the import did not end";
+        }
+        killedWriting += WIFSIGNALED(status) ? 1 : 0;
+
+        // Opening the file again rolls a half-written import back.
+        CContactList check;
+        ASSERT_EQ(check.Init(database), 1);
+        check.GetList();
+        const qsizetype added = check.GetCount() - before;
+        EXPECT_TRUE(added == 0 || added == kCards) << added;
+    }
+    EXPECT_GT(killedWriting, 0);
 }
 
 } // namespace

@@ -38,7 +38,16 @@ const char kGolden[] = "BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=gb2312:Ann;Lee\r
                        "FN;CHARSET=gb2312:Ann Lee\r\nORG;CHARSET=gb2312:Acme;R&D\r\n"
                        "TITLE;CHARSET=gb2312:Boss\r\nTEL;WORK;VOICE:111\r\nTEL;HOME;VOICE:222\r\n"
                        "TEL;CELL;VOICE:333\r\nTEL;WORK;FAX:444\r\nTEL;HOME;FAX:555\r\n"
-                       "EMAIL;PREF;INTERNET:a@b.c\r\nEND:VCARD\r\n";
+                       "EMAIL;PREF;INTERNET:a@b.c\r\nTEL;FAX:666\r\n"
+                       "ADR;CHARSET=gb2312;ENCODING=QUOTED-PRINTABLE:;;1 Road;;;12345;\r\n"
+                       "NOTE;CHARSET=gb2312;ENCODING=QUOTED-PRINTABLE:note\r\nEND:VCARD\r\n";
+// What earlier versions wrote: the first ten properties only.
+const char kOldExport[]
+    = "BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=gb2312:Ann;Lee\r\n"
+      "FN;CHARSET=gb2312:Ann Lee\r\nORG;CHARSET=gb2312:Acme;R&D\r\n"
+      "TITLE;CHARSET=gb2312:Boss\r\nTEL;WORK;VOICE:111\r\nTEL;HOME;VOICE:222\r\n"
+      "TEL;CELL;VOICE:333\r\nTEL;WORK;FAX:444\r\nTEL;HOME;FAX:555\r\n"
+      "EMAIL;PREF;INTERNET:a@b.c\r\nEND:VCARD\r\n";
 
 // The fields a vCard carries, ours and the others'.
 QString CContactItem::*const kCardFields[] = {&CContactItem::sFirstName,
@@ -75,7 +84,6 @@ TEST_F(VCardTest, ExportWritesTheGoldenCardNamedAfterTheDisplayName)
 {
     const CContactItem c = fullContact();
     ASSERT_EQ(c.ExportVCard(m_folder.path()), 1);
-    // The other fax, the address, the postal code and the remark are not written.
     EXPECT_EQ(m_folder.read(QStringLiteral("Ann Lee.vcf")), QByteArray(kGolden));
     // A folder without the trailing separator gets one.
     QString folder = m_folder.path();
@@ -94,9 +102,21 @@ TEST_F(VCardTest, OwnExportReadsBackWithEveryField)
     const CContactItem c = fullContact();
     for (auto field : kCardFields)
         EXPECT_EQ(back.*field, c.*field);
-    // Fields a card does not carry are left as they were.
-    EXPECT_EQ(back.sRemark, QStringLiteral("kept"));
-    EXPECT_TRUE(back.sFaxNumO.isEmpty());
+    EXPECT_EQ(back.sFaxNumO, c.sFaxNumO);
+    EXPECT_EQ(back.sAddress, c.sAddress);
+    EXPECT_EQ(back.sPostCode, c.sPostCode);
+    EXPECT_EQ(back.sRemark, c.sRemark);
+
+    // A card of an earlier export is still read as ours (first name first); fields it does
+    // not carry are left as they were.
+    m_folder.write(QStringLiteral("old.vcf"), kOldExport);
+    CContactItem old;
+    old.sRemark = QStringLiteral("kept");
+    ASSERT_EQ(old.ImportVCard(m_folder.file(QStringLiteral("old.vcf"))), 1);
+    for (auto field : kCardFields)
+        EXPECT_EQ(old.*field, c.*field);
+    EXPECT_EQ(old.sRemark, QStringLiteral("kept"));
+    EXPECT_TRUE(old.sFaxNumO.isEmpty());
 
     // A contact without a first name keeps its last name where it was; a title that holds
     // "TEL" takes no number's place; blanks around a value stay.

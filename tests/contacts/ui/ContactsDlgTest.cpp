@@ -6,6 +6,7 @@
 #include "contacts/ui/ImportContactsDlg.h"
 #include "contacts/ui/SelContactsDlg.h"
 #include "platform/messages/MessageSpy.h"
+#include "platform/text/CodePage.h"
 #include "platform/ui/MessageBoxSpy.h"
 
 #include "tests/contacts/BookFixture.h"
@@ -21,6 +22,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QTreeView>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -167,7 +169,7 @@ TEST_F(ContactsDialogs, DetailsDialogOffersDisplayOrders)
 
 TEST_F(ContactsDialogs, ImportDialogNeedsAnAssignedColumn)
 {
-    m_folder.write("p.csv", "First,Last,Fax\r\nDan,Lo,0123\r\n");
+    m_folder.write("p.csv", "Col A,Col B,Col C\r\nDan,Lo,0123\r\n");
     CXLSSheet sheet;
     ASSERT_EQ(sheet.Open(m_folder.file("p.csv")), 1);
     ASSERT_EQ(sheet.ReadSheet(sheet.sSheet), 1);
@@ -187,8 +189,11 @@ TEST_F(ContactsDialogs, ImportDialogNeedsAnAssignedColumn)
     EXPECT_EQ(m_boxes.Calls()[0].text, LoadContactString(50086));
     EXPECT_TRUE(dlg.isVisible());
 
+    // Headers that name no field leave their columns to the user; the file's header stays
+    // above the field chosen.
+    EXPECT_EQ(dlg.Columns().FreeMask(), CImportColumns::kAllFree);
     dlg.ChooseField(0, 5054);
-    EXPECT_EQ(preview->horizontalHeaderItem(0)->text(), LoadContactString(50067));
+    EXPECT_EQ(preview->horizontalHeaderItem(0)->text(), "Col A\n" + LoadContactString(50067));
     EXPECT_TRUE(SaveScreenshot(&dlg, QStringLiteral("ImportContactsDlg")));
     dlg.OnOK();
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
@@ -283,12 +288,107 @@ TEST_F(ContactsDialogs, ImportDialogShowsEachSheetOfAWorkbook)
     EXPECT_EQ(preview->rowCount(), 2);
     dlg.ChooseField(0, 5054);
 
-    // Another sheet: read, shown afresh, every column free again.
+    // Another sheet: read, shown afresh, its columns chosen by its own header alone.
     tabs->setCurrentIndex(1);
     EXPECT_EQ(sheet.sSheet, sheet.lstSheets[1]);
-    EXPECT_EQ(dlg.Columns().FreeMask(), CImportColumns::kAllFree);
+    EXPECT_TRUE(dlg.Columns().IsEnabled(5054));
+    EXPECT_EQ(preview->horizontalHeaderItem(0)->text(), "Name\n" + LoadContactString(50068));
     EXPECT_EQ(preview->columnCount(), sheet.nColumns);
     EXPECT_EQ(preview->rowCount(), int(sheet.lstRows.size()));
+}
+
+} // namespace
+
+namespace {
+
+// The headers of usual exports pick their fields, whatever the case and the user-interface
+// language; a field goes to the first column that names it.
+TEST_F(ContactsDialogs, ImportDialogPreselectsFieldsTheHeaderNames)
+{
+    m_folder.write("p.csv",
+                   "FIRST NAME,Surname,Fax Number,E-mail Address,Notes,Favourite colour,fax\r\n"
+                   "Dan,Lo,0123,dan@example.org,met,red,0999\r\n");
+    for (const int language : {1033, 3082}) {
+        SetUserLanguage(language);
+        CXLSSheet sheet;
+        ASSERT_EQ(sheet.Open(m_folder.file("p.csv")), 1);
+        ASSERT_EQ(sheet.ReadSheet(sheet.sSheet), 1);
+        CContactGroupList groups;
+        CImportContactsDlg dlg(nullptr, sheet, groups);
+        QTableWidget *preview = control<QTableWidget>(&dlg, 5051);
+        EXPECT_EQ(preview->horizontalHeaderItem(1)->text(), "Surname\n" + LoadContactString(50071));
+        EXPECT_EQ(preview->horizontalHeaderItem(5)->text(),
+                  "Favourite colour\n" + LoadContactString(CImportColumns::kUnassignedLabel));
+        dlg.OnOK();
+        EXPECT_EQ(dlg.result(), QDialog::Accepted) << language;
+        const int expected[][2] = {{XLS_FIRSTNAME, 0},
+                                   {XLS_LASTNAME, 1},
+                                   {XLS_FAXNUMW, 2},
+                                   {XLS_EMAIL, 3},
+                                   {XLS_REMARK, 4},
+                                   {XLS_FORMATNAME, -1}};
+        for (const auto &e : expected)
+            EXPECT_EQ(sheet.m_nColumn[e[0]], e[1]) << language << " field " << e[0];
+    }
+    SetUserLanguage(1033);
+    EXPECT_EQ(m_boxes.Count(), 0u);
+}
+
+// The address book's list sorts by a click on a column's title, numbers by value, and the
+// selection still names the contacts it shows; its columns fill the list's width.
+TEST_F(ContactsDialogs, AddressBookListSortsAndRefitsItsColumns)
+{
+    {
+        CContactList store;
+        ASSERT_EQ(store.Init(m_folder.database()), 1);
+        for (const char *fax : {"10", "9"}) {
+            auto *item = new CContactItem;
+            item->sFirstName = QStringLiteral("zed");
+            item->sFaxNumW = QLatin1String(fax);
+            item->nGroupID = m_group;
+            ASSERT_EQ(store.AddContact(item), 1);
+        }
+    }
+    FakeBookUi ui;
+    CContactsDlg dlg(nullptr, &ui);
+    dlg.sUserName = QStringLiteral("alice");
+    dlg.show();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return rowCount(&dlg, 5021) == 4; }));
+    auto *list = control<QTreeWidget>(&dlg, 5021);
+    auto column = [list](int c) {
+        QStringList texts;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            texts.append(list->topLevelItem(i)->text(c));
+        return texts;
+    };
+    QHeaderView *header = list->header();
+    emit header->sectionClicked(3); // fax numbers
+    EXPECT_EQ(column(3), (QStringList{"9", "10", "0101", "0101"}));
+    emit header->sectionClicked(1); // names, without regard to case
+    EXPECT_EQ(column(1), (QStringList{"Ann", "Bob", "zed", "zed"}));
+    emit header->sectionClicked(1);
+    EXPECT_EQ(column(1), (QStringList{"zed", "zed", "Bob", "Ann"}));
+
+    // The row shown first is the last contact stored ("9"): Modify edits that one.
+    list->clearSelection();
+    list->topLevelItem(0)->setSelected(true);
+    ui.edits.push_back(FakeBookUi::Save([](CContactItem &c) { c.sFirstName = "Zoe"; }));
+    click(&dlg, 5025);
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.shown[0].sFaxNumW, QStringLiteral("9"));
+    // The list shown again keeps its order.
+    EXPECT_EQ(column(1), (QStringList{"Zoe", "zed", "Bob", "Ann"}));
+
+    for (const int width : {900, 600}) {
+        dlg.resize(width, dlg.height());
+        ASSERT_TRUE(ProcessEventsUntil([&] { return list->viewport()->width() > 0; }));
+        ProcessEventsUntil([] { return false; }, 50);
+        int sum = 0;
+        for (int c = 0; c < list->columnCount(); ++c)
+            sum += header->sectionSize(c);
+        EXPECT_EQ(sum, list->viewport()->width()) << width;
+    }
+    dlg.reject();
 }
 
 } // namespace
