@@ -26,13 +26,6 @@ uint32_t Pid()
     return uint32_t(QCoreApplication::applicationPid());
 }
 
-void SwapDpi(CxImage &image)
-{
-    const int x = image.GetXDPI();
-    image.SetXDPI(image.GetYDPI());
-    image.SetYDPI(x);
-}
-
 enum Edge { EdgeNone, EdgeTop, EdgeBottom, EdgeLeft, EdgeRight };
 
 } // namespace
@@ -159,10 +152,7 @@ BOOL CFaxPageList::SaveTiff(QIODevice &out, int quality)
             return FALSE;
         auto image = std::make_unique<CxImage>(CXIMAGE_FORMAT_TIF);
         image->Copy(*page->GetImageObject()->GetImage());
-        if (image->GetWidth() != CFaxPage::kFaxWidth && image->GetHeight() == CFaxPage::kFaxWidth) {
-            image->RotateRight();
-            SwapDpi(*image);
-        }
+        page->TurnUpright(*image);
         // G4 codes bilevel pages only; a page that is not (set by a caller as it was) is
         // reduced at mid grey.
         if (image->GetBpp() != 1)
