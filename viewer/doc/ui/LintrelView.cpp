@@ -26,6 +26,7 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -488,6 +489,7 @@ bool CLintrelView::OnCommand(UINT id)
         return false;
     if (!m_doc.HasPages())
         return true;
+    m_doc.LoadPendingPages(INT_MAX);
     QPrinter printer(QPrinter::HighResolution);
     if (id == ID_FILE_PRINT_PREVIEW) {
         QPrintPreviewDialog preview(&printer, this);

@@ -31,6 +31,7 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -362,7 +363,18 @@ bool CMainFrame::OpenDocument(const QString &path)
     m_thumbs->OnInitialUpdate();
     m_view->OnInitialUpdate();
     UpdateCommands();
+    // The first page is up; the other pages of a long fax are made a few at a time, between
+    // the window's own events.
+    QTimer::singleShot(0, this, &CMainFrame::LoadMorePages);
     return true;
+}
+
+void CMainFrame::LoadMorePages()
+{
+    const bool more = m_doc->LoadPendingPages(kPagesPerStep);
+    UpdateCommands();
+    if (more)
+        QTimer::singleShot(0, this, &CMainFrame::LoadMorePages);
 }
 
 void CMainFrame::SetMode(const QString &text)

@@ -50,6 +50,8 @@ public:
     static constexpr UINT ID_FILE_OPEN = 57601;
     static constexpr UINT ID_APP_ABOUT = 57664;
     static constexpr UINT ID_APP_EXIT = 57665;
+    // The pages of a long fax made in each turn of the event loop after the first is shown.
+    static constexpr int kPagesPerStep = 4;
 
     // scanLoader: the scanner's source manager; SANE's with the source chooser when empty.
     explicit CMainFrame(CLintrelApp &app,
@@ -106,6 +108,7 @@ private:
     // The command's action, made with the text when no tool bar made it.
     QAction *MenuAction(QMenu *menu, UINT id, const QString &text);
     void ShowAbout();
+    void LoadMorePages();
     void CreateStatusBar();
     QToolBar *AddToolBar(const QString &title,
                          const char *strip,
