@@ -142,6 +142,7 @@ bool CAutoCompleteEdit::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         CAutoCompleteCore::EditState state = State();
+        const int firstShown = m_core.FirstVisible();
         switch (m_core.OnKey(key->key(), &state)) {
         case CAutoCompleteCore::KeyIgnored:
             return false;
@@ -149,12 +150,16 @@ bool CAutoCompleteEdit::eventFilter(QObject *watched, QEvent *event)
             m_list->HideList();
             emit sendRequested();
             return true;
-        case CAutoCompleteCore::KeyHandled:
+        case CAutoCompleteCore::KeyHandled: {
+            const int firstWanted = m_core.FirstVisible();
             Apply(state);
             ShowOrHide();
-            if (m_core.IsShown())
+            if (m_core.IsShown()) {
                 m_list->Sync();
+                m_list->ScrollStepwise(firstShown, firstWanted);
+            }
             return true;
+        }
         }
         break;
     }

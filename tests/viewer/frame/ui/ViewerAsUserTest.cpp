@@ -344,3 +344,38 @@ TEST_F(ViewerAsUserTest, ThePrintedNoticeGoesOnceThePrintedPagesShow)
     EXPECT_FALSE(m_app->m_bPrintedContent);
     EXPECT_TRUE(m_host.BalloonText().isEmpty());
 }
+
+// Up from the top of a list longer than it shows picks its last entry at once and scrolls there
+// row by row, not in one jump.
+TEST_F(ViewerAsUserTest, TheSuggestionsScrollRowByRowToTheChosenEntry)
+{
+    CMainFrame *frame = Start(Scan());
+    ASSERT_TRUE(frame);
+    CRecipientBar *bar = frame->RecipientBarWidget();
+    CAutoCompleteEdit *complete = bar->AutoComplete();
+    QStringList candidates;
+    for (int i = 0; i < 11; ++i)
+        candidates << u"Bob %1 <55501%2>"_qs.arg(QChar(u'A' + i)).arg(i, 2, 10, QChar(u'0'));
+    complete->SetCandidates(candidates);
+    bar->Recipients()->setFocus();
+    ASSERT_TRUE(ProcessEventsUntil([] { return QApplication::focusWidget() != nullptr; }));
+    QTest::keyClicks(QApplication::focusWidget(), u"bob"_qs);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return complete->List()->isVisible(); }));
+    ASSERT_EQ(complete->Core().Matches().size(), 11);
+    const int rows = complete->Core().RowsFit();
+    ASSERT_LT(rows, 11);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    EXPECT_EQ(bar->Recipients()->lineEdit()->text(), candidates.last());
+    EXPECT_LT(complete->Core().FirstVisible(), 11 - rows) << "not there at once";
+    std::vector<int> seen{complete->Core().FirstVisible()};
+    EXPECT_TRUE(ProcessEventsUntil(
+        [&] {
+            if (seen.back() != complete->Core().FirstVisible())
+                seen.push_back(complete->Core().FirstVisible());
+            return complete->Core().FirstVisible() == 11 - rows;
+        },
+        5000));
+    for (size_t i = 1; i < seen.size(); ++i)
+        EXPECT_EQ(seen[i], seen[i - 1] + 1) << "one row a step";
+}
