@@ -126,6 +126,7 @@ BOOL CFaxPage::RotateRight()
         return FALSE;
     for (const auto &object : m_objects)
         object->RotateRight();
+    m_nTurns = (m_nTurns + 1) % 4;
     return TRUE;
 }
 
@@ -135,7 +136,19 @@ BOOL CFaxPage::RotateLeft()
         return FALSE;
     for (const auto &object : m_objects)
         object->RotateLeft();
+    m_nTurns = (m_nTurns + 3) % 4;
     return TRUE;
+}
+
+void CFaxPage::TurnUpright(CxImage &image) const
+{
+    if (image.GetWidth() == kFaxWidth || image.GetHeight() != kFaxWidth)
+        return;
+    if (m_nTurns == 1)
+        image.RotateLeft();
+    else
+        image.RotateRight();
+    SwapDpi(image);
 }
 
 void CFaxPage::Draw(
@@ -246,30 +259,24 @@ std::unique_ptr<CFaxPage> CFaxPage::Split(int y)
     return std::make_unique<CFaxPage>(m_pHost, std::move(lower));
 }
 
-void CFaxPage::Print(QPainter *painter)
+QRect CFaxPage::PrintFitRect(int width,
+                             int height,
+                             int xdpi,
+                             int ydpi,
+                             int deviceXDpi,
+                             int deviceYDpi,
+                             const QSize &printable)
 {
-    const CImageObject *head = GetImageObject();
-    if (!painter || !head || !head->GetImage() || GetXDPI() <= 0 || GetYDPI() <= 0)
-        return;
-    const QPaintDevice *device = painter->device();
-    CxImage copy;
-    copy.Copy(*head->GetImage());
-    copy.SetTransColor(qRgb(255, 255, 255));
-    const QRect dest(kPrintOffset,
-                     kPrintOffset,
-                     int(std::lround(double(GetWidth()) * device->logicalDpiX() / GetXDPI())),
-                     int(std::lround(double(GetHeight()) * device->logicalDpiY() / GetYDPI())));
-    copy.Draw2(painter, dest);
-}
-
-QRect CFaxPage::PrintFitRect(
-    int width, int height, int xdpi, int ydpi, int deviceXDpi, int deviceYDpi, int printableWidth)
-{
-    if (xdpi <= 0 || ydpi <= 0)
+    if (xdpi <= 0 || ydpi <= 0 || width <= 0 || height <= 0)
         return QRect();
-    const int w = int(std::lround(double(width) / xdpi * deviceXDpi * kPrintFitScale));
-    const int h = int(std::lround(double(height) / ydpi * deviceYDpi * kPrintFitScale));
-    return QRect((printableWidth - w) / 2, 0, w, h);
+    const double w = double(width) / xdpi * deviceXDpi * kPrintFitScale;
+    const double h = double(height) / ydpi * deviceYDpi * kPrintFitScale;
+    double fit = 1.0;
+    if (printable.width() > 0 && printable.height() > 0)
+        fit = std::min({1.0, printable.width() / w, printable.height() / h});
+    const int fitW = std::max(1, int(std::lround(w * fit)));
+    const int fitH = std::max(1, int(std::lround(h * fit)));
+    return QRect((printable.width() - fitW) / 2, 0, fitW, fitH);
 }
 
 void CFaxPage::PrintFit(QPainter *painter)
@@ -278,10 +285,7 @@ void CFaxPage::PrintFit(QPainter *painter)
         return;
     CxImage copy;
     copy.Copy(*GetImageObject()->GetImage());
-    if (copy.GetHeight() == kFaxWidth && copy.GetWidth() != kFaxWidth) {
-        copy.RotateRight();
-        SwapDpi(copy);
-    }
+    TurnUpright(copy);
     copy.SetTransColor(qRgb(255, 255, 255));
     const QPaintDevice *device = painter->device();
     copy.Draw2(painter,
@@ -291,5 +295,5 @@ void CFaxPage::PrintFit(QPainter *painter)
                             copy.GetYDPI(),
                             device->logicalDpiX(),
                             device->logicalDpiY(),
-                            device->width()));
+                            QSize(device->width(), device->height())));
 }

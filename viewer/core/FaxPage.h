@@ -30,8 +30,6 @@ public:
     // PrintFit draws at this share of the true size, so that a full page stays clear of the
     // printer's margins.
     static constexpr double kPrintFitScale = 0.976;
-    // Print's offset from the printable area's corner, in device pixels.
-    static constexpr int kPrintOffset = 100;
 
     explicit CFaxPage(IPageHost *host);
     // A page around an image that is a page already (no conversion).
@@ -57,9 +55,12 @@ public:
     // The topmost object that the page point picks, or null.
     CDrawObject *HitTest(int x, int y) const;
 
-    // Every object turns; FALSE on an empty page.
+    // Every object turns; FALSE on an empty page. The page remembers the user's turns.
     BOOL RotateRight();
     BOOL RotateLeft();
+    // A copy of this page's image lying on its side (1728 high) is turned upright for printing
+    // and saving: back the way the user turned the page, or right when it came on its side.
+    void TurnUpright(CxImage &image) const;
     void Draw(QPainter *painter, double zoom, int xOrigin, int yOrigin, int width, int height) const;
 
     int GetWidth() const;
@@ -80,24 +81,25 @@ public:
     // not fall inside the page.
     std::unique_ptr<CFaxPage> Split(int y);
 
-    // On a printer's painter: the page at its true size, offset by kPrintOffset device pixels.
-    void Print(QPainter *painter);
     // Flattens and draws the page at kPrintFitScale of its true size, centred on the printable
-    // width, at its top.
+    // width, at its top; smaller still where that would not fit the printable area (a 1728-pixel
+    // page is as wide as A4 paper, wider than what a printer's margins leave of it).
     void PrintFit(QPainter *painter);
     // Where PrintFit draws a page of these pixels and resolutions on a device of these
-    // resolutions and printable width.
+    // resolutions and printable size.
     static QRect PrintFitRect(int width,
                               int height,
                               int xdpi,
                               int ydpi,
                               int deviceXDpi,
                               int deviceYDpi,
-                              int printableWidth);
+                              const QSize &printable);
 
     IPageHost *Host() const { return m_pHost; }
 
 private:
     IPageHost *m_pHost;
     std::vector<std::unique_ptr<CDrawObject>> m_objects;
+    // Quarter turns to the right that the user gave the page, 0-3.
+    int m_nTurns = 0;
 };

@@ -18,19 +18,13 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
 uint32_t Pid()
 {
     return uint32_t(QCoreApplication::applicationPid());
-}
-
-void SwapDpi(CxImage &image)
-{
-    const int x = image.GetXDPI();
-    image.SetXDPI(image.GetYDPI());
-    image.SetYDPI(x);
 }
 
 enum Edge { EdgeNone, EdgeTop, EdgeBottom, EdgeLeft, EdgeRight };
@@ -54,12 +48,6 @@ int CFaxPageList::IndexOf(const CFaxPage *page) const
         if (m_pages[size_t(i)].get() == page)
             return i;
     return -1;
-}
-
-void CFaxPageList::AddTail(std::unique_ptr<CFaxPage> page)
-{
-    if (page)
-        m_pages.push_back(std::move(page));
 }
 
 void CFaxPageList::RemoveAt(int index)
@@ -104,8 +92,9 @@ bool CFaxPageList::ReadFaxFile(const QString &path, QByteArray *plain)
            && cipher.Decrypt(reinterpret_cast<unsigned char *>(plain->data()), &length, key);
 }
 
-qint64 CFaxPageList::LoadImgFile(const QString &path)
+qint64 CFaxPageList::LoadImgFile(const QString &path, int firstPages)
 {
+    LoadPending();
     const QString extension = QFileInfo(path).suffix().toLower();
     if (path.isEmpty() || extension.isEmpty())
         return 0;
@@ -118,37 +107,91 @@ qint64 CFaxPageList::LoadImgFile(const QString &path)
         WriteLog(nullptr, u"[0x%08X] LoadImgFile ---\r\n", Pid());
         return 0;
     }
+    // Printed content is converted whole while its notice counts the pages.
     const bool printed = m_pHost && m_pHost->IsPrintedContent();
-    int loaded = 0;
-    int frames = 1;
-    for (int frame = 0; frame < frames; ++frame) {
-        auto page = std::make_unique<CFaxPage>(m_pHost);
-        const int count = encrypted
-                              ? page->AddImg(reinterpret_cast<const BYTE *>(plain.constData()),
-                                             DWORD(plain.size()),
-                                             frame,
-                                             format)
-                              : page->AddImg(path, frame, format);
-        if (frame == 0 && count > 0)
-            frames = count;
-        if (count > 0) {
-            m_pages.push_back(std::move(page));
-            ++loaded;
-        }
-        if (printed)
-            m_pHost->UpdateBalloon(wformat(LoadString(IDS_CONVERTING_PAGE), frame + 1, frames));
-    }
-    if (loaded == 0)
+    auto first = std::make_unique<CFaxPage>(m_pHost);
+    const int frames = encrypted ? first->AddImg(reinterpret_cast<const BYTE *>(plain.constData()),
+                                                 DWORD(plain.size()),
+                                                 0,
+                                                 format)
+                                 : first->AddImg(path, 0, format);
+    if (printed)
+        m_pHost->UpdateBalloon(wformat(LoadString(IDS_CONVERTING_PAGE), 1, std::max(1, frames)));
+    if (frames <= 0) {
         MessageBox(0,
                    LoadString(IDS_DATA_ERROR),
                    LoadString(IDS_MESSAGE_CAPTION),
                    MB_OK | MB_ICONWARNING);
+        WriteLog(nullptr, u"[0x%08X] LoadImgFile ---\r\n", Pid());
+        return 0;
+    }
+    m_pages.push_back(std::move(first));
+    if (frames > 1) {
+        // The other frames come from the bytes read once, not from the file again for each.
+        if (!encrypted) {
+            QFile file(path);
+            if (file.open(QIODevice::ReadOnly) && file.size() <= kMaxImageFileBytes)
+                plain = file.readAll();
+        }
+        if (!plain.isEmpty()) {
+            m_pending = std::make_unique<Pending>();
+            m_pending->bytes = std::move(plain);
+            m_pending->format = format;
+            m_pending->next = 1;
+            m_pending->frames = frames;
+            m_pending->printed = printed;
+            LoadPending(printed ? INT_MAX : std::max(0, firstPages - 1));
+        }
+    }
     WriteLog(nullptr, u"[0x%08X] LoadImgFile ---\r\n", Pid());
-    return loaded > 0 ? size : 0;
+    return size;
+}
+
+int CFaxPageList::LoadPending(int count)
+{
+    int loaded = 0;
+    while (m_pending && loaded < count) {
+        Pending &pending = *m_pending;
+        const int frame = pending.next++;
+        auto page = std::make_unique<CFaxPage>(m_pHost);
+        if (page->AddImg(reinterpret_cast<const BYTE *>(pending.bytes.constData()),
+                         DWORD(pending.bytes.size()),
+                         frame,
+                         pending.format)
+            > 0) {
+            m_pages.push_back(std::move(page));
+            ++loaded;
+        }
+        if (pending.printed && m_pHost)
+            m_pHost->UpdateBalloon(
+                wformat(LoadString(IDS_CONVERTING_PAGE), frame + 1, pending.frames));
+        if (pending.next >= pending.frames)
+            m_pending.reset();
+    }
+    return loaded;
+}
+
+int CFaxPageList::ExpectedCount() const
+{
+    return GetCount() + (m_pending ? m_pending->frames - m_pending->next : 0);
+}
+
+void CFaxPageList::AddTail(std::unique_ptr<CFaxPage> page)
+{
+    LoadPending();
+    if (page)
+        m_pages.push_back(std::move(page));
+}
+
+void CFaxPageList::RemoveAll()
+{
+    m_pending.reset();
+    m_pages.clear();
 }
 
 BOOL CFaxPageList::SaveTiff(QIODevice &out, int quality)
 {
+    LoadPending();
     if (m_pages.empty())
         return FALSE;
     const bool standard = quality == QUALITY_STANDARD;
@@ -159,10 +202,7 @@ BOOL CFaxPageList::SaveTiff(QIODevice &out, int quality)
             return FALSE;
         auto image = std::make_unique<CxImage>(CXIMAGE_FORMAT_TIF);
         image->Copy(*page->GetImageObject()->GetImage());
-        if (image->GetWidth() != CFaxPage::kFaxWidth && image->GetHeight() == CFaxPage::kFaxWidth) {
-            image->RotateRight();
-            SwapDpi(*image);
-        }
+        page->TurnUpright(*image);
         // G4 codes bilevel pages only; a page that is not (set by a caller as it was) is
         // reduced at mid grey.
         if (image->GetBpp() != 1)

@@ -2,7 +2,10 @@
 
 #include "platform/base/WinTypes.h"
 
+#include <QByteArray>
 #include <QString>
+
+#include <climits>
 
 #include <memory>
 #include <vector>
@@ -34,8 +37,16 @@ public:
 
     // Appends every page of a picture file; the file's size in bytes, 0 when nothing was
     // loaded. A ".fax" file is decrypted in memory with the key of its box, and only while
-    // somebody is logged in.
-    qint64 LoadImgFile(const QString &path);
+    // somebody is logged in. With firstPages, only that many pages are made at once and the
+    // others wait for LoadPending (so that the first page shows before a long fax is
+    // converted); printed content is always converted whole. Anything that adds pages or
+    // writes them loads the waiting pages first.
+    qint64 LoadImgFile(const QString &path, int firstPages = INT_MAX);
+    // Makes up to `count` of the waiting pages; how many were made.
+    int LoadPending(int count = INT_MAX);
+    bool HasPending() const { return m_pending != nullptr; }
+    // The pages made and those still waiting.
+    int ExpectedCount() const;
     // All pages, flattened, as one multi-page fax TIFF: CCITT G4, 204 dpi across and 98
     // (QUALITY_STANDARD) or 196 (any other quality) down, every page upright. The pages in the
     // list are flattened but otherwise stay as they are.
@@ -47,7 +58,7 @@ public:
     CFaxPage *GetTail() const { return GetPage(GetCount() - 1); }
     int IndexOf(const CFaxPage *page) const;
     void AddTail(std::unique_ptr<CFaxPage> page);
-    void RemoveAll() { m_pages.clear(); }
+    void RemoveAll();
     // Frees the page at the index; nothing for an index out of range.
     void RemoveAt(int index);
     // Exchanges two pages; nothing when either is missing.
@@ -65,6 +76,17 @@ public:
 private:
     bool ReadFaxFile(const QString &path, QByteArray *plain);
 
+    // The frames of the last file loaded that are not pages yet.
+    struct Pending
+    {
+        QByteArray bytes;
+        DWORD format = 0;
+        int next = 0;
+        int frames = 0;
+        bool printed = false;
+    };
+
     IPageHost *m_pHost;
     std::vector<std::unique_ptr<CFaxPage>> m_pages;
+    std::unique_ptr<Pending> m_pending;
 };

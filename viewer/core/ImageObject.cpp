@@ -93,7 +93,9 @@ BOOL CImageObject::Load(const QString &path, int frame, DWORD format)
     WriteLog(nullptr, u"[0x%08X] Lintrel load file\r\n", Pid());
     m_pImage = std::make_unique<CxImage>(format);
     m_pImage->SetFrame(frame);
-    return Accept(m_pImage->Load(path, format), FALSE);
+    const bool loaded = m_pImage->Load(path, format);
+    m_nFrames = m_pImage->GetNumFrames();
+    return Accept(loaded, FALSE);
 }
 
 BOOL CImageObject::Load(const BYTE *buffer, DWORD length, int frame, DWORD format)
@@ -101,7 +103,9 @@ BOOL CImageObject::Load(const BYTE *buffer, DWORD length, int frame, DWORD forma
     WriteLog(nullptr, u"[0x%08X] Lintrel load buf\r\n", Pid());
     m_pImage = std::make_unique<CxImage>(format);
     m_pImage->SetFrame(frame);
-    return Accept(buffer && m_pImage->Decode(buffer, length, format), FALSE);
+    const bool loaded = buffer && m_pImage->Decode(buffer, length, format);
+    m_nFrames = m_pImage->GetNumFrames();
+    return Accept(loaded, FALSE);
 }
 
 BOOL CImageObject::Load(const QImage &scanned)
@@ -109,6 +113,7 @@ BOOL CImageObject::Load(const QImage &scanned)
     WriteLog(nullptr, u"[0x%08X] Lintrel load handle\r\n", Pid());
     m_pImage = std::make_unique<CxImage>();
     const bool ok = m_pImage->CreateFromHANDLE(scanned);
+    m_nFrames = 1;
     if (ok)
         WriteLog(nullptr, u"[0x%08X] Lintrel load handle adj\r\n", Pid());
     return Accept(ok, TRUE);
@@ -128,6 +133,7 @@ BOOL CImageObject::Accept(bool loaded, BOOL scanned)
 void CImageObject::SetImage(std::unique_ptr<CxImage> image)
 {
     m_pImage = std::move(image);
+    m_nFrames = 1;
 }
 
 // The steps, in order:

@@ -36,7 +36,9 @@ public:
     // Takes a picture that is already a page (flattening, splitting); no conversion.
     void SetImage(std::unique_ptr<CxImage> image);
 
-    int GetNumFrames() const { return m_pImage ? m_pImage->GetNumFrames() : 0; }
+    // The frame count of the file the picture came from, as decoded: making the picture a page
+    // redraws it as a single frame.
+    int GetNumFrames() const { return m_pImage ? m_nFrames : 0; }
     int GetXDPI() const { return m_pImage ? m_pImage->GetXDPI() : 0; }
     int GetYDPI() const { return m_pImage ? m_pImage->GetYDPI() : 0; }
     CxImage *GetImage() const { return m_pImage.get(); }
@@ -64,4 +66,5 @@ private:
 
     IPageHost *m_pHost;
     std::unique_ptr<CxImage> m_pImage;
+    int m_nFrames = 1;
 };

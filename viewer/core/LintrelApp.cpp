@@ -222,6 +222,14 @@ void CLintrelApp::ShowBalloon(UINT iconId, const QString &title, const QString &
     m_host.ShowBalloon(iconId, title, text);
 }
 
+void CLintrelApp::EndPrintedContent()
+{
+    if (!m_bPrintedContent)
+        return;
+    m_bPrintedContent = FALSE;
+    m_host.DeleteBalloon();
+}
+
 void CLintrelApp::ReleasePrintMutex()
 {
     m_printMutex.reset();

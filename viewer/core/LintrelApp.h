@@ -83,6 +83,8 @@ public:
     static BOOL ReadUserInfo(QByteArray *record);
 
     void ShowBalloon(UINT iconId, const QString &title, const QString &text);
+    // The printed content is shown: the flag is cleared and the notice removed.
+    void EndPrintedContent();
     // Called by the frame once it has been set up in its mode: other printing viewers may go on.
     void ReleasePrintMutex();
     bool HoldsPrintMutex() const { return m_printMutex != nullptr; }

@@ -56,4 +56,7 @@ public:
     virtual void SetPendingClientAction(const QString &action) = 0;
     // Posts a message to the client's main window; false when no client runs.
     virtual bool PostToClient(UINT message, WPARAM wParam, LPARAM lParam) = 0;
+    // The pages of printed content are shown: its notice goes, and later pages are no longer
+    // taken as printed content.
+    virtual void EndPrintedContent() = 0;
 };

@@ -30,6 +30,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <climits>
 
 namespace F = FaxHeaderField;
 
@@ -198,7 +199,8 @@ BOOL CLintrelDoc::OnOpenDocument(const QString &path)
         if (buildTransReport(path))
             bytes = std::max<qint64>(1, QFileInfo(path).size());
     } else {
-        bytes = m_pageList.LoadImgFile(path);
+        // The first page at once; the frame has the others made once it is shown.
+        bytes = m_pageList.LoadImgFile(path, 1);
     }
     if (m_pageList.GetCount() == 0 || bytes <= 0) {
         m_pageList.RemoveAll();
@@ -407,6 +409,8 @@ BOOL CLintrelDoc::OnSaveDocument(const QString &path)
     const QString lower = Extension(path).toLower();
     if (lower.isEmpty())
         return FALSE;
+    // Every page is saved, also those not made yet.
+    LoadPendingPages(INT_MAX);
     m_host.CollectRecipients(&m_params.m_header, &m_params.m_strNote);
     bool ok = false;
     if (IsTiffExtension(lower)) {
@@ -819,5 +823,16 @@ void CLintrelDoc::SetCurrentPage(int index, IDocObserver *sender)
 
 void CLintrelDoc::UpdatePageIndicator()
 {
-    m_host.SetPageIndicator(wformat(u"%d/%d", m_nPageIndex + 1, std::max(1, GetPageCount())));
+    m_host.SetPageIndicator(
+        wformat(u"%d/%d", m_nPageIndex + 1, std::max(1, m_pageList.ExpectedCount())));
+}
+
+bool CLintrelDoc::LoadPendingPages(int count)
+{
+    if (!m_pageList.HasPending())
+        return false;
+    if (m_pageList.LoadPending(count) > 0)
+        UpdateAllViews(nullptr, HINT_ADDED);
+    UpdatePageIndicator();
+    return m_pageList.HasPending();
 }

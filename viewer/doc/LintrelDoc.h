@@ -164,6 +164,9 @@ public:
     // Makes page `index` current (the thumbnails); hint 1025 to every view but the sender.
     void SetCurrentPage(int index, IDocObserver *sender = nullptr);
     void UpdatePageIndicator();
+    // Makes up to `count` more pages of a fax whose first page is shown while the others wait
+    // (hint 1027); true while pages are still waiting.
+    bool LoadPendingPages(int count);
 
     // A list file: UTF-16LE paths each followed by '|' (see CHandOffList). False when it
     // cannot be read; the file stays.

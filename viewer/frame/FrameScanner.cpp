@@ -5,12 +5,23 @@
 #include "viewer/core/LintrelApp.h"
 
 #include "common/IniFile.h"
+#include "common/LogFile.h"
 #include "platform/messages/Msg.h"
 #include "platform/ui/MessageBox.h"
 
+#include <QCoreApplication>
 #include <QImage>
 
 #include <cstdio>
+
+namespace {
+
+uint32_t Pid()
+{
+    return uint32_t(QCoreApplication::applicationPid());
+}
+
+} // namespace
 
 CFrameScanner::CFrameScanner(CLintrelApp &app,
                              IMainFrameUi &ui,
@@ -50,6 +61,7 @@ void CFrameScanner::OnScan()
     if (m_app.m_nViewerMode == VIEWER_MODE_SCAN)
         m_app.m_nViewerMode = VIEWER_MODE_SEND;
     BeginAcquire(window);
+    WriteLog(nullptr, u"[0x%08X] Lintrel BeginAcquire\r\n", Pid());
 }
 
 bool CFrameScanner::AskContinue(const QString &text)
@@ -82,8 +94,12 @@ BOOL CFrameScanner::NegotiateCapabilities()
 
 void CFrameScanner::OnNativeImage(const QImage &dib)
 {
-    if (m_pDoc && !dib.isNull() && m_pDoc->AddImage(dib))
-        m_pDoc->UpdateAllViews(IFrameDocument::HINT_PAGE_ADDED);
+    WriteLog(nullptr, u"[0x%08X] Lintrel recv dib\r\n", Pid());
+    if (m_pDoc && !dib.isNull()) {
+        WriteLog(nullptr, u"[0x%08X] Lintrel add scan page\r\n", Pid());
+        if (m_pDoc->AddImage(dib))
+            m_pDoc->UpdateAllViews(IFrameDocument::HINT_PAGE_ADDED);
+    }
     m_link.Post(m_ui.Window(), CViewerFrameController::WM_TWAIN_DONE, 0, 0);
 }
 

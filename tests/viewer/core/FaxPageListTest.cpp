@@ -130,6 +130,66 @@ TEST_F(FaxPageListTest, MultiPageTiffLoadsInFrameOrderAndCountsInTheBalloon)
     EXPECT_EQ(m_boxes.Count(), 0u);
 }
 
+// Files whose pages are not fax pages already: every page is made a page of its own, whatever
+// its width, and none is left behind.
+TEST_F(FaxPageListTest, EveryPageOfAFileOfOddWidthsLoads)
+{
+    // A scan of five pages, as the TIFF writer makes it.
+    std::vector<std::unique_ptr<CxImage>> scan;
+    std::vector<CxImage *> scanPages;
+    for (int i = 0; i < 5; ++i) {
+        scan.push_back(FaxImage(1240, 1754, 150, 150, QRect(100 + 40 * i, 100, 200, 200)));
+        scanPages.push_back(scan.back().get());
+    }
+    ASSERT_TRUE(m_folder.write("scan.tif", TiffOf(scanPages)));
+    // Three G4 pages 1700 wide, recompressed by tiffcp.
+    auto a = FaxImage(1700, 2000, 200, 200);
+    auto b = FaxImage(1700, 2100, 200, 200);
+    auto c = FaxImage(1700, 2200, 200, 200);
+    ASSERT_TRUE(m_folder.write("raw.tif", TiffOf({a.get(), b.get(), c.get()})));
+    const QString tiffcp = QStandardPaths::findExecutable(QStringLiteral("tiffcp"));
+    ASSERT_FALSE(tiffcp.isEmpty()) << "tiffcp (libtiff-tools) is needed";
+    ASSERT_EQ(QProcess::execute(tiffcp,
+                                {QStringLiteral("-c"),
+                                 QStringLiteral("g4"),
+                                 m_folder.file("raw.tif"),
+                                 m_folder.file("g4.tif")}),
+              0);
+    ASSERT_EQ(ReadTiff(m_folder.file("g4.tif")).size(), 3u);
+    ASSERT_EQ(ReadTiff(m_folder.file("g4.tif"))[0].compression, COMPRESSION_CCITTFAX4);
+
+    struct Case
+    {
+        const char *file;
+        int pages;
+    };
+    std::vector<Case> cases = {{"scan.tif", 5}, {"g4.tif", 3}};
+    // An animation of 31 frames, from ImageMagick where it is installed.
+    const QString convert = QStandardPaths::findExecutable(QStringLiteral("convert-im6.q16"));
+    if (!convert.isEmpty()) {
+        QStringList args{QStringLiteral("-size"), QStringLiteral("40x30")};
+        for (int i = 0; i < 31; ++i)
+            args << QStringLiteral("xc:gray%1").arg(i * 3);
+        args << m_folder.file("frames.gif");
+        ASSERT_EQ(QProcess::execute(convert, args), 0);
+        cases.push_back({"frames.gif", 31});
+    }
+    for (const Case &item : cases) {
+        SCOPED_TRACE(item.file);
+        CFaxPageList list(&m_host);
+        EXPECT_GT(list.LoadImgFile(m_folder.file(item.file)), 0);
+        ASSERT_EQ(list.GetCount(), item.pages);
+        for (int i = 0; i < list.GetCount(); ++i)
+            EXPECT_EQ(list.GetPage(i)->GetWidth(), CFaxPage::kFaxWidth) << i;
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(list.SaveTiff(out, CFaxPageList::QUALITY_FINE));
+        ASSERT_TRUE(m_folder.write("saved.tif", out.data()));
+        EXPECT_EQ(ReadTiff(m_folder.file("saved.tif")).size(), size_t(item.pages));
+    }
+    EXPECT_EQ(m_boxes.Count(), 0u);
+}
+
 TEST_F(FaxPageListTest, FailuresLoadNothingAndSayWhy)
 {
     ASSERT_TRUE(m_folder.write("broken.png", QByteArrayLiteral("\x89PNG\r\n\x1a\n garbage")));
@@ -248,6 +308,39 @@ TEST_F(FaxPageListTest, SaveTiffWritesFaxPagesInTheChosenQuality)
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     EXPECT_FALSE(empty.SaveTiff(buffer, 2));
+}
+
+// A page the user turned onto its side is saved turned back the way the user turned it, never
+// upside down; one turned twice stays as the user left it.
+TEST_F(FaxPageListTest, SaveTurnsAPageTheUserTurnedBackUpright)
+{
+    struct Case
+    {
+        const char *turns;
+        bool boxTopLeft;
+    };
+    const Case cases[] = {{"R", true}, {"L", true}, {"RR", false}, {"RRR", true}, {"", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.turns);
+        CFaxPageList list(&m_host);
+        AddPage(list, FaxImage(1728, 2200, 204, 196, QRect(0, 0, 200, 200)));
+        for (const char *turn = c.turns; *turn; ++turn) {
+            if (*turn == 'R')
+                list.GetPage(0)->RotateRight();
+            else
+                list.GetPage(0)->RotateLeft();
+        }
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(list.SaveTiff(out, CFaxPageList::QUALITY_FINE));
+        CxImage saved;
+        ASSERT_TRUE(saved.Decode(reinterpret_cast<const BYTE *>(out.data().constData()),
+                                 DWORD(out.data().size()),
+                                 CXIMAGE_FORMAT_TIF));
+        ASSERT_EQ(saved.GetWidth(), 1728);
+        EXPECT_EQ(IsBlack(saved, 20, 20), c.boxTopLeft);
+        EXPECT_EQ(IsBlack(saved, 1700, saved.GetHeight() - 20), !c.boxTopLeft);
+    }
 }
 
 TEST_F(FaxPageListTest, FlattenDrawsAnnotationsIntoOneBilevelImage)
@@ -436,17 +529,22 @@ TEST_F(StampTest, AwayFromTheEdgesTheStampIsPlacedWhole)
     EXPECT_FALSE(IsBlack(image, 864, 555));
 }
 
-TEST_F(FaxPageListTest, PrintFitDrawsAtNinetySevenPointSixPerCentCentred)
+TEST_F(FaxPageListTest, PrintFitDrawsAtNinetySevenPointSixPerCentCentredWithinThePrintableArea)
 {
     struct Case
     {
-        int w, h, xdpi, ydpi, devX, devY, printable;
+        int w, h, xdpi, ydpi, devX, devY;
+        QSize printable;
         QRect rect;
     };
     const Case cases[] = {
-        {1728, 2200, 204, 196, 300, 300, 2400, QRect(-40, 0, 2480, 3287)},
-        {1728, 1100, 204, 98, 600, 600, 4800, QRect(-80, 0, 4960, 6573)},
-        {1728, 2200, 204, 196, 100, 100, 1000, QRect(86, 0, 827, 1096)},
+        // Room enough: 97.6 per cent, centred.
+        {1728, 2200, 204, 196, 100, 100, QSize(1000, 1300), QRect(86, 0, 827, 1096)},
+        // A page wider than the printable width is made as wide as it, never cut.
+        {1728, 2200, 204, 196, 300, 300, QSize(2400, 3400), QRect(0, 0, 2400, 3180)},
+        {1728, 1100, 204, 98, 600, 600, QSize(4800, 7000), QRect(0, 0, 4800, 6361)},
+        // Too long: as high as the printable height, centred across.
+        {1728, 2200, 204, 196, 300, 300, QSize(2600, 3000), QRect(168, 0, 2264, 3000)},
     };
     for (const Case &c : cases)
         EXPECT_EQ(CFaxPage::PrintFitRect(c.w, c.h, c.xdpi, c.ydpi, c.devX, c.devY, c.printable),

@@ -65,6 +65,8 @@ public:
         m_posts.push_back({message, wParam, lParam});
         return true;
     }
+    void EndPrintedContent() override { ++m_nPrintedEnded; }
+    int m_nPrintedEnded = 0;
 
     struct Start
     {

@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <cmath>
 
 namespace F = FaxHeaderField;
@@ -113,6 +115,8 @@ protected:
         const QString path = m_folder.file(QStringLiteral("pages.tif"));
         ASSERT_TRUE(WriteFax(path, pages));
         ASSERT_TRUE(doc.OnOpenDocument(path));
+        // The other pages follow as the frame asks for them.
+        doc.LoadPendingPages(INT_MAX);
         ASSERT_EQ(doc.GetPageCount(), pages);
     }
 
@@ -122,6 +126,33 @@ protected:
 };
 
 } // namespace
+
+// A long fax opens with its first page and the count of all; the others are made as they are
+// asked for, and a save before that still writes every page.
+TEST_F(LintrelDocTest, AFaxOpensWithItsFirstPageAndTheOthersFollow)
+{
+    const QString path = m_folder.file(QStringLiteral("long.tif"));
+    ASSERT_TRUE(WriteFax(path, 6));
+    CLintrelDoc doc(m_host);
+    CHintRecorder view;
+    doc.AddObserver(&view);
+    ASSERT_TRUE(doc.OnOpenDocument(path));
+    EXPECT_EQ(doc.GetPageCount(), 1);
+    EXPECT_EQ(m_host.m_strIndicator, QStringLiteral("1/6"));
+    view.m_hints.clear();
+    EXPECT_TRUE(doc.LoadPendingPages(2));
+    EXPECT_EQ(doc.GetPageCount(), 3);
+    EXPECT_EQ(view.m_hints, std::vector<int>({CLintrelDoc::HINT_ADDED}));
+    EXPECT_EQ(BoxRow(doc.PageList().GetPage(2)), 300) << "in the file's order";
+
+    const QString saved = m_folder.file(QStringLiteral("saved.tif"));
+    ASSERT_TRUE(doc.OnSaveDocument(saved));
+    EXPECT_EQ(doc.GetPageCount(), 6);
+    EXPECT_FALSE(doc.LoadPendingPages(2));
+    CLintrelDoc again(m_host);
+    ASSERT_TRUE(again.OnOpenDocument(saved));
+    EXPECT_EQ(m_host.m_strIndicator, QStringLiteral("1/6"));
+}
 
 TEST_F(LintrelDocTest, ZoomGrowsAndShrinksInStepsUntilItsBounds)
 {
@@ -370,6 +401,7 @@ TEST_F(LintrelDocTest, AnnotationsWrittenOnAFaxSurviveSavingAndOpeningAgain)
 
         CLintrelDoc again(m_host);
         ASSERT_TRUE(again.OnOpenDocument(path));
+        again.LoadPendingPages(INT_MAX);
         ASSERT_EQ(again.GetPageCount(), 2);
         EXPECT_EQ(again.GetCurPage()->GetCount(), 1) << "flattened into the image";
         const QImage &image = again.GetCurPage()->GetImageObject()->GetImage()->GetImage();

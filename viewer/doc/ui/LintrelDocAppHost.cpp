@@ -70,3 +70,8 @@ bool CLintrelDocAppHost::PostToClient(UINT message, WPARAM wParam, LPARAM lParam
     const HWND client = FindTopLevelWindow(kClientUserData);
     return client && IsWindow(client) && PostMessage(client, message, wParam, lParam);
 }
+
+void CLintrelDocAppHost::EndPrintedContent()
+{
+    m_app.EndPrintedContent();
+}

@@ -27,6 +27,7 @@ public:
     bool StartClient(const QString &parameters, int showCommand) override;
     void SetPendingClientAction(const QString &action) override;
     bool PostToClient(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void EndPrintedContent() override;
 
 protected:
     CLintrelApp &m_app;

@@ -26,6 +26,7 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -160,9 +161,15 @@ void CLintrelView::UpdateScrollSizes()
 void CLintrelView::OnInitialUpdate()
 {
     const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    m_doc.m_fZoom = CPageGeometry::InitialZoom(width(), scrollBar);
+    // The width inside the frame, scroll bars included: the page then fits beside the
+    // vertical bar without a horizontal one.
+    m_doc.m_fZoom = CPageGeometry::InitialZoom(contentsRect().width(), scrollBar);
     UpdateScrollSizes();
+    if (const CFaxPage *page = m_doc.GetCurPage())
+        m_doc.Host().SetStatusText(3, wformat(u"%d x %d", page->GetWidth(), page->GetHeight()));
     viewport()->update();
+    if (m_doc.HasPages())
+        m_doc.Host().EndPrintedContent();
 }
 
 void CLintrelView::OnUpdate(CLintrelDoc *, int hint)
@@ -177,6 +184,10 @@ void CLintrelView::OnUpdate(CLintrelDoc *, int hint)
         UpdateScrollSizes();
         break;
     case CLintrelDoc::HINT_ADDED:
+        UpdateScrollSizes();
+        // Printed pages merged into this fax are shown now.
+        m_doc.Host().EndPrintedContent();
+        break;
     case CLintrelDoc::HINT_ZOOM:
         UpdateScrollSizes();
         break;
@@ -456,7 +467,7 @@ bool CLintrelView::PrintPages(QPrinter &printer, int from, int to, bool preview)
         if (number > from)
             printer.newPage();
         if (CFaxPage *page = m_doc.PageList().GetPage(number - 1))
-            page->Print(&painter);
+            page->PrintFit(&painter);
     }
     painter.end();
     OnEndPrinting(preview);
@@ -478,6 +489,7 @@ bool CLintrelView::OnCommand(UINT id)
         return false;
     if (!m_doc.HasPages())
         return true;
+    m_doc.LoadPendingPages(INT_MAX);
     QPrinter printer(QPrinter::HighResolution);
     if (id == ID_FILE_PRINT_PREVIEW) {
         QPrintPreviewDialog preview(&printer, this);

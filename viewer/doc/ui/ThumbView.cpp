@@ -11,7 +11,9 @@
 #include "platform/ui/StringTable.h"
 
 #include <QPainter>
+
 #include <QPixmap>
+#include <climits>
 
 CThumbView::CThumbView(CLintrelDoc &doc, QWidget *parent)
     : QListWidget(parent)
@@ -25,6 +27,8 @@ CThumbView::CThumbView(CLintrelDoc &doc, QWidget *parent)
     setMovement(QListView::Static);
     setWrapping(true);
     m_doc.AddObserver(this);
+    m_fill.setInterval(0);
+    connect(&m_fill, &QTimer::timeout, this, [this] { fillSome(kPicturesPerStep); });
     connect(this, &QListWidget::currentRowChanged, this, [this](int row) {
         onCurrentRowChanged(row);
     });
@@ -64,18 +68,52 @@ void CThumbView::BuildThumbnails()
     m_bBuilding = true;
     setUpdatesEnabled(false);
     clear();
+    m_missing.clear();
     const int count = m_doc.GetPageCount();
+    // Pictures of pages that left the document go with them.
+    std::unordered_map<const CFaxPage *, QIcon> kept;
     for (int i = 0; i < count; ++i) {
         auto *item = new QListWidgetItem(wformat(LoadString(IDS_PAGE_LABEL), i + 1), this);
-        if (const CFaxPage *page = m_doc.PageList().GetPage(i))
-            item->setIcon(QIcon(QPixmap::fromImage(Thumbnail(*page))));
+        const CFaxPage *page = m_doc.PageList().GetPage(i);
+        const auto it = page ? m_icons.find(page) : m_icons.end();
+        if (it != m_icons.end()) {
+            item->setIcon(it->second);
+            kept.insert(*it);
+        } else if (page) {
+            m_missing.push_back(i);
+        }
     }
+    m_icons = std::move(kept);
     setUpdatesEnabled(true);
     m_bBuilding = false;
+    if (!m_missing.empty())
+        m_fill.start();
+}
+
+void CThumbView::FillThumbnails()
+{
+    fillSome(INT_MAX);
+}
+
+void CThumbView::fillSome(int count)
+{
+    for (int done = 0; done < count && !m_missing.empty(); ++done) {
+        const int row = m_missing.front();
+        m_missing.pop_front();
+        const CFaxPage *page = m_doc.PageList().GetPage(row);
+        if (!page || row >= this->count())
+            continue;
+        const QIcon icon(QPixmap::fromImage(Thumbnail(*page)));
+        m_icons[page] = icon;
+        item(row)->setIcon(icon);
+    }
+    if (m_missing.empty())
+        m_fill.stop();
 }
 
 void CThumbView::OnInitialUpdate()
 {
+    m_icons.clear();
     BuildThumbnails();
     if (count() > 0) {
         setCurrentRow(0);
@@ -88,11 +126,19 @@ void CThumbView::OnUpdate(CLintrelDoc *, int hint)
     if (m_doc.GetPageCount() < 1)
         return;
     switch (hint) {
+    case CLintrelDoc::HINT_ANNOTATION:
+        // A seal reaches every page.
+        m_icons.clear();
+        BuildThumbnails();
+        break;
     case CLintrelDoc::HINT_PAGE:
     case CLintrelDoc::HINT_ADDED:
+        // The current page may have turned or been split.
+        m_icons.erase(m_doc.GetCurPage());
+        BuildThumbnails();
+        break;
     case CLintrelDoc::HINT_REMOVED:
     case CLintrelDoc::HINT_MOVED:
-    case CLintrelDoc::HINT_ANNOTATION:
         BuildThumbnails();
         break;
     default:

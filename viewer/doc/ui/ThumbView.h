@@ -4,8 +4,13 @@
 
 #include "platform/base/WinTypes.h"
 
+#include <QIcon>
 #include <QImage>
 #include <QListWidget>
+#include <QTimer>
+
+#include <deque>
+#include <unordered_map>
 
 class CFaxPage;
 class CLintrelDoc;
@@ -13,12 +18,16 @@ class CLintrelView;
 
 // The thumbnail pane beside the page view: one 120 × 120 picture per page, labelled
 // "Page %d"; choosing one makes its page current. Print commands go on to the page view.
+// The pictures are drawn a few at a time after the list is built, so that a long fax does
+// not hold up the window, and kept for pages that did not change.
 class CThumbView : public QListWidget, public IDocObserver
 {
 public:
     static constexpr UINT IDS_PAGE_LABEL = 20009;
     static constexpr QRgb kBackground = 0xFF9C9C9C; // RGB(156, 156, 156)
     static constexpr QRgb kFrame = 0xFFC0C0C0;      // RGB(192, 192, 192)
+    // Pictures drawn in each turn of the event loop.
+    static constexpr int kPicturesPerStep = 4;
 
     explicit CThumbView(CLintrelDoc &doc, QWidget *parent = nullptr);
     ~CThumbView() override;
@@ -32,14 +41,24 @@ public:
     // Print, print without dialog and print preview, handed to the page view.
     bool OnCommand(UINT id);
     void BuildThumbnails();
+    // Draws every picture still missing at once.
+    void FillThumbnails();
+    // Pictures still to be drawn.
+    int PendingThumbnails() const { return int(m_missing.size()); }
 
     // A page's thumbnail: the page with its annotations fitted into 120 × 120 on grey, framed.
     static QImage Thumbnail(const CFaxPage &page);
 
 private:
     void onCurrentRowChanged(int row);
+    // Draws up to `count` missing pictures.
+    void fillSome(int count);
 
     CLintrelDoc &m_doc;
     CLintrelView *m_pPageView = nullptr;
     bool m_bBuilding = false;
+    std::unordered_map<const CFaxPage *, QIcon> m_icons;
+    // The rows whose picture is still to be drawn, in order.
+    std::deque<int> m_missing;
+    QTimer m_fill;
 };

@@ -35,7 +35,10 @@ void CAutoCompleteEdit::Attach(QComboBox *combo)
 {
     m_kind = ControlCombo;
     combo->setEditable(true);
+    // What the user types is a recipient, not an entry of the box's own list.
+    combo->setInsertPolicy(QComboBox::NoInsert);
     Attach(combo->lineEdit());
+    m_combo = combo;
     combo->installEventFilter(this);
 }
 
@@ -116,20 +119,22 @@ bool CAutoCompleteEdit::eventFilter(QObject *watched, QEvent *event)
         return false;
     switch (event->type()) {
     case QEvent::FocusOut:
-        if (watched == m_edit && !m_hideAfterClick.isActive()) {
+        if (!m_hideAfterClick.isActive()) {
             m_core.Hide();
             m_list->HideList();
         }
         break;
     case QEvent::MouseButtonPress:
         // The combo box's drop-down takes over.
-        if (watched != m_edit) {
+        if (watched == m_combo) {
             m_core.Hide();
             m_list->HideList();
         }
         break;
     case QEvent::KeyPress: {
-        if (watched != m_edit)
+        // Keys reach the combo box, which has the focus, and it hands them to its line edit by
+        // a direct call that no filter sees: both are watched.
+        if (watched != m_edit && watched != m_combo)
             break;
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->matches(QKeySequence::SelectAll)) {
@@ -137,6 +142,7 @@ bool CAutoCompleteEdit::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         CAutoCompleteCore::EditState state = State();
+        const int firstShown = m_core.FirstVisible();
         switch (m_core.OnKey(key->key(), &state)) {
         case CAutoCompleteCore::KeyIgnored:
             return false;
@@ -144,12 +150,16 @@ bool CAutoCompleteEdit::eventFilter(QObject *watched, QEvent *event)
             m_list->HideList();
             emit sendRequested();
             return true;
-        case CAutoCompleteCore::KeyHandled:
+        case CAutoCompleteCore::KeyHandled: {
+            const int firstWanted = m_core.FirstVisible();
             Apply(state);
             ShowOrHide();
-            if (m_core.IsShown())
+            if (m_core.IsShown()) {
                 m_list->Sync();
+                m_list->ScrollStepwise(firstShown, firstWanted);
+            }
             return true;
+        }
         }
         break;
     }

@@ -55,6 +55,7 @@ private:
     CAutoCompleteCore m_core;
     std::unique_ptr<CAutoCompleteList> m_list;
     QLineEdit *m_edit = nullptr;
+    QComboBox *m_combo = nullptr;
     int m_kind = 0;
     bool m_updating = false;
     QTimer m_hideAfterClick;

@@ -33,6 +33,27 @@ CAutoCompleteList::CAutoCompleteList(CAutoCompleteCore &core, QWidget *owner)
     });
     m_check.setInterval(kCheckMs);
     connect(&m_check, &QTimer::timeout, this, &CAutoCompleteList::CheckOwner);
+    m_step.setInterval(kScrollStepMs);
+    connect(&m_step, &QTimer::timeout, this, [this] {
+        const int first = m_core.FirstVisible();
+        m_core.ScrollTo(first + (m_stepTarget > first ? 1 : -1));
+        if (m_core.FirstVisible() == m_stepTarget || m_core.FirstVisible() == first)
+            m_step.stop();
+        Sync();
+        update();
+    });
+}
+
+void CAutoCompleteList::ScrollStepwise(int from, int to)
+{
+    m_step.stop();
+    if (from == to || m_core.Matches().size() >= kStepwiseBelow)
+        return;
+    m_core.ScrollTo(from);
+    m_stepTarget = to;
+    Sync();
+    update();
+    m_step.start();
 }
 
 int CAutoCompleteList::RowHeight() const
@@ -62,6 +83,7 @@ void CAutoCompleteList::ShowUnder()
 void CAutoCompleteList::HideList()
 {
     m_check.stop();
+    m_step.stop();
     hide();
 }
 

@@ -16,6 +16,10 @@ class CAutoCompleteList : public QWidget
 public:
     static constexpr int kCheckMs = 200;
     static constexpr int kHideAfterClickMs = 500;
+    // Scrolling to a row chosen by the keys goes row by row, a step this often, in lists
+    // shorter than kStepwiseBelow.
+    static constexpr int kScrollStepMs = 10;
+    static constexpr int kStepwiseBelow = 51;
 
     CAutoCompleteList(CAutoCompleteCore &core, QWidget *owner);
 
@@ -27,6 +31,9 @@ public:
     int RowHeight() const;
     QScrollBar *ScrollBar() const { return m_scroll; }
     void Sync();
+    // The keys moved the first row shown from `from` to `to`: shown in steps, or at once in a
+    // long list.
+    void ScrollStepwise(int from, int to);
 
 signals:
     // A row was clicked.
@@ -47,6 +54,8 @@ private:
     QWidget *m_owner;
     QScrollBar *m_scroll;
     QTimer m_check;
+    QTimer m_step;
+    int m_stepTarget = 0;
     QRect m_ownerRect;
     bool m_ownerActive = false;
     QSize m_userSize;

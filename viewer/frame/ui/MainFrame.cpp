@@ -1,5 +1,6 @@
 #include "MainFrame.h"
 
+#include "AboutDlg.h"
 #include "FaxInfoBar.h"
 #include "RecipientBar.h"
 #include "RecipientBarHost.h"
@@ -22,11 +23,15 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QKeySequence>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPixmap>
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -61,6 +66,7 @@ CMainFrame::CMainFrame(CLintrelApp &app, CTwain::SourceManagerLoader scanLoader,
     m_barHost = std::make_unique<CRecipientBarHost>(app, *m_link, this, GetSafeHwnd());
 
     CreateToolBars();
+    CreateMenus();
     CreateStatusBar();
 
     auto *central = new QWidget(this);
@@ -203,6 +209,70 @@ void CMainFrame::CreateToolBars()
     m_toolBars[4]->hide();
 }
 
+QAction *CMainFrame::MenuAction(QMenu *menu, UINT id, const QString &text)
+{
+    QAction *action = Action(id);
+    if (!action) {
+        action = new QAction(text, this);
+        action->setData(id);
+        action->setObjectName(QString::number(id));
+        connect(action, &QAction::triggered, this, [this, id] {
+            OnCommand(id);
+            UpdateCommands();
+        });
+        m_actions[id] = action;
+    }
+    menu->addAction(action);
+    return action;
+}
+
+void CMainFrame::CreateMenus()
+{
+    using C = CViewerFrameController;
+    QMenu *file = menuBar()->addMenu(tr("&File"));
+    file->setObjectName(QStringLiteral("FileMenu"));
+    MenuAction(file, ID_FILE_OPEN, tr("&Open..."))->setShortcut(QKeySequence::Open);
+    MenuAction(file, CLintrelDoc::ID_FILE_SAVE_AS, tr("Save &As..."));
+    MenuAction(file, CLintrelDoc::ID_PAGE_SAVE_AS, tr("Page Save As..."));
+    MenuAction(file, CLintrelDoc::ID_NEW_PAGE_FROM_FILE, tr("Create a new page from file..."));
+    file->addSeparator();
+    MenuAction(file, CLintrelView::ID_FILE_PRINT, tr("Print"))->setShortcut(QKeySequence::Print);
+    MenuAction(file, CLintrelView::ID_FILE_PRINT_PREVIEW, tr("Print Pre&view"));
+    file->addSeparator();
+    MenuAction(file, ID_APP_EXIT, tr("E&xit"));
+
+    QMenu *fax = menuBar()->addMenu(tr("F&ax"));
+    for (UINT id : {C::ID_FAX_SEND, C::ID_FAX_REPLY, C::ID_FAX_FORWARD})
+        MenuAction(fax, id, QString());
+
+    QMenu *view = menuBar()->addMenu(tr("&View"));
+    for (UINT id : {CLintrelDoc::ID_ZOOM_IN,
+                    CLintrelDoc::ID_ZOOM_OUT,
+                    CLintrelDoc::ID_PREV_PAGE,
+                    CLintrelDoc::ID_NEXT_PAGE,
+                    CLintrelDoc::ID_ROTATE_RIGHT,
+                    CLintrelDoc::ID_ROTATE_LEFT})
+        MenuAction(view, id, QString());
+
+    QMenu *page = menuBar()->addMenu(tr("&Page"));
+    for (UINT id :
+         {C::ID_PAGE_SCAN, C::ID_PAGE_REMOVE, C::ID_PAGE_MOVEUP, C::ID_PAGE_MOVEDOWN, UINT(32799)})
+        MenuAction(page, id, QString());
+
+    QMenu *edit = menuBar()->addMenu(tr("&Edit"));
+    for (UINT id : {C::ID_INSERT_SIGN, C::ID_INSERT_TEXT, C::ID_INSERT_DATETIME})
+        MenuAction(edit, id, QString());
+
+    QMenu *help = menuBar()->addMenu(tr("&Help"));
+    MenuAction(help, ID_APP_ABOUT, tr("&About Lintrel..."));
+}
+
+void CMainFrame::ShowAbout()
+{
+    CAboutDlg about(CLintrelApp::GetFileVersionString(), this);
+    about.exec();
+}
+
 void CMainFrame::CreateStatusBar()
 {
     // Pane 0 the message, 1 the task, 2 the server, 3 spare, 4 the file size in KB. The
@@ -243,14 +313,17 @@ void CMainFrame::UpdateCommands()
             enabled = m_doc->CanPrevPage();
             break;
         case CLintrelDoc::ID_REMOVE_PAGE:
-            enabled = m_doc->CanRemovePage() && m_app.m_nViewerMode != VIEWER_MODE_VIEW;
+            enabled = m_doc->CanRemovePage();
             break;
         case CLintrelDoc::ID_ZOOM_IN:
         case CLintrelDoc::ID_ZOOM_OUT:
         case CLintrelDoc::ID_ROTATE_RIGHT:
         case CLintrelDoc::ID_ROTATE_LEFT:
         case CLintrelDoc::ID_FAX_SAVE_AS:
+        case CLintrelDoc::ID_FILE_SAVE_AS:
+        case CLintrelDoc::ID_PAGE_SAVE_AS:
         case CLintrelView::ID_FILE_PRINT:
+        case CLintrelView::ID_FILE_PRINT_PREVIEW:
             enabled = enabled && m_doc->HasPages();
             break;
         default:
@@ -262,6 +335,19 @@ void CMainFrame::UpdateCommands()
 
 bool CMainFrame::OnCommand(UINT id)
 {
+    switch (id) {
+    case ID_FILE_OPEN:
+        m_app.OnFileOpen();
+        return true;
+    case ID_APP_ABOUT:
+        ShowAbout();
+        return true;
+    case ID_APP_EXIT:
+        close();
+        return true;
+    default:
+        break;
+    }
     if (m_controller->OnCommand(id))
         return true;
     if (!m_controller->IsCommandEnabled(id))
@@ -277,7 +363,18 @@ bool CMainFrame::OpenDocument(const QString &path)
     m_thumbs->OnInitialUpdate();
     m_view->OnInitialUpdate();
     UpdateCommands();
+    // The first page is up; the other pages of a long fax are made a few at a time, between
+    // the window's own events.
+    QTimer::singleShot(0, this, &CMainFrame::LoadMorePages);
     return true;
+}
+
+void CMainFrame::LoadMorePages()
+{
+    const bool more = m_doc->LoadPendingPages(kPagesPerStep);
+    UpdateCommands();
+    if (more)
+        QTimer::singleShot(0, this, &CMainFrame::LoadMorePages);
 }
 
 void CMainFrame::SetMode(const QString &text)

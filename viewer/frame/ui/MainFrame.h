@@ -28,6 +28,7 @@ class CRecipientBarHost;
 class CSourceChooserDlg;
 class QAction;
 class QLabel;
+class QMenu;
 class QSplitter;
 class QToolBar;
 
@@ -35,6 +36,8 @@ class QToolBar;
 // splitter of the thumbnails and the page, and the status bar. A thin window over
 // CViewerFrameController; it also takes part in the print merge (IViewerFrame) and is the
 // document's host (its bars, panes and title).
+// Above its tool bars a menu bar reaches every command of the viewer, in every mode, with the
+// same enabling as the buttons.
 class CMainFrame :
     public QMainWindow,
     public CMessageWindow,
@@ -44,6 +47,12 @@ class CMainFrame :
 {
     Q_OBJECT
 public:
+    static constexpr UINT ID_FILE_OPEN = 57601;
+    static constexpr UINT ID_APP_ABOUT = 57664;
+    static constexpr UINT ID_APP_EXIT = 57665;
+    // The pages of a long fax made in each turn of the event loop after the first is shown.
+    static constexpr int kPagesPerStep = 4;
+
     // scanLoader: the scanner's source manager; SANE's with the source chooser when empty.
     explicit CMainFrame(CLintrelApp &app,
                         CTwain::SourceManagerLoader scanLoader = {},
@@ -95,6 +104,11 @@ protected:
 
 private:
     void CreateToolBars();
+    void CreateMenus();
+    // The command's action, made with the text when no tool bar made it.
+    QAction *MenuAction(QMenu *menu, UINT id, const QString &text);
+    void ShowAbout();
+    void LoadMorePages();
     void CreateStatusBar();
     QToolBar *AddToolBar(const QString &title,
                          const char *strip,

@@ -19,14 +19,20 @@
 #include <QComboBox>
 #include <QFile>
 #include <QMouseEvent>
+#include <QPageSize>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QStandardPaths>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -44,6 +50,43 @@ std::unique_ptr<CxImage> PageImage(int w, int h, int xdpi, int ydpi, const QRect
     picture->SetXDPI(xdpi);
     picture->SetYDPI(ydpi);
     return picture;
+}
+
+// The first page of a PDF as Ghostscript renders it at 50 dpi, in grey.
+QImage RenderFirstPage(const QString &pdf)
+{
+    const QString gs = QStandardPaths::findExecutable(QStringLiteral("gs"));
+    if (gs.isEmpty())
+        return QImage();
+    const QString png = pdf + QStringLiteral(".png");
+    QProcess::execute(gs,
+                      {QStringLiteral("-q"),
+                       QStringLiteral("-dSAFER"),
+                       QStringLiteral("-dBATCH"),
+                       QStringLiteral("-dNOPAUSE"),
+                       QStringLiteral("-dFirstPage=1"),
+                       QStringLiteral("-dLastPage=1"),
+                       QStringLiteral("-sDEVICE=pnggray"),
+                       QStringLiteral("-r50"),
+                       QStringLiteral("-o"),
+                       png,
+                       pdf});
+    return QImage(png);
+}
+
+// The columns of a rendered page that are dark for more than half of its height: the vertical
+// borders of a tall box.
+std::vector<int> DarkColumns(const QImage &page)
+{
+    std::vector<int> columns;
+    for (int x = 0; x < page.width(); ++x) {
+        int dark = 0;
+        for (int y = 0; y < page.height(); ++y)
+            dark += qGray(page.pixel(x, y)) < 128;
+        if (dark > page.height() / 2)
+            columns.push_back(x);
+    }
+    return columns;
 }
 
 void Mouse(QWidget *target, QEvent::Type type, const QPoint &at, Qt::MouseButtons buttons)
@@ -341,6 +384,48 @@ TEST_F(LintrelViewTest, PrintsThePagesToAPdfPrinter)
         << "pages 2 and 3";
     EXPECT_EQ(m_host.m_posts.size(), 1u);
     EXPECT_FALSE(m_view.PrintPages(printer, 4, 9, false)) << "no such page";
+}
+
+// A full fax page with a box near all four edges (as a letter's frame) prints whole on A4 and on
+// Letter: both borders of the box are on the paper, and the page is centred.
+TEST_F(LintrelViewTest, APrintedPageFitsThePaperWithBothBordersOfItsBox)
+{
+    QImage image(1728, 2156, QImage::Format_Mono);
+    image.setColor(0, qRgb(255, 255, 255));
+    image.setColor(1, qRgb(0, 0, 0));
+    image.fill(0);
+    {
+        QPainter painter(&image);
+        painter.fillRect(57, 60, 24, 2000, Qt::color1);
+        painter.fillRect(1647, 60, 24, 2000, Qt::color1);
+    }
+    auto picture = std::make_unique<CxImage>(CXIMAGE_FORMAT_TIF);
+    picture->CreateFromHANDLE(image);
+    picture->SetXDPI(204);
+    picture->SetYDPI(196);
+    m_doc.PageList().AddTail(std::make_unique<CFaxPage>(nullptr, std::move(picture)));
+    m_doc.SetCurrentPage(0);
+    for (const auto &[name, size] :
+         {std::pair{"A4", QPageSize::A4}, std::pair{"Letter", QPageSize::Letter}}) {
+        SCOPED_TRACE(name);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setPageSize(QPageSize(size));
+        const QString pdf = m_folder.file(QString::fromLatin1(name) + QStringLiteral(".pdf"));
+        printer.setOutputFileName(pdf);
+        ASSERT_TRUE(m_view.PrintPages(printer, 1, 1, true));
+        const QImage page = RenderFirstPage(pdf);
+        if (page.isNull())
+            GTEST_SKIP() << "Ghostscript is needed to look at the printed page";
+        const std::vector<int> dark = DarkColumns(page);
+        ASSERT_FALSE(dark.empty());
+        const int left = dark.front();
+        const int right = dark.back();
+        // Two borders about 6 mm in from the sides, the same distance from both edges.
+        EXPECT_GT(right - left, page.width() * 8 / 10);
+        EXPECT_LT(right, page.width() - 5);
+        EXPECT_LE(std::abs(left - (page.width() - 1 - right)), 3);
+    }
 }
 
 TEST_F(LintrelViewTest, ThumbnailsFollowThePagesAndChooseTheCurrentOne)

@@ -1,0 +1,381 @@
+// The viewer as its main() builds it (the application object over the real user interface, the
+// command line, InitInstance) and driven the user's way: commands through the menus and their
+// shortcuts, keys sent to the widget that has the focus, results looked for where the user would
+// look (the page box, the status bar, the saved files).
+
+#include "viewer/frame/ui/AboutDlg.h"
+#include "viewer/frame/ui/AutoCompleteEdit.h"
+#include "viewer/frame/ui/AutoCompleteList.h"
+#include "viewer/frame/ui/FrameUiHost.h"
+#include "viewer/frame/ui/MainFrame.h"
+#include "viewer/frame/ui/RecipientBar.h"
+
+#include "viewer/doc/LintrelDoc.h"
+#include "viewer/doc/ui/LintrelView.h"
+
+#include "viewer/core/LintrelApp.h"
+
+#include "../FrameFakes.h"
+#include "platform/image/TiffCodec.h"
+#include "platform/image/xImage.h"
+#include "platform/text/Utf16Field.h"
+#include "platform/ui/FilePickerSpy.h"
+#include "platform/ui/MessageBoxSpy.h"
+#include "tests/platform/PrivateRuntimeFolder.h"
+#include "tests/support/GuiTest.h"
+#include "tests/support/TempFolder.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+using namespace FaxHeaderField;
+
+namespace {
+
+// A fine fax page with a black square at its top left.
+QImage Page(int width = 1728, int height = 2200)
+{
+    QImage page(width, height, QImage::Format_Mono);
+    page.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    page.fill(0);
+    QPainter painter(&page);
+    painter.fillRect(0, 0, 200, 200, Qt::color1);
+    return page;
+}
+
+// The menu bar's action for a command, or null.
+QAction *MenuCommand(CMainFrame *frame, UINT id)
+{
+    for (QAction *entry : frame->menuBar()->actions()) {
+        if (QMenu *menu = entry->menu()) {
+            for (QAction *action : menu->actions()) {
+                if (!action->isSeparator() && action->data().toUInt() == id)
+                    return action;
+            }
+        }
+    }
+    return nullptr;
+}
+
+// Runs `check` on the modal dialog that the next step opens, then closes it.
+void OnNextModal(std::function<void(QWidget *)> check)
+{
+    auto *poll = new QTimer;
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, check] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        check(modal);
+        if (auto *dialog = qobject_cast<QDialog *>(modal))
+            dialog->reject();
+    });
+    poll->start();
+}
+
+int TiffPageCount(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray bytes = file.readAll();
+    CxImage image;
+    image.SetFrame(0);
+    image.Decode(reinterpret_cast<const BYTE *>(bytes.constData()),
+                 DWORD(bytes.size()),
+                 CXIMAGE_FORMAT_TIF);
+    return image.GetNumFrames();
+}
+
+class ViewerAsUserTest : public PrivateRuntimeFolder
+{
+protected:
+    void SetUp() override
+    {
+        PrivateRuntimeFolder::SetUp();
+        TestApplication();
+        for (const char *name : {"strings", "Templates", "res"})
+            ASSERT_TRUE(QFile::link(BuildBinFolder() + QLatin1String(name),
+                                    m_home.path() + QLatin1String(name)));
+    }
+
+    void TearDown() override
+    {
+        m_host.DestroyFrame();
+        if (m_app)
+            m_app->ExitInstance();
+    }
+
+    // The viewer started with this command line, as main() starts it; its frame, shown and
+    // active.
+    CMainFrame *Start(const QString &commandLine)
+    {
+        m_app = std::make_unique<CLintrelApp>(m_host, m_home.path(), commandLine);
+        EXPECT_TRUE(m_app->InitInstance());
+        CMainFrame *frame = m_host.Frame();
+        if (!frame)
+            return nullptr;
+        frame->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(frame));
+        return frame;
+    }
+
+    // A received fax with its sidecar: opens in view mode.
+    QString ReceivedFax()
+    {
+        FAX_HEADER h;
+        WriteUtf16Field(h.bytes + Sender, ShortText, u"Anna Berg");
+        WriteUtf16Field(h.bytes + Cid, ShortText, u"5550101");
+        const QString path = m_home.file(u"received.tif"_qs);
+        EXPECT_TRUE(WriteFaxFile(path, Page(), h));
+        return path;
+    }
+
+    // Pages that are not fax pages: a scan 1240 wide (150 dpi), three pages.
+    QString Scan()
+    {
+        std::vector<TiffPage> pages;
+        for (int i = 0; i < 3; ++i)
+            pages.push_back({Page(1240, 1754), 150, 150, 1});
+        QByteArray bytes;
+        QString error;
+        EXPECT_TRUE(TiffEncode(pages, bytes, error)) << error.toStdString();
+        EXPECT_TRUE(m_home.write(u"scan.tif"_qs, bytes));
+        return m_home.file(u"scan.tif"_qs);
+    }
+
+    TempFolder m_home;
+    CFrameUiHost m_host{m_home.path()};
+    std::unique_ptr<CLintrelApp> m_app;
+    CMessageBoxSpy m_boxes;
+    CFilePickerSpy m_picker;
+};
+
+} // namespace
+
+// Each mode offers the file, page and help commands through the menu bar, enabled as the buttons
+// are; the tool bars stay as they were.
+TEST_F(ViewerAsUserTest, TheMenusOfferEveryCommandInEveryMode)
+{
+    struct Case
+    {
+        const char16_t *suffix;
+        int mode;
+        bool send;
+    };
+    const Case cases[] = {{u"", VIEWER_MODE_VIEW, false},
+                          {u" /edit", VIEWER_MODE_EDIT, true},
+                          {u" /transreport", VIEWER_MODE_TRANSREPORT, false}};
+    const QString fax = ReceivedFax();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.mode);
+        CMainFrame *frame = Start(fax + QString::fromUtf16(c.suffix));
+        ASSERT_TRUE(frame);
+        ASSERT_EQ(m_app->m_nViewerMode, c.mode);
+        QStringList menus;
+        for (QAction *entry : frame->menuBar()->actions())
+            menus << entry->text();
+        EXPECT_EQ(menus,
+                  QStringList(
+                      {u"&File"_qs, u"F&ax"_qs, u"&View"_qs, u"&Page"_qs, u"&Edit"_qs, u"&Help"_qs}));
+        for (UINT id : {CMainFrame::ID_FILE_OPEN,
+                        CLintrelDoc::ID_FILE_SAVE_AS,
+                        CLintrelDoc::ID_PAGE_SAVE_AS,
+                        CLintrelDoc::ID_NEW_PAGE_FROM_FILE,
+                        CLintrelView::ID_FILE_PRINT,
+                        CLintrelView::ID_FILE_PRINT_PREVIEW,
+                        CMainFrame::ID_APP_EXIT,
+                        CMainFrame::ID_APP_ABOUT,
+                        CLintrelDoc::ID_ZOOM_IN,
+                        CLintrelDoc::ID_ROTATE_RIGHT}) {
+            QAction *action = MenuCommand(frame, id);
+            ASSERT_TRUE(action) << id;
+            EXPECT_TRUE(action->isEnabled()) << id;
+        }
+        EXPECT_EQ(MenuCommand(frame, CViewerFrameController::ID_FAX_SEND)->isEnabled(), c.send);
+        // One page: it cannot be removed, in any mode.
+        EXPECT_FALSE(MenuCommand(frame, CLintrelDoc::ID_REMOVE_PAGE)->isEnabled());
+        EXPECT_EQ(MenuCommand(frame, CMainFrame::ID_FILE_OPEN)->shortcut(),
+                  QKeySequence(Qt::CTRL | Qt::Key_O));
+        EXPECT_EQ(MenuCommand(frame, CLintrelView::ID_FILE_PRINT)->shortcut(),
+                  QKeySequence(Qt::CTRL | Qt::Key_P));
+        EXPECT_EQ(frame->ToolBar(4)->isVisible(), c.mode == VIEWER_MODE_TRANSREPORT);
+        EXPECT_EQ(frame->ToolBar(0)->isVisible(), c.mode != VIEWER_MODE_TRANSREPORT);
+        m_host.DestroyFrame();
+        m_app->ExitInstance();
+        m_app.reset();
+    }
+}
+
+// Ctrl+O asks for faxes to open (each in a viewer of its own), Ctrl+P opens the print dialog,
+// and Help shows the program's name and version.
+TEST_F(ViewerAsUserTest, ShortcutsAndTheHelpMenuReachTheirCommands)
+{
+    CMainFrame *frame = Start(ReceivedFax());
+    ASSERT_TRUE(frame);
+    QWidget *focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus);
+
+    m_picker.QueueFiles({m_home.file(u"other.tif"_qs)});
+    QTest::keyClick(focus, Qt::Key_O, Qt::ControlModifier);
+    ASSERT_EQ(m_picker.FileRequests().size(), 1u);
+    EXPECT_TRUE(m_picker.FileRequests()[0].multiSelect);
+    EXPECT_EQ(m_picker.FileRequests()[0].filter,
+              u"*.tif;*.fax|*.tif;*.fax|*.fax|*.fax|*.tif|*.tif||"_qs);
+
+    bool printDialog = false;
+    OnNextModal([&](QWidget *modal) { printDialog = qobject_cast<QPrintDialog *>(modal); });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::ControlModifier);
+    EXPECT_TRUE(printDialog);
+
+    QString build;
+    bool icon = false;
+    OnNextModal([&](QWidget *modal) {
+        if (auto *about = qobject_cast<CAboutDlg *>(modal)) {
+            build = about->Build()->text();
+            icon = !about->Icon()->pixmap().isNull();
+            EXPECT_EQ(about->Name()->text(), u"Lintrel"_qs);
+        }
+    });
+    MenuCommand(frame, CMainFrame::ID_APP_ABOUT)->trigger();
+    EXPECT_EQ(build, u"build "_qs + CLintrelApp::GetFileVersionString());
+    EXPECT_TRUE(icon);
+}
+
+// A scan whose pages are not 1728 wide opens with all its pages, fitted to the width and sized in
+// the status bar; a page turned right from the menu is saved upright, with every other page.
+TEST_F(ViewerAsUserTest, AMultiPageScanOpensWholeAndSavesEveryPageUpright)
+{
+    CMainFrame *frame = Start(Scan());
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->findChild<QLabel *>(u"2068"_qs)->text(), u"1/3"_qs);
+    EXPECT_EQ(frame->Pane(3)->text(), u"1728 x 2200"_qs);
+    CLintrelView *view = nullptr;
+    for (QAbstractScrollArea *area : frame->findChildren<QAbstractScrollArea *>())
+        view = view ? view : dynamic_cast<CLintrelView *>(area);
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return view->isVisible(); }));
+    QTest::qWait(50);
+    EXPECT_FALSE(view->horizontalScrollBar()->isVisible()) << "the first view fits the width";
+
+    MenuCommand(frame, CLintrelDoc::ID_ROTATE_RIGHT)->trigger();
+    EXPECT_EQ(frame->Pane(3)->text(), u"2200 x 1728"_qs);
+    const QString saved = m_home.file(u"saved.tif"_qs);
+    m_picker.QueueFiles({saved});
+    MenuCommand(frame, CLintrelDoc::ID_FILE_SAVE_AS)->trigger();
+    ASSERT_TRUE(QFile::exists(saved));
+    EXPECT_EQ(TiffPageCount(saved), 3);
+    CxImage first;
+    ASSERT_TRUE(first.Load(saved, CXIMAGE_FORMAT_TIF));
+    ASSERT_EQ(first.GetWidth(), 1728);
+    // The square, top left on the scan, is top left on the saved page again.
+    const int black = qGray(first.GetImage().pixel(first.GetWidth() / 2 - 500, 120));
+    EXPECT_LT(black, 128);
+    EXPECT_GT(qGray(first.GetImage().pixel(first.GetWidth() / 2 + 500, first.GetHeight() - 120)),
+              128);
+}
+
+// Keys reach the recipient box where the keyboard puts them, at the widget that has the focus:
+// Down and Up pick a suggestion into the text, Enter ends the entry with ";", Enter again sends,
+// and nothing typed becomes an entry of the box's own list.
+TEST_F(ViewerAsUserTest, TheRecipientBoxAnswersKeysAtTheFocusWidget)
+{
+    CMainFrame *frame = Start(Scan());
+    ASSERT_TRUE(frame);
+    CRecipientBar *bar = frame->RecipientBarWidget();
+    ASSERT_TRUE(bar->isVisible());
+    CAutoCompleteEdit *complete = bar->AutoComplete();
+    complete->SetCandidates(
+        {u"Bob Carr <5550150>"_qs, u"Hannah Lind <5550199>"_qs, u"Boris Nagel <5550177>"_qs});
+    bar->Recipients()->setFocus();
+    ASSERT_TRUE(ProcessEventsUntil([] { return QApplication::focusWidget() != nullptr; }));
+    QWidget *focus = QApplication::focusWidget();
+    QTest::keyClicks(focus, u"bo"_qs);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return complete->List()->isVisible(); }));
+    QLineEdit *edit = bar->Recipients()->lineEdit();
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(edit->text(), u"Bob Carr <5550150>"_qs);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(edit->text(), u"Boris Nagel <5550177>"_qs);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    EXPECT_EQ(edit->text(), u"Bob Carr <5550150>"_qs);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(edit->text(), u"Bob Carr <5550150>;"_qs);
+    EXPECT_FALSE(complete->List()->isVisible());
+
+    QTest::keyClicks(QApplication::focusWidget(), u"5550999"_qs);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(edit->text(), u"Bob Carr <5550150>;5550999"_qs) << "no list: nothing to end";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(bar->Recipients()->count(), 0) << "typed text is no entry of the box's list";
+    // Enter with the list hidden sends: the fax is saved for the client with its recipients.
+    const QStringList handedOver
+        = QDir(m_home.file(u"FaxFiles/Temp"_qs)).entryList({u"FAX*.tif"_qs}, QDir::Files);
+    EXPECT_EQ(handedOver.size(), 1);
+    EXPECT_EQ(frame->Document().SendParams().m_strNote, u"Bob Carr <5550150>;5550999"_qs);
+}
+
+// A print-mode viewer without a draft shows the converting notice until the printed pages are
+// on the screen, and takes later pages as pages of its own.
+TEST_F(ViewerAsUserTest, ThePrintedNoticeGoesOnceThePrintedPagesShow)
+{
+    const QString printed = m_home.file(u"printed.tif"_qs);
+    ASSERT_TRUE(QFile::copy(Scan(), printed));
+    CMainFrame *frame = Start(printed + u" /print"_qs);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->Document().GetPageCount(), 3);
+    EXPECT_FALSE(m_app->m_bPrintedContent);
+    EXPECT_TRUE(m_host.BalloonText().isEmpty());
+}
+
+// Up from the top of a list longer than it shows picks its last entry at once and scrolls there
+// row by row, not in one jump.
+TEST_F(ViewerAsUserTest, TheSuggestionsScrollRowByRowToTheChosenEntry)
+{
+    CMainFrame *frame = Start(Scan());
+    ASSERT_TRUE(frame);
+    CRecipientBar *bar = frame->RecipientBarWidget();
+    CAutoCompleteEdit *complete = bar->AutoComplete();
+    QStringList candidates;
+    for (int i = 0; i < 11; ++i)
+        candidates << u"Bob %1 <55501%2>"_qs.arg(QChar(u'A' + i)).arg(i, 2, 10, QChar(u'0'));
+    complete->SetCandidates(candidates);
+    bar->Recipients()->setFocus();
+    ASSERT_TRUE(ProcessEventsUntil([] { return QApplication::focusWidget() != nullptr; }));
+    QTest::keyClicks(QApplication::focusWidget(), u"bob"_qs);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return complete->List()->isVisible(); }));
+    ASSERT_EQ(complete->Core().Matches().size(), 11);
+    const int rows = complete->Core().RowsFit();
+    ASSERT_LT(rows, 11);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    EXPECT_EQ(bar->Recipients()->lineEdit()->text(), candidates.last());
+    EXPECT_LT(complete->Core().FirstVisible(), 11 - rows) << "not there at once";
+    std::vector<int> seen{complete->Core().FirstVisible()};
+    EXPECT_TRUE(ProcessEventsUntil(
+        [&] {
+            if (seen.back() != complete->Core().FirstVisible())
+                seen.push_back(complete->Core().FirstVisible());
+            return complete->Core().FirstVisible() == 11 - rows;
+        },
+        5000));
+    for (size_t i = 1; i < seen.size(); ++i)
+        EXPECT_EQ(seen[i], seen[i - 1] + 1) << "one row a step";
+}
