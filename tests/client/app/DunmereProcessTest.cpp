@@ -17,6 +17,8 @@
 #include <QProcess>
 #include <QThread>
 
+#include <csignal>
+
 namespace {
 
 class DunmereProcess : public ::testing::Test
@@ -129,6 +131,36 @@ TEST_F(DunmereProcess, LogsInAutomaticallyToTheServerAndEndsCleanly)
     EXPECT_TRUE(sim.waitForLog(u"ORVANE_RECV_FAX"_qs));
     ASSERT_TRUE(client->waitForFinished(60000));
     EXPECT_EQ(client->exitCode(), 0);
+    EXPECT_FALSE(SharedBlock::Exists(u"ORVANE_USER_INFO"_qs));
+}
+
+TEST_F(DunmereProcess, EndsCleanlyOnASignalWhileItsConnectionsAreBusy)
+{
+    // Logged in, with the receive connection up and the user-list fetch held up by a server
+    // that takes a minute to answer: the session's end (SIGTERM) must stop every connection
+    // before the program's statics go. Under the sanitizers a thread reading freed memory, or
+    // one left running into the exit, changes the exit code or hangs the end.
+    const QString stored = CLoginThread::MD5String4(u"secret"_qs);
+    FaxSimProcess sim;
+    ASSERT_TRUE(sim.start({u"--account"_qs,
+                           u"alice:"_qs + stored + u":7:801"_qs,
+                           u"--cmd-delay"_qs,
+                           u"GET_USER_LIST:60000"_qs}));
+    CLoginHistory history;
+    history.Remember(sim.address(), u"alice"_qs, stored, true);
+    ASSERT_TRUE(history.Save(m_home.path() + u"login.dat"_qs));
+    ASSERT_TRUE(RegWriteDword(RegistryHive::CurrentUser, CLoginDlg::SettingsKey(), u"AutoLogin", 1));
+
+    auto client = Start(-1, false);
+    ASSERT_TRUE(sim.waitForLog(u"GET_USER_LIST"_qs, 30000));
+    ASSERT_TRUE(WaitFor([&] { return Started() == 1; }));
+    ASSERT_TRUE(sim.waitForLog(u"ORVANE_RECV_FAX"_qs));
+    ::kill(pid_t(client->processId()), SIGTERM);
+    // Well within the minute the server would take to answer.
+    ASSERT_TRUE(client->waitForFinished(30000));
+    EXPECT_EQ(client->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(client->exitCode(), 0);
+    EXPECT_FALSE(NamedMutex::IsHeld(u"OrvaneBoxInstance"_qs));
     EXPECT_FALSE(SharedBlock::Exists(u"ORVANE_USER_INFO"_qs));
 }
 

@@ -157,12 +157,13 @@ TEST_F(SharedBlockTest, OpenersAndLastHoldersRacingLeaveNothingBehind)
 {
     // Each thread opens with a lock of its own, as separate processes would: openings meet
     // closings that remove the files, and every opening must still succeed on the block that
-    // the name stands for at that moment.
+    // the name stands for at that moment. An opener that waits while the others come and go
+    // is the case that failed: enough threads and rounds that it happens many times a run.
     std::atomic<int> failures{0};
     std::vector<std::thread> threads;
-    for (int t = 0; t < 4; ++t) {
+    for (int t = 0; t < 8; ++t) {
         threads.emplace_back([&failures, t] {
-            for (int i = 0; i < 200; ++i) {
+            for (int i = 0; i < 400; ++i) {
                 SharedBlock block;
                 if (!block.Open(QStringLiteral("RACE"), 64)) {
                     ++failures;
