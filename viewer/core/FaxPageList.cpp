@@ -14,6 +14,7 @@
 #include "platform/ui/StringTable.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -114,21 +115,39 @@ qint64 CFaxPageList::LoadImgFile(const QString &path)
     const qint64 size = QFileInfo(path).size();
     QByteArray plain;
     const bool encrypted = extension == u"fax";
-    if (!QFile::exists(path) || (encrypted && !ReadFaxFile(path, &plain))) {
+    if (!QFileInfo(path).isFile() || !QFileInfo(path).isReadable()) {
+        // One box, naming the file.
+        MessageBox(0,
+                   QDir::toNativeSeparators(path) + QStringLiteral("\n\n")
+                       + LoadString(IDS_FILE_UNREADABLE),
+                   LoadString(IDS_MESSAGE_CAPTION),
+                   MB_OK | MB_ICONWARNING);
+        WriteLog(nullptr, u"[0x%08X] LoadImgFile ---\r\n", Pid());
+        return 0;
+    }
+    if (encrypted && !ReadFaxFile(path, &plain)) {
         WriteLog(nullptr, u"[0x%08X] LoadImgFile ---\r\n", Pid());
         return 0;
     }
     const bool printed = m_pHost && m_pHost->IsPrintedContent();
     int loaded = 0;
     int frames = 1;
+    bool failed = false;
+    QString reason; // the image layer's, of the first page that failed
     for (int frame = 0; frame < frames; ++frame) {
         auto page = std::make_unique<CFaxPage>(m_pHost);
+        QString error;
         const int count = encrypted
                               ? page->AddImg(reinterpret_cast<const BYTE *>(plain.constData()),
                                              DWORD(plain.size()),
                                              frame,
-                                             format)
-                              : page->AddImg(path, frame, format);
+                                             format,
+                                             &error)
+                              : page->AddImg(path, frame, format, &error);
+        if (count <= 0 && !failed) {
+            failed = true;
+            reason = error;
+        }
         if (frame == 0 && count > 0)
             frames = count;
         if (count > 0) {
@@ -138,9 +157,13 @@ qint64 CFaxPageList::LoadImgFile(const QString &path)
         if (printed)
             m_pHost->UpdateBalloon(wformat(LoadString(IDS_CONVERTING_PAGE), frame + 1, frames));
     }
-    if (loaded == 0)
+    // A page that did not load is said once for the file, with its name and the reason, also
+    // when the others did.
+    if (failed)
         MessageBox(0,
-                   LoadString(IDS_DATA_ERROR),
+                   QDir::toNativeSeparators(path) + QStringLiteral("\n\n")
+                       + LoadString(IDS_DATA_ERROR)
+                       + (reason.isEmpty() ? QString() : QStringLiteral("\n(%1)").arg(reason)),
                    LoadString(IDS_MESSAGE_CAPTION),
                    MB_OK | MB_ICONWARNING);
     WriteLog(nullptr, u"[0x%08X] LoadImgFile ---\r\n", Pid());
