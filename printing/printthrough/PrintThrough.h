@@ -25,6 +25,7 @@ public:
     static constexpr UINT IdsNoWordProcessor = 115;
     static constexpr UINT IdsNoSpreadsheet = 116;
     static constexpr UINT IdsNoPresentation = 117;
+    static constexpr UINT IdsNoFaxPrinter = 101601;
 
     // The text colour of a row that cannot be handled, RGB(165,165,165) as 0x00BBGGRR.
     static constexpr DWORD UnsupportedTextColor = 0x00A5A5A5;
@@ -32,6 +33,7 @@ public:
     // Bounds of the printing programs; LibreOffice may take its time to start.
     static constexpr DWORD LpTimeoutMs = 30000;
     static constexpr DWORD OfficeTimeoutMs = 120000;
+    static constexpr DWORD LpstatTimeoutMs = 10000;
 
     struct Row
     {
@@ -78,6 +80,8 @@ private:
     Outcome PrintOne(const Row &row);
     Outcome OpenInViewer(const QStringList &paths);
     Outcome PrintJob(const QString &program, const QStringList &arguments, DWORD timeout);
+    // False only when CUPS says the fax printer's queue is not there (lpstat found and asked).
+    bool FaxPrinterInstalled();
 
     IPrintThroughHost &m_host;
     QString m_programFolder;
@@ -85,4 +89,5 @@ private:
     int m_entries = 0;
     bool m_mergeFlag = false;
     bool m_started = false;
+    bool m_noPrinterShown = false;
 };
