@@ -183,10 +183,12 @@ void CMainFrameController::OnReport(MSG &msg)
 {
     switch (msg.wParam) {
     case RECV_EVENT_FAX: {
+        const int before = m_view.GetNewFaxCount();
         m_view.OnNewRecvFax(RECV_EVENT_FAX, msg.TakePayload<FAX_HEADER>());
         m_session.AnnounceNewFax();
         const int unread = m_view.GetNewFaxCount();
-        if (m_options.popupNewFaxPrompt)
+        // Only a fax that lands unread in the user's own boxes is worth a toast.
+        if (m_options.popupNewFaxPrompt && unread > before)
             Toast(wformat(LoadString(IDS_NEW_FAX), unread), 1);
         if (unread > 0)
             m_ui.StartTrayBlink(ICON_NEW_FAX, ICON_ONLINE, BlinkMs);

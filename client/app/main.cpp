@@ -38,11 +38,13 @@
 #include "platform/ui/widgets/WidgetUi.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
-#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
+
+#ifdef ORVANE_SCRIPTED_RUN
+#include "tools/scripted/ClientScript.h"
+#endif
 
 namespace {
 
@@ -57,7 +59,9 @@ int RunClient(int argc, char *argv[])
     const QString programFolder = DefaultProgramFolder();
     const int showCmd = CClientCommandLine::ShowCmdFromEnvironment(qgetenv("ORVANE_SHOWCMD"));
     CDunmereHost host(programFolder);
-    host.m_strScriptedUser = qEnvironmentVariable("ORVANE_TEST_LOGIN");
+#ifdef ORVANE_SCRIPTED_RUN
+    host.m_strScriptedUser = CClientScript::Account();
+#endif
     CClientSession session;
     // The fax printer is probed in the background; what a round finds needs no answer here.
     CFaxPrinterWatcher printer(std::make_shared<CCupsPrinterApi>());
@@ -170,62 +174,10 @@ int RunClient(int argc, char *argv[])
     if (!app.InitInstance())
         return app.ExitInstance();
 
-    // Scripted runs end the program this long after its main window shows.
-    bool ok = false;
-    const int quitAfterMs = qEnvironmentVariableIntValue("ORVANE_QUIT_AFTER_MS", &ok);
-    // exit(), not quit(): quit() would offer the main window a close, which asks the user.
-    if (ok && quitAfterMs >= 0)
-        QTimer::singleShot(quitAfterMs, &qapp, [] { QCoreApplication::exit(0); });
-
-    // Scripted runs (scripts/run --offscreen) take a picture of the main window once its inbox
-    // shows the faxes the server pushes (at most 30 s later), and end. With ORVANE_SEND_FILE
-    // (a fax file with its ".ffd" sidecar) the fax is first handed to the main window as the
-    // viewer hands it over, and the picture waits until My Outbox shows it sent (at most 60 s).
-    const QString screenshot = qEnvironmentVariable("ORVANE_SCREENSHOT");
-    const QString sendFile = qEnvironmentVariable("ORVANE_SEND_FILE");
-    CHandOverBlock handOver;
-    QTimer shooter;
-    QDeadlineTimer deadline(30000);
-    bool handedOver = false;
-    if (!screenshot.isEmpty()) {
-        const int wanted = qEnvironmentVariableIntValue("ORVANE_SCREENSHOT_FAXES");
-        QObject::connect(&shooter, &QTimer::timeout, &qapp, [&, wanted] {
-            CMainFrame *frame = host.Frame();
-            const int rows = frame ? frame->Lists().Model(FaxListIds::IDC_LIST_RECV)->GetItemCount()
-                                   : 0;
-            if (frame && rows < wanted && !deadline.hasExpired())
-                return;
-            if (frame && !sendFile.isEmpty() && !handedOver) {
-                // The block number stands for the viewer's window; no window has it, so the
-                // answer the viewer would get goes nowhere.
-                constexpr int kViewer = 0x5EED;
-                handedOver = true;
-                deadline = QDeadlineTimer(60000);
-                if (handOver.Save(sendFile, kViewer))
-                    PostMessage(frame->GetSafeHwnd(),
-                                CMainFrameController::WM_VIEWER_SEND_FAX,
-                                0,
-                                LPARAM(kViewer));
-                return;
-            }
-            if (frame && handedOver) {
-                const FaxList *outbox = frame->Lists().GetFaxList(FaxListIds::IDC_LIST_SEND);
-                int sent = 0;
-                for (int i = 0; outbox && i < outbox->GetCount(); ++i)
-                    sent += outbox->GetAt(i)->m_Status == FAX_STATUS_SUCCESS;
-                const int total = outbox ? outbox->GetCount() : 0;
-                if ((total == 0 || sent < total) && !deadline.hasExpired())
-                    return;
-                std::printf("SENT outbox=%d sent=%d\n", total, sent);
-            }
-            shooter.stop();
-            const bool saved = frame && frame->grab().save(screenshot, "PNG");
-            std::printf("SCREENSHOT %s inbox=%d\n", saved ? "saved" : "failed", rows);
-            std::fflush(stdout);
-            QCoreApplication::exit(0);
-        });
-        shooter.start(100);
-    }
+#ifdef ORVANE_SCRIPTED_RUN
+    CClientScript script(host);
+    script.Start();
+#endif
 
     qapp.exec();
     return app.ExitInstance();

@@ -5,11 +5,19 @@
 #include "platform/kernel/Clock.h"
 #include "platform/net/WsaError.h"
 #include "platform/text/WFormat.h"
+#include "platform/ui/Captions.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/StringTable.h"
 
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <atomic>
+
+namespace {
+// The firewall notice is said once in the program's life, not at every search.
+std::atomic<bool> g_firewallNoticeShown{false};
+} // namespace
 
 CFindSvrThread::CFindSvrThread(DiscoverySettings settings)
     : m_settings(std::move(settings))
@@ -93,10 +101,14 @@ void CFindSvrThread::ShowBox(UINT textId, UINT flags, int errorCode)
             return;
         owner = m_owner;
     }
+    if (textId == 61450 && g_firewallNoticeShown.exchange(true))
+        return;
     QString text = LoadString(textId);
     if (textId == 61453)
         text = wformat(text, errorCode);
-    MessageBox(owner, text, QString(), flags);
+    // A notice is a message, not an error.
+    const bool notice = (flags & 0xF0) == MB_ICONINFORMATION;
+    MessageBox(owner, text, notice ? MessageCaption() : QString(), flags);
 }
 
 void CFindSvrThread::SendProbe()

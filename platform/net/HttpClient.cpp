@@ -69,10 +69,7 @@ bool HttpGet(const QString &url, HttpReply *reply, int timeoutMs, qsizetype maxB
 QString UpdateServer()
 {
     QMutexLocker locker(&g_serverLock);
-    if (!g_server.isEmpty())
-        return g_server;
-    const QByteArray env = qgetenv("ORVANE_UPDATE_SERVER");
-    return env.isEmpty() ? QString::fromLatin1(kUpdateServer) : QString::fromLocal8Bit(env);
+    return g_server.isEmpty() ? QString::fromLatin1(kUpdateServer) : g_server;
 }
 
 void SetUpdateServer(const QString &hostAndPort)

@@ -23,7 +23,7 @@ bool HttpGet(const QString &url,
              qsizetype maxBytes = 1 << 20);
 
 // The update server ("host" or "host:port") that answers the client's queries. Fixed in the
-// program; tests and the run script point it elsewhere (also through ORVANE_UPDATE_SERVER).
+// program; tests point it elsewhere (SetUpdateServer), the environment never does.
 QString UpdateServer();
 void SetUpdateServer(const QString &hostAndPort);
 

@@ -1,8 +1,54 @@
 #include "FilePicker.h"
 
+#include <QCoreApplication>
 #include <QMutex>
+#include <QRegularExpression>
 
 namespace {
+
+struct TypeName
+{
+    const char *extension;
+    const char *name;
+};
+
+const TypeName kTypeNames[] = {
+    {"tif", QT_TRANSLATE_NOOP("FilePicker", "TIFF image")},
+    {"tiff", QT_TRANSLATE_NOOP("FilePicker", "TIFF image")},
+    {"fax", QT_TRANSLATE_NOOP("FilePicker", "Fax file")},
+    {"pdf", QT_TRANSLATE_NOOP("FilePicker", "PDF document")},
+    {"png", QT_TRANSLATE_NOOP("FilePicker", "PNG image")},
+    {"jpg", QT_TRANSLATE_NOOP("FilePicker", "JPEG image")},
+    {"jpeg", QT_TRANSLATE_NOOP("FilePicker", "JPEG image")},
+    {"gif", QT_TRANSLATE_NOOP("FilePicker", "GIF image")},
+    {"bmp", QT_TRANSLATE_NOOP("FilePicker", "BMP image")},
+    {"txt", QT_TRANSLATE_NOOP("FilePicker", "Text file")},
+    {"csv", QT_TRANSLATE_NOOP("FilePicker", "CSV file")},
+    {"doc", QT_TRANSLATE_NOOP("FilePicker", "Word document")},
+    {"docx", QT_TRANSLATE_NOOP("FilePicker", "Word document")},
+    {"xls", QT_TRANSLATE_NOOP("FilePicker", "Excel workbook")},
+    {"xlsx", QT_TRANSLATE_NOOP("FilePicker", "Excel workbook")},
+};
+
+// "pdf" for "*.pdf"; empty for any other pattern.
+QString plainExtension(const QString &pattern)
+{
+    static const QRegularExpression plain(QStringLiteral("^\\*\\.([A-Za-z0-9]+)$"));
+    const QRegularExpressionMatch m = plain.match(pattern);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+// The name of the files the patterns stand for; empty when there is none to give.
+QString typeName(const QStringList &patterns)
+{
+    if (patterns.size() > 1)
+        return QCoreApplication::translate("FilePicker", "Supported files");
+    const QString extension = plainExtension(patterns.value(0)).toLower();
+    for (const TypeName &type : kTypeNames)
+        if (extension == QLatin1String(type.extension))
+            return QCoreApplication::translate("FilePicker", type.name);
+    return QString();
+}
 
 QMutex &handlerLock()
 {
@@ -47,9 +93,25 @@ QStringList QtNameFilters(const QString &filter)
             patterns.append(pattern.trimmed());
         if (patterns.isEmpty())
             continue;
-        const QString description = parts[i].trimmed();
-        filters.append((description.isEmpty() ? patterns.join(QLatin1Char(' ')) : description)
-                       + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')'));
+        QString description = parts[i].trimmed();
+        if (description.isEmpty()
+            || QString(description).remove(QLatin1Char(' ')) == patterns.join(QLatin1Char(';'))) {
+            description = typeName(patterns);
+            if (description.isEmpty())
+                description = patterns.join(QLatin1Char(' '));
+        }
+        filters.append(description + QStringLiteral(" (") + patterns.join(QLatin1Char(' '))
+                       + QLatin1Char(')'));
     }
     return filters;
+}
+
+QString DefaultSuffixOf(const QString &nameFilter)
+{
+    const qsizetype open = nameFilter.lastIndexOf(QLatin1Char('('));
+    if (open < 0 || !nameFilter.endsWith(QLatin1Char(')')))
+        return QString();
+    const QStringList patterns = nameFilter.mid(open + 1, nameFilter.size() - open - 2)
+                                     .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    return patterns.size() == 1 ? plainExtension(patterns.front()) : QString();
 }

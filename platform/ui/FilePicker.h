@@ -34,5 +34,12 @@ using FilePickerHandler = std::function<QStringList(const FileDialogRequest &req
 void SetFilePickerHandler(FilePickerHandler handler);
 
 // The filter as Qt's name filters: "desc (pat1 pat2)" per pair, patterns split at ';'.
-// A trailing description without its pattern is dropped.
+// A trailing description without its pattern is dropped. A pair with no description, or with
+// its patterns as the description, is named after its type ("PDF document (*.pdf)"; several
+// patterns: "Supported files").
 QStringList QtNameFilters(const QString &filter);
+
+// The extension a save dialog gives a name typed without one while this Qt name filter is
+// chosen: "pdf" for "PDF document (*.pdf)"; empty when the filter has several patterns or no
+// plain "*.ext" one.
+QString DefaultSuffixOf(const QString &nameFilter);

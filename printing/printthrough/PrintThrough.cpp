@@ -131,6 +131,14 @@ CPrintThrough::Outcome CPrintThrough::PrintOne(const Row &row)
     // Printing programs get the absolute path: one that began with '-' would be an option.
     const QString file = QFileInfo(row.path).absoluteFilePath();
     const QString queue = QString::fromLatin1(FaxPrinterQueue);
+    if ((row.type == DocType::Pdf || IsOfficeType(row.type)) && !FaxPrinterInstalled()) {
+        // Said once for the run, with what to do about it.
+        if (!m_noPrinterShown)
+            m_host.ShowMessage(LoadString(IdsNoFaxPrinter) + QStringLiteral("\n\n    sudo ")
+                               + m_programFolder + QStringLiteral("Kelmark install"));
+        m_noPrinterShown = true;
+        return Outcome::Failed;
+    }
     if (row.type == DocType::Pdf) {
         // CUPS prints PDF itself.
         const QString lp = m_host.FindProgram(QStringLiteral("lp"));
@@ -158,6 +166,17 @@ CPrintThrough::Outcome CPrintThrough::PrintOne(const Row &row)
         return Outcome::Failed;
     }
     return Outcome::Failed;
+}
+
+bool CPrintThrough::FaxPrinterInstalled()
+{
+    const QString lpstat = m_host.FindProgram(QStringLiteral("lpstat"));
+    if (lpstat.isEmpty())
+        return true; // nothing to ask: printing says how it went
+    return m_host.Run(lpstat,
+                      {QStringLiteral("-p"), QString::fromLatin1(FaxPrinterQueue)},
+                      LpstatTimeoutMs)
+           != IPrintThroughHost::RunResult::Failed;
 }
 
 CPrintThrough::Outcome CPrintThrough::PrintJob(const QString &program,

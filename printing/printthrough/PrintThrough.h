@@ -27,6 +27,7 @@ public:
     static constexpr UINT IdsNoPresentation = 117;
     // Why the printer side failed a job, by PrintResult (1-6); the row shows "Failed: <why>".
     static constexpr UINT IdsResultFirst = 101200;
+    static constexpr UINT IdsNoFaxPrinter = 101601;
 
     // The text colour of a row that cannot be handled, RGB(165,165,165) as 0x00BBGGRR.
     static constexpr DWORD UnsupportedTextColor = 0x00A5A5A5;
@@ -34,6 +35,7 @@ public:
     // Bounds of the printing programs; LibreOffice may take its time to start.
     static constexpr DWORD LpTimeoutMs = 30000;
     static constexpr DWORD OfficeTimeoutMs = 120000;
+    static constexpr DWORD LpstatTimeoutMs = 10000;
 
     struct Row
     {
@@ -81,6 +83,8 @@ private:
     Outcome PrintOne(const Row &row);
     Outcome OpenInViewer(const QStringList &paths);
     Outcome PrintJob(const QString &program, const QStringList &arguments, DWORD timeout);
+    // False only when CUPS says the fax printer's queue is not there (lpstat found and asked).
+    bool FaxPrinterInstalled();
 
     IPrintThroughHost &m_host;
     QString m_programFolder;
@@ -90,4 +94,5 @@ private:
     bool m_started = false;
     // The printer side's reason for the last failed job (PrintResult), 0 when none.
     int m_printResult = 0;
+    bool m_noPrinterShown = false;
 };

@@ -41,3 +41,8 @@ QString BuildBinFolder()
 {
     return QStringLiteral(ORVANE_BUILD_BIN_DIR "/");
 }
+
+QString ScriptedBinFolder()
+{
+    return QStringLiteral(ORVANE_SCRIPTED_BIN_DIR "/");
+}

@@ -27,3 +27,6 @@ private:
 QString TestDataFolder();
 // The program folder the build lays out (build/bin), with a trailing '/'.
 QString BuildBinFolder();
+// The folder of the client and the viewer that honour the scripted-run hooks (build/scripted),
+// with a trailing '/'.
+QString ScriptedBinFolder();

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
+#include <QRegularExpression>
 #include <QString>
 
 #include <arpa/inet.h>
@@ -196,6 +198,21 @@ TEST(FaxSim, RejectsBadOptions)
     EXPECT_FALSE(sim.start({u"--account"_qs, u"nopassword"_qs}));
 }
 
+TEST(FaxSim, HelpPrintsItsOptionsAndStartsNothing)
+{
+    QProcess help;
+    help.start(BuildBinFolder() + u"orvane-faxsim"_qs, {u"--help"_qs});
+    ASSERT_TRUE(help.waitForFinished(30000));
+    EXPECT_EQ(help.exitCode(), 0);
+    const QString out = QString::fromUtf8(help.readAllStandardOutput());
+    EXPECT_TRUE(out.contains(u"--recv-commands FILE"_qs)) << out.toStdString();
+    // The usage only: no server came up.
+    EXPECT_TRUE(out.startsWith(u"Usage:"_qs)) << out.toStdString();
+    EXPECT_FALSE(QRegularExpression(u"^LISTENING \\d+$"_qs, QRegularExpression::MultilineOption)
+                     .match(out)
+                     .hasMatch());
+}
+
 TEST(FaxSim, AnswersDiscoveryProbesForAnyOrItsOwnId)
 {
     // Two UDP sockets of this test: the prober and the reply port it listens on.
@@ -255,4 +272,18 @@ TEST(FaxSim, AnswersDiscoveryProbesForAnyOrItsOwnId)
     EXPECT_EQ(probe("hello", 200), QByteArray());
     ::close(replies);
     ::close(prober);
+}
+
+TEST(FaxSim, TheSendQueueHoldsNoPlaceholderRow)
+{
+    FaxSimProcess sim;
+    ASSERT_TRUE(sim.start(baseOptions()));
+    Peer peer(sim.basePort() + 6);
+    peer.read();
+    peer.login(u"alice"_qs, kAnswer, u"ORVANE_CMD"_qs);
+    ASSERT_TRUE(peer.read().contains(u"<LOGIN_STATE>OK</LOGIN_STATE>"_qs));
+    // The send queue's question: every task is over once uploaded, so there is none.
+    peer.send(u"<ACTION>GET_SEND_FAX_STATUS</ACTION><TASK_ID_LIST>all in queue</TASK_ID_LIST>"_qs);
+    const QString answer = peer.read();
+    EXPECT_TRUE(answer.contains(u"<AMOUNT>0</AMOUNT>"_qs)) << answer.toStdString();
 }

@@ -1,10 +1,12 @@
 // orvane-demo-login: prepares a program folder for a client that logs in by itself.
 //
 //   orvane-demo-login FOLDER SERVER USER PASSWORD
+//   orvane-demo-login FOLDER SERVER
 //
 // Writes FOLDER/login.dat with the remembered login (the password in the stored form the
 // client sends) and switches the automatic login on in the user's settings
-// ($XDG_CONFIG_HOME). For scripts/run and trying the client; not part of the product.
+// ($XDG_CONFIG_HOME). Without an account it remembers the server only, which the login dialog
+// then shows. For scripts/run and trying the client; not part of the product.
 
 #include "client/session/LoginHistory.h"
 #include "client/session/LoginThread.h"
@@ -20,20 +22,25 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 5) {
-        std::fprintf(stderr, "usage: orvane-demo-login FOLDER SERVER USER PASSWORD\n");
+    if (args.size() != 5 && args.size() != 3) {
+        std::fprintf(stderr, "usage: orvane-demo-login FOLDER SERVER [USER PASSWORD]\n");
         return 2;
     }
+    const bool account = args.size() == 5;
     QString folder = args[1];
     if (!folder.endsWith(u'/'))
         folder += u'/';
     CLoginHistory history;
-    history.Remember(args[2], args[3], CLoginThread::MD5String4(args[4]), true);
+    if (account)
+        history.Remember(args[2], args[3], CLoginThread::MD5String4(args[4]), true);
+    else
+        history.Remember(args[2], QString(), QString(), false);
     if (!history.Save(folder + QStringLiteral("login.dat"))) {
         std::fprintf(stderr, "orvane-demo-login: cannot write %slogin.dat\n", qPrintable(folder));
         return 1;
     }
-    if (!RegWriteDword(RegistryHive::CurrentUser, CLoginDlg::SettingsKey(), u"AutoLogin", 1)) {
+    if (account
+        && !RegWriteDword(RegistryHive::CurrentUser, CLoginDlg::SettingsKey(), u"AutoLogin", 1)) {
         std::fprintf(stderr, "orvane-demo-login: cannot switch the automatic login on\n");
         return 1;
     }

@@ -140,14 +140,27 @@ QByteArray faxRecord(int taskId, quint32 serverId, int status)
     return b;
 }
 
-// A name in the files folder, never outside it.
+// A file of the files folder, never outside it. Names are the server's: a leading folder
+// variable ("$STG_DIR$") stands for the files folder, and '\\' parts subfolders
+// ("$STG_DIR$log\\2026-12-13.log" is DIR/log/2026-12-13.log).
 QString filePath(const FaxSimConfig &config, const QString &name)
 {
-    if (config.filesFolder.isEmpty() || name.isEmpty() || name.contains(QLatin1Char('/'))
-        || name.contains(QLatin1Char('\\')) || name == QLatin1String("..")
-        || name == QLatin1String("."))
+    QString relative = name;
+    if (relative.startsWith(QLatin1Char('$'))) {
+        const qsizetype end = relative.indexOf(QLatin1Char('$'), 1);
+        if (end < 0)
+            return QString();
+        relative = relative.mid(end + 1);
+    }
+    const QStringList parts = relative.split(QLatin1Char('\\'));
+    if (config.filesFolder.isEmpty() || relative.isEmpty())
         return QString();
-    return QDir(config.filesFolder).filePath(name);
+    for (const QString &part : parts) {
+        if (part.isEmpty() || part.contains(QLatin1Char('/')) || part == QLatin1String("..")
+            || part == QLatin1String("."))
+            return QString();
+    }
+    return QDir(config.filesFolder).filePath(parts.join(QLatin1Char('/')));
 }
 
 int positive(const QString &text, int fallback)
@@ -224,8 +237,15 @@ bool upFile(FaxSimSession &session, const QString &request)
 bool sendFaxStatus(FaxSimSession &session, const QString &request, quint32 serverId)
 {
     const QString action = QStringLiteral("GET_SEND_FAX_STATUS");
-    const QStringList ids
-        = value(request, "TASK_ID_LIST").split(QLatin1Char(','), Qt::SkipEmptyParts);
+    // Task ids; "all in queue" (the send queue's question) names none: every task is over as
+    // soon as it is uploaded, so the queue is empty.
+    QStringList ids;
+    for (const QString &id :
+         value(request, "TASK_ID_LIST").split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        if (id.trimmed().toInt(&ok) > 0 && ok)
+            ids.append(id.trimmed());
+    }
     if (!sendReply(session,
                    reply(action,
                          QStringLiteral("OK"),

@@ -74,11 +74,43 @@ void putText(QByteArray &b, int offset, int size, const QString &text)
         putLE16(b, offset + 2 * i, cut[i].unicode());
 }
 
-// The server's 1024-byte record of a fax: dates in UTC.
+// The pages of a classic TIFF file: the length of its chain of directories (0 when the bytes are
+// no TIFF, a chain that loops or leaves the file ends the count).
+int tiffPageCount(const QByteArray &body)
+{
+    if (body.size() < 8)
+        return 0;
+    const bool little = body.startsWith("II*");
+    if (!little && !body.startsWith(QByteArray("MM\0*", 4)))
+        return 0;
+    const auto read = [&](qsizetype at, int bytes) -> quint32 {
+        quint32 v = 0;
+        for (int i = 0; i < bytes; ++i) {
+            const quint32 byte = quint8(body[at + (little ? i : bytes - 1 - i)]);
+            v |= byte << (8 * i);
+        }
+        return v;
+    };
+    int pages = 0;
+    qsizetype ifd = read(4, 4);
+    std::set<qsizetype> seen;
+    while (ifd >= 8 && ifd + 2 <= body.size() && seen.insert(ifd).second) {
+        const qsizetype entries = read(ifd, 2);
+        const qsizetype next = ifd + 2 + entries * 12;
+        if (next + 4 > body.size())
+            break;
+        ++pages;
+        ifd = read(next, 4);
+    }
+    return pages;
+}
+
+// The server's 1024-byte record of a fax: dates in UTC, the page count of its TIFF.
 QByteArray makeHeader(const PushFax &fax, const QString &serverId)
 {
     QByteArray h(1024, '\0');
     putLE32(h, 4, quint32(fax.task));
+    putLE32(h, 160, quint32(tiffPageCount(fax.body)));
     putLE32(h, 20, serverId.toUInt(nullptr, 16));
     putText(h, 32, 64, fax.cid);
     const QDateTime now = fax.date.isValid() ? fax.date : QDateTime::currentDateTimeUtc();

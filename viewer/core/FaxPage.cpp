@@ -43,11 +43,11 @@ CFaxPage::CFaxPage(IPageHost *host, std::unique_ptr<CxImage> image)
 
 CFaxPage::~CFaxPage() = default;
 
-int CFaxPage::AddImg(const QString &path, int frame, DWORD format)
+int CFaxPage::AddImg(const QString &path, int frame, DWORD format, QString *error)
 {
     WriteLog(nullptr, u"[0x%08X] AddImg +++\r\n", Pid());
     auto object = std::make_unique<CImageObject>(m_pHost, this);
-    if (!object->Load(path, frame, format)) {
+    if (!object->Load(path, frame, format, error)) {
         WriteLog(nullptr, u"[0x%08X] AddImg ---2\r\n", Pid());
         return 0;
     }
@@ -57,11 +57,11 @@ int CFaxPage::AddImg(const QString &path, int frame, DWORD format)
     return frames;
 }
 
-int CFaxPage::AddImg(const BYTE *buffer, DWORD length, int frame, DWORD format)
+int CFaxPage::AddImg(const BYTE *buffer, DWORD length, int frame, DWORD format, QString *error)
 {
     WriteLog(nullptr, u"[0x%08X] AddImg +++\r\n", Pid());
     auto object = std::make_unique<CImageObject>(m_pHost, this);
-    if (!object->Load(buffer, length, frame, format)) {
+    if (!object->Load(buffer, length, frame, format, error)) {
         WriteLog(nullptr, u"[0x%08X] AddImg ---2\r\n", Pid());
         return 0;
     }

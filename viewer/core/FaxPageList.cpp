@@ -14,6 +14,7 @@
 #include "platform/ui/StringTable.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -103,23 +104,38 @@ qint64 CFaxPageList::LoadImgFile(const QString &path, int firstPages)
     const qint64 size = QFileInfo(path).size();
     QByteArray plain;
     const bool encrypted = extension == u"fax";
-    if (!QFile::exists(path) || (encrypted && !ReadFaxFile(path, &plain))) {
+    if (!QFileInfo(path).isFile() || !QFileInfo(path).isReadable()) {
+        // One box, naming the file.
+        MessageBox(0,
+                   QDir::toNativeSeparators(path) + QStringLiteral("\n\n")
+                       + LoadString(IDS_FILE_UNREADABLE),
+                   LoadString(IDS_MESSAGE_CAPTION),
+                   MB_OK | MB_ICONWARNING);
+        WriteLog(nullptr, u"[0x%08X] LoadImgFile ---\r\n", Pid());
+        return 0;
+    }
+    if (encrypted && !ReadFaxFile(path, &plain)) {
         WriteLog(nullptr, u"[0x%08X] LoadImgFile ---\r\n", Pid());
         return 0;
     }
     // Printed content is converted whole while its notice counts the pages.
     const bool printed = m_pHost && m_pHost->IsPrintedContent();
     auto first = std::make_unique<CFaxPage>(m_pHost);
+    QString reason; // the image layer's
     const int frames = encrypted ? first->AddImg(reinterpret_cast<const BYTE *>(plain.constData()),
                                                  DWORD(plain.size()),
                                                  0,
-                                                 format)
-                                 : first->AddImg(path, 0, format);
+                                                 format,
+                                                 &reason)
+                                 : first->AddImg(path, 0, format, &reason);
     if (printed)
         m_pHost->UpdateBalloon(wformat(LoadString(IDS_CONVERTING_PAGE), 1, std::max(1, frames)));
     if (frames <= 0) {
+        // Said once for the file, with its name and the reason.
         MessageBox(0,
-                   LoadString(IDS_DATA_ERROR),
+                   QDir::toNativeSeparators(path) + QStringLiteral("\n\n")
+                       + LoadString(IDS_DATA_ERROR)
+                       + (reason.isEmpty() ? QString() : QStringLiteral("\n(%1)").arg(reason)),
                    LoadString(IDS_MESSAGE_CAPTION),
                    MB_OK | MB_ICONWARNING);
         WriteLog(nullptr, u"[0x%08X] LoadImgFile ---\r\n", Pid());

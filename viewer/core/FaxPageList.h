@@ -25,6 +25,7 @@ public:
     static constexpr UINT IDS_CONVERTING_PAGE = 51456;
     static constexpr UINT IDS_NEED_LOGIN = 51457;
     static constexpr UINT IDS_DATA_ERROR = 51460;
+    static constexpr UINT IDS_FILE_UNREADABLE = 101600;
     // StampImage's placement: only tell whether the stamp would become a seal.
     static constexpr DWORD STAMP_TRIAL = 0x400;
     static constexpr int QUALITY_STANDARD = 1;

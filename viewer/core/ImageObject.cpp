@@ -88,24 +88,24 @@ BOOL CImageObject::RotateRight()
     return TRUE;
 }
 
-BOOL CImageObject::Load(const QString &path, int frame, DWORD format)
+BOOL CImageObject::Load(const QString &path, int frame, DWORD format, QString *error)
 {
     WriteLog(nullptr, u"[0x%08X] Lintrel load file\r\n", Pid());
     m_pImage = std::make_unique<CxImage>(format);
     m_pImage->SetFrame(frame);
     const bool loaded = m_pImage->Load(path, format);
     m_nFrames = m_pImage->GetNumFrames();
-    return Accept(loaded, FALSE);
+    return Accept(loaded, FALSE, error);
 }
 
-BOOL CImageObject::Load(const BYTE *buffer, DWORD length, int frame, DWORD format)
+BOOL CImageObject::Load(const BYTE *buffer, DWORD length, int frame, DWORD format, QString *error)
 {
     WriteLog(nullptr, u"[0x%08X] Lintrel load buf\r\n", Pid());
     m_pImage = std::make_unique<CxImage>(format);
     m_pImage->SetFrame(frame);
     const bool loaded = buffer && m_pImage->Decode(buffer, length, format);
     m_nFrames = m_pImage->GetNumFrames();
-    return Accept(loaded, FALSE);
+    return Accept(loaded, FALSE, error);
 }
 
 BOOL CImageObject::Load(const QImage &scanned)
@@ -119,12 +119,15 @@ BOOL CImageObject::Load(const QImage &scanned)
     return Accept(ok, TRUE);
 }
 
-BOOL CImageObject::Accept(bool loaded, BOOL scanned)
+BOOL CImageObject::Accept(bool loaded, BOOL scanned, QString *error)
 {
     if (!loaded || !m_pImage->IsValid()) {
         const QString reason = m_pImage->GetLastError();
         m_pImage.reset();
-        MessageBox(0, reason, QString(), MB_OK | MB_ICONWARNING);
+        if (error)
+            *error = reason;
+        else
+            MessageBox(0, reason, QString(), MB_OK | MB_ICONWARNING);
         return FALSE;
     }
     return AdustPageSize(m_pImage.get(), scanned);

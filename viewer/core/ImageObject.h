@@ -26,11 +26,11 @@ public:
     int GetHeight() const override { return m_pImage ? m_pImage->GetHeight() : 0; }
     int GetWidth() const override { return m_pImage ? m_pImage->GetWidth() : 0; }
 
-    // Each load frees the previous picture first. A picture the image layer refuses is
-    // reported with the layer's reason in a message box and leaves the object without one;
-    // an accepted one is made into a fax page (AdustPageSize).
-    BOOL Load(const QString &path, int frame, DWORD format);
-    BOOL Load(const BYTE *buffer, DWORD length, int frame, DWORD format);
+    // Each load frees the previous picture first. A picture the image layer refuses leaves the
+    // object without one, and the layer's reason goes to `error` (to a message box when it is
+    // null); an accepted one is made into a fax page (AdustPageSize).
+    BOOL Load(const QString &path, int frame, DWORD format, QString *error = nullptr);
+    BOOL Load(const BYTE *buffer, DWORD length, int frame, DWORD format, QString *error = nullptr);
     // A scanner frame.
     BOOL Load(const QImage &scanned);
     // Takes a picture that is already a page (flattening, splitting); no conversion.
@@ -60,7 +60,7 @@ public:
     static constexpr int kMargin = 50;
 
 private:
-    BOOL Accept(bool loaded, BOOL scanned);
+    BOOL Accept(bool loaded, BOOL scanned, QString *error = nullptr);
     void ScanToBW(CxImage *image) const;
     void ConvertToBW(CxImage *image) const;
 

@@ -114,8 +114,10 @@ bool CLintrelApp::InitInstance()
     }
 
     m_pMainFrame = m_host.CreateMainFrame(*this);
-    if (!m_pMainFrame)
+    if (!m_pMainFrame) {
+        m_nExitCode = 1;
         return false;
+    }
     WriteLog(m_log.get(), u"[0x%08X] Lintrel Init---\r\n", ProcessId());
     return true;
 }
@@ -123,13 +125,13 @@ bool CLintrelApp::InitInstance()
 int CLintrelApp::ExitInstance()
 {
     if (m_bExited)
-        return 0;
+        return m_nExitCode;
     m_bExited = true;
     m_handOver.Close();
     m_mergeList.Close();
     m_log.reset();
     m_printMutex.reset();
-    return 0;
+    return m_nExitCode;
 }
 
 void CLintrelApp::ParseModeCommandLine()

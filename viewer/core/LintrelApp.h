@@ -61,7 +61,9 @@ public:
     // The start-up: false ends the process (an option dialog ran, the print was merged into a
     // draft, or the main frame could not be made).
     bool InitInstance();
-    // Lets go of the blocks, the log and the print mutex; safe to call more than once.
+    // Lets go of the blocks, the log and the print mutex; safe to call more than once. The exit
+    // status: 1 when the main frame could not be made (the file to open is missing or
+    // unreadable: the user was told), 0 otherwise.
     int ExitInstance();
 
     // (platform, major, minor) of the operating system → the version code.
@@ -131,4 +133,5 @@ private:
     CHandOverBlock m_handOver;
     CPrintMergeList m_mergeList;
     bool m_bExited = false;
+    int m_nExitCode = 0;
 };

@@ -5,11 +5,13 @@
 #include "viewer/frame/ui/FrameUiHost.h"
 
 #include "platform/kernel/ProgramFolder.h"
-#include "platform/ui/MessageBox.h"
 #include "platform/ui/widgets/WidgetUi.h"
 
 #include <QApplication>
-#include <QTimer>
+
+#ifdef ORVANE_SCRIPTED_RUN
+#include "tools/scripted/ViewerScript.h"
+#endif
 
 int main(int argc, char *argv[])
 {
@@ -17,13 +19,9 @@ int main(int argc, char *argv[])
     qapp.setQuitOnLastWindowClosed(false);
     InstallWidgetUi();
 
-    // Scripted runs: every message box is answered with this value (IDYES 6, IDNO 7), and the
-    // program ends this long after its main window shows.
-    bool scripted = false;
-    const int answer = qEnvironmentVariableIntValue("ORVANE_TEST_ANSWER", &scripted);
-    if (scripted)
-        SetMessageBoxHandler(
-            [answer](HWND, const QString &, const QString &, UINT) { return answer; });
+#ifdef ORVANE_SCRIPTED_RUN
+    ViewerScript::AnswerMessageBoxes();
+#endif
 
     const QString programFolder = DefaultProgramFolder();
     CFrameUiHost host(programFolder);
@@ -33,10 +31,9 @@ int main(int argc, char *argv[])
         return app.ExitInstance();
     }
 
-    bool ok = false;
-    const int quitAfterMs = qEnvironmentVariableIntValue("ORVANE_QUIT_AFTER_MS", &ok);
-    if (ok && quitAfterMs >= 0)
-        QTimer::singleShot(quitAfterMs, &qapp, &QApplication::quit);
+#ifdef ORVANE_SCRIPTED_RUN
+    ViewerScript::QuitWhenAsked();
+#endif
 
     qapp.exec();
     host.DestroyFrame();

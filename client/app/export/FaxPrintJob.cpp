@@ -19,11 +19,27 @@ CFaxPrintJob::CFaxPrintJob(IExportDocument &doc,
     , m_receivedList(receivedList)
 {}
 
+int CFaxPrintJob::FaxPages(size_t index) const
+{
+    if (m_pages.size() != m_selected.size())
+        m_pages.assign(m_selected.size(), -1);
+    if (m_pages[index] < 0) {
+        if (m_selected[index]->m_PageTotal > 0) {
+            m_pages[index] = m_selected[index]->m_PageTotal;
+        } else {
+            m_doc.OpenFax(m_selected[index]);
+            m_openFax = int(index);
+            m_pages[index] = qMax(0, m_doc.PageCount());
+        }
+    }
+    return m_pages[index];
+}
+
 int CFaxPrintJob::PageCount() const
 {
     qint64 sum = 0;
-    for (const CFaxRecord *r : m_selected)
-        sum += qMax(0, r->m_PageTotal);
+    for (size_t i = 0; i < m_selected.size(); ++i)
+        sum += FaxPages(i);
     return int(qMin<qint64>(sum, INT_MAX));
 }
 
@@ -36,7 +52,7 @@ CFaxPrintJob::PagePlace CFaxPrintJob::Locate(int p) const
 {
     qint64 sum = 0;
     for (size_t i = 0; i < m_selected.size(); ++i) {
-        const int total = qMax(0, m_selected[i]->m_PageTotal);
+        const int total = FaxPages(i);
         sum += total;
         if (sum >= p)
             return {int(i), int(total + p - sum)};

@@ -41,7 +41,8 @@ public:
 
     CFaxPrintJob(IExportDocument &doc, std::vector<CFaxRecord *> selected, bool receivedList);
 
-    // The sum of PAGE_TOTAL of the selection; below 1 nothing is printed.
+    // The pages of the selection; below 1 nothing is printed. A fax counts with its PAGE_TOTAL,
+    // or, when the server gave none (0), with the pages of its file (it is opened to count).
     int PageCount() const;
     // The page the print dialog starts on (from 1).
     int StartPage() const;
@@ -65,8 +66,11 @@ public:
     void EndPrinting(bool preview, IFaxPrintMarks &marks, const QString &userName);
 
 private:
+    int FaxPages(size_t index) const;
+
     IExportDocument &m_doc;
     std::vector<CFaxRecord *> m_selected;
     bool m_receivedList;
-    int m_openFax = -1;
+    mutable int m_openFax = -1;
+    mutable std::vector<int> m_pages; // of each fax once known; -1 before
 };

@@ -131,6 +131,9 @@ CLoginDlg::CLoginDlg(const QString &programFolder,
         && m_controller->SelectUser(history.Logins().first().m_strUserName, &saved)) {
         m_user->setCurrentIndex(0);
         ShowSavedLogin(saved);
+    } else if (!history.Servers().isEmpty()) {
+        // No saved login yet: the server last used (or prepared for this folder) is the guess.
+        m_server->setCurrentIndex(0);
     }
     m_user->blockSignals(false);
     m_auto->setEnabled(m_remember->isChecked());

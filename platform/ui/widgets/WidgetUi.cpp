@@ -1,5 +1,7 @@
 #include "WidgetUi.h"
 
+#include "DialogTitleWidth.h"
+
 #include "platform/messages/Messages.h"
 #include "platform/ui/Captions.h"
 #include "platform/ui/FilePicker.h"
@@ -79,6 +81,15 @@ QStringList pickFiles(const FileDialogRequest &request)
         dialog.selectFile(request.fileName);
     if (!request.defaultExtension.isEmpty())
         dialog.setDefaultSuffix(request.defaultExtension);
+    // A name typed without an extension takes the one of the chosen type ("*.pdf": a PDF).
+    const auto followFilter = [&dialog](const QString &nameFilter) {
+        const QString suffix = DefaultSuffixOf(nameFilter);
+        if (!suffix.isEmpty())
+            dialog.setDefaultSuffix(suffix);
+    };
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, followFilter);
+    if (request.save && !filters.isEmpty())
+        followFilter(dialog.selectedNameFilter());
     if (dialog.exec() != QDialog::Accepted)
         return {};
     return dialog.selectedFiles();
@@ -173,4 +184,10 @@ void InstallWidgetUi()
     SetMessageBoxHandler(showBox);
     SetFilePickerHandler(pickFiles);
     SetFolderPickerHandler(pickFolder);
+    // Dialogs at least as wide as their titles; one filter for the application's life.
+    static QPointer<CDialogTitleWidth> titleWidth;
+    if (!titleWidth && qApp) {
+        titleWidth = new CDialogTitleWidth(qApp);
+        qApp->installEventFilter(titleWidth);
+    }
 }

@@ -51,7 +51,7 @@ protected:
         env.insert(u"ORVANE_QUIT_AFTER_MS"_qs, QString::number(quitAfterMs));
         process->setProcessEnvironment(env);
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process->start(BuildBinFolder() + u"Dunmere"_qs, QStringList());
+        process->start(ScriptedBinFolder() + u"Dunmere"_qs, QStringList());
         return process;
     }
 

@@ -136,6 +136,7 @@ struct FakeView : IMainFrameView
     bool accept = true;
     int unread = 0;
     int myUnread = 0;
+    int landsUnread = 1; // what a new fax adds to the unread count
     int headers = 0;
     bool SendFaxFiles(const QString &path) override
     {
@@ -149,6 +150,7 @@ struct FakeView : IMainFrameView
     void OnNewRecvFax(int code, std::unique_ptr<FAX_HEADER> header) override
     {
         calls << QStringLiteral("newfax %1 %2").arg(code).arg(header ? 1 : 0);
+        unread += landsUnread;
     }
     void OnFaxHeader(WPARAM, std::unique_ptr<FAX_HEADER> header) override
     {
@@ -515,7 +517,7 @@ TEST_F(MainFrameControllerTest, StatusPaneTextsOfTheConnectionStates)
 
 TEST_F(MainFrameControllerTest, NewFaxAnnouncesToastsAndBlinks)
 {
-    m_view.unread = 3;
+    m_view.unread = 2;
     Send(MSG(0, WM_RECV_THREAD_MSG, RECV_EVENT_FAX, MakePayload<FAX_HEADER>()));
     EXPECT_EQ(m_view.calls, QStringList{u"newfax 1 1"_qs});
     EXPECT_EQ(m_session.announced, 1);
@@ -532,8 +534,19 @@ TEST_F(MainFrameControllerTest, NewFaxAnnouncesToastsAndBlinks)
     EXPECT_EQ(m_ui.calls, QStringList{u"blink 1019/1017 500"_qs});
     m_ui = FakeUi();
     m_view.unread = 0;
+    m_view.landsUnread = 0;
     Send(MSG(0, WM_RECV_THREAD_MSG, RECV_EVENT_FAX, MakePayload<FAX_HEADER>()));
     EXPECT_TRUE(m_ui.calls.isEmpty());
+
+    // A fax for someone else's box adds nothing unread here: no toast, with the prompt on.
+    m_ui = FakeUi();
+    m_frame.m_options.popupNewFaxPrompt = true;
+    Send(MSG(0, WM_RECV_THREAD_MSG, RECV_EVENT_FAX, MakePayload<FAX_HEADER>()));
+    EXPECT_TRUE(m_ui.toasts.empty());
+    m_view.unread = 1;
+    Send(MSG(0, WM_RECV_THREAD_MSG, RECV_EVENT_FAX, MakePayload<FAX_HEADER>()));
+    EXPECT_TRUE(m_ui.toasts.empty());
+    EXPECT_EQ(m_ui.calls, QStringList{u"blink 1019/1017 500"_qs});
 }
 
 TEST_F(MainFrameControllerTest, ProgressTexts)

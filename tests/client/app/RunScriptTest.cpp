@@ -10,13 +10,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QDate>
 #include <QDir>
 #include <QImage>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 
 namespace {
 
@@ -54,6 +57,17 @@ TEST(RunScript, OffscreenClientReceivesThePushedFaxesSendsOneAndLeavesNothingRun
 
     // Logged in by itself, and every pushed fax is a row of My Inbox when the picture is taken.
     EXPECT_TRUE(out.contains(u"SCREENSHOT saved inbox=3"_qs)) << out.toStdString();
+    // The demo faxes are real fax pages: each row shows the page count of its TIFF (one, two and
+    // three pages) and today's date, not a date the simulator makes up.
+    QMap<int, int> pages;
+    const QRegularExpression row(u"INBOX task=(\\d+) pages=(\\d+) date=(\\S+)"_qs);
+    for (auto it = row.globalMatch(out); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        pages[m.captured(1).toInt()] = m.captured(2).toInt();
+        const QDate date = QDate::fromString(m.captured(3), Qt::ISODate);
+        EXPECT_LE(std::abs(date.daysTo(QDate::currentDate())), 1) << m.captured(0).toStdString();
+    }
+    EXPECT_EQ(pages, (QMap<int, int>{{1001, 1}, {1002, 2}, {1003, 3}})) << out.toStdString();
     // The handed-over fax was uploaded byte for byte, and the poll found it sent.
     EXPECT_TRUE(out.contains(u"SENT outbox=1 sent=1"_qs)) << out.toStdString();
     const QStringList uploaded = QDir(kept.file(u"up"_qs)).entryList({u"*.fax"_qs}, QDir::Files);

@@ -47,14 +47,16 @@ public:
         HWND owner;
         QString text;
         UINT flags;
+        QString caption;
     };
     BoxRecorder()
     {
-        SetMessageBoxHandler([this](HWND owner, const QString &text, const QString &, UINT flags) {
-            std::lock_guard<std::mutex> guard(m_lock);
-            m_boxes.push_back({owner, text, flags});
-            return IDOK;
-        });
+        SetMessageBoxHandler(
+            [this](HWND owner, const QString &text, const QString &caption, UINT flags) {
+                std::lock_guard<std::mutex> guard(m_lock);
+                m_boxes.push_back({owner, text, flags, caption});
+                return IDOK;
+            });
     }
     ~BoxRecorder() { SetMessageBoxHandler(nullptr); }
     std::vector<Box> boxes() const
@@ -315,6 +317,7 @@ TEST(FindSvrThread, BindErrorsAreShownToTheOwner)
          false,
          u"ERROR: Can't start capturing broadcast packages from the server. Error Code: 10055"_qs},
     };
+    bool first = true;
     for (const Case &c : cases) {
         DiscoverySettings s = loopbackSettings();
         s.bindAddress = c.bindAddress;
@@ -332,13 +335,19 @@ TEST(FindSvrThread, BindErrorsAreShownToTheOwner)
         search.thread.SetOwner(77);
         ASSERT_TRUE(search.thread.CreateThread());
         search.thread.Join(); // the thread ends by itself
-        const auto shown = boxes.boxes();
-        ASSERT_EQ(shown.size(), 2u) << c.what;
-        EXPECT_EQ(shown[0].text, notice);
-        EXPECT_EQ(shown[0].flags, MB_OK | MB_ICONINFORMATION);
-        EXPECT_EQ(shown[1].owner, 77);
-        EXPECT_EQ(shown[1].text, c.error) << c.what;
-        EXPECT_EQ(shown[1].flags, MB_OK | MB_ICONERROR);
+        auto shown = boxes.boxes();
+        // The firewall notice comes with the first search only, as a message, not an error.
+        ASSERT_EQ(shown.size(), first ? 2u : 1u) << c.what;
+        if (first) {
+            EXPECT_EQ(shown[0].text, notice);
+            EXPECT_EQ(shown[0].flags, MB_OK | MB_ICONINFORMATION);
+            EXPECT_EQ(shown[0].caption, u"Orvane Message"_qs);
+            shown.erase(shown.begin());
+        }
+        first = false;
+        EXPECT_EQ(shown[0].owner, 77);
+        EXPECT_EQ(shown[0].text, c.error) << c.what;
+        EXPECT_EQ(shown[0].flags, MB_OK | MB_ICONERROR);
         EXPECT_EQ(peer.probeCount(), 0) << c.what;
     }
 }

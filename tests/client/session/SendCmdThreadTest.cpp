@@ -496,6 +496,23 @@ TEST_F(SendCmdTest, DownloadPacingAndUploadSteps)
               (std::vector<UINT>{WM_CMD_DOWN_FILE_FAILED, WM_LOGIN_THREAD_LOST}));
     t->Join(5000);
 
+    // The names the client asks for are the server's ("Server Logs"): found below the files
+    // folder; one that climbs out of it is refused.
+    ASSERT_TRUE(server.write(u"log/2026-12-13.log"_qs, QByteArray("started\r\n")));
+    t = connect(sim.address());
+    ASSERT_TRUE(t->SendCmd(*CmdDownFileRequest(u"$STG_DIR$log\\2026-12-13.log"_qs, 1200)));
+    got = collect(WM_CMD_DOWN_FILE_DONE);
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.front().message, WM_CMD_DOWN_FILE_LEN);
+    EXPECT_EQ(got.front().wParam, 9u);
+    stop(*t);
+    drain();
+    t = connect(sim.address());
+    ASSERT_TRUE(t->SendCmd(*CmdDownFileRequest(u"$STG_DIR$..\\log\\2026-12-13.log"_qs, 1200)));
+    EXPECT_EQ(ids(collect(WM_LOGIN_THREAD_LOST)),
+              (std::vector<UINT>{WM_CMD_DOWN_FILE_FAILED, WM_LOGIN_THREAD_LOST}));
+    t->Join(5000);
+
     // Missing locally: only the failure, and nothing reaches the server; the connection ends.
     t = connect(sim.address());
     t->m_strFilePath = local.file(u"none.bin"_qs);

@@ -149,11 +149,14 @@ TEST(Pickers, ClassLibraryFiltersBecomeQtNameFilters)
         const char *filter;
         QStringList expected;
     } cases[] = {
-        {"*.tif|*.tif||", {QStringLiteral("*.tif (*.tif)")}},
+        // Patterns standing as their own description are named after their type.
+        {"*.tif|*.tif|*.pdf|*.pdf||",
+         {QStringLiteral("TIFF image (*.tif)"), QStringLiteral("PDF document (*.pdf)")}},
         {"*.tif;*.fax|*.tif;*.fax|*.fax|*.fax||",
-         {QStringLiteral("*.tif;*.fax (*.tif *.fax)"), QStringLiteral("*.fax (*.fax)")}},
+         {QStringLiteral("Supported files (*.tif *.fax)"), QStringLiteral("Fax file (*.fax)")}},
         {"Pictures|*.png; *.jpg|", {QStringLiteral("Pictures (*.png *.jpg)")}},
-        {"|*.csv||", {QStringLiteral("*.csv (*.csv)")}},
+        {"|*.csv||", {QStringLiteral("CSV file (*.csv)")}},
+        {"*.xyz|*.xyz|*|*||", {QStringLiteral("*.xyz (*.xyz)"), QStringLiteral("* (*)")}},
         {"Lonely description||", {}},
         {"", {}},
     };

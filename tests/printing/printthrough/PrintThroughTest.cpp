@@ -214,3 +214,30 @@ TEST_F(PrintThroughTest, WithoutLibreOfficeTheKindThatCannotBeFaxedIsNamed)
     EXPECT_FALSE(m_core.Start(false));
     EXPECT_EQ(m_host.m_log.last(), u"message Couldn't start PowerPoint.");
 }
+
+TEST_F(PrintThroughTest, WithoutTheFaxPrinterItSaysOnceWhatIsMissingAndHowToInstallIt)
+{
+    m_host.m_found.insert(QStringLiteral("lpstat"), QStringLiteral("/usr/bin/lpstat"));
+    m_host.m_runResult = IPrintThroughHost::RunResult::Failed; // lpstat: no such queue
+    ASSERT_TRUE(m_core.Init(FaxList({QStringLiteral("/d/r.pdf"), QStringLiteral("/d/l.docx")})));
+    EXPECT_FALSE(m_core.Start(false));
+    const QString message = QStringLiteral("message ") + LoadString(CPrintThrough::IdsNoFaxPrinter)
+                            + QStringLiteral("\n\n    sudo /opt/orvane/Kelmark install");
+    EXPECT_EQ(m_host.m_log,
+              (QStringList{QStringLiteral("run /usr/bin/lpstat -p Orvane_Printer (10000)"),
+                           message,
+                           QStringLiteral("run /usr/bin/lpstat -p Orvane_Printer (10000)")}));
+    EXPECT_TRUE(LoadString(CPrintThrough::IdsNoFaxPrinter).contains(u"Orvane Printer"_qs));
+    EXPECT_EQ(m_core.Rows()[0].status, LoadString(CPrintThrough::IdsFailed));
+    EXPECT_EQ(m_core.Rows()[1].status, LoadString(CPrintThrough::IdsFailed));
+
+    // With the queue there, the document is printed as before.
+    FakePrintThroughHost host;
+    host.m_found.insert(QStringLiteral("lpstat"), QStringLiteral("/usr/bin/lpstat"));
+    CPrintThrough core(host, QStringLiteral("/opt/orvane/"));
+    ASSERT_TRUE(core.Init(QStringLiteral("/d/r.pdf")));
+    EXPECT_TRUE(core.Start(false));
+    EXPECT_EQ(host.m_log.value(0), QStringLiteral("run /usr/bin/lpstat -p Orvane_Printer (10000)"));
+    EXPECT_EQ(host.m_log.value(2),
+              QStringLiteral("run /usr/bin/lp -d Orvane_Printer /d/r.pdf (30000)"));
+}

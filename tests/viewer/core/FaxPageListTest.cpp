@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 #include <tiffio.h>
@@ -190,19 +191,41 @@ TEST_F(FaxPageListTest, EveryPageOfAFileOfOddWidthsLoads)
     EXPECT_EQ(m_boxes.Count(), 0u);
 }
 
-TEST_F(FaxPageListTest, FailuresLoadNothingAndSayWhy)
+TEST_F(FaxPageListTest, FailuresLoadNothingAndSayWhyOnceNamingTheFile)
 {
     ASSERT_TRUE(m_folder.write("broken.png", QByteArrayLiteral("\x89PNG\r\n\x1a\n garbage")));
     ASSERT_TRUE(m_folder.write("locked.fax", QByteArray(100, 'x')));
     CFaxPageList list(&m_host);
     EXPECT_EQ(list.LoadImgFile(m_folder.file("broken.png")), 0);
-    ASSERT_FALSE(m_boxes.Calls().empty());
-    EXPECT_EQ(m_boxes.Calls().back().text, LoadString(CFaxPageList::IDS_DATA_ERROR));
+    ASSERT_EQ(m_boxes.Count(), 1u);
+    EXPECT_TRUE(m_boxes.Calls().back().text.startsWith(m_folder.file("broken.png") + u"\n\n"_qs
+                                                       + LoadString(CFaxPageList::IDS_DATA_ERROR)))
+        << m_boxes.Calls().back().text.toStdString();
 
     EXPECT_EQ(list.LoadImgFile(m_folder.file("locked.fax")), 0); // nobody logged in
+    ASSERT_EQ(m_boxes.Count(), 2u);
     EXPECT_EQ(m_boxes.Calls().back().text, "You need to login to open the fax file.");
     EXPECT_EQ(list.LoadImgFile(m_folder.file("missing.tif")), 0);
+    ASSERT_EQ(m_boxes.Count(), 3u);
+    EXPECT_EQ(m_boxes.Calls().back().text,
+              m_folder.file("missing.tif") + u"\n\nThe file does not exist or cannot be read."_qs);
     EXPECT_EQ(list.LoadImgFile(m_folder.file("noextension")), 0);
+    EXPECT_EQ(list.GetCount(), 0);
+}
+
+TEST_F(FaxPageListTest, ATruncatedTiffIsSaidOnceNamingTheFile)
+{
+    // The file ends inside its first directory, as a download cut short leaves it.
+    auto a = FaxImage(1728, 1000, 204, 196);
+    const QByteArray whole = TiffOf({a.get()});
+    const quint32 ifd = qFromLittleEndian<quint32>(whole.constData() + 4);
+    ASSERT_TRUE(m_folder.write("cut.tif", whole.left(qsizetype(ifd) + 6)));
+    CFaxPageList list(&m_host);
+    EXPECT_EQ(list.LoadImgFile(m_folder.file("cut.tif")), 0);
+    ASSERT_EQ(m_boxes.Count(), 1u);
+    EXPECT_TRUE(m_boxes.Calls().back().text.startsWith(m_folder.file("cut.tif") + u"\n\n"_qs
+                                                       + LoadString(CFaxPageList::IDS_DATA_ERROR)))
+        << m_boxes.Calls().back().text.toStdString();
     EXPECT_EQ(list.GetCount(), 0);
 }
 

@@ -105,7 +105,7 @@ protected:
             env.insert(u"ORVANE_TEST_ANSWER"_qs, QString::number(answer));
         process->setProcessEnvironment(env);
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process->start(BuildBinFolder() + u"Lintrel"_qs, arguments);
+        process->start(ScriptedBinFolder() + u"Lintrel"_qs, arguments);
         return process;
     }
 
@@ -147,6 +147,19 @@ TEST_F(LintrelProcess, StartsWithANewFaxAndEndsCleanly)
     EXPECT_TRUE(Log().contains("] Lintrel Init+++\r\n"));
     EXPECT_TRUE(Log().contains("] Lintrel cmd=\r\n"));
     EXPECT_TRUE(Log().contains("] Lintrel Init---\r\n"));
+}
+
+TEST_F(LintrelProcess, AFileThatCannotBeOpenedEndsTheViewerWithAFailure)
+{
+    // Its box (answered here) names the file; the shell sees the failure.
+    ASSERT_TRUE(m_home.write(u"cut.tif"_qs, QByteArray("II*\0\x08\0\0\0\x20\0", 10)));
+    for (const QString &name : {u"missing.tif"_qs, u"cut.tif"_qs}) {
+        auto viewer = Start({m_home.file(name)}, 60000, 1);
+        ASSERT_TRUE(PumpUntil([&] { return viewer->state() == QProcess::NotRunning; }, 60000));
+        EXPECT_EQ(viewer->exitStatus(), QProcess::NormalExit) << name.toStdString();
+        EXPECT_EQ(viewer->exitCode(), 1) << name.toStdString();
+        EXPECT_FALSE(Log().contains("] Lintrel Init---\r\n"));
+    }
 }
 
 TEST_F(LintrelProcess, ADraftIsListedWhileItRunsAndClosesOnWmClose)

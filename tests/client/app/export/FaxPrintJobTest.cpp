@@ -47,6 +47,26 @@ TEST(FaxPrintJobTest, JobPagesMapOntoTheFaxes)
     EXPECT_EQ(CFaxPrintJob(doc, {}, true).PageCount(), 0);
 }
 
+TEST(FaxPrintJobTest, AFaxTheServerGaveNoPageCountPrintsThePagesOfItsFile)
+{
+    FakeExportDoc doc;
+    CFaxRecord a = MakeRecord(u"a.fax"_qs, 0);
+    CFaxRecord b = MakeRecord(u"b.fax"_qs, 1);
+    doc.faxes[&a].pages = 2;
+    doc.faxes[&b].pages = 1;
+    CFaxPrintJob job(doc, {&a, &b}, true);
+    EXPECT_EQ(job.PageCount(), 3);
+    EXPECT_EQ(job.Locate(3).fax, 1);
+    QImage sheet(2000, 3000, QImage::Format_RGB32);
+    QPainter painter(&sheet);
+    job.BeginPrinting();
+    for (int p = 1; p <= 3; ++p)
+        EXPECT_TRUE(job.PrintPage(painter, p, 2000, 200, 200)) << p;
+    painter.end();
+    // Counted once (a is opened to count it), then each fax opened for its pages.
+    EXPECT_EQ(doc.opened, (QStringList{u"a.fax"_qs, u"a.fax"_qs, u"b.fax"_qs}));
+}
+
 TEST(FaxPrintJobTest, SizeAndPlaceOnPaper)
 {
     // 1728 x 1000 at 204 x 98 dpi on 600 ppi: 5082 x 6122 before the factor 0.976.

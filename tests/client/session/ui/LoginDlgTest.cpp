@@ -15,6 +15,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 
 namespace {
@@ -250,3 +251,20 @@ TEST_F(LoginDlgTest, PictureBehindTheDialogWithItsBannerAboveTheControls)
 }
 
 } // namespace
+
+TEST_F(LoginDlgTest, AServerPreparedForTheFolderFillsTheServerField)
+{
+    // scripts/run --server HOST:PORT prepares the throwaway folder this way.
+    QProcess prepare;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"XDG_CONFIG_HOME"_qs, m_folder.file(u"config"_qs));
+    prepare.setProcessEnvironment(env);
+    prepare.start(BuildBinFolder() + u"orvane-demo-login"_qs,
+                  {m_folder.path(), u"fax.example:4500"_qs});
+    ASSERT_TRUE(prepare.waitForFinished(30000));
+    ASSERT_EQ(prepare.exitCode(), 0);
+
+    CLoginDlg dlg(m_folder.path());
+    EXPECT_EQ(dlg.findChild<QComboBox *>(u"1029"_qs)->currentText(), u"fax.example:4500"_qs);
+    EXPECT_TRUE(dlg.findChild<QComboBox *>(u"1030"_qs)->currentText().isEmpty());
+}

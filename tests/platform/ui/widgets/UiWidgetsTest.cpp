@@ -3,13 +3,21 @@
 #include "tests/platform/MessagesTestSupport.h"
 
 #include "platform/messages/Messages.h"
+#include "platform/ui/FilePicker.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/widgets/DialogTitleWidth.h"
 #include "platform/ui/widgets/WidgetUi.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 
@@ -144,6 +152,66 @@ TEST_F(UiWidgetsTest, InstalledBoxReturnsTheButtonTheUserPressed)
                                   MB_YESNO | MB_ICONQUESTION);
     ASSERT_NE(seen, nullptr);
     EXPECT_EQ(answer, IDNO);
+}
+
+TEST_F(UiWidgetsTest, SaveDialogGivesANameWithoutExtensionTheChosenTypes)
+{
+    InstallWidgetUi();
+    const QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    FileDialogRequest request;
+    request.save = true;
+    request.folder = folder.path();
+    request.filter = QStringLiteral("*.tif|*.tif|*.pdf|*.pdf||");
+    request.defaultExtension = QStringLiteral("tif");
+    const struct
+    {
+        int type;
+        const char *suffix;
+    } cases[] = {{1, ".pdf"}, {0, ".tif"}};
+    for (const auto &c : cases) {
+        QStringList types;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            // What the user does: picks the type in the list, types a bare name, saves.
+            auto *combo = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+            for (int i = 0; combo && i < combo->count(); ++i)
+                types << combo->itemText(i);
+            if (combo) {
+                combo->setCurrentIndex(c.type);
+                emit combo->activated(c.type);
+                emit combo->textActivated(combo->itemText(c.type));
+            }
+            dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(u"report"_qs);
+            static_cast<QDialog *>(dialog)->accept(); // the Save button
+        });
+        const QStringList chosen = PickFiles(request);
+        EXPECT_EQ(types, (QStringList{u"TIFF image (*.tif)"_qs, u"PDF document (*.pdf)"_qs}));
+        ASSERT_EQ(chosen.size(), 1);
+        EXPECT_EQ(QFileInfo(chosen.front()).fileName(), u"report"_qs + QLatin1String(c.suffix));
+    }
+}
+
+TEST_F(UiWidgetsTest, DialogsAreAtLeastAsWideAsTheirTitles)
+{
+    InstallWidgetUi();
+    QFont bold = QApplication::font("QMdiSubWindowTitleBar");
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    QDialog dialog;
+    dialog.setWindowTitle(u"Orvane Fax Printer Setup"_qs);
+    dialog.resize(40, 40);
+    dialog.show();
+    EXPECT_GE(dialog.width(), metrics.horizontalAdvance(dialog.windowTitle()));
+    EXPECT_GE(dialog.width(), CDialogTitleWidth::NeededWidth(dialog.windowTitle(), metrics));
+    // A longer title later widens it again; a wider dialog stays as it is.
+    dialog.setWindowTitle(u"Application Language: choose the language of the program"_qs);
+    EXPECT_GE(dialog.width(), metrics.horizontalAdvance(dialog.windowTitle()));
+    dialog.resize(2000, 300);
+    dialog.setWindowTitle(u"Or"_qs);
+    EXPECT_EQ(dialog.width(), 2000);
 }
 
 } // namespace

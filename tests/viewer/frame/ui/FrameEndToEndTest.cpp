@@ -58,9 +58,10 @@ protected:
         qputenv("ORVANE_QUIT_AFTER_MS", "240000");
         TestApplication();
         // The program folder: the build's tables and templates, and the client to start.
-        for (const char *name : {"strings", "Templates", "res", "sound", "Dunmere"})
+        for (const char *name : {"strings", "Templates", "res", "sound"})
             ASSERT_TRUE(QFile::link(BuildBinFolder() + QLatin1String(name),
                                     m_home.path() + QLatin1String(name)));
+        ASSERT_TRUE(QFile::link(ScriptedBinFolder() + u"Dunmere"_qs, m_home.file(u"Dunmere"_qs)));
         ASSERT_TRUE(LoadAppStrings(m_home.path(), u"Lintrel"_qs, 1033));
 
         // The account on the server, remembered with the automatic login switched on.
@@ -110,7 +111,7 @@ protected:
     {
         m_client = std::make_unique<QProcess>();
         m_client->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_client->start(BuildBinFolder() + u"Dunmere"_qs, QStringList());
+        m_client->start(ScriptedBinFolder() + u"Dunmere"_qs, QStringList());
         ASSERT_TRUE(WaitForLogin());
     }
 
