@@ -2,7 +2,25 @@
 
 #include "platform/messages/ThreadQueues.h"
 
+#include <QByteArray>
 #include <QtGlobal>
+
+#include <cstdlib>
+#include <cxxabi.h>
+#include <typeinfo>
+
+namespace {
+
+// A class name as the log shows it.
+QByteArray Demangled(const std::type_info &type)
+{
+    int status = 0;
+    const std::unique_ptr<char, void (*)(void *)>
+        name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
+    return QByteArray(status == 0 && name ? name.get() : type.name());
+}
+
+} // namespace
 
 CWinThread::CWinThread()
     : m_queue(CThreadQueues::Instance().Create())
@@ -30,29 +48,43 @@ CWinThread::~CWinThread()
     // is nothing left to stop.
     StopBeforeDestruction();
     std::thread thread;
+    bool left = false;
     {
         std::lock_guard<std::mutex> locker(m_lock);
         thread = std::move(m_thread);
+        left = m_bLeft;
     }
-    if (thread.joinable() && thread.get_id() != std::this_thread::get_id())
+    if (thread.joinable() && thread.get_id() != std::this_thread::get_id() && !left)
         thread.join();
     else if (thread.joinable())
         thread.detach();
-    CThreadQueues::Instance().Close(m_queue->ThreadId());
+    // A thread left running keeps its queue: closing it would end its loop on a gone object.
+    if (!left)
+        CThreadQueues::Instance().Close(m_queue->ThreadId());
 }
 
 void CWinThread::StopBeforeDestruction()
 {
-    while (!Stop(kStopBoundMs)) {
-        {
-            std::lock_guard<std::mutex> locker(m_lock);
-            if (m_threadId == std::this_thread::get_id())
-                break; // deleted by its own handler: the loop is not entered again
-        }
-        qWarning("CWinThread %u: still running %u ms after its stop; waiting on",
-                 unsigned(m_nThreadID),
-                 unsigned(kStopBoundMs));
+    {
+        std::lock_guard<std::mutex> locker(m_lock);
+        if (m_bLeft)
+            return;
     }
+    // One bound for the whole stop. A thread that does not end within it is stuck where no
+    // wake reaches: the owner goes on (a program ends, a window closes) and the log says
+    // which thread was left running.
+    if (Stop(m_dwDestroyBoundMs))
+        return;
+    {
+        std::lock_guard<std::mutex> locker(m_lock);
+        if (m_threadId == std::this_thread::get_id() || !m_running)
+            return; // deleted by its own handler, or ended just now
+        m_bLeft = true;
+    }
+    qWarning("CWinThread %u (%s): still running %u ms after its stop; left running",
+             unsigned(m_nThreadID),
+             Demangled(typeid(*this)).constData(),
+             unsigned(m_dwDestroyBoundMs));
 }
 
 BOOL CWinThread::Stop(DWORD timeoutMs)
