@@ -27,11 +27,7 @@ bool CWaitProgressDlg::Wait(const std::function<bool()> &finished)
     dialog.reset();
 
     QEventLoop loop;
-    bool cancelled = false;
-    QObject::connect(&dialog, &QProgressDialog::canceled, &loop, [&] {
-        cancelled = true;
-        loop.quit();
-    });
+    QObject::connect(&dialog, &QProgressDialog::canceled, &loop, &QEventLoop::quit);
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
         if (finished())
@@ -40,5 +36,6 @@ bool CWaitProgressDlg::Wait(const std::function<bool()> &finished)
     poll.start(pollMs);
     QTimer::singleShot(showAfterMs, &dialog, [&dialog] { dialog.show(); });
     loop.exec();
-    return !cancelled || finished();
+    // The loop also ends when the application quits: only an answer that is in counts.
+    return finished();
 }
