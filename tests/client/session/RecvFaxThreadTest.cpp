@@ -802,6 +802,11 @@ std::vector<bool> ListedFaxes(const QString &program, int task, int size)
 
 TEST_F(RecvFaxThreadTest, AKillAtAnyStepOfAReceiveLosesNoFax)
 {
+#if defined(__SANITIZE_THREAD__)
+    // The receiving child is forked from a process with threads, which ThreadSanitizer does
+    // not support; the AddressSanitizer build runs it.
+    GTEST_SKIP();
+#endif
     GTEST_FLAG_SET(death_test_style, "fast");
     for (const KillPoint point : {KillPoint::WritingTheFax,
                                   KillPoint::WindowReport,

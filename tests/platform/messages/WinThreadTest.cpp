@@ -154,8 +154,10 @@ protected:
     {
         if (msg.message != WM_USER)
             return;
+        // Copies: the object goes while the handler still waits.
         const EventHandle never = NeverSet();
-        m_entered->Set();
+        const EventHandle entered = m_entered;
+        entered->Set();
         never->Wait(3600 * 1000);
     }
 };
