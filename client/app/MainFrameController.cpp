@@ -9,6 +9,7 @@
 #include "client/session/FaxHeaderMessage.h"
 #include "client/session/RecvFaxThread.h"
 #include "common/HandOverBlock.h"
+#include "common/LogFile.h"
 #include "platform/settings/Registry.h"
 #include "platform/text/WFormat.h"
 #include "platform/ui/MessageBox.h"
@@ -239,30 +240,54 @@ void CMainFrameController::OnReport(MSG &msg)
             Toast(*text, 2);
         break;
     }
-    case RECV_EVENT_PHONE_REC: {
-        // The text is ours from here in both branches: a refused request frees it too.
-        const std::unique_ptr<QString> text = msg.TakePayload<QString>();
-        if (m_ui.IsListenInOpen()) {
-            Say(LoadString(IDS_LISTEN_IN_BUSY));
-            break;
-        }
-        const QDateTime now = m_session.Now();
-        const QDate d = now.date();
-        const QTime t = now.time();
-        m_ui.OpenListenIn(LoadString(IDS_PHONE_RECORD)
-                          + wformat(u"%d%02d%02d%02d%02d%02d(%s).wav",
-                                    d.year(),
-                                    d.month(),
-                                    d.day(),
-                                    t.hour(),
-                                    t.minute(),
-                                    t.second(),
-                                    text ? *text : QString()));
+    case RECV_EVENT_PHONE_REC:
+        // The text is ours from here in every branch: a refused request frees it too.
+        OnPhoneRecord(msg.TakePayload<QString>());
         break;
-    }
     default:
         break;
     }
+}
+
+void CMainFrameController::OnPhoneRecord(std::unique_ptr<QString> text)
+{
+    // One notice at a time: whatever the server pushes while one is answered is counted, and
+    // the count is logged once it is over, so that a stream of pushes never stacks windows,
+    // boxes and their loops.
+    if (m_bPhoneRecordOpen) {
+        ++m_nPhoneRecordsDropped;
+        return;
+    }
+    m_bPhoneRecordOpen = true;
+    AnswerPhoneRecord(text ? *text : QString());
+    m_bPhoneRecordOpen = false;
+    if (m_nPhoneRecordsDropped > 0) {
+        WriteLog(
+            nullptr,
+            u"CMainFrame::OnPhoneRecord() %d phone record notices dropped while one was open\r\n",
+            m_nPhoneRecordsDropped);
+        m_nPhoneRecordsDropped = 0;
+    }
+}
+
+void CMainFrameController::AnswerPhoneRecord(const QString &text)
+{
+    if (m_ui.IsListenInOpen()) {
+        Say(LoadString(IDS_LISTEN_IN_BUSY));
+        return;
+    }
+    const QDateTime now = m_session.Now();
+    const QDate d = now.date();
+    const QTime t = now.time();
+    m_ui.OpenListenIn(LoadString(IDS_PHONE_RECORD)
+                      + wformat(u"%d%02d%02d%02d%02d%02d(%s).wav",
+                                d.year(),
+                                d.month(),
+                                d.day(),
+                                t.hour(),
+                                t.minute(),
+                                t.second(),
+                                text));
 }
 
 void CMainFrameController::OnViewerSendFax(LPARAM block)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "platform/base/WinTypes.h"
 #include "platform/messages/Msg.h"
 
@@ -106,6 +108,8 @@ public:
 
 private:
     void OnReport(MSG &msg);
+    void OnPhoneRecord(std::unique_ptr<QString> text);
+    void AnswerPhoneRecord(const QString &text);
     void OnViewerSendFax(LPARAM block);
     void OnTrayCallback(WPARAM id, LPARAM mouse);
     void OnToastClick(WPARAM kind);
@@ -128,4 +132,8 @@ private:
     // Cleared by a "disconnected" report, set again by the next "connected" one: each change
     // is announced once. The login's own connection counts as announced.
     bool m_bConnectionNotice = true;
+    // Set while a phone-record notice is being answered: the listen-in window or the "busy"
+    // box it opens runs a loop of its own, in which the next pushed notice arrives.
+    bool m_bPhoneRecordOpen = false;
+    int m_nPhoneRecordsDropped = 0; // arrived meanwhile
 };

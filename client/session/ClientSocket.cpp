@@ -117,7 +117,18 @@ bool CClientSocket::SendPacedBlockLocked(bool fromReceiver)
         Notify(WM_NET_ON_SEND);
         m_pacedNotifyTick = now;
     }
-    CNetSocket::Send(m_pacedData.constData() + m_pacedSent, int(length));
+    if (CNetSocket::Send(m_pacedData.constData() + m_pacedSent, int(length)) != int(length)) {
+        // The server would wait for the rest of a block that never comes, and the owner for
+        // a verdict that never comes: the upload ends here, as on a lost connection.
+        WriteLog(nullptr,
+                 u"CClientSocket paced upload: block at %d not sent, error %d\r\n",
+                 int(m_pacedSent),
+                 GetLastError());
+        m_pacedData.clear();
+        m_pacedSent = 0;
+        Notify(WM_NET_ON_CLOSE);
+        return false;
+    }
     m_pacedSent += length;
     WriteLog(nullptr, u"CSendFaxThread::OnRecv() m_dwSendedLen = %d\r\n", int(m_pacedSent));
     return true;

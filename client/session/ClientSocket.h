@@ -49,7 +49,8 @@ public:
     // one is set, the receive thread answers an "R" that arrives alone with the next block
     // itself, instead of waking the owner's thread for every block; an "R" that arrives with
     // other data reaches the owner as usual, which calls SendPacedBlock. The owner hears of
-    // the sends at most every 100 ms (WM_NET_ON_SEND), enough for its keep-alive timers.
+    // the sends at most every 100 ms (WM_NET_ON_SEND), enough for its keep-alive timers. A
+    // block that cannot be sent whole ends the upload, and the owner hears WM_NET_ON_CLOSE.
     void SetPacedUpload(const QByteArray &data, int blockSize);
     void StopPacedUpload();
     // Sends the next block; false when nothing is left or no upload is set.

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <mutex>
 #include <unistd.h>
 
@@ -264,19 +265,25 @@ void CRecvFaxThread::OnLogined()
     m_nNewIpTries = 0;
     PostMainMsg(WM_RECV_THREAD_MSG, RECV_EVENT_LOGGED_IN, 0);
 
+    // A fax whose row is in the list counts as stored even when the process ended before the
+    // mark was written: the larger of the two is asked after.
+    const auto lastOf = [this](int mark, const QString &receiver) {
+        int listed = 0;
+        if (m_faxList.GetMaxTaskId(m_dwServerId, receiver, &listed) && listed > mark)
+            return listed;
+        return mark;
+    };
     int last = 0;
-    if (!LoadLastRecvId(&last)) {
+    if (!LoadLastRecvId(&last))
         last = 0;
-        m_faxList.GetMaxTaskId(m_dwServerId, m_strUserName, &last);
-    }
+    last = lastOf(last, m_strUserName);
     QString request
         = wformat(u"<ACTION>%s</ACTION><LAST_RECV_ID>%d</LAST_RECV_ID>", u"RECVFAX", last);
     if (m_nPermission & 2) {
         int pub = 0;
-        if (!LoadLastPubId(&pub)) {
+        if (!LoadLastPubId(&pub))
             pub = 0;
-            m_faxList.GetMaxTaskId(m_dwServerId, QStringLiteral("public"), &pub);
-        }
+        pub = lastOf(pub, QStringLiteral("public"));
         request += wformat(u"<LAST_PUB_ID>%d</LAST_PUB_ID>", pub);
     }
     m_objPeer.SendLine(request);
@@ -463,6 +470,12 @@ void CRecvFaxThread::CompleteFax()
         GiveUpFax();
         return;
     }
+    // The row goes in before the mark and the acknowledgement: once either is out the server
+    // never sends the fax again, so a crash after it must still find the fax in the list.
+    if (!StoreRow()) {
+        GiveUpFax();
+        return;
+    }
     m_store.Reset();
     m_nBlocksAcked = 0;
     m_dwFileLen = 0;
@@ -486,6 +499,33 @@ void CRecvFaxThread::CompleteFax()
     PostMsg(WM_RECV_THREAD_MSG, RECV_EVENT_FAX, MakePayload<FAX_HEADER>(m_header));
     m_objPeer.SendLine(
         wformat(u"<FEEDBACK>%s</FEEDBACK><FILELEN>%d</FILELEN>", u"RECV_OK", int(received)));
+}
+
+bool CRecvFaxThread::StoreRow()
+{
+    // The window is told the row's ID in the header, so that it lists the row instead of
+    // storing it again; 0 there means no row was made (a fax for another receiver).
+    WriteLE32(m_header.bytes + F::Id, 0);
+    auto record = std::make_unique<CFaxRecord>();
+    record->FromHeader(&m_header);
+    if (record->m_Receiver != m_strUserName && record->m_Receiver != u"public")
+        return true;
+    if (record->m_Status == 0)
+        record->m_Status = FAX_STATUS_UNREAD;
+    if (!FaxList::IsConnected())
+        m_faxList.Connect(ProgramFolder() + QStringLiteral("Fax.fdb"));
+    if (!m_faxList.AddFax(record.get())) {
+        WriteLog(nullptr,
+                 u"CRecvFaxThread::OnRecv() fax list add failed, task %d\r\n",
+                 int(ReadLE32(m_header.bytes + F::TaskId)));
+        return false;
+    }
+    CFaxRecord *stored = record.release();
+    WriteLE32(m_header.bytes + F::Id, uint32_t(stored->m_Id));
+    // The window keeps the lists; this one only writes.
+    m_faxList.Remove(stored);
+    delete stored;
+    return true;
 }
 
 void CRecvFaxThread::GiveUpFax()

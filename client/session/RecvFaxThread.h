@@ -88,6 +88,8 @@ private:
     // Phase 2; false while the status header is incomplete.
     bool ReadStatusHeader();
     void CompleteFax();
+    // Puts the stored fax's row into the fax list; false when it could not be written.
+    bool StoreRow();
     // A fax that cannot be stored: nothing kept, no acknowledgement, the connection closed.
     void GiveUpFax();
     void ResetTransfer();

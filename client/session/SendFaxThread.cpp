@@ -3,6 +3,7 @@
 #include "client/core/ClientContext.h"
 #include "client/store/FaxRecord.h"
 #include "common/LogFile.h"
+#include "platform/kernel/Clock.h"
 #include "platform/messages/Messages.h"
 #include "platform/text/CrtInt.h"
 #include "platform/text/Utf16Field.h"
@@ -174,6 +175,59 @@ void CSendFaxThread::StartSendFax()
     StartUpload();
     m_objPeer.SendLine(request);
     PostHeader();
+    ArmStallCheck();
+}
+
+void CSendFaxThread::ArmStallCheck()
+{
+    StopStallCheck();
+    m_nStallSent = -1;
+    m_dwStallSince = GetTickCount();
+    // Progress is looked at a few times per bound, so that a stall ends within 1.25 bounds.
+    m_nStallTimer = SetTimer(0, 0, std::max<UINT>(1, m_timings.uploadStallMs / 4));
+}
+
+void CSendFaxThread::StopStallCheck()
+{
+    if (m_nStallTimer)
+        KillTimer(0, m_nStallTimer);
+    m_nStallTimer = 0;
+}
+
+void CSendFaxThread::CheckStall()
+{
+    if (m_nSendStep != 1) {
+        StopStallCheck();
+        return;
+    }
+    const qint64 sent = m_objPeer.GetPacedSent();
+    const DWORD now = GetTickCount();
+    if (sent != m_nStallSent) {
+        m_nStallSent = sent;
+        m_dwStallSince = now;
+        return;
+    }
+    // Once every block is out the server owes its verdict, and the keep-alive bounds that wait.
+    if (sent >= qint64(m_dwTotalLen) || DWORD(now - m_dwStallSince) < m_timings.uploadStallMs)
+        return;
+    WriteLog(nullptr,
+             u"[0x%x] CSendFaxThread upload stalled at %d of %d bytes\r\n",
+             m_nThreadID,
+             int(sent),
+             int(m_dwTotalLen));
+    StopStallCheck();
+    m_objPeer.StopPacedUpload();
+    // As a lost connection: closed, the owner told, and the failure reported on the way out.
+    OnDisconnect();
+}
+
+void CSendFaxThread::OnThreadMessage(MSG &msg)
+{
+    if (msg.message == WM_TIMER && m_nStallTimer != 0 && msg.wParam == m_nStallTimer) {
+        CheckStall();
+        return;
+    }
+    CLoginThread::OnThreadMessage(msg);
 }
 
 void CSendFaxThread::OnRecv()
@@ -262,6 +316,7 @@ void CSendFaxThread::OnServerMessage(const QString &message)
 
 int CSendFaxThread::ExitInstance()
 {
+    StopStallCheck();
     WriteLog(nullptr, u"[0x%x] CSendFaxThread::ExitInstance()\r\n", m_nThreadID);
     if (m_nSendStep == 1) {
         ReportUploadFailed();

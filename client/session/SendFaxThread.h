@@ -50,6 +50,7 @@ public:
 
 protected:
     int ExitInstance() override;
+    void OnThreadMessage(MSG &msg) override;
     void OnRecv() override;
     void OnLogined() override;
 
@@ -74,4 +75,12 @@ private:
     void ReportUploadFailed();
     void PostHeader();
     void SetStatus(int status);
+    // The stall check of an upload under way: a timer that looks for progress.
+    void ArmStallCheck();
+    void CheckStall();
+    void StopStallCheck();
+
+    UINT_PTR m_nStallTimer = 0;
+    qint64 m_nStallSent = -1; // bytes sent at the last progress
+    DWORD m_dwStallSince = 0; // tick of the last progress
 };

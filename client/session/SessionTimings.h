@@ -15,6 +15,9 @@ struct CSessionTimings
     UINT keepAliveMs = 75000;
     // One send to a server that stopped reading.
     int sendMs = 30000;
+    // An upload ends with a failure when the server has asked for no block for this long
+    // while blocks are left (its keep-alives alone do not keep an upload going).
+    UINT uploadStallMs = 75000;
     // A waiter's wait for its reply (the command connection).
     DWORD replyWaitMs = 10000;
     // The receive-fax connection reconnects after base plus up to spread ms.

@@ -969,6 +969,18 @@ int FaxList::AddFax(CFaxRecord *record)
     return AddRecord(record, false);
 }
 
+int FaxList::AddReceivedFax(CFaxRecord *record)
+{
+    if (!record)
+        return 0;
+    if (record->m_Id <= 0)
+        return AddFax(record);
+    if (FindById(record->m_Id))
+        return 0;
+    AddTail(record);
+    return 1;
+}
+
 int FaxList::AddRecord(CFaxRecord *record, bool outgoing)
 {
     if (!record)

@@ -79,6 +79,11 @@ public:
     // a failure the caller still owns the record.
     int AddSendFax(CFaxRecord *record);
     int AddFax(CFaxRecord *record);
+    // A received fax as the receive connection reports it: a record whose row that connection
+    // stored already (an ID above 0) is listed as it is, other records are stored as AddFax
+    // stores them. Nonzero when the list took the record over; 0 also for a row it lists
+    // already, so that a fax is never listed twice.
+    int AddReceivedFax(CFaxRecord *record);
     // Stores received faxes that arrive together (a server download, the first login of an
     // account) as AddFax does, in one transaction: nonzero only when every row is on disk, and
     // then each record has its row's ID and the list owns it. On failure no row of the batch

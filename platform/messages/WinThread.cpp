@@ -2,18 +2,23 @@
 
 #include "platform/messages/ThreadQueues.h"
 
+#include <QByteArray>
 #include <QtGlobal>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <cxxabi.h>
 #include <set>
+#include <typeinfo>
 #include <vector>
 
 namespace {
 
 // The threads of the process that run now, for StopAll. A thread leaves the set at the end of
-// its run, before it may delete its object, so that an object found here is alive while the
-// lock is held. Built on first use and never destroyed: threads may end after main returned.
+// its run, before it may delete its object, or when its object goes while it was left
+// running, so that an object found here is alive while the lock is held. Built on first use
+// and never destroyed: threads may end after main returned.
 struct RunningThreads
 {
     std::mutex lock;
@@ -24,6 +29,15 @@ RunningThreads &Running()
 {
     static auto *running = new RunningThreads;
     return *running;
+}
+
+// A class name as the log shows it.
+QByteArray Demangled(const std::type_info &type)
+{
+    int status = 0;
+    const std::unique_ptr<char, void (*)(void *)>
+        name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
+    return QByteArray(status == 0 && name ? name.get() : type.name());
 }
 
 } // namespace
@@ -54,29 +68,48 @@ CWinThread::~CWinThread()
     // is nothing left to stop.
     StopBeforeDestruction();
     std::thread thread;
+    bool left = false;
     {
         std::lock_guard<std::mutex> locker(m_lock);
         thread = std::move(m_thread);
+        left = m_bLeft;
     }
-    if (thread.joinable() && thread.get_id() != std::this_thread::get_id())
+    if (thread.joinable() && thread.get_id() != std::this_thread::get_id() && !left)
         thread.join();
     else if (thread.joinable())
         thread.detach();
-    CThreadQueues::Instance().Close(m_queue->ThreadId());
+    // A thread left running keeps its queue: closing it would end its loop on a gone object.
+    if (!left) {
+        CThreadQueues::Instance().Close(m_queue->ThreadId());
+    } else {
+        RunningThreads &running = Running();
+        std::lock_guard<std::mutex> registry(running.lock);
+        running.threads.erase(this);
+    }
 }
 
 void CWinThread::StopBeforeDestruction()
 {
-    while (!Stop(kStopBoundMs)) {
-        {
-            std::lock_guard<std::mutex> locker(m_lock);
-            if (m_threadId == std::this_thread::get_id())
-                break; // deleted by its own handler: the loop is not entered again
-        }
-        qWarning("CWinThread %u: still running %u ms after its stop; waiting on",
-                 unsigned(m_nThreadID),
-                 unsigned(kStopBoundMs));
+    {
+        std::lock_guard<std::mutex> locker(m_lock);
+        if (m_bLeft)
+            return;
     }
+    // One bound for the whole stop. A thread that does not end within it is stuck where no
+    // wake reaches: the owner goes on (a program ends, a window closes) and the log says
+    // which thread was left running.
+    if (Stop(m_dwDestroyBoundMs))
+        return;
+    {
+        std::lock_guard<std::mutex> locker(m_lock);
+        if (m_threadId == std::this_thread::get_id() || !m_running)
+            return; // deleted by its own handler, or ended just now
+        m_bLeft = true;
+    }
+    qWarning("CWinThread %u (%s): still running %u ms after its stop; left running",
+             unsigned(m_nThreadID),
+             Demangled(typeid(*this)).constData(),
+             unsigned(m_dwDestroyBoundMs));
 }
 
 EventHandle CWinThread::AskToStop()

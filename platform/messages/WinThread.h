@@ -51,10 +51,11 @@ public:
     };
 
     CWinThread();
-    // Stops a thread that still runs (Stop with kStopBoundMs). Subclasses whose handlers use
-    // their own members stop the thread in their own destructor, before those members go. A
-    // destructor cannot keep its object: past the bound it logs and goes on waiting rather
-    // than free what the thread uses (heap owners that must not wait use StopAndDelete).
+    // Stops a thread that still runs (Stop with m_dwDestroyBoundMs). Subclasses whose handlers
+    // use their own members stop the thread in their own destructor, before those members go.
+    // The whole stop has that one bound: a thread still running past it is logged by its id
+    // and class, and left running (detached, its queue kept); its owner goes on. Owners that
+    // can hand the object over instead use StopAndDelete, which keeps it alive for the thread.
     virtual ~CWinThread();
     CWinThread(const CWinThread &) = delete;
     CWinThread &operator=(const CWinThread &) = delete;
@@ -88,14 +89,16 @@ public:
 
     DWORD m_nThreadID = 0;
     AutoDeleteFlag m_bAutoDelete{*this};
+    // The bound of the stop on destruction (kStopBoundMs; owners with a shorter wait set it).
+    DWORD m_dwDestroyBoundMs = kStopBoundMs;
 
 protected:
     // Called by Stop on the stopping thread: make a blocking call of the thread return (shut
     // its socket down, abort its transfer, release its waits). Must not block; may run while
     // the thread runs any handler, and again after it ended.
     virtual void WakeThread() {}
-    // For destructors of subclasses, before their members go: Stop with kStopBoundMs, and past
-    // the bound a log line per further bound until the thread has ended.
+    // For destructors of subclasses, before their members go: Stop with m_dwDestroyBoundMs,
+    // and past it the thread is left running with a log line (see the destructor).
     void StopBeforeDestruction();
 
     virtual BOOL InitInstance();
@@ -123,5 +126,6 @@ private:
     bool m_running = false;
     std::thread::id m_threadId; // of the current run
     std::atomic<bool> m_bStop{false};
+    bool m_bLeft = false; // left running by a destructor; guarded by m_lock
     std::atomic<int> m_exitCode{0};
 };

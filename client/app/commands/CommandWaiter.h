@@ -28,4 +28,30 @@ class ICommandWaiter
 public:
     virtual ~ICommandWaiter() = default;
     virtual CmdReply SendAndWait(const QString &server, const QString &request) = 0;
+    // The requests of one command (the faxes of one delete) between these two form a batch:
+    // once the user gives up on one of them, the rest are not sent (NoReply).
+    virtual void BeginBatch() {}
+    virtual void EndBatch() {}
+};
+
+// A batch for the life of the object.
+class CCommandBatch
+{
+public:
+    explicit CCommandBatch(ICommandWaiter *waiter)
+        : m_waiter(waiter)
+    {
+        if (m_waiter)
+            m_waiter->BeginBatch();
+    }
+    ~CCommandBatch()
+    {
+        if (m_waiter)
+            m_waiter->EndBatch();
+    }
+    CCommandBatch(const CCommandBatch &) = delete;
+    CCommandBatch &operator=(const CCommandBatch &) = delete;
+
+private:
+    ICommandWaiter *m_waiter;
 };

@@ -89,6 +89,7 @@ QStringList CEmailForwardOptions::Save(ICommandWaiter &waiter,
     f.emailTo = emailTo;
     const auto request = CmdUserMailRequest(f);
     QStringList failures;
+    const CCommandBatch batch(&waiter);
     // Every server gets its request, whatever the ones before answered.
     for (const QString &server : servers) {
         const CmdReply reply = request ? waiter.SendAndWait(server, *request) : CmdReply{};

@@ -35,6 +35,18 @@ std::vector<CFaxRecord *> CFaxCommandBase::SelectedRecords() const
     return records;
 }
 
+bool CFaxCommandBase::StillListed(const CFaxRecord *record, int id) const
+{
+    if (!record || id == 0)
+        return false;
+    for (int listId : kOwningLists) {
+        const FaxList *list = m_s.lists->GetFaxList(listId);
+        if (list && list->FindById(id) == record)
+            return true;
+    }
+    return false;
+}
+
 int CFaxCommandBase::OwnerListId(const CFaxRecord *record) const
 {
     if (!record)

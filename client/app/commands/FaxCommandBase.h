@@ -53,6 +53,9 @@ protected:
     // The list (by list-control id) whose FaxList owns the record; 0 for none. A fax filed in
     // the user folder belongs to its inbox.
     int OwnerListId(const CFaxRecord *record) const;
+    // Whether a record taken before a wait on the server is still in a list under its row's
+    // ID: while the window waits, the server's notices go on and may move or drop it.
+    bool StillListed(const CFaxRecord *record, int id) const;
     FaxList *OwnerOf(const CFaxRecord *record) const;
     // The client is offline: started with the offline login, or not connected to its server.
     bool IsOffline() const;

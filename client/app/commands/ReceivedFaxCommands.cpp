@@ -173,13 +173,23 @@ void CReceivedFaxCommands::OnDelete()
                                LoadString(FaxListStrings::IDS_CAPTION)))
         return;
 
-    for (CFaxRecord *record : selected) {
+    // The IDs are taken now: the records are looked up again after each wait on the server.
+    std::vector<int> ids;
+    for (const CFaxRecord *record : selected)
+        ids.push_back(record->m_Id);
+    const CCommandBatch batch(m_s.waiter);
+    for (size_t i = 0; i < selected.size(); ++i) {
+        CFaxRecord *record = selected[i];
+        if (!StillListed(record, ids[i]))
+            continue;
         // A fax being uploaded or sent stays: the upload and the server still report on it.
         if (record->m_Status == FAX_STATUS_UPLOADING || record->m_Status == FAX_STATUS_SENDING)
             continue;
+        if (!DeleteOnServer(*record, offline) || !StillListed(record, ids[i]))
+            continue;
         const int owner = OwnerListId(record);
         FaxList *list = owner ? m_s.lists->GetFaxList(owner) : nullptr;
-        if (!list || !DeleteOnServer(*record, offline))
+        if (!list)
             continue;
         const bool inBin = record->m_IsDel != 0;
         if (!inBin) {

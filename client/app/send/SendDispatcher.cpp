@@ -396,7 +396,7 @@ bool CSendDispatcher::OnNewRecvFax(const FAX_HEADER &header)
     else if (record->m_Receiver == u"public")
         listId = record->m_IsDel ? IDC_LIST_PUB_DELT : IDC_LIST_PUB_RECV;
     FaxList *list = listId ? m_lists.GetFaxList(listId) : nullptr;
-    if (!list || !list->AddFax(record.get()))
+    if (!list || !list->AddReceivedFax(record.get()))
         return false;
     CFaxRecord *stored = record.release();
     m_lists.SetListItem(listId, stored);

@@ -35,19 +35,45 @@ QString CSessionSendConnections::ServerAddressById(uint32_t id) const
     return QString();
 }
 
-std::optional<QString> CSessionSendConnections::QueryBusy(const QString &server)
+namespace {
+
+std::optional<QString> QueryBusyOn(const QString &server,
+                                   const QString &userName,
+                                   const QString &password,
+                                   const CSessionTimings &timings)
 {
     auto *thread = new CSendCmdThread(server);
     thread->m_bAutoDelete = FALSE;
-    thread->m_strUserName = m_userName;
-    thread->m_strPassword = m_password;
-    thread->m_timings = m_timings;
+    thread->m_strUserName = userName;
+    thread->m_strPassword = password;
+    thread->m_timings = timings;
     CSendCmdThread::WaitResult result = thread->SendCmdAndWait(*CmdServerBusyRequest(u"now"_qs));
     std::unique_ptr<QString> reply = result.Take<QString>();
     // The thread may still wait for a reply that came too late: it is told to end and, when
     // it does not end in time, deletes itself when it does; it is never freed under itself.
     CWinThread::StopAndDelete(thread, CWinThread::kStopBoundMs);
     if (!reply)
+        return std::nullopt;
+    return *reply;
+}
+
+} // namespace
+
+void CSessionSendConnections::SetWaitProgress(IWaitProgress *progress)
+{
+    m_calls = progress ? std::make_unique<CBackgroundCalls>(*progress) : nullptr;
+}
+
+std::optional<QString> CSessionSendConnections::QueryBusy(const QString &server)
+{
+    if (!m_calls)
+        return QueryBusyOn(server, m_userName, m_password, m_timings);
+    // Written by the call's thread; read here only once that call has ended.
+    auto reply = std::make_shared<std::optional<QString>>();
+    if (!m_calls->Run(
+            [reply, server, user = m_userName, password = m_password, timings = m_timings] {
+                *reply = QueryBusyOn(server, user, password, timings);
+            }))
         return std::nullopt;
     return *reply;
 }

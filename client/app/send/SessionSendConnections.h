@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BackgroundCalls.h"
 #include "SendConnections.h"
 
 #include "client/session/SessionTimings.h"
@@ -7,6 +8,7 @@
 
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 // The send connections of the running client: every command and upload gets a connection
@@ -39,6 +41,8 @@ public:
     }
     // Given to every connection made here.
     CSessionTimings m_timings;
+    // From then on the busy-server query waits off the window's thread, with this progress.
+    void SetWaitProgress(IWaitProgress *progress);
 
     bool IsOnline() const override { return m_online; }
     bool IsOfflineLogin() const override { return m_offlineLogin; }
@@ -52,6 +56,7 @@ public:
     bool StartUpload(const CFaxRecord &record, const QString &server) override;
 
 private:
+    std::unique_ptr<CBackgroundCalls> m_calls;
     QString m_userName;
     QString m_password;
     HWND m_ownerWnd;

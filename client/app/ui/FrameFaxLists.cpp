@@ -54,7 +54,7 @@ void CFrameFaxLists::OnNewRecvFax(int, std::unique_ptr<FAX_HEADER> header)
     if (!list || !m_lists->Model(listId))
         return;
     // The list owns the record once it is stored; after a failure it stays ours and goes.
-    if (!list->AddFax(record.get()))
+    if (!list->AddReceivedFax(record.get()))
         return;
     CFaxRecord *stored = record.release();
     m_lists->SetListItem(listId, stored);

@@ -10,11 +10,13 @@
 #include "client/app/AdminDialogFactory.h"
 #include "client/app/DunmereDoc.h"
 #include "client/app/PrinterWatcher.h"
+#include "client/app/commands/BackgroundCommandWaiter.h"
 #include "client/app/commands/FaxCommandIds.h"
 #include "client/app/commands/FaxCommandRouter.h"
 #include "client/app/commands/FunctionMailSender.h"
 #include "client/app/commands/PostedBroadcaster.h"
 #include "client/app/commands/SessionCommandWaiter.h"
+#include "client/app/commands/ui/WaitProgressDlg.h"
 #include "client/app/doc/FaxDoc.h"
 #include "client/app/doc/FaxOpener.h"
 #include "client/app/doc/ui/FaxFrame.h"
@@ -221,10 +223,14 @@ void CMainFrame::CreateFaxCommands(const QString &user)
 {
     const ClientContext &context = ClientContext::Instance();
     CFaxDoc &doc = m_faxFrame->Document();
-    m_waiter = std::make_unique<CSessionCommandWaiter>(user,
-                                                       context.CurrentPassword(),
-                                                       CMessageWindow::GetSafeHwnd(),
-                                                       GetCurrentThreadId());
+    m_waitProgress = std::make_unique<CWaitProgressDlg>(this);
+    m_sendNet->SetWaitProgress(m_waitProgress.get());
+    m_waiter = std::make_unique<CBackgroundCommandWaiter>(
+        std::make_shared<CSessionCommandWaiter>(user,
+                                                context.CurrentPassword(),
+                                                CMessageWindow::GetSafeHwnd(),
+                                                GetCurrentThreadId()),
+        *m_waitProgress);
     m_broadcaster = std::make_unique<CPostedBroadcaster>();
     m_noMail = std::make_unique<CFunctionMailSender>(nullptr);
     m_docExport = std::make_unique<CFaxDocExport>(doc, *m_faxLists, m_programFolder, user);

@@ -28,7 +28,8 @@ class CFaxListPrintMarks;
 class CFrameCommandHost;
 class CListenInDlg;
 class CPostedBroadcaster;
-class CSessionCommandWaiter;
+class CBackgroundCommandWaiter;
+class CWaitProgressDlg;
 class IMailSender;
 class IOcrEngine;
 class CFaxListView;
@@ -183,11 +184,13 @@ private:
     std::unique_ptr<CFrameSession> m_session;
     std::unique_ptr<CFrameFaxLists> m_faxLists;
     std::unique_ptr<CFaxListController> m_lists;
+    // Waits for the server run off the window's thread, with a box to give up on a slow one.
+    std::unique_ptr<CWaitProgressDlg> m_waitProgress;
     std::unique_ptr<CSessionSendConnections> m_sendNet;
     std::unique_ptr<CSendDispatcher> m_send;
     std::unique_ptr<CMainFrameController> m_controller;
     // The fax commands of the lists and what they work with.
-    std::unique_ptr<CSessionCommandWaiter> m_waiter;
+    std::unique_ptr<CBackgroundCommandWaiter> m_waiter;
     std::unique_ptr<CPostedBroadcaster> m_broadcaster;
     std::unique_ptr<IMailSender> m_noMail;
     std::unique_ptr<CFaxDocExport> m_docExport;

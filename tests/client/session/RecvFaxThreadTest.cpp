@@ -19,7 +19,9 @@
 #include <QFile>
 
 #include <cerrno>
+#include <csignal>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace F = FaxHeaderField;
@@ -96,11 +98,20 @@ ssize_t FullDisk(int, const void *, size_t)
     return -1;
 }
 
+// The fax list the window opens at start; received faxes are stored in it.
+void GiveFaxList(const TempFolder &program)
+{
+    const QString path = program.file(u"Fax.fdb"_qs);
+    ASSERT_TRUE(QFile::copy(BuildBinFolder() + u"Templates/Fax.fdb"_qs, path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+}
+
 class RecvFaxThreadTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
+        GiveFaxList(m_program);
         ClientContext::Instance().SetProgramFolder(m_program.path());
         ClientContext::Instance().SetCurrentServerAddress(QString());
         ClientContext::Instance().SetNewServerAddress(QString());
@@ -310,9 +321,26 @@ TEST_F(RecvFaxThreadTest, ThreeFaxesAreStoredReportedAndAcknowledged)
         const QString folder = pub ? PublicFolder() : AccountFolder();
         const QString key = pub ? SharedBoxCipherKey() : GetFileCipherKey(u"alice"_qs);
         EXPECT_EQ(Decrypted(folder + name, key), SimBody(sizes[i], tasks[i])) << tasks[i];
+        // The report names the row stored for the fax before the acknowledgement; the
+        // sidecar, written before the row, is the report otherwise.
+        const int rowId = int(ReadLE32(h.bytes + F::Id));
+        EXPECT_GT(rowId, 0);
         FAX_HEADER side;
         ASSERT_TRUE(ReadFaxSidecar(folder + name + u".ffd"_qs, &side));
+        WriteLE32(side.bytes + F::Id, uint32_t(rowId));
         EXPECT_EQ(memcmp(side.bytes, h.bytes, FAX_HEADER_SIZE), 0);
+    }
+    {
+        FaxList rows;
+        ASSERT_TRUE(rows.Connect(m_program.file(u"Fax.fdb"_qs)));
+        ASSERT_TRUE(rows.GetRecvList(u"alice"_qs));
+        ASSERT_TRUE(rows.GetRecvList(u"public"_qs));
+        ASSERT_EQ(rows.GetCount(), 3);
+        for (const Posted &fax : faxes) {
+            const CFaxRecord *row = rows.FindById(int(ReadLE32(fax.header.bytes + F::Id)));
+            ASSERT_TRUE(row);
+            EXPECT_EQ(row->m_TaskId, int(ReadLE32(fax.header.bytes + F::TaskId)));
+        }
     }
     EXPECT_EQ(ReadUtf16Field(faxes[0].header.bytes + F::Cid, F::ShortText), u"5551234"_qs);
     EXPECT_EQ(Entries(AccountFolder(), u"*.fax"_qs).size(), 2);
@@ -382,6 +410,7 @@ TEST_F(RecvFaxThreadTest, FaxThatCannotBeWrittenIsNotAcknowledged)
     for (const bool fullDisk : {false, true}) {
         SCOPED_TRACE(fullDisk ? "full disk" : "read-only folder");
         TempFolder program;
+        GiveFaxList(program);
         ClientContext::Instance().SetProgramFolder(program.path());
         const QString recv = program.path() + u"FaxFiles/alice/Recv/"_qs;
         ASSERT_TRUE(QDir().mkpath(recv));
@@ -509,9 +538,6 @@ TEST_F(RecvFaxThreadTest, AnnouncedAddressGetsThreeTriesThenThePreviousOne)
 
 TEST_F(RecvFaxThreadTest, LoginFallsBackToTheFaxListForTheMarks)
 {
-    ASSERT_TRUE(
-        QFile::copy(BuildBinFolder() + u"Templates/Fax.fdb"_qs, m_program.file(u"Fax.fdb"_qs)));
-    QFile::setPermissions(m_program.file(u"Fax.fdb"_qs), QFile::ReadOwner | QFile::WriteOwner);
     {
         FaxList list;
         ASSERT_TRUE(list.Connect(m_program.file(u"Fax.fdb"_qs)));
@@ -712,4 +738,115 @@ TEST_F(RecvFaxHostileServerTest, AStrayByteDropsTheConnectionAndTheNextLoginResu
     EXPECT_EQ(ModeOf(AccountFolder() + faxes[1]), 0600);
     t.PostThreadMessage(WM_QUIT, 0, 0);
     t.Join(5000);
+}
+
+namespace {
+
+enum class KillPoint {
+    WritingTheFax,      // in the middle of writing the fax file
+    WindowReport,       // when the window hears of the fax, before it lists it
+    WindowReportNoMark, // the same, with a mark that could not be written
+    AfterAcknowledging, // once RECV_OK is out
+};
+
+// The child of a death test: receives from the simulator and dies by SIGKILL at the point.
+[[noreturn]] void ReceiveUntilKilled(const QString &address, KillPoint point)
+{
+    if (point == KillPoint::WritingTheFax) {
+        CRecvFaxStore::SetWriteFunction([](int fd, const void *data, size_t size) -> ssize_t {
+            if (size > 1)
+                (void) ::write(fd, data, size / 2);
+            ::raise(SIGKILL);
+            return -1;
+        });
+    }
+    TestRecvThread t(address);
+    t.Start();
+    MSG msg;
+    while (GetMessage(msg, 15000) == 1) {
+        if (msg.message == WM_RECV_THREAD_MSG && msg.wParam == RECV_EVENT_FAX) {
+            if (point == KillPoint::AfterAcknowledging)
+                ::usleep(500 * 1000);
+            ::raise(SIGKILL);
+        }
+    }
+    ::_exit(3);
+}
+
+// The rows of the account's inbox with the task, and whether each names a fax file that holds
+// the simulator's body.
+std::vector<bool> ListedFaxes(const QString &program, int task, int size)
+{
+    std::vector<bool> out;
+    FaxList list;
+    if (!list.Connect(program + u"Fax.fdb"_qs))
+        return out;
+    list.GetRecvList(u"alice"_qs);
+    for (int i = 0; i < list.GetCount(); ++i) {
+        const CFaxRecord *r = list.GetAt(i);
+        if (r->m_TaskId != task)
+            continue;
+        QFile f(program + u"FaxFiles/alice/Recv/"_qs + r->m_FileName);
+        QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        DWORD length = DWORD(bytes.size());
+        CFileCipher cipher;
+        cipher.Decrypt(reinterpret_cast<unsigned char *>(bytes.data()),
+                       &length,
+                       GetFileCipherKey(u"alice"_qs));
+        out.push_back(bytes == SimBody(size, task));
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(RecvFaxThreadTest, AKillAtAnyStepOfAReceiveLosesNoFax)
+{
+#if defined(__SANITIZE_THREAD__)
+    // The receiving child is forked from a process with threads, which ThreadSanitizer does
+    // not support; the AddressSanitizer build runs it.
+    GTEST_SKIP();
+#endif
+    GTEST_FLAG_SET(death_test_style, "fast");
+    for (const KillPoint point : {KillPoint::WritingTheFax,
+                                  KillPoint::WindowReport,
+                                  KillPoint::WindowReportNoMark,
+                                  KillPoint::AfterAcknowledging}) {
+        SCOPED_TRACE(int(point));
+        TempFolder program;
+        GiveFaxList(program);
+        ClientContext::Instance().SetProgramFolder(program.path());
+        const QString recv = program.path() + u"FaxFiles/alice/Recv/"_qs;
+        if (point == KillPoint::WindowReportNoMark) {
+            ASSERT_TRUE(QDir().mkpath(recv + MarkName()));
+        }
+        FaxSimProcess sim;
+        program.write(u"commands.txt"_qs, "fax 5 alice 3000\n");
+        ASSERT_TRUE(sim.start({u"--verify"_qs,
+                               u"v123"_qs,
+                               u"--account"_qs,
+                               u"alice:"_qs + kStored + u":0"_qs,
+                               u"--recv-commands"_qs,
+                               program.file(u"commands.txt"_qs)}));
+        EXPECT_EXIT(ReceiveUntilKilled(sim.address(), point),
+                    ::testing::KilledBySignal(SIGKILL),
+                    "");
+
+        // The next start: the fax is listed once, whole, whether the server sends it again
+        // or not.
+        TestRecvThread t(sim.address());
+        ASSERT_TRUE(t.Start());
+        ASSERT_TRUE(sim.waitForLog(u"connection 2 last recv"_qs));
+        const bool resent = sim.log().contains(u"connection 2 last recv 0"_qs);
+        if (resent) {
+            EXPECT_TRUE(sim.waitForLog(u"ack task 5"_qs));
+            EXPECT_TRUE(CollectFaxes(1));
+        }
+        t.PostThreadMessage(WM_QUIT, 0, 0);
+        t.Join(5000);
+        EXPECT_EQ(ListedFaxes(program.path(), 5, 3000), std::vector<bool>{true});
+        // What a receive cut off left is gone.
+        EXPECT_TRUE(Entries(recv, u"*.part"_qs).isEmpty());
+        m_posted.clear();
+    }
 }

@@ -375,3 +375,23 @@ TEST_F(SendFaxThreadTest, LossDuringTheUploadReportsTheFailure)
     EXPECT_EQ(failed.status(), 3);
     EXPECT_EQ(failed.issue(), u"Fax task upload failed"_qs);
 }
+
+TEST_F(SendFaxThreadTest, StalledUploadEndsWithAFailureThoughTheConnectionLives)
+{
+    putFax(u"out.tif"_qs, encrypted(faxImage(5000)));
+    FaxSimProcess sim;
+    // The server takes one block and then asks for no other, for far longer than any wait
+    // here. Our keep-alives still go out and keep the connection open meanwhile.
+    m_timings.pingMs = 100;
+    m_timings.uploadStallMs = 400;
+    ASSERT_TRUE(sim.start(scriptOptions(
+        {u"expect SENDFAX"_qs, u"send R"_qs, u"recvraw 1200"_qs, u"sleep 60000"_qs})));
+    const std::vector<Event> events = send(sim, makeRecord(u"out.tif"_qs));
+    ASSERT_GE(events.size(), 3u);
+    EXPECT_EQ(events[0].status(), 4);
+    const Event &failed = events[events.size() - 2];
+    ASSERT_TRUE(failed.hasHeader);
+    EXPECT_EQ(failed.status(), 3);
+    EXPECT_EQ(failed.issue(), u"Fax task upload failed"_qs);
+    EXPECT_FALSE(events.back().hasHeader);
+}

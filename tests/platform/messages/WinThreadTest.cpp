@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
 #include <atomic>
 #include <vector>
 
@@ -159,4 +163,57 @@ TEST(WinThreadStop, StopAllEndsEveryRunningThreadOwnedOrAutoDeletingAndNamesThos
     stuck.m_release->Set();
     EXPECT_EQ(stuck.Join(5000), WAIT_OBJECT_0);
     EXPECT_TRUE(CWinThread::StopAll(0));
+}
+
+namespace {
+
+// Never set: the handler below waits on it far beyond the test.
+EventHandle &NeverSet()
+{
+    static EventHandle event = CreateEvent(true, false);
+    return event;
+}
+
+// Stuck in a handler where no stop reaches; the handler touches nothing of its object.
+class CStuckThread : public CWinThread
+{
+public:
+    CStuckThread() { m_bAutoDelete = FALSE; }
+    ~CStuckThread() override { StopBeforeDestruction(); }
+    EventHandle m_entered = CreateEvent(true, false);
+
+protected:
+    void OnThreadMessage(MSG &msg) override
+    {
+        if (msg.message != WM_USER)
+            return;
+        // Copies: the object goes while the handler still waits.
+        const EventHandle never = NeverSet();
+        const EventHandle entered = m_entered;
+        entered->Set();
+        never->Wait(3600 * 1000);
+    }
+};
+
+QStringList g_warnings;
+
+} // namespace
+
+TEST(WinThreadStop, DestructorOfAThreadThatNeverEndsStopsWaitingAndSaysWhichWasLeft)
+{
+    g_warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext &, const QString &text) { g_warnings << text; });
+    auto *t = new CStuckThread;
+    t->m_dwDestroyBoundMs = 200;
+    ASSERT_TRUE(t->CreateThread());
+    const DWORD id = t->m_nThreadID;
+    t->PostThreadMessage(WM_USER, 0, 0);
+    ASSERT_EQ(t->m_entered->Wait(5000), WAIT_OBJECT_0);
+    delete t; // returns: one bound, not one per bound for ever
+    qInstallMessageHandler(previous);
+    const QStringList left = g_warnings.filter(QString::asprintf("CWinThread %u (", unsigned(id)))
+                                 .filter(QStringLiteral("CStuckThread)"))
+                                 .filter(QStringLiteral("left running"));
+    EXPECT_EQ(left.size(), 1) << g_warnings.join(u'\n').toStdString();
 }

@@ -2,6 +2,7 @@
 // connections and the lists follow what the server answered.
 #include "FaxCommandsFixture.h"
 
+#include "client/app/commands/BackgroundCommandWaiter.h"
 #include "client/app/commands/EmailForwardOptions.h"
 #include "client/app/commands/SessionCommandWaiter.h"
 #include "client/app/view/FaxListIds.h"
@@ -13,7 +14,12 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
+
+#include <cstdio>
+#include <memory>
 
 using namespace FaxListIds;
 
@@ -176,3 +182,60 @@ TEST_F(FaxCommandsSimTest, MailOptionsGoToEveryServerAndComeBack)
 }
 
 } // namespace
+
+namespace {
+
+// The window's side of a wait: its loop turns while the request is out; the user gives up
+// after giveUpMs.
+struct LoopingProgress : IWaitProgress
+{
+    int giveUpMs = 300;
+    int waits = 0;
+    int turns = 0;
+    bool Wait(const std::function<bool()> &finished) override
+    {
+        ++waits;
+        QElapsedTimer clock;
+        clock.start();
+        while (!finished()) {
+            ++turns;
+            if (clock.elapsed() >= giveUpMs)
+                return false;
+            QThread::msleep(5);
+        }
+        return true;
+    }
+};
+
+} // namespace
+
+TEST_F(FaxCommandsSimTest, DeleteOnAServerThatNeverAnswersLeavesTheWindowFreeAndCanBeGivenUp)
+{
+    FaxSimProcess sim;
+    ASSERT_TRUE(Start(sim, Script("expect DELETE_FAX\nsleep 60000\n")));
+    const int ids[] = {InboxFax(41), InboxFax(42), InboxFax(43)};
+    LoopingProgress progress;
+    auto session
+        = std::make_shared<CSessionCommandWaiter>(kAccount, kStored, 0, GetCurrentThreadId());
+    session->m_timings.replyWaitMs = 4000; // the connection's own end, after the test's checks
+    CBackgroundCommandWaiter background(session, progress);
+    f.OpenWithCommands(6, &background);
+    f.C().OnCommand(ID_MY_INBOX);
+    for (const int id : ids)
+        f.C().Model(IDC_LIST_RECV)->SetItemStates(f.RowOf(IDC_LIST_RECV, id), RC_ITEM_SELECTED);
+
+    QElapsedTimer clock;
+    clock.start();
+    f.Command(ID_DELETE);
+    const qint64 took = clock.elapsed();
+    std::printf("delete of three faxes given up after %lld ms\n", static_cast<long long>(took));
+    // One wait, with the window's loop turning all along; once given up, the other two
+    // faxes of the command are not sent at all.
+    EXPECT_EQ(progress.waits, 1);
+    EXPECT_GT(progress.turns, 10);
+    EXPECT_EQ(sim.log().count(u"<ACTION>DELETE_FAX</ACTION>"_qs), 1);
+    for (const int id : ids)
+        EXPECT_TRUE(InList(IDC_LIST_RECV, id)) << id;
+    // Given up before the reply wait of even one fax was over.
+    EXPECT_LT(took, 4000);
+}

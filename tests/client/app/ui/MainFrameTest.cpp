@@ -10,11 +10,13 @@
 #include "client/app/view/FaxListIds.h"
 #include "client/core/ClientContext.h"
 #include "client/session/RecvFaxThread.h"
+#include "client/store/FaxList.h"
 #include "client/store/FaxRecord.h"
 #include "client/store/ui/FolderTreeBar.h"
 #include "platform/kernel/NamedEvent.h"
 #include "platform/messages/Messages.h"
 #include "platform/settings/Registry.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageBoxSpy.h"
 #include "platform/ui/StringTable.h"
 #include "tests/client/app/ui/MainFrameFixture.h"
@@ -23,10 +25,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QDockWidget>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
@@ -383,6 +390,90 @@ TEST_F(MainFrameTest, ReportsArriveThroughTheMessageLayer)
     ASSERT_TRUE(PostMessage(frame, WM_RECV_PROGRESS, 40, 2));
     ASSERT_TRUE(
         ProcessEventsUntil([&] { return m_frame->PaneText(1) == u"Receiving 40% (Remain 2)"_qs; }));
+}
+
+TEST_F(MainFrameTest, FaxWhoseRowTheReceiveStoredIsListedOnce)
+{
+    // The receive connection stores the row before it acknowledges the fax, and says so with
+    // the row's ID in the header; the report may come twice (a window that restarts its list).
+    CFaxRecord record;
+    record.m_Receiver = u"ann"_qs;
+    record.m_TaskId = 77;
+    record.m_FileName = u"20261213040000000.fax"_qs;
+    int rowId = 0;
+    {
+        FaxList writer;
+        ASSERT_TRUE(writer.Connect(m_folder.file(u"Fax.fdb"_qs)));
+        auto *row = new CFaxRecord(record);
+        ASSERT_TRUE(writer.AddFax(row));
+        rowId = row->m_Id;
+    }
+    record.m_Id = rowId;
+    const HWND frame = m_frame->GetSafeHwnd();
+    for (int i = 0; i < 2; ++i) {
+        auto header = std::make_unique<FAX_HEADER>();
+        record.ToHeader(header.get());
+        ASSERT_TRUE(
+            PostMessage(frame, WM_RECV_THREAD_MSG, RECV_EVENT_FAX, CPayload(std::move(header))));
+    }
+    ASSERT_TRUE(PostMessage(frame, WM_RECV_PROGRESS, 40, 2));
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return m_frame->PaneText(1) == u"Receiving 40% (Remain 2)"_qs; }));
+    FaxList *inbox = m_frame->Lists().GetFaxList(FaxListIds::IDC_LIST_RECV);
+    ASSERT_EQ(inbox->GetCount(), 1);
+    EXPECT_EQ(inbox->GetAt(0)->m_Id, rowId);
+    FaxList stored;
+    ASSERT_TRUE(stored.Connect(m_folder.file(u"Fax.fdb"_qs)));
+    ASSERT_TRUE(stored.GetRecvList(u"ann"_qs));
+    EXPECT_EQ(stored.GetCount(), 1);
+}
+
+TEST_F(MainFrameTest, PushStreamOfPhoneRecordsOpensOneBoxAtATime)
+{
+    // Each box runs a loop of its own, as a modal box does, for as long as a quick reader
+    // keeps it open: the next pushes arrive inside it.
+    int depth = 0;
+    int deepest = 0;
+    int boxes = 0;
+    SetMessageBoxHandler([&](HWND, const QString &, const QString &, UINT) {
+        ++boxes;
+        deepest = std::max(deepest, ++depth);
+        QEventLoop loop;
+        QTimer::singleShot(30, &loop, &QEventLoop::quit);
+        loop.exec();
+        --depth;
+        return IDOK;
+    });
+    // How long the window leaves a timer of its own waiting while the stream is handled.
+    QElapsedTimer sinceTick;
+    qint64 longestGap = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longestGap = std::max(longestGap, sinceTick.restart());
+    });
+    tick.start(5);
+    sinceTick.start();
+
+    const HWND frame = m_frame->GetSafeHwnd();
+    for (int i = 0; i < 3000; ++i) {
+        ASSERT_TRUE(PostMessage(frame,
+                                WM_RECV_THREAD_MSG,
+                                RECV_EVENT_PHONE_REC,
+                                MakePayload<QString>(QString::number(i))));
+    }
+    ASSERT_TRUE(PostMessage(frame, WM_RECV_PROGRESS, 40, 2));
+    const bool handled = ProcessEventsUntil(
+        [&] { return m_frame->PaneText(1) == u"Receiving 40% (Remain 2)"_qs && depth == 0; }, 60000);
+    tick.stop();
+    SetMessageBoxHandler({});
+    ASSERT_TRUE(handled);
+    std::printf("longest wait of the window's timer: %lld ms, %d box(es)\n",
+                static_cast<long long>(longestGap),
+                boxes);
+    EXPECT_EQ(deepest, 1);
+    EXPECT_LE(boxes, 10);
+    // A bound for a loaded machine; the figure above is what to watch.
+    EXPECT_LT(longestGap, 5000);
 }
 
 TEST_F(MainFrameTest, ToolsMenuReachesTheApplicationsDialogsThroughTheFaxCommands)

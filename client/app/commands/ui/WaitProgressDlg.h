@@ -1,0 +1,21 @@
+#pragma once
+
+#include "client/app/send/WaitProgress.h"
+
+class QWidget;
+
+// The wait for the server on screen: a small box with a busy bar and Cancel over the window,
+// shown only once a wait lasts long enough to be noticed. The window's events run all along.
+class CWaitProgressDlg : public IWaitProgress
+{
+public:
+    explicit CWaitProgressDlg(QWidget *parent);
+    bool Wait(const std::function<bool()> &finished) override;
+
+    // How long a wait goes before the box shows, and how often the answer is looked for.
+    int showAfterMs = 400;
+    int pollMs = 20;
+
+private:
+    QWidget *m_parent;
+};
