@@ -304,7 +304,9 @@ TEST(MarkupRenderer, DeepAndLongMarkupStaysCheap)
         ASSERT_FALSE(size.isEmpty()) << c.name;
         EXPECT_LE(r.PreparedText().size(), CMarkupRenderer::MaxTextLength) << c.name;
         EXPECT_EQ(r.Tables().size(), c.tables) << c.name;
-        QImage image(std::min(size.width(), 2000), std::min(size.height(), 2000), QImage::Format_RGB32);
+        QImage image(std::min(size.width(), 2000),
+                     std::min(size.height(), 2000),
+                     QImage::Format_RGB32);
         image.fill(Qt::white);
         QPainter p(&image);
         r.DrawPreparedOutput(p, QRect(QPoint(0, 0), size));
