@@ -138,7 +138,7 @@ int CSignLibrary::LoadSignList()
 
 int CSignLibrary::RemoveLeftovers() const
 {
-    return RemoveOwnerOnlyLeftovers(AccountFolder());
+    return RemoveOwnerOnlyLeftovers(AccountFolder(), QStringLiteral(".sig"));
 }
 
 int CSignLibrary::SaveSignList()

@@ -188,10 +188,13 @@ bool IsOwnerOnly(int fd)
     return ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
 }
 
-int RemoveOwnerOnlyLeftovers(const QString &folder, int minAgeSeconds)
+int RemoveOwnerOnlyLeftovers(const QString &folder, const QString &suffix, int minAgeSeconds)
 {
-    // ".<name>.<hex>.tmp", as WriteOwnerOnlyFile names its temporary file.
-    static const QRegularExpression pattern(QStringLiteral("^\\..+\\.[0-9a-f]{1,8}\\.tmp$"));
+    // ".<name>.<hex>.tmp", as WriteOwnerOnlyFile names its temporary file, for a name that
+    // ends with the suffix.
+    const QRegularExpression pattern(QStringLiteral("^\\..+%1\\.[0-9a-f]{1,8}\\.tmp$")
+                                         .arg(QRegularExpression::escape(suffix)),
+                                     QRegularExpression::CaseInsensitiveOption);
     const QDir dir(folder);
     const QStringList names = dir.entryList(QStringList{QStringLiteral(".*.tmp")},
                                             QDir::Files | QDir::Hidden | QDir::System);

@@ -107,24 +107,25 @@ TEST(OwnerOnly, LeftoversOfAKilledWriteAreRemoved)
         ASSERT_EQ(::utime(QFile::encodeName(dir.file(name)).constData(), &times), 0);
     };
     const QStringList old{QStringLiteral(".D3FC6916.SIG.1a2b3c4d.tmp"),
-                          QStringLiteral(".FAX00000001.tif.ffd.f.tmp")};
+                          QStringLiteral(".3f68c8ee.sig.f.tmp")};
     for (const QString &name : old) {
         ASSERT_TRUE(dir.write(name, "part"));
         age(name, 3600);
     }
-    const QStringList kept{QStringLiteral(".Fax.fdb.0badf00d.tmp"), // being written now
+    const QStringList kept{QStringLiteral(".d3fc6916.sig.0badf00d.tmp"), // being written now
                            QStringLiteral("D3FC6916.SIG"),
+                           QStringLiteral(".Fax.fdb.1a2b.tmp"), // another kind of file
                            QStringLiteral(".notes.tmp"),
-                           QStringLiteral(".x.zz.tmp")};
+                           QStringLiteral(".x.SIG.zz.tmp")};
     for (const QString &name : kept)
         ASSERT_TRUE(dir.write(name, "keep"));
-    for (int i = 1; i < 4; ++i)
+    for (qsizetype i = 1; i < kept.size(); ++i)
         age(kept[i], 3600);
     ASSERT_EQ(::symlink(QFile::encodeName(dir.file(QStringLiteral("D3FC6916.SIG"))).constData(),
                         QFile::encodeName(dir.file(QStringLiteral(".link.SIG.abc.tmp"))).constData()),
               0);
 
-    EXPECT_EQ(RemoveOwnerOnlyLeftovers(dir.path()), 2);
+    EXPECT_EQ(RemoveOwnerOnlyLeftovers(dir.path(), QStringLiteral(".sig")), 2);
     for (const QString &name : old)
         EXPECT_FALSE(QFile::exists(dir.file(name))) << name.toStdString();
     for (const QString &name : kept)
