@@ -218,6 +218,7 @@ bool perform(const QString &url, const HttpOptions &options, Transfer &t)
         return true;
     r.stopped = t.endedByUs;
     r.error = int(rc);
+    r.certificateRefused = rc == CURLE_PEER_FAILED_VERIFICATION;
     QString text = QString::fromLocal8Bit(errorBuffer).trimmed();
     if (text.isEmpty())
         text = QString::fromLatin1(curl_easy_strerror(rc));

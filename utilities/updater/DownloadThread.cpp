@@ -141,12 +141,13 @@ void CDownloadThread::Run()
     };
     // A server named without a port may offer HTTPS on its standard one: then the query and
     // every file of that server go over it, with the certificate checked. Only a server that
-    // cannot be reached that way is asked in plain HTTP.
+    // cannot be reached that way is asked in plain HTTP; one whose certificate fails is not
+    // asked at all.
     bool answered = false;
     const QString https = HttpsForm(m_query);
     if (!https.isEmpty()) {
         answered = ask(https);
-        if (answered || query.status != 0)
+        if (answered || query.status != 0 || query.certificateRefused)
             m_secureHosts.insert(UrlHost(https));
     }
     if (!answered && m_secureHosts.isEmpty() && !m_stop)
