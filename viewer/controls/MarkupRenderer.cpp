@@ -417,8 +417,15 @@ QSize CMarkupRenderer::LayoutInline(qsizetype begin, qsizetype end, const QRect 
     while (CMarkupParser::NextToken(m_text, pos, end, token)) {
         if (token.kind == CMarkupParser::Token::Text) {
             const QString text = Transform(token.text);
-            // The run is taken from the front, a line at a time. Only prefixes up to the first
-            // one that does not fit are measured, so that a long run costs about its length.
+            // The run is taken from the front, a line at a time. The last space that fits is
+            // found among the run's spaces by steps that double, then by halving (a prefix
+            // never gets narrower as it grows): a few measurements a line, none much longer
+            // than the line, however long the run.
+            std::vector<qsizetype> spaces;
+            if (m_maxWidth > 0) {
+                for (qsizetype i = text.indexOf(u' '); i >= 0; i = text.indexOf(u' ', i + 1))
+                    spaces.push_back(i);
+            }
             qsizetype from = 0;
             while (from < text.size()) {
                 const QStringView run = QStringView(text).mid(from);
@@ -430,18 +437,24 @@ QSize CMarkupRenderer::LayoutInline(qsizetype begin, qsizetype end, const QRect 
                                    + m_measurer->TextWidth(run.left(length).toString(), m_style)
                                <= m_maxWidth;
                     };
-                    // The last space that fits; the whole run when it fits.
-                    qsizetype cut = -1;
-                    bool whole = false;
-                    for (qsizetype i = run.indexOf(u' ', 1);; i = run.indexOf(u' ', i + 1)) {
-                        if (i < 0) {
-                            whole = fits(run.size());
+                    // Spaces after the run's first character; the last one that fits, and
+                    // the whole run when even the last one fits.
+                    const auto first = std::upper_bound(spaces.begin(), spaces.end(), from);
+                    auto low = first;         // every space before it fits
+                    auto high = spaces.end(); // none from here on fits (end: not known)
+                    for (ptrdiff_t step = 1; low != spaces.end(); step *= 2) {
+                        const auto probe = low + std::min(step, spaces.end() - low) - 1;
+                        if (!fits(*probe - from)) {
+                            high = probe;
                             break;
                         }
-                        if (!fits(i))
-                            break;
-                        cut = i;
+                        low = probe + 1;
                     }
+                    const auto failing = std::partition_point(low, high, [&](qsizetype at) {
+                        return fits(at - from);
+                    });
+                    const qsizetype cut = failing == first ? -1 : *(failing - 1) - from;
+                    const bool whole = failing == spaces.end() && fits(run.size());
                     if (whole) {
                         // fits as it is
                     } else if (cut > 0) {

@@ -135,6 +135,11 @@ TEST(MarkupRenderer, WrapsAtSpacesAndAlwaysProgresses)
     EXPECT_EQ(LineSizes(r), (std::vector<std::pair<int, int>>{{100, 16}, {20, 16}}));
     EXPECT_EQ(r.PrepareOutput("x<t>aaaaaaa"), QSize(51, 33));
     EXPECT_EQ(LineSizes(r), (std::vector<std::pair<int, int>>{{32, 16}, {70, 16}}));
+    // Many words: each line takes as many as fit, the last the rest.
+    r.SetMaxWidth(95);
+    r.PrepareOutput("ab ab ab ab ab ab ab ab ab ab");
+    EXPECT_EQ(LineSizes(r),
+              (std::vector<std::pair<int, int>>{{80, 16}, {80, 16}, {80, 16}, {20, 16}}));
 }
 
 TEST(MarkupRenderer, AlignmentOnDrawing)
@@ -293,6 +298,7 @@ TEST(MarkupRenderer, DeepAndLongMarkupStaysCheap)
     } cases[] = {
         {"nested tables", nested, 0, size_t(CMarkupRenderer::MaxTableDepth)},
         {"long words", words, 300, 0},
+        {"short words on wide lines", QStringLiteral("a ").repeated(1 << 19), 100000, 0},
         {"deep styles", styles, 0, 0},
     };
     for (const auto &c : cases) {
