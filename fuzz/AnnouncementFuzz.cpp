@@ -11,10 +11,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::memcpy(&sender, data, 4);
     const char *payload = reinterpret_cast<const char *>(data);
     const QByteArray line = AnnouncementLine(payload, size, sender);
-    // One line: at most 255 payload bytes, no NUL, " from " and a dotted address.
+    // One line: at most 255 payload bytes, each shown as itself or as four ("\xHH"), no control
+    // byte, " from " and a dotted address.
     const qsizetype from = line.lastIndexOf(" from ");
-    if (from < 0 || from > 255 || line.left(from).contains('\0') || !line.endsWith("\r\n")
-        || line.size() > 255 + 6 + 15 + 2)
+    if (from < 0 || from > 4 * 255 || !line.endsWith("\r\n") || line.size() > 4 * 255 + 6 + 15 + 2)
         __builtin_trap();
+    for (const char c : line.left(line.size() - 2)) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F)
+            __builtin_trap();
+    }
     return 0;
 }

@@ -19,7 +19,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (!IsHttpUrl(file.url) || file.crc.contains(u"];"))
             __builtin_trap();
         const QString name = UpdateFileName(file.url);
-        if (name.contains(u'/') || name.contains(u'\\') || name == u".." || name == u".")
+        if (name.contains(u'/') || name.contains(u'\\') || name == u".." || name == u"."
+            || name.compare(u"DownList.dat", Qt::CaseInsensitive) == 0)
+            __builtin_trap();
+        // The HTTPS form, when there is one, is the same address on the standard port.
+        const QString https = HttpsForm(file.url);
+        if (!https.isEmpty() && (!IsHttpUrl(https) || https.mid(8) != file.url.mid(7)))
             __builtin_trap();
     }
     if (reply.newVersion.contains(u'\r') || reply.newVersion.contains(u'\n'))

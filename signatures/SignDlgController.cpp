@@ -50,6 +50,7 @@ bool CSignDlgController::OnInitDialog()
     m_library.m_strUserName = m_strUserName;
     if (m_library.m_moduleFolder.isEmpty())
         m_library.m_moduleFolder = VessikModuleFolder();
+    m_library.RemoveLeftovers();
 
     // The file on disk is upper case, and one copied from elsewhere may be lower case: the
     // search ignores case, or an existing library would be taken as new and saved over.
@@ -67,6 +68,11 @@ bool CSignDlgController::OnInitDialog()
         m_library.m_strKey = remembered;
         if (m_library.LoadSignList())
             return true;
+        if (m_library.Damaged()) {
+            m_library.m_strKey.clear();
+            warn(IDS_DAMAGED);
+            return false;
+        }
         // A remembered key that names no file (another account's, or its file is gone) would
         // open an empty library under that key and hide the real one until the client ends:
         // forget it and ask for the password.
@@ -89,6 +95,12 @@ bool CSignDlgController::OnInitDialog()
             if (savePassword)
                 SaveGlobalMemString(QString::fromUtf16(kSavePswKey), m_library.m_strKey);
             return true;
+        }
+        // The dialog ends without a save, so the file stays as it was found.
+        if (m_library.Damaged()) {
+            m_library.m_strKey.clear();
+            warn(IDS_DAMAGED);
+            return false;
         }
         if (++failures >= kTries) {
             m_library.m_strKey.clear();

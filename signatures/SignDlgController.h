@@ -41,6 +41,7 @@ public:
     static constexpr UINT IDS_NOT_FOUND = 60007;
     static constexpr UINT IDS_SAVE_FAILED = 60008;
     static constexpr UINT IDS_IMPORT_FAILED = 60009;
+    static constexpr UINT IDS_DAMAGED = 101501;
     // The keyed block that remembers the library key until the client ends.
     static constexpr const char16_t *kSavePswKey = u"VESSIK_SAVE_PSW";
     static constexpr int kTries = 3;

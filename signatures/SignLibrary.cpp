@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -27,6 +28,25 @@ constexpr std::array<uint32_t, 256> makeTable()
 }
 
 constexpr std::array<uint32_t, 256> kTable = makeTable();
+
+// Whether the bytes are whole records, [int32 N > 0][N bytes] one after the other, to the end.
+bool WholeRecords(const QByteArray &bytes)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const qint64 size = bytes.size();
+    qint64 pos = 0;
+    while (pos < size) {
+        if (size - pos < 4)
+            return false;
+        const auto length = static_cast<int32_t>(uint32_t(p[pos]) | uint32_t(p[pos + 1]) << 8
+                                                 | uint32_t(p[pos + 2]) << 16
+                                                 | uint32_t(p[pos + 3]) << 24);
+        if (length <= 0 || length > size - pos - 4)
+            return false;
+        pos += 4 + qint64(length);
+    }
+    return true;
+}
 
 } // namespace
 
@@ -90,11 +110,35 @@ int CSignLibrary::WriteRecords(QIODevice &file)
 
 int CSignLibrary::LoadSignList()
 {
+    m_bDamaged = false;
     QFile file(FilePath());
     if (!file.open(QIODevice::ReadOnly))
         return 0;
-    ReadRecords(file);
+    // The file has no check of its own: a record that does not decode to a picture, or bytes
+    // that make no whole record, mean the file was altered (or the key is not the one that wrote
+    // it). Such a file is refused whole, and left as it is, rather than shown without the parts
+    // that no longer decode and then saved over.
+    const QByteArray bytes = file.readAll();
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    const size_t before = m_signList.size();
+    ReadRecords(buffer);
+    const bool whole = WholeRecords(bytes)
+                       && std::all_of(m_signList.begin() + qsizetype(before),
+                                      m_signList.end(),
+                                      [](const auto &item) { return item->m_image.IsValid(); });
+    if (!whole) {
+        m_signList.resize(before);
+        m_bDamaged = true;
+        return 0;
+    }
     return 1;
+}
+
+int CSignLibrary::RemoveLeftovers() const
+{
+    return RemoveOwnerOnlyLeftovers(AccountFolder(), QStringLiteral(".sig"));
 }
 
 int CSignLibrary::SaveSignList()

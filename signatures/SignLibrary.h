@@ -41,9 +41,15 @@ public:
     // Whether the account folder holds any file ending ".sig" in any case.
     bool HasLibrary() const;
 
-    // Appends the records of the key's file to the list. 1 when the file could be opened
-    // (whatever it held), 0 when it could not (the list stays as it is).
+    // Appends the records of the key's file to the list. 1 when the file was read, 0 when it
+    // could not be opened, or when it was refused because a record does not decode to a
+    // picture or the file does not end with a whole record (then Damaged() is true). On 0 the
+    // list stays as it is.
     int LoadSignList();
+    // Whether the last LoadSignList refused the file.
+    bool Damaged() const { return m_bDamaged; }
+    // Removes what a save that was killed half-way left in the account folder; how many.
+    int RemoveLeftovers() const;
     // Writes the whole list to the key's file, through a temporary file that replaces the old
     // one only when everything was written. 1 on success, 0 otherwise (the old file stays).
     int SaveSignList();
@@ -61,4 +67,7 @@ public:
     QString m_strUserName;
     QString m_strKey;
     std::vector<std::unique_ptr<CSignItem>> m_signList;
+
+private:
+    bool m_bDamaged = false;
 };

@@ -6,6 +6,7 @@
 #include "platform/ui/StringTable.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <algorithm>
 
@@ -21,11 +22,18 @@ CSysUpgrade::CSysUpgrade(ISysUpgradeView &view,
 CSysUpgrade::~CSysUpgrade()
 {
     OnDestroy();
+    RemoveImage();
 }
 
 QString CSysUpgrade::TempPath() const
 {
-    return m_services.tempFolder + QLatin1String(CPackwell::kImageName);
+    return m_unpackFolder ? m_unpackFolder->filePath(QLatin1String(CPackwell::kImageName))
+                          : QString();
+}
+
+void CSysUpgrade::RemoveImage()
+{
+    m_unpackFolder.reset();
 }
 
 void CSysUpgrade::OnInitDialog()
@@ -46,16 +54,23 @@ void CSysUpgrade::OnStart()
     if (m_uploading)
         return;
     const QString package = m_view.PathText();
+    // The image is unpacked into a folder of its own with a fresh name, open to its owner only:
+    // in a shared temporary folder a fixed name could be taken, or replaced, by another user.
+    RemoveImage();
+    m_unpackFolder = std::make_unique<QTemporaryDir>(m_services.tempFolder
+                                                     + QStringLiteral("orvane-upgrade-XXXXXX"));
     CPackwell archive;
-    const BOOL unpacked = archive.SetFileName(package, CPackwell::kModeRead)
-                          && archive.Decomp(0, m_services.tempFolder);
+    const BOOL unpacked = m_unpackFolder->isValid()
+                          && archive.SetFileName(package, CPackwell::kModeRead)
+                          && archive.Decomp(0, m_unpackFolder->path());
     archive.Close();
     if (!unpacked) {
+        RemoveImage();
         m_frame.Box(IDS_UPDATE_FILE_ERROR, MB_ICONERROR);
         return;
     }
     if (!m_services.upload || !m_services.upload->Start(TempPath(), m_view.Handle())) {
-        QFile::remove(TempPath());
+        RemoveImage();
         m_frame.Box(IDS_UPDATE_FILE_ERROR, MB_ICONERROR);
         return;
     }
@@ -93,7 +108,7 @@ void CSysUpgrade::UploadEnded(bool ok)
     m_uploading = false;
     if (m_services.upload)
         m_services.upload->Stop(m_frame.Timings().stopBoundMs);
-    QFile::remove(TempPath());
+    RemoveImage();
     m_frame.Box(ok ? IDS_UPDATE_DONE : IDS_UPDATE_FAILED, MB_OK);
     m_view.EnableControl(ISysUpgradeView::kStart, true);
     m_view.EnableControl(ISysUpgradeView::kReboot, true);
@@ -137,5 +152,5 @@ void CSysUpgrade::OnDestroy()
     m_uploading = false;
     if (m_services.upload)
         m_services.upload->Stop(m_frame.Timings().stopBoundMs);
-    QFile::remove(TempPath());
+    RemoveImage();
 }

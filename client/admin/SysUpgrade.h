@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 
+class QTemporaryDir;
+
 class ISysUpgradeView : public IAdminView
 {
 public:
@@ -59,14 +61,17 @@ public:
     void OnDestroy();
 
     bool Uploading() const { return m_uploading; }
-    // The unpacked image: the temporary folder and "orvane_update.tmp".
+    // The unpacked image: "orvane_update.tmp" in a fresh owner-only folder below the temporary
+    // folder, made for each start; empty when there is none.
     QString TempPath() const;
 
 private:
     void UploadEnded(bool ok);
+    void RemoveImage();
 
     ISysUpgradeView &m_view;
     SysUpgradeServices m_services;
     CAdminFrame m_frame;
     bool m_uploading = false;
+    std::unique_ptr<QTemporaryDir> m_unpackFolder;
 };

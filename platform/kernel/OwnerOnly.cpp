@@ -1,9 +1,12 @@
 #include "OwnerOnly.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <cerrno>
+#include <ctime>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -183,4 +186,32 @@ bool IsOwnerOnly(int fd)
 {
     struct stat st = {};
     return ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
+}
+
+int RemoveOwnerOnlyLeftovers(const QString &folder, const QString &suffix, int minAgeSeconds)
+{
+    // ".<name>.<hex>.tmp", as WriteOwnerOnlyFile names its temporary file, for a name that
+    // ends with the suffix.
+    const QRegularExpression pattern(QStringLiteral("^\\..+%1\\.[0-9a-f]{1,8}\\.tmp$")
+                                         .arg(QRegularExpression::escape(suffix)),
+                                     QRegularExpression::CaseInsensitiveOption);
+    const QDir dir(folder);
+    const QStringList names = dir.entryList(QStringList{QStringLiteral(".*.tmp")},
+                                            QDir::Files | QDir::Hidden | QDir::System);
+    const time_t now = ::time(nullptr);
+    int removed = 0;
+    for (const QString &name : names) {
+        if (!pattern.match(name).hasMatch())
+            continue;
+        const QByteArray path = QFile::encodeName(dir.filePath(name));
+        struct stat st = {};
+        // Only a file of ours that no save is writing any more: a save writes and renames
+        // within moments.
+        if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()
+            || now - st.st_mtime < minAgeSeconds)
+            continue;
+        if (::unlink(path.constData()) == 0)
+            ++removed;
+    }
+    return removed;
 }

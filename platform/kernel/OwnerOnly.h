@@ -24,6 +24,12 @@ int OpenOwnerOnly(const QString &path, int flags);
 // and a crash leaves the old file whole. False with errno on failure (nothing changed).
 bool WriteOwnerOnlyFile(const QString &path, const QByteArray &bytes);
 
+// Removes the temporary files that WriteOwnerOnlyFile left in `folder` when the process ended
+// in the middle of writing a file whose name ends with `suffix` (any case): files of ours, not
+// links, unchanged for at least minAgeSeconds (a save that is running in another process keeps
+// its own). How many were removed.
+int RemoveOwnerOnlyLeftovers(const QString &folder, const QString &suffix, int minAgeSeconds = 60);
+
 // Creates the file `to` (which must not exist) as a 0600 copy of `from`: a template copied
 // into the user's data. False with errno on failure; a partial copy is removed.
 bool CopyToOwnerOnlyFile(const QString &from, const QString &to);

@@ -199,6 +199,11 @@ bool perform(const QString &url, const HttpOptions &options, Transfer &t)
     curl_easy_setopt(curl, CURLOPT_PROXY, "");
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+    // Web addresses only, and a redirect never leaves HTTPS for plain HTTP.
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl,
+                     CURLOPT_REDIR_PROTOCOLS_STR,
+                     url.startsWith(u"https:", Qt::CaseInsensitive) ? "https" : "http,https");
     const CURLcode rc = curl_easy_perform(curl);
     curl_slist_free_all(headers);
     curl_easy_cleanup(curl);
@@ -210,6 +215,7 @@ bool perform(const QString &url, const HttpOptions &options, Transfer &t)
         return true;
     r.stopped = t.endedByUs;
     r.error = int(rc);
+    r.certificateRefused = rc == CURLE_PEER_FAILED_VERIFICATION;
     QString text = QString::fromLocal8Bit(errorBuffer).trimmed();
     if (text.isEmpty())
         text = QString::fromLatin1(curl_easy_strerror(rc));

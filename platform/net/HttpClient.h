@@ -37,6 +37,7 @@ struct HttpTransfer
     int error = 0;             // libcurl's code; 0 when the transfer went through
     QString errorText;         // its message on one line, for users
     bool stopped = false;      // ended by the stop flag or by the receiver of the data
+    bool certificateRefused = false; // an HTTPS server whose certificate did not verify
 };
 
 // Bounds and extras of one transfer. Every wait is bounded: the connection by connectTimeoutMs,

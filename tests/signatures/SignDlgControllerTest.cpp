@@ -10,6 +10,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <ctime>
+#include <utime.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -299,4 +302,32 @@ TEST_F(SignDlgControllerTest, DeleteNeedsASelectionAndSaves)
     EXPECT_EQ(m_ctl.m_nSel, -1);
     EXPECT_EQ(Widths("pw"), (std::vector<int>{30, 50}));
     EXPECT_FALSE(m_ctl.OnButtonScan()); // no scanner yet
+}
+
+// Opening the library removes what a killed save left beside it; a file that was altered is
+// refused with a message and nothing is saved over it.
+TEST_F(SignDlgControllerTest, AlteredFileIsRefusedAndKilledSavesLeaveNoLitter)
+{
+    WriteLibrary(m_dir.path(), "alice", "pw", {30, 40});
+    const QString name = Files().front();
+    QFile file(AccountFolder() + name);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll();
+    file.close();
+    bytes.append("\x01\x02", 2); // no whole record
+    ASSERT_TRUE(m_dir.write("FaxFiles/alice/" + name, bytes));
+    const QString leftover = "." + name + ".5e1f.tmp";
+    ASSERT_TRUE(m_dir.write("FaxFiles/alice/" + leftover, "half a save"));
+    const time_t then = ::time(nullptr) - 600;
+    const utimbuf times{then, then};
+    ASSERT_EQ(::utime(QFile::encodeName(AccountFolder() + leftover).constData(), &times), 0);
+
+    m_ui.m_passwords.push_back({"pw", true});
+    EXPECT_FALSE(m_ctl.OnInitDialog());
+    EXPECT_EQ(BoxTexts(), std::vector<QString>{LoadVessikString(CSignDlgController::IDS_DAMAGED)});
+    EXPECT_TRUE(LoadVessikString(CSignDlgController::IDS_DAMAGED).contains(u"damaged"));
+    EXPECT_EQ(Files(), QStringList{name});
+    EXPECT_FALSE(QFile::exists(AccountFolder() + leftover));
+    EXPECT_EQ(m_dir.read("FaxFiles/alice/" + name), bytes);
+    EXPECT_EQ(CSignDlgController::LoadGlobalMemString(kSavePsw), u"");
 }

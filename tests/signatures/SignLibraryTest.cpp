@@ -142,49 +142,45 @@ TEST_F(SignLibraryTest, MissingAndEmptyFiles)
     EXPECT_TRUE(m_lib.m_signList.empty());
 }
 
-TEST_F(SignLibraryTest, DamagedOrCutFilesKeepWhatIsWhole)
+// A file that does not read as whole records of pictures was altered (it has no check of its
+// own): it is refused whole, the list stays as it was, and the file is left as found.
+TEST_F(SignLibraryTest, AlteredOrCutFilesAreRefusedAndLeftAsTheyAre)
 {
     const QByteArray whole = ThreeRecords();
     const uint32_t first = uint8_t(whole[0]) | uint8_t(whole[1]) << 8 | uint8_t(whole[2]) << 16;
     const QByteArray firstRecord = whole.left(4 + first);
+    QByteArray junk("not a picture at all");
+    Rc4Transform(m_lib.m_strKey, reinterpret_cast<unsigned char *>(junk.data()), junk.size());
 
     struct Case
     {
         const char *name;
         QByteArray bytes;
-        std::vector<int> widths;
     };
     const Case cases[] = {
-        {"zero length ends", firstRecord + LengthBytes(0) + whole.mid(4 + first), {30}},
-        {"negative length ends", firstRecord + LengthBytes(0xFFFFFFFF) + whole.mid(4 + first), {30}},
-        {"length past the end", firstRecord + LengthBytes(0x7FFFFFFF) + "abc", {30}},
-        {"cut in a record", whole.left(whole.size() - 3), {30, 40}},
-        {"cut in a length", whole + "\x05\x00", {30, 40, 50}},
-        {"cut after one", firstRecord, {30}},
+        {"zero length", firstRecord + LengthBytes(0) + whole.mid(4 + first)},
+        {"negative length", firstRecord + LengthBytes(0xFFFFFFFF) + whole.mid(4 + first)},
+        {"length past the end", firstRecord + LengthBytes(0x7FFFFFFF) + "abc"},
+        {"cut in a record", whole.left(whole.size() - 3)},
+        {"cut in a length", whole + QByteArray("\x05\x00", 2)},
+        {"record that is no picture", LengthBytes(uint32_t(junk.size())) + junk + whole},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         m_lib.m_signList.clear();
+        m_lib.m_signList.push_back(Picture(10, 10));
         ASSERT_TRUE(m_dir.write("FaxFiles/alice/3F68C8EE.SIG", c.bytes));
-        EXPECT_EQ(m_lib.LoadSignList(), 1);
-        EXPECT_EQ(LoadedWidths(), c.widths);
+        EXPECT_EQ(m_lib.LoadSignList(), 0);
+        EXPECT_TRUE(m_lib.Damaged());
+        EXPECT_EQ(LoadedWidths(), std::vector<int>{10});
+        EXPECT_EQ(m_dir.read("FaxFiles/alice/3F68C8EE.SIG"), c.bytes);
     }
-}
-
-TEST_F(SignLibraryTest, UndecodableRecordIsAnEmptyEntryThatTheNextSaveDrops)
-{
-    const QByteArray whole = ThreeRecords();
-    QByteArray junk("not a picture at all");
-    Rc4Transform(m_lib.m_strKey, reinterpret_cast<unsigned char *>(junk.data()), junk.size());
-    ASSERT_TRUE(m_dir.write("FaxFiles/alice/3F68C8EE.SIG",
-                            LengthBytes(uint32_t(junk.size())) + junk + whole));
-
-    ASSERT_EQ(m_lib.LoadSignList(), 1);
-    EXPECT_EQ(LoadedWidths(), (std::vector<int>{0, 30, 40, 50}));
-    EXPECT_FALSE(m_lib.m_signList[0]->m_image.IsValid());
-
-    ASSERT_EQ(m_lib.SaveSignList(), 1);
-    EXPECT_EQ(m_dir.read("FaxFiles/alice/3F68C8EE.SIG"), whole);
+    // The whole file reads again, and clears the mark.
+    m_lib.m_signList.clear();
+    ASSERT_TRUE(m_dir.write("FaxFiles/alice/3F68C8EE.SIG", whole));
+    EXPECT_EQ(m_lib.LoadSignList(), 1);
+    EXPECT_FALSE(m_lib.Damaged());
+    EXPECT_EQ(LoadedWidths(), (std::vector<int>{30, 40, 50}));
 }
 
 TEST_F(SignLibraryTest, FileInAnotherCaseIsTheSameLibrary)

@@ -2,6 +2,7 @@
 
 #include "utilities/updater/FileCrc.h"
 #include "utilities/updater/ListedFileVersion.h"
+#include "utilities/updater/PackageLauncher.h"
 #include "utilities/updater/UpdateIds.h"
 
 #include "platform/net/HttpClient.h"
@@ -127,14 +128,31 @@ void CDownloadThread::Run()
     options.stop = &m_stop;
     HttpTransfer query;
     constexpr qsizetype maxReply = 1 << 20;
-    if (!HttpFetch(
-            m_query,
+    const auto ask = [&](const QString &url) {
+        replyBytes.clear();
+        return HttpFetch(
+            url,
             options,
             [&](const HttpTransfer &, const char *data, qsizetype size) {
                 replyBytes.append(data, size);
                 return replyBytes.size() <= maxReply;
             },
-            &query)) {
+            &query);
+    };
+    // A server named without a port may offer HTTPS on its standard one: then the query and
+    // every file of that server go over it, with the certificate checked. Only a server that
+    // cannot be reached that way is asked in plain HTTP; one whose certificate fails is not
+    // asked at all.
+    bool answered = false;
+    const QString https = HttpsForm(m_query);
+    if (!https.isEmpty()) {
+        answered = ask(https);
+        if (answered || query.status != 0 || query.certificateRefused)
+            m_secureHosts.insert(UrlHost(https));
+    }
+    if (!answered && m_secureHosts.isEmpty() && !m_stop)
+        answered = ask(m_query);
+    if (!answered) {
         std::lock_guard<std::mutex> guard(m_lock);
         m_lastError = query.errorText;
     }
@@ -199,15 +217,30 @@ void CDownloadThread::Run()
     for (UpdateFile &file : files) {
         if (m_stop)
             return;
-        if (file.size > 0)
-            DownloadFile(file);
+        if (file.size > 0 && !DownloadFile(file)) {
+            // Given up: nothing of this update is opened.
+            Status(IDS_GIVEN_UP);
+            if (!m_stop)
+                m_view->Tell(LoadString(IDS_GIVEN_UP),
+                             LoadString(IDS_CAPTION),
+                             MB_OK | MB_ICONERROR);
+            if (!m_stop)
+                m_view->Quit();
+            return;
+        }
     }
     if (m_stop)
         return;
     Status(IDS_DOWNLOAD_FINISHED);
-    RunPackage(reply.run);
+    RunPackage(reply.run, files);
     if (!m_stop)
         m_view->Quit();
+}
+
+QString CDownloadThread::Secured(const QString &url) const
+{
+    const QString https = HttpsForm(url);
+    return !https.isEmpty() && m_secureHosts.contains(UrlHost(https)) ? https : url;
 }
 
 qint64 CDownloadThread::QuerySize(const QString &url)
@@ -220,7 +253,7 @@ qint64 CDownloadThread::QuerySize(const QString &url)
     options.stop = &m_stop;
     options.headers = {"Pragma: no-cache", "Cache-Control: no-cache"};
     HttpTransfer transfer;
-    if (!HttpQueryHeaders(url, options, &transfer)) {
+    if (!HttpQueryHeaders(Secured(url), options, &transfer)) {
         {
             std::lock_guard<std::mutex> guard(m_lock);
             m_lastError = transfer.errorText;
@@ -237,36 +270,36 @@ qint64 CDownloadThread::QuerySize(const QString &url)
     return transfer.contentLength < 0 ? SizeMissing : transfer.contentLength;
 }
 
-void CDownloadThread::DownloadFile(UpdateFile &file)
+bool CDownloadThread::DownloadFile(UpdateFile &file)
 {
     const QString name = UpdateFileName(file.url);
     if (name.isEmpty())
-        return; // a name that would leave "Update/" or names no file
+        return true; // a name that would leave "Update/" or names no file: not fetched
     Status(IDS_DOWNLOADING_FILE);
     SetText(IDC_FILE_LINE, wformat(LoadString(IDS_DOWNLOADING_NAME), name));
     // Each try counts this file's bytes afresh on top of the files before it.
     const qint64 totalBefore = m_totalDone;
-    for (;;) {
+    for (int tries = 1;; ++tries) {
         if (m_stop)
-            return;
+            return false;
         m_totalDone = totalBefore;
         const QString path = FetchFile(file);
         if (m_stop)
-            return; // a partial file stays for the next run to resume
+            return false; // a partial file stays for the next run to resume
         if (path.isEmpty()) {
             Status(IDS_DOWNLOAD_ERROR);
-            if (!Pause())
-                return;
-            continue;
-        }
-        if (CrcText(FileCrc32(path)) == file.crc)
+        } else if (CrcText(FileCrc32(path)) == file.crc) {
             break;
-        QFile::remove(path);
-        Status(IDS_VERIFY_FAILED);
-        if (!Pause())
-            return;
+        } else {
+            QFile::remove(path);
+            Status(IDS_VERIFY_FAILED);
+        }
+        if (tries >= kMaxFileTries || !Pause())
+            return false;
     }
     SetText(IDC_FILE_LINE, LoadString(IDS_DOWNLOAD));
+    m_verified.insert(name);
+    return true;
 }
 
 QString CDownloadThread::FetchFile(UpdateFile &file)
@@ -312,18 +345,19 @@ QString CDownloadThread::FetchFile(UpdateFile &file)
 
     bool checked = false;
     bool writeFailed = false;
+    bool tooLong = false;
     HttpTransfer transfer;
     const bool ok = HttpFetch(
-        file.url,
+        Secured(file.url),
         options,
         [&](const HttpTransfer &t, const char *data, qsizetype size) {
             if (!checked) {
                 checked = true;
                 if (t.status == 206 && resume && t.rangeStart == have) {
-                    // The rest of the file: its size stays the whole file's.
+                    // The rest of the file: its size stays the whole file's, as listed.
                     if (t.rangeTotal > 0 && t.rangeTotal != file.size) {
-                        m_totalSize += t.rangeTotal - file.size;
-                        file.size = m_fileSize = t.rangeTotal;
+                        tooLong = t.rangeTotal > file.size;
+                        return false;
                     }
                 } else if (t.status >= 200 && t.status <= 299 && t.status != 206) {
                     // The whole file, also from a server that ignores the range: start over.
@@ -333,13 +367,18 @@ QString CDownloadThread::FetchFile(UpdateFile &file)
                         out.resize(0);
                         out.seek(0);
                     }
-                    if (t.contentLength > 0 && t.contentLength != file.size) {
-                        m_totalSize += t.contentLength - file.size;
-                        file.size = m_fileSize = t.contentLength;
-                    }
+                    if (t.contentLength > file.size)
+                        tooLong = true;
+                    if (t.contentLength >= 0 && t.contentLength != file.size)
+                        return false;
                 } else {
                     return false; // an error page or a range we did not ask for
                 }
+            }
+            // Never more than the size the server gave for the file, whatever it sends.
+            if (m_fileDone + size > file.size) {
+                tooLong = true;
+                return false;
             }
             if (out.write(data, size) != size) {
                 writeFailed = true;
@@ -361,10 +400,10 @@ QString CDownloadThread::FetchFile(UpdateFile &file)
         = transfer.status != 0
           && (transfer.status < 200 || transfer.status > 299
               || (transfer.status == 206 && !(resume && transfer.rangeStart == have)));
-    if (!ok || writeFailed || badStatus) {
+    if (!ok || writeFailed || badStatus || tooLong) {
         // A server that refuses the range would refuse it on every try: the next one fetches
-        // the whole file.
-        if (resume && transfer.status >= 400 && transfer.status <= 499)
+        // the whole file. What came beyond the listed size is not kept either.
+        if ((resume && transfer.status >= 400 && transfer.status <= 499) || tooLong)
             QFile::remove(path);
         std::lock_guard<std::mutex> guard(m_lock);
         m_lastError = writeFailed ? out.errorString()
@@ -376,13 +415,34 @@ QString CDownloadThread::FetchFile(UpdateFile &file)
     return path;
 }
 
-void CDownloadThread::RunPackage(const QString &runName)
+void CDownloadThread::RunPackage(const QString &runName, const QList<UpdateFile> &files)
 {
     const QString name = UpdateFileName(runName);
     if (name.isEmpty() || runName.contains(u'/'))
         return;
+    // Only a file of this list, verified in this run, is opened.
+    const auto listed = std::find_if(files.begin(), files.end(), [&](const UpdateFile &f) {
+        return UpdateFileName(f.url) == name;
+    });
+    if (listed == files.end() || !m_verified.contains(name))
+        return;
     const QFileInfo info(m_folder + QStringLiteral("Update/") + name);
     if (!info.isFile() || info.size() <= 0)
+        return;
+    // The user sees what is about to be opened, and from where, before anything is; a file
+    // that runs as a program is said to be one.
+    QString text = wformat(LoadString(IDS_OPEN_PACKAGE),
+                           name,
+                           QString::number(info.size()),
+                           UrlHost(Secured(listed->url)));
+    if (OpensAsProgram(info.filePath()))
+        text += QStringLiteral("\n\n") + LoadString(IDS_RUNS_AS_PROGRAM);
+    if (m_view->Ask(text,
+                    LoadString(IDS_CAPTION),
+                    MB_YESNO | MB_ICONWARNING | MB_TOPMOST | MB_DEFBUTTON2,
+                    m_stop)
+            != IDYES
+        || m_stop)
         return;
     if (!m_launcher->Open(info.filePath(), m_folder) && !m_stop)
         m_view->Tell(LoadString(IDS_INSTALL_ERROR), QString(), MB_OK | MB_ICONERROR);

@@ -21,6 +21,10 @@ struct UpdateTimings
     int retryPauseMs = 1000;
 };
 
+// Tries of one file (a failed download or a CRC that does not match) before the update is given
+// up: a server that never sends what it lists is not asked for ever.
+constexpr int kMaxFileTries = 5;
+
 // The live-update worker: sends the update query, asks the user, stores the download list,
 // fetches every listed file into "Update/" below the program folder (resuming a partial one),
 // checks each file's CRC-32 and starts the package the reply names. It reports to its window
@@ -63,9 +67,11 @@ private:
     void SetText(int controlId, const QString &text);
     void ShowProgress();
     bool Pause();
-    void DownloadFile(UpdateFile &file);
+    bool DownloadFile(UpdateFile &file);
     QString FetchFile(UpdateFile &file);
-    void RunPackage(const QString &runName);
+    void RunPackage(const QString &runName, const QList<UpdateFile> &files);
+    // The address to fetch: HTTPS for a host that answered the query over HTTPS.
+    QString Secured(const QString &url) const;
 
     QString m_folder;
     QString m_query;
@@ -77,6 +83,8 @@ private:
     std::atomic<bool> m_stop{false};
     QString m_newVersion;
     QSet<QString> m_fetchedNow;
+    QSet<QString> m_secureHosts; // hosts that answered over HTTPS in this run
+    QSet<QString> m_verified;    // names whose CRC matched in this run
     qint64 m_fileDone = 0;
     qint64 m_fileSize = 0;
     qint64 m_totalDone = 0;

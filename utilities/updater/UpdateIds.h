@@ -31,6 +31,9 @@ constexpr UINT IDS_VERIFY_FAILED = 114;
 constexpr UINT IDS_DOWNLOAD_ERROR = 115;
 constexpr UINT IDS_DOWNLOAD = 116;
 constexpr UINT IDS_INSTALL_ERROR = 117;
+constexpr UINT IDS_GIVEN_UP = 101502;
+constexpr UINT IDS_OPEN_PACKAGE = 101503; // name, size in bytes, server
+constexpr UINT IDS_RUNS_AS_PROGRAM = 101504;
 
 // Messages of the window: the worker's WM_USER+120 shows it; the others carry the worker's
 // reports, which it posts instead of touching the controls.

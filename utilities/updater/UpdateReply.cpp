@@ -1,5 +1,7 @@
 #include "UpdateReply.h"
 
+#include <algorithm>
+
 namespace {
 
 QString withoutLineBreaks(QString text)
@@ -54,21 +56,58 @@ UpdateReply UpdateReply::Parse(const QString &reply)
     return r;
 }
 
+namespace {
+
+qsizetype schemeLength(const QString &url)
+{
+    if (url.startsWith(u"http://", Qt::CaseInsensitive))
+        return 7;
+    if (url.startsWith(u"https://", Qt::CaseInsensitive))
+        return 8;
+    return 0;
+}
+
+} // namespace
+
 bool IsHttpUrl(const QString &url)
 {
-    static const QString scheme = QStringLiteral("http://");
-    if (!url.startsWith(scheme, Qt::CaseInsensitive))
-        return false;
-    const QStringView rest = QStringView(url).mid(scheme.size());
-    const qsizetype hostEnd = rest.indexOf(u'/');
-    const QStringView host = hostEnd < 0 ? rest : rest.left(hostEnd);
+    const QString host = UrlHost(url);
     return !host.isEmpty() && !host.startsWith(u':') && !host.contains(u' ');
+}
+
+QString UrlHost(const QString &url)
+{
+    const qsizetype scheme = schemeLength(url);
+    if (scheme == 0)
+        return QString();
+    const QStringView rest = QStringView(url).mid(scheme);
+    qsizetype hostEnd = rest.size();
+    for (const QChar end : {u'/', u'?', u'#'}) {
+        const qsizetype at = rest.indexOf(end);
+        if (at >= 0)
+            hostEnd = std::min(hostEnd, at);
+    }
+    return rest.left(hostEnd).toString();
+}
+
+QString HttpsForm(const QString &url)
+{
+    if (!url.startsWith(u"http://", Qt::CaseInsensitive) || !IsHttpUrl(url))
+        return QString();
+    const QString host = UrlHost(url);
+    // An IPv6 literal ends with ']'; a port follows the last ':' after it.
+    const qsizetype colon = host.lastIndexOf(u':');
+    if (colon >= 0 && colon > host.lastIndexOf(u']'))
+        return QString();
+    return QStringLiteral("https://") + url.mid(7);
 }
 
 QString UpdateFileName(const QString &url)
 {
     const QString name = url.mid(url.lastIndexOf(u'/') + 1);
     if (name.isEmpty() || name == u"." || name == u".." || name.contains(u'\\'))
+        return QString();
+    if (name.compare(u"DownList.dat", Qt::CaseInsensitive) == 0)
         return QString();
     return name;
 }

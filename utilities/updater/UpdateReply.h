@@ -27,12 +27,20 @@ struct UpdateReply
     static UpdateReply Parse(const QString &reply);
 };
 
-// An "http://host..." address (any case of the scheme, a host present). Other services
-// (https, ftp, file) are not ours to fetch.
+// An "http://host..." or "https://host..." address (any case of the scheme, a host present).
+// Other services (ftp, file) are not ours to fetch.
 bool IsHttpUrl(const QString &url);
 
+// The host (with its port, when one is written) of an http or https address; empty for others.
+QString UrlHost(const QString &url);
+
+// The HTTPS form of a plain "http://" address that names no port ("https://" + the rest), for
+// a server that may offer HTTPS on its standard port; empty for any other address.
+QString HttpsForm(const QString &url);
+
 // The local name of a listed file: the URL's text after its last '/'. Empty when that name
-// could leave the update folder or name no file (empty, ".", "..", a backslash in it).
+// could leave the update folder or name no file (empty, ".", "..", a backslash in it), or when
+// it would replace the download list that the next run trusts ("DownList.dat" in any case).
 QString UpdateFileName(const QString &url);
 
 // The client's version from the update query: the text after "clnver=" up to the next '&'.

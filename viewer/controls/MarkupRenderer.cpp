@@ -90,6 +90,15 @@ const char16_t *const kClassTags[] = {u"body",
                                       u"sub",
                                       u"sup"};
 
+// No line is wider, and no block taller, than this: sums of widths and heights saturate here
+// instead of overflowing.
+constexpr int kMaxExtent = 1 << 28;
+
+void Grow(int &value, qint64 by)
+{
+    value = int(std::clamp<qint64>(qint64(value) + by, -kMaxExtent, kMaxExtent));
+}
+
 int CountSpaces(const QString &text)
 {
     return int(text.count(u' '));
@@ -193,10 +202,13 @@ QSize CMarkupRenderer::PrepareOutput(const QString &text)
     m_linkCount = 0;
     // A new text starts with no link under the mouse, or its first link would show hovered.
     m_hoverId = NoHover;
-    m_text = CMarkupParser::PreprocessText(text, m_lineBreaks);
+    // A tip is a few lines: what lies beyond the limit is left out, so that no text keeps the
+    // window busy.
+    m_text = CMarkupParser::PreprocessText(text.left(MaxTextLength), m_lineBreaks);
     if (m_text.isEmpty())
         return QSize(0, 0);
     m_drawing = false;
+    m_tableDepth = 0;
     m_painter = nullptr;
     m_style.Reset();
     m_styles.ApplyRule(QStringLiteral("body"), m_style);
@@ -222,6 +234,7 @@ void CMarkupRenderer::DrawPreparedOutput(QPainter &painter, const QRect &rect)
     m_animationIndex = 0;
     m_linkCount = 0;
     m_drawing = true;
+    m_tableDepth = 0;
     m_painter = &painter;
     m_style.Reset();
     m_styles.ApplyRule(QStringLiteral("body"), m_style);
@@ -239,8 +252,11 @@ QSize CMarkupRenderer::LayoutBlock(qsizetype begin, qsizetype end, const QRect &
     int widest = 0;
     for (const CMarkupParser::Section &section : CMarkupParser::SplitSections(m_text, begin, end)) {
         const QRect sub(area.left(), y, area.width(), 0);
-        const QSize size = section.table ? LayoutTable(section.begin, section.end, sub)
-                                         : LayoutInline(section.begin, section.end, sub);
+        // Each level of tables scans its own text again: tables nested deeper than the limit
+        // show their content as running text.
+        const QSize size = section.table && m_tableDepth < MaxTableDepth
+                               ? LayoutTable(section.begin, section.end, sub)
+                               : LayoutInline(section.begin, section.end, sub);
         widest = std::max(widest, size.width());
         y += size.height();
     }
@@ -299,10 +315,10 @@ void CMarkupRenderer::EndLine(Line &line, int count, int &y, int &widest)
         record.descent = descent;
         record.gaps = line.gaps;
         widest = std::max(widest, line.lx);
-        y += height * count;
+        Grow(y, qint64(height) * count);
     } else {
         widest = std::max(widest, line.lx);
-        y += line.height * count;
+        Grow(y, qint64(line.height) * count);
         ++m_lineIndex;
     }
 }
@@ -332,7 +348,7 @@ void CMarkupRenderer::PlaceText(Line &line, const QRect &area, const QString &te
     const int height = m_measurer->Height(m_style);
     const int descent = m_measurer->Descent(m_style);
     if (!m_drawing) {
-        line.lx += width;
+        Grow(line.lx, width);
         line.ascent = std::max(line.ascent, height - descent);
         line.descent = std::max(line.descent, descent);
         line.gaps += CountSpaces(text);
@@ -400,27 +416,50 @@ QSize CMarkupRenderer::LayoutInline(qsizetype begin, qsizetype end, const QRect 
     CMarkupParser::Token token;
     while (CMarkupParser::NextToken(m_text, pos, end, token)) {
         if (token.kind == CMarkupParser::Token::Text) {
-            QString run = Transform(token.text);
-            while (!run.isEmpty()) {
-                QString piece = run;
-                QString rest;
-                bool wrap = false;
-                if (m_maxWidth > 0 && line.lx + m_measurer->TextWidth(run, m_style) > m_maxWidth) {
-                    // Break at the last space that fits.
-                    qsizetype cut = -1;
-                    for (qsizetype i = run.lastIndexOf(u' '); i > 0;
-                         i = run.lastIndexOf(u' ', i - 1)) {
-                        if (line.lx + m_measurer->TextWidth(run.left(i), m_style) <= m_maxWidth) {
-                            cut = i;
+            const QString text = Transform(token.text);
+            // The run is taken from the front, a line at a time. The last space that fits is
+            // found among the run's spaces by steps that double, then by halving (a prefix
+            // never gets narrower as it grows): a few measurements a line, none much longer
+            // than the line, however long the run.
+            std::vector<qsizetype> spaces;
+            if (m_maxWidth > 0) {
+                for (qsizetype i = text.indexOf(u' '); i >= 0; i = text.indexOf(u' ', i + 1))
+                    spaces.push_back(i);
+            }
+            qsizetype from = 0;
+            while (from < text.size()) {
+                const QStringView run = QStringView(text).mid(from);
+                qsizetype take = run.size(); // this line's piece
+                qsizetype next = -1;         // where the rest starts; -1: no wrap
+                if (m_maxWidth > 0) {
+                    const auto fits = [&](qsizetype length) {
+                        return qint64(line.lx)
+                                   + m_measurer->TextWidth(run.left(length).toString(), m_style)
+                               <= m_maxWidth;
+                    };
+                    // Spaces after the run's first character; the last one that fits, and
+                    // the whole run when even the last one fits.
+                    const auto first = std::upper_bound(spaces.begin(), spaces.end(), from);
+                    auto low = first;         // every space before it fits
+                    auto high = spaces.end(); // none from here on fits (end: not known)
+                    for (ptrdiff_t step = 1; low != spaces.end(); step *= 2) {
+                        const auto probe = low + std::min(step, spaces.end() - low) - 1;
+                        if (!fits(*probe - from)) {
+                            high = probe;
                             break;
                         }
-                        if (i == 1)
-                            break;
+                        low = probe + 1;
                     }
-                    if (cut > 0) {
-                        piece = run.left(cut);
-                        rest = run.mid(cut + 1);
-                        wrap = true;
+                    const auto failing = std::partition_point(low, high, [&](qsizetype at) {
+                        return fits(at - from);
+                    });
+                    const qsizetype cut = failing == first ? -1 : *(failing - 1) - from;
+                    const bool whole = failing == spaces.end() && fits(run.size());
+                    if (whole) {
+                        // fits as it is
+                    } else if (cut > 0) {
+                        take = cut;
+                        next = from + cut + 1;
                     } else if (line.hasContent || line.lx > 0) {
                         EndLine(line, 1, y, widest);
                         StartLine(line, area, y);
@@ -430,18 +469,17 @@ QSize CMarkupRenderer::LayoutInline(qsizetype begin, qsizetype end, const QRect 
                         // that every line takes something and the layout ends.
                         const qsizetype space = run.indexOf(u' ', 1);
                         if (space > 0) {
-                            piece = run.left(space);
-                            rest = run.mid(space + 1);
-                            wrap = true;
+                            take = space;
+                            next = from + space + 1;
                         }
                     }
                 }
-                PlaceText(line, area, piece);
-                if (!wrap)
+                PlaceText(line, area, run.left(take).toString());
+                if (next < 0)
                     break;
                 EndLine(line, 1, y, widest);
                 StartLine(line, area, y);
-                run = rest;
+                from = next;
             }
             continue;
         }
@@ -457,6 +495,10 @@ QSize CMarkupRenderer::LayoutInline(qsizetype begin, qsizetype end, const QRect 
             continue;
         }
         if (!tag.cls.isEmpty()) {
+            // Deeper styles than the limit are not applied (their closing tags find another
+            // entry or none).
+            if (m_stack.size() >= size_t(MaxStyleDepth))
+                continue;
             StyleRecord saved = m_style;
             saved.m_name = tag.cls;
             m_stack.push_back(saved);
@@ -470,7 +512,7 @@ QSize CMarkupRenderer::LayoutInline(qsizetype begin, qsizetype end, const QRect 
             break;
         case TagTab: {
             const int count = std::clamp(CrtAtoI(token.attributes), 1, 1000);
-            for (int i = 0; i < count; ++i)
+            for (int i = 0; i < count && line.lx < kMaxExtent; ++i)
                 line.lx = (line.lx / m_tabWidth + 1) * m_tabWidth;
             break;
         }
@@ -507,7 +549,7 @@ QSize CMarkupRenderer::LayoutInline(qsizetype begin, qsizetype end, const QRect 
                     ->fillRect(QRect(x, line.top + (line.height - thickness) / 2, width, thickness),
                                CDrawEffects::ToQColor(colour));
             }
-            line.lx += width;
+            Grow(line.lx, width);
             break;
         }
         case TagBitmap:
@@ -784,6 +826,12 @@ QSize CMarkupRenderer::LayoutTable(qsizetype begin, qsizetype end, const QRect &
     const StyleRecord outer = m_style;
     const std::vector<StyleRecord> outerStack = m_stack;
     const int available = std::max(0, area.width());
+    ++m_tableDepth;
+    struct DepthGuard
+    {
+        int &depth;
+        ~DepthGuard() { --depth; }
+    } depthGuard{m_tableDepth};
 
     StyleRecord tableStyle = outer;
     tableStyle.m_width = tableStyle.m_height = 0;
@@ -1062,7 +1110,7 @@ void CMarkupRenderer::PlaceImage(Line &line, const QRect &area, const InlineImag
     const int w = image.room.width();
     const int h = image.room.height();
     if (!m_drawing) {
-        line.lx += w;
+        Grow(line.lx, w);
         line.extra = std::max(line.extra, h);
         line.hasContent = true;
         return;

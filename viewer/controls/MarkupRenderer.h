@@ -84,6 +84,11 @@ public:
     static constexpr int NoHover = -2;
     // Icons loaded by id or file are this size at 100 percent.
     static constexpr int IconSize = 32;
+    // Bounds of the work one text may cause: its length (UTF-16 units; the rest is left out),
+    // the tables laid out inside each other, and the styles open at once.
+    static constexpr qsizetype MaxTextLength = 16 * 1024;
+    static constexpr int MaxTableDepth = 16;
+    static constexpr int MaxStyleDepth = 256;
 
     // Without a measurer the renderer measures with Qt's fonts.
     explicit CMarkupRenderer(ITextMeasurer *measurer = nullptr);
@@ -184,6 +189,7 @@ private:
 
     QString m_text;
     bool m_drawing = false;
+    int m_tableDepth = 0;
     QPainter *m_painter = nullptr;
     StyleRecord m_style;
     std::vector<StyleRecord> m_stack;

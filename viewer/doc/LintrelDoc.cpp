@@ -14,6 +14,7 @@
 #include "platform/image/xImage.h"
 #include "platform/kernel/ChildProcess.h"
 #include "platform/kernel/Clock.h"
+#include "platform/kernel/OwnerOnly.h"
 #include "platform/text/Utf16Field.h"
 #include "platform/text/WFormat.h"
 #include "platform/ui/FilePicker.h"
@@ -217,6 +218,8 @@ BOOL CLintrelDoc::OnOpenDocument(const QString &path)
     m_strSenderName.clear();
     m_strSenderNumber.clear();
     m_strBoxName.clear();
+    // A sidecar write that was killed half-way left its temporary file beside the fax.
+    RemoveOwnerOnlyLeftovers(QFileInfo(path).absolutePath(), QStringLiteral(".ffd"));
     const bool haveSidecar = (lower == u"fax" || lower == u"tif") && m_params.Load(path);
     if (haveSidecar) {
         const FAX_HEADER &h = m_params.m_header;

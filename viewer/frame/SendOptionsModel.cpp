@@ -59,8 +59,9 @@ void CSendOptionsModel::WriteTime(FAX_HEADER *header, size_t offset, const QDate
 
 void CSendOptionsModel::Open(const FAX_HEADER &header, const QDateTime &now)
 {
-    m_nPriority = std::clamp(CFaxSendParams::Int(header, Priority) - 1, 0, 3);
-    m_nQuality = std::clamp(CFaxSendParams::Int(header, FaxQuality) - 1, 0, 1);
+    // A sidecar may hold any 32-bit value: clamp before the step down, so INT_MIN cannot wrap.
+    m_nPriority = std::clamp(CFaxSendParams::Int(header, Priority), 1, 4) - 1;
+    m_nQuality = std::clamp(CFaxSendParams::Int(header, FaxQuality), 1, 2) - 1;
 
     const QDateTime from = ReadTime(header, TimeLimitStart);
     const QDateTime to = ReadTime(header, TimeLimitEnd);

@@ -23,6 +23,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -178,7 +179,7 @@ TEST_F(AdminDialogsSimTest, SystemUpgradeUploadsTheImage)
     EXPECT_TRUE(boxes.Boxes()[0].text.startsWith(u"The upload has completed."_qs));
     EXPECT_EQ(dialog.Progress(), 100);
     EXPECT_EQ(files.read(u"SvrUpdate.img"_qs), image);
-    EXPECT_FALSE(QFile::exists(temp.file(u"orvane_update.tmp"_qs)));
+    EXPECT_TRUE(QDir(temp.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot));
 }
 
 // Closed while the server still takes the image (it asked for one block and then waits for
@@ -201,7 +202,7 @@ TEST_F(AdminDialogsSimTest, SystemUpgradeClosedMidUpload)
     ASSERT_TRUE(ProcessEventsUntil([&] { return dialog->Progress() > 0; }));
     dialog->reject();
     EXPECT_FALSE(dialog->Logic().Uploading());
-    EXPECT_FALSE(QFile::exists(temp.file(u"orvane_update.tmp"_qs)));
+    EXPECT_TRUE(QDir(temp.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot));
     dialog.reset();
     // Whatever the worker still posted has nowhere to go.
     QCoreApplication::processEvents();

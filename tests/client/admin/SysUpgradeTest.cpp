@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -94,7 +96,12 @@ protected:
         upgrade->OnInitDialog();
         return upgrade;
     }
-    QString TempImage() const { return temp.file(QStringLiteral("orvane_update.tmp")); }
+    // What is left in the temporary folder.
+    QStringList TempEntries() const
+    {
+        return QDir(temp.path())
+            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    }
     static MSG Msg(UINT message, WPARAM wParam = 0) { return MSG(0, message, wParam, LPARAM(0)); }
 
     TempFolder program;
@@ -136,16 +143,19 @@ TEST_F(SysUpgradeTest, UnpackFailureStartsNothing)
     upgrade->OnStart();
     EXPECT_TRUE(uploads.started.isEmpty());
     EXPECT_FALSE(upgrade->Uploading());
-    EXPECT_FALSE(QFile::exists(TempImage()));
+    EXPECT_TRUE(TempEntries().isEmpty());
 }
 
 TEST_F(SysUpgradeTest, UploadSucceeds)
 {
     auto upgrade = Make();
     upgrade->OnStart();
-    ASSERT_EQ(uploads.started, QStringList{TempImage()});
+    const QString image = upgrade->TempPath();
+    ASSERT_EQ(uploads.started, QStringList{image});
     EXPECT_EQ(uploads.owner, HWND(777));
-    EXPECT_EQ(temp.read(QStringLiteral("orvane_update.tmp")), QByteArray(5000, 'i'));
+    QFile unpacked(image);
+    ASSERT_TRUE(unpacked.open(QIODevice::ReadOnly));
+    EXPECT_EQ(unpacked.readAll(), QByteArray(5000, 'i'));
     EXPECT_EQ(view.m_label, QStringLiteral("Uploading......"));
     EXPECT_FALSE(view.m_enabled[ISysUpgradeView::kStart]);
     EXPECT_FALSE(view.m_enabled[ISysUpgradeView::kReboot]);
@@ -154,7 +164,7 @@ TEST_F(SysUpgradeTest, UploadSucceeds)
     upgrade->OnMessage(Msg(WM_UPGRADE_PROGRESS, 42));
     EXPECT_EQ(view.m_progress, 42);
     upgrade->OnMessage(Msg(WM_UPGRADE_DONE, 0));
-    EXPECT_FALSE(QFile::exists(TempImage()));
+    EXPECT_TRUE(TempEntries().isEmpty());
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_EQ(boxes.Boxes()[0].text,
               QStringLiteral("The upload has completed.  Please allow the server an additional 3 "
@@ -164,6 +174,38 @@ TEST_F(SysUpgradeTest, UploadSucceeds)
     EXPECT_TRUE(view.m_enabled[ISysUpgradeView::kStart]);
     EXPECT_TRUE(view.m_enabled[ISysUpgradeView::kReboot]);
     EXPECT_EQ(view.m_result, IDOK);
+}
+
+// Another user of the temporary folder cannot foresee the image's name: a planted file (or a
+// link) under the old fixed name is neither uploaded nor touched, each start unpacks into a
+// fresh folder, and that folder is its owner's only.
+TEST_F(SysUpgradeTest, ImageGoesToAFreshOwnerOnlyFolder)
+{
+    ASSERT_TRUE(temp.write(QStringLiteral("orvane_update.tmp"), QByteArray("planted")));
+    ASSERT_TRUE(QFile::link(program.file(QStringLiteral("victim")),
+                            temp.file(QStringLiteral("orvane-upgrade-link"))));
+    QStringList images;
+    for (int i = 0; i < 2; ++i) {
+        auto upgrade = Make();
+        upgrade->OnStart();
+        ASSERT_TRUE(upgrade->Uploading());
+        const QFileInfo folder(QFileInfo(upgrade->TempPath()).path());
+        EXPECT_TRUE(folder.fileName().startsWith(QStringLiteral("orvane-upgrade-")));
+        EXPECT_EQ(folder.path() + u'/', temp.path());
+        EXPECT_EQ(folder.permissions()
+                      & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser
+                          | QFile::WriteUser | QFile::ExeUser),
+                  QFile::Permissions());
+        images << upgrade->TempPath();
+        upgrade->OnMessage(Msg(WM_UPGRADE_DONE, 0));
+    }
+    EXPECT_NE(images[0], images[1]);
+    EXPECT_EQ(uploads.started, images);
+    EXPECT_EQ(temp.read(QStringLiteral("orvane_update.tmp")), QByteArray("planted"));
+    EXPECT_FALSE(QFile::exists(program.file(QStringLiteral("victim"))));
+    EXPECT_EQ(TempEntries(),
+              (QStringList{QStringLiteral("orvane-upgrade-link"),
+                           QStringLiteral("orvane_update.tmp")}));
 }
 
 // A failed upload, or a connection that fails before the end, leaves the dialog open for
@@ -179,7 +221,7 @@ TEST_F(SysUpgradeTest, UploadFails)
         auto upgrade = Make();
         upgrade->OnStart();
         upgrade->OnMessage(end);
-        EXPECT_FALSE(QFile::exists(TempImage()));
+        EXPECT_TRUE(TempEntries().isEmpty());
         ASSERT_EQ(boxes.Boxes().size(), 1u);
         EXPECT_EQ(boxes.Boxes()[0].text, QStringLiteral("Upload failed"));
         EXPECT_EQ(boxes.Boxes()[0].flags, MB_OK);
@@ -195,7 +237,7 @@ TEST_F(SysUpgradeTest, UploadThatCannotStart)
     auto upgrade = Make();
     upgrade->OnStart();
     EXPECT_FALSE(upgrade->Uploading());
-    EXPECT_FALSE(QFile::exists(TempImage()));
+    EXPECT_TRUE(TempEntries().isEmpty());
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_EQ(boxes.Boxes()[0].text, QStringLiteral("Update failed: File error"));
 }
@@ -206,10 +248,10 @@ TEST_F(SysUpgradeTest, CloseDuringUpload)
 {
     auto upgrade = Make();
     upgrade->OnStart();
-    ASSERT_TRUE(QFile::exists(TempImage()));
+    ASSERT_TRUE(QFile::exists(upgrade->TempPath()));
     upgrade->OnDestroy();
     EXPECT_EQ(uploads.stops, 1);
-    EXPECT_FALSE(QFile::exists(TempImage()));
+    EXPECT_TRUE(TempEntries().isEmpty());
     upgrade->OnMessage(Msg(WM_UPGRADE_DONE, 0));
     EXPECT_TRUE(boxes.Boxes().empty());
     EXPECT_EQ(view.m_result, 0);

@@ -7,9 +7,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
+#include <ctime>
 #include <fcntl.h>
 #include <unistd.h>
+#include <utime.h>
 
 TEST(OwnerOnly, FilesAndFoldersAreTheUsersAloneUnderTheUsualUmask)
 {
@@ -91,4 +94,41 @@ TEST(OwnerOnly, AnotherAccountCannotReadWhatIsWritten)
     ASSERT_TRUE(WriteOwnerOnlyFile(folder.file(u"secret"_qs), "s"));
     EXPECT_TRUE(ReadableByOtherAccount(folder.file(u"plain"_qs))); // the probe works
     EXPECT_FALSE(ReadableByOtherAccount(folder.file(u"secret"_qs)));
+}
+
+// What a kill in the middle of WriteOwnerOnlyFile leaves goes at the next start; a save that
+// is writing right now, other files and links stay.
+TEST(OwnerOnly, LeftoversOfAKilledWriteAreRemoved)
+{
+    TempFolder dir;
+    const auto age = [&](const QString &name, int seconds) {
+        const time_t then = ::time(nullptr) - seconds;
+        const utimbuf times{then, then};
+        ASSERT_EQ(::utime(QFile::encodeName(dir.file(name)).constData(), &times), 0);
+    };
+    const QStringList old{QStringLiteral(".D3FC6916.SIG.1a2b3c4d.tmp"),
+                          QStringLiteral(".3f68c8ee.sig.f.tmp")};
+    for (const QString &name : old) {
+        ASSERT_TRUE(dir.write(name, "part"));
+        age(name, 3600);
+    }
+    const QStringList kept{QStringLiteral(".d3fc6916.sig.0badf00d.tmp"), // being written now
+                           QStringLiteral("D3FC6916.SIG"),
+                           QStringLiteral(".Fax.fdb.1a2b.tmp"), // another kind of file
+                           QStringLiteral(".notes.tmp"),
+                           QStringLiteral(".x.SIG.zz.tmp")};
+    for (const QString &name : kept)
+        ASSERT_TRUE(dir.write(name, "keep"));
+    for (qsizetype i = 1; i < kept.size(); ++i)
+        age(kept[i], 3600);
+    ASSERT_EQ(::symlink(QFile::encodeName(dir.file(QStringLiteral("D3FC6916.SIG"))).constData(),
+                        QFile::encodeName(dir.file(QStringLiteral(".link.SIG.abc.tmp"))).constData()),
+              0);
+
+    EXPECT_EQ(RemoveOwnerOnlyLeftovers(dir.path(), QStringLiteral(".sig")), 2);
+    for (const QString &name : old)
+        EXPECT_FALSE(QFile::exists(dir.file(name))) << name.toStdString();
+    for (const QString &name : kept)
+        EXPECT_EQ(dir.read(name), QByteArray("keep")) << name.toStdString();
+    EXPECT_TRUE(QFileInfo(dir.file(QStringLiteral(".link.SIG.abc.tmp"))).isSymLink());
 }

@@ -163,6 +163,70 @@ TEST_F(ServerFinderTest, PortInUseTellsSoAndWaitsForAKey)
     EXPECT_EQ(keyWaits, 1);
 }
 
+TEST_F(ServerFinderTest, FloodIsCountedNotPrinted)
+{
+    const uint16_t port = freeUdpPort();
+    finder.SetPort(port);
+    std::atomic<bool> listening{false};
+    finder.m_onListening = [&] { listening = true; };
+    std::thread run([&] { finder.Run(); });
+    QElapsedTimer t;
+    t.start();
+    while (!listening && t.elapsed() < 5000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(listening);
+
+    constexpr int sent = 300;
+    for (int i = 0; i < sent; ++i)
+        sendTo(port, "flood " + QByteArray::number(i));
+    // The count comes once the second of the flood is over, without a further datagram.
+    EXPECT_TRUE(waitForOutput("announcements not shown"));
+    finder.Stop();
+    run.join();
+
+    const QByteArray text = output();
+    const qsizetype printed = text.count(" from 127.0.0.1\r\n");
+    EXPECT_GE(printed, CServerFinder::MaxLinesPerSecond);
+    EXPECT_LT(printed, sent / 2);
+    // The kernel may drop some datagrams of a burst itself: the count covers only those read.
+    qsizetype dropped = 0;
+    for (const QByteArray &line : text.split('\n')) {
+        if (line.contains("announcements not shown")) {
+            EXPECT_TRUE(line.endsWith(": more than 20 arrived in one second.\r")) << line.data();
+            dropped += line.left(line.indexOf(' ')).toInt();
+        }
+    }
+    EXPECT_GT(dropped, 0);
+    EXPECT_LE(printed + dropped, sent);
+}
+
+TEST(AnnouncementLineTest, ControlBytesAreEscaped)
+{
+    const struct
+    {
+        QByteArray payload;
+        QByteArray shown;
+    } cases[] = {
+        {"\x1b]0;owned\x07\x1b[2J", "\\x1B]0;owned\\x07\\x1B[2J"},
+        {"Fax1\rFAKE from 10.0.0.9\n", "Fax1\\x0DFAKE from 10.0.0.9\\x0A"},
+        {"back\\x41", "back\\\\x41"}, // a backslash cannot forge an escape
+        {"caf\xC3\xA9 \xE5\x90\x8D", "caf\xC3\xA9 \xE5\x90\x8D"}, // printable UTF-8 stays
+        {"\xC2\x9B"
+         "31m",
+         "\\xC2\\x9B31m"}, // C1 control (CSI)
+        {"\xE2\x80\xAE"
+         "gpj.exe",
+         "\\xE2\\x80\\xAEgpj.exe"},                            // direction override
+        {"\xC0\xAF\xFF\xE5\x90", "\\xC0\\xAF\\xFF\\xE5\\x90"}, // overlong, invalid, cut
+        {"\x7f", "\\x7F"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(AnnouncementLine(c.payload.constData(), size_t(c.payload.size()), 0x0100007F),
+                  c.shown + " from 127.0.0.1\r\n")
+            << c.payload.toHex().constData();
+    }
+}
+
 TEST(AnnouncementLineTest, SenderAddressInNetworkOrder)
 {
     EXPECT_EQ(AnnouncementLine("ABC", 3, inet_addr("192.168.1.20")),

@@ -110,8 +110,13 @@ TEST_F(DownloadThreadTest, UpdateFoundDownloadedVerifiedAndInstalled)
     worker().Run();
 
     const FakeUpdateView::State s = view->state();
+    // The package is opened only after the user saw its name, size and server.
     EXPECT_EQ(s.asked,
-              QStringList{QStringLiteral("New version found. Do you want to upgrade now?")});
+              (QStringList{QStringLiteral("New version found. Do you want to upgrade now?"),
+                           QStringLiteral("Open the installation package now?\n\nFile: a.exe\n"
+                                          "Size: 30000 bytes\nFrom: 127.0.0.1:%1\n\nThis file is "
+                                          "a program: opening it runs it with your rights.")
+                               .arg(server.port())}));
     EXPECT_EQ(s.restores, 1);
     EXPECT_EQ(s.texts[IDC_VERSION_LINE].last(), QStringLiteral("Upgrading from 2.1.0 to 2.2"));
     EXPECT_TRUE(s.texts[IDC_FILE_LINE].contains(QStringLiteral("Downloading a.exe")));
@@ -167,7 +172,7 @@ TEST_F(DownloadThreadTest, NotAnHttpQueryQuitsAtOnce)
     auto v = std::make_unique<FakeUpdateView>();
     FakeUpdateView *fake = v.get();
     CDownloadThread w(home.path(),
-                      QStringLiteral("https://127.0.0.1/"),
+                      QStringLiteral("ftp://127.0.0.1/"),
                       std::move(v),
                       std::make_unique<FakeLauncher>(),
                       timings);
@@ -383,6 +388,119 @@ TEST_F(DownloadThreadTest, StopDuringSlowDownloadEndsQuicklyAndKeepsThePartForRe
     EXPECT_LT(t.elapsed(), 5000);
     EXPECT_GT(QFileInfo(home.file(QStringLiteral("Update/a.exe"))).size(), 0);
     EXPECT_EQ(view->state().quits, 0); // nothing reported once stopped
+}
+
+// A server that lies about its files: it cannot make the worker write more than it listed,
+// replace the download list, or keep it busy for ever; nothing of such an update is opened.
+TEST_F(DownloadThreadTest, HostileServerIsBounded)
+{
+    UpdateTestServer::Reply endless;
+    endless.listedLength = 1000; // listed as 1,000 bytes, then sent without end
+    endless.endless = true;
+    UpdateTestServer::Reply claims;
+    claims.listedLength = 1000; // listed as 1,000 bytes, then claimed as 5 GB
+    claims.claimedLength = 5LL << 30;
+    UpdateTestServer::Reply neverMatches{200, pattern(3000)};
+
+    const struct
+    {
+        const char *name;
+        UpdateTestServer::Reply reply;
+        QByteArray crc;
+    } cases[] = {
+        {"endless body", endless, "1"},
+        {"claimed length", claims, "1"},
+        {"CRC that never matches", neverMatches, "1234"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.set("/a.exe", c.reply);
+        offer(entry("/a.exe", c.crc));
+        const qsizetype before = server.requestsFor("/a.exe").size();
+        QElapsedTimer t;
+        t.start();
+        worker().Run(); // ends by itself
+        EXPECT_LT(t.elapsed(), 60000);
+        const FakeUpdateView::State s = view->state();
+        // The size query, then a bounded number of tries.
+        EXPECT_EQ(server.requestsFor("/a.exe").size() - before, 1 + kMaxFileTries);
+        EXPECT_LE(QFileInfo(home.file(QStringLiteral("Update/a.exe"))).size(), 3000);
+        EXPECT_LE(s.received, 3000 * kMaxFileTries);
+        EXPECT_TRUE(launcher->opened().isEmpty());
+        EXPECT_EQ(s.asked.size(), 1); // no question to open anything
+        EXPECT_EQ(s.told,
+                  QStringList{QStringLiteral("The update was not installed: a file could not be "
+                                             "downloaded as the server listed it.")});
+        EXPECT_EQ(s.quits, 1);
+        QFile::remove(home.file(QStringLiteral("Update/a.exe")));
+    }
+
+    // A file named like the download list is never fetched: the list stays this reply.
+    const QByteArray b = "bbb";
+    server.set("/b.dat", {200, b});
+    server.set("/DownList.dat", {200, "<newversion>9.9</newversion>"});
+    const QByteArray reply = offer(entry("/DownList.dat", crcOf("x")) + entry("/downlist.DAT", "1")
+                                       + entry("/b.dat", crcOf(b)),
+                                   "b.dat");
+    worker().Run();
+    EXPECT_TRUE(server.requestsFor("/DownList.dat").isEmpty());
+    EXPECT_EQ(home.read(QStringLiteral("Update/DownList.dat")), reply);
+    EXPECT_EQ(launcher->opened().size(), 1);
+}
+
+// The question before opening names the file, its size and its server, and says so when the file
+// would run as a program; "No" opens nothing.
+TEST_F(DownloadThreadTest, OpeningIsAskedAndAProgramIsNamedAsOne)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray path, bytes;
+        int answer;
+        bool program;
+    } cases[] = {
+        {"script with a harmless name", "/setup.dat", "#!/bin/sh\nrm -rf ~\n", IDYES, true},
+        {"desktop entry", "/update.txt", "[Desktop Entry]\nExec=sh -c x\n", IDNO, true},
+        {"binary",
+         "/pkg.bin2",
+         QByteArray("\x7F"
+                    "ELF\x02\x01",
+                    6),
+         IDYES,
+         true},
+        {"archive", "/orvane-2.2.tar.gz", QByteArray("\x1F\x8B\x08\x00", 4), IDNO, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.set(c.path, {200, c.bytes});
+        const QByteArray name = c.path.mid(1);
+        offer(entry(c.path, crcOf(c.bytes)), name);
+        CDownloadThread &w = worker();
+        view->SetAnswers({IDYES, c.answer});
+        w.Run();
+        const QStringList asked = view->state().asked;
+        ASSERT_EQ(asked.size(), 2);
+        EXPECT_TRUE(asked[1].contains(QStringLiteral("File: ") + QString::fromLatin1(name)));
+        EXPECT_TRUE(asked[1].contains(QStringLiteral("Size: %1 bytes").arg(c.bytes.size())));
+        EXPECT_TRUE(asked[1].contains(QStringLiteral("From: 127.0.0.1:%1").arg(server.port())));
+        EXPECT_EQ(asked[1].contains(QStringLiteral("This file is a program")), c.program);
+        EXPECT_EQ(launcher->opened().size(), c.answer == IDYES ? 1 : 0);
+    }
+}
+
+// An address listed as HTTPS is fetched over HTTPS or not at all: never again in plain HTTP.
+TEST_F(DownloadThreadTest, ListedHttpsIsNeverFetchedInPlain)
+{
+    const QByteArray a = "payload";
+    server.set("/a.exe", {200, a});
+    const QByteArray https = "https://127.0.0.1:" + QByteArray::number(server.port()) + "/a.exe";
+    offer(https + "[CRC:" + crcOf(a) + "];");
+    worker().Run();
+    EXPECT_TRUE(server.requestsFor("/a.exe").isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(home.file(QStringLiteral("Update/a.exe"))));
+    EXPECT_TRUE(launcher->opened().isEmpty());
+    ASSERT_EQ(view->state().told.size(), 1);
+    EXPECT_TRUE(view->state().told[0].startsWith(QStringLiteral("Network error: ")));
 }
 
 } // namespace

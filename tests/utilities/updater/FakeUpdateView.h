@@ -48,7 +48,13 @@ public:
     {
         std::lock_guard<std::mutex> g(m_lock);
         m_state.asked.append(text);
-        return m_answer;
+        return m_answers.isEmpty() ? m_answer : m_answers.takeFirst();
+    }
+    // Answers to the first questions, in order; the later ones get the constructor's.
+    void SetAnswers(QList<int> answers)
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_answers = std::move(answers);
     }
     void Tell(const QString &text, const QString &, UINT) override
     {
@@ -76,6 +82,7 @@ private:
     std::mutex m_lock;
     State m_state;
     int m_answer;
+    QList<int> m_answers;
 };
 
 class FakeLauncher : public IPackageLauncher

@@ -45,14 +45,38 @@ TEST(UpdateReplyTest, FileListKeepsHttpEntriesAndStopsAtAnIncompleteOne)
 TEST(UpdateReplyTest, HelpersOnAddressesAndQueries)
 {
     EXPECT_TRUE(IsHttpUrl(QStringLiteral("http://127.0.0.1:80/?act=chkclnupdate")));
-    EXPECT_FALSE(IsHttpUrl(QStringLiteral("https://h/x")));
+    EXPECT_TRUE(IsHttpUrl(QStringLiteral("https://h/x")));
+    EXPECT_FALSE(IsHttpUrl(QStringLiteral("ftp://h/x")));
     EXPECT_FALSE(IsHttpUrl(QStringLiteral("http:///x")));
     EXPECT_FALSE(IsHttpUrl(QString()));
 
     // Names that would leave the update folder, or name no file, are refused.
     EXPECT_EQ(UpdateFileName(QStringLiteral("http://h/dir/a.exe")), QStringLiteral("a.exe"));
-    for (const char *bad : {"http://h/dir/", "http://h/..", "http://h/.", "http://h/..\\x.exe"})
+    for (const char *bad : {"http://h/dir/",
+                            "http://h/..",
+                            "http://h/.",
+                            "http://h/..\\x.exe",
+                            "http://h/DownList.dat",
+                            "http://h/x/downlist.DAT"})
         EXPECT_TRUE(UpdateFileName(QString::fromLatin1(bad)).isEmpty()) << bad;
+
+    // HTTPS is tried first only where the standard port is meant.
+    const struct
+    {
+        const char *url, *host, *https;
+    } forms[] = {
+        {"http://upd.example/?act=1", "upd.example", "https://upd.example/?act=1"},
+        {"HTTP://upd.example", "upd.example", "https://upd.example"},
+        {"http://upd.example:8080/x", "upd.example:8080", ""},
+        {"http://[::1]/x", "[::1]", "https://[::1]/x"},
+        {"http://[::1]:81/x", "[::1]:81", ""},
+        {"https://upd.example/x", "upd.example", ""},
+        {"ftp://upd.example/x", "", ""},
+    };
+    for (const auto &f : forms) {
+        EXPECT_EQ(UrlHost(QString::fromLatin1(f.url)), QString::fromLatin1(f.host)) << f.url;
+        EXPECT_EQ(HttpsForm(QString::fromLatin1(f.url)), QString::fromLatin1(f.https)) << f.url;
+    }
 
     EXPECT_EQ(ClientVersionFromQuery(QStringLiteral("http://h/?act=x&clnver=2.1.0&x=1")),
               QStringLiteral("2.1.0"));

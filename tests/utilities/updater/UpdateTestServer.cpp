@@ -92,13 +92,15 @@ void UpdateTestServer::answer(int c)
         path.truncate(path.indexOf('?')); // replies are set per path, whatever the query
     Reply reply;
     bool known = false;
+    int hit = 0;
     {
         std::lock_guard<std::mutex> guard(m_lock);
         m_requests.append(head);
         known = m_replies.contains(path);
         if (known) {
             reply = m_replies[path];
-            if (++m_hits[path] == reply.cutOnRequest)
+            hit = ++m_hits[path];
+            if (hit == reply.cutOnRequest)
                 m_replies[path].cutAfter = -1; // the cut happens once
             else
                 reply.cutAfter = -1;
@@ -134,13 +136,28 @@ void UpdateTestServer::answer(int c)
                 + "\r\n";
         body = body.mid(from);
     }
+    if (reply.listedLength >= 0 && hit == 1)
+        body = QByteArray(reply.listedLength, 'z');
     QByteArray out = "HTTP/1.0 " + QByteArray::number(status) + " X\r\n" + extra;
-    if (reply.withLength)
+    if (reply.listedLength >= 0 && hit == 1)
+        out += "Content-Length: " + QByteArray::number(reply.listedLength) + "\r\n";
+    else if (reply.listedLength >= 0 && reply.claimedLength >= 0)
+        out += "Content-Length: " + QByteArray::number(reply.claimedLength) + "\r\n";
+    else if (reply.withLength && !(reply.listedLength >= 0 && reply.endless))
         out += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
     out += "Connection: close\r\n\r\n";
     ::send(c, out.constData(), size_t(out.size()), MSG_NOSIGNAL);
     if (reply.cutAfter >= 0)
         body = body.left(reply.cutAfter);
+    if (reply.listedLength >= 0 && hit > 1 && (reply.endless || reply.claimedLength >= 0)) {
+        // As much as the client takes, until it closes or the server ends.
+        const QByteArray block(64 * 1024, 'z');
+        while (!m_stop) {
+            if (::send(c, block.constData(), size_t(block.size()), MSG_NOSIGNAL) < 0)
+                return;
+        }
+        return;
+    }
     for (qsizetype at = 0; at < body.size() && !m_stop; at += 1024) {
         const QByteArray block = body.mid(at, 1024);
         if (::send(c, block.constData(), size_t(block.size()), MSG_NOSIGNAL) < 0)

@@ -25,6 +25,12 @@ public:
         int cutOnRequest = 1;     // on this request to the path (1: the next one)
         int delayPerBlockMs = 0;  // pause between 1 KiB blocks of the body
         bool neverAnswer = false; // read the request, then keep silent until the server ends
+        // A lying server: the first request to the path (the size query) gets this
+        // Content-Length; the later ones get the body without end (endless, no length) or with
+        // the length claimed.
+        qint64 listedLength = -1;
+        bool endless = false;
+        qint64 claimedLength = -1;
     };
 
     UpdateTestServer();

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 
@@ -134,6 +135,11 @@ TEST(MarkupRenderer, WrapsAtSpacesAndAlwaysProgresses)
     EXPECT_EQ(LineSizes(r), (std::vector<std::pair<int, int>>{{100, 16}, {20, 16}}));
     EXPECT_EQ(r.PrepareOutput("x<t>aaaaaaa"), QSize(51, 33));
     EXPECT_EQ(LineSizes(r), (std::vector<std::pair<int, int>>{{32, 16}, {70, 16}}));
+    // Many words: each line takes as many as fit, the last the rest.
+    r.SetMaxWidth(95);
+    r.PrepareOutput("ab ab ab ab ab ab ab ab ab ab");
+    EXPECT_EQ(LineSizes(r),
+              (std::vector<std::pair<int, int>>{{80, 16}, {80, 16}, {80, 16}, {20, 16}}));
 }
 
 TEST(MarkupRenderer, AlignmentOnDrawing)
@@ -264,6 +270,54 @@ TEST(MarkupRenderer, TableCellsOnDrawing)
     EXPECT_EQ(wide.pixel(32, 10), red);
     EXPECT_EQ(wide.pixel(35, 10), blue);
     EXPECT_EQ(wide.pixel(66, 10), red);
+}
+
+// Hostile texts with Qt's own fonts, prepared and drawn: nested tables, a long text of long
+// words to wrap, deep styles. Each once took minutes; the bound here is only against a hang.
+TEST(MarkupRenderer, DeepAndLongMarkupStaysCheap)
+{
+    EnsureGuiApplication();
+    // 300 levels stay within the length limit, so that the depth limit is what holds them.
+    QString nested;
+    for (int i = 0; i < 300; ++i)
+        nested += QStringLiteral("<table border=1><tr><td>");
+    nested += QStringLiteral("core");
+    for (int i = 0; i < 300; ++i)
+        nested += QStringLiteral("</td></tr></table>");
+    QString words;
+    while (words.size() < 1 << 20)
+        words += QString(40, u'w') + u' ';
+    const QString styles = QStringLiteral("<b><i><u>").repeated(100000) + QStringLiteral("x");
+
+    const struct
+    {
+        const char *name;
+        QString text;
+        int maxWidth;
+        size_t tables;
+    } cases[] = {
+        {"nested tables", nested, 0, size_t(CMarkupRenderer::MaxTableDepth)},
+        {"long words", words, 300, 0},
+        {"short words on wide lines", QStringLiteral("a ").repeated(1 << 19), 100000, 0},
+        {"deep styles", styles, 0, 0},
+    };
+    for (const auto &c : cases) {
+        QElapsedTimer timer;
+        timer.start();
+        CMarkupRenderer r;
+        r.SetMaxWidth(c.maxWidth);
+        const QSize size = r.PrepareOutput(c.text);
+        ASSERT_FALSE(size.isEmpty()) << c.name;
+        EXPECT_LE(r.PreparedText().size(), CMarkupRenderer::MaxTextLength) << c.name;
+        EXPECT_EQ(r.Tables().size(), c.tables) << c.name;
+        QImage image(std::min(size.width(), 2000),
+                     std::min(size.height(), 2000),
+                     QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        r.DrawPreparedOutput(p, QRect(QPoint(0, 0), size));
+        EXPECT_LT(timer.elapsed(), 30000) << c.name;
+    }
 }
 
 TEST(MarkupRenderer, SampleScreenshot)

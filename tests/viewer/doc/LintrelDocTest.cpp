@@ -27,6 +27,8 @@
 #include <climits>
 
 #include <cmath>
+#include <ctime>
+#include <utime.h>
 
 namespace F = FaxHeaderField;
 
@@ -318,10 +320,17 @@ TEST_F(LintrelDocTest, AFaxWithItsSidecarShowsItsSenderAndTakesTheInstallationsD
     CIniFile ini;
     ini.SetPathName(m_host.m_pageHost.m_strOptions);
     ini.WriteInt(u"SendFaxOptions", u"DialTotal", 4);
+    // What a sidecar write killed half-way left beside the fax goes when it is opened next.
+    const QString leftover = m_folder.file(QStringLiteral("FaxFiles/Inbox/.fax1.tif.ffd.9c.tmp"));
+    ASSERT_TRUE(m_folder.write(QStringLiteral("FaxFiles/Inbox/.fax1.tif.ffd.9c.tmp"), "part"));
+    const time_t then = ::time(nullptr) - 600;
+    const utimbuf times{then, then};
+    ASSERT_EQ(::utime(QFile::encodeName(leftover).constData(), &times), 0);
 
     m_host.m_nMode = VIEWER_MODE_VIEW;
     CLintrelDoc doc(m_host);
     ASSERT_TRUE(doc.OnOpenDocument(path));
+    EXPECT_FALSE(QFile::exists(leftover));
     EXPECT_TRUE(doc.m_strInfoText.startsWith(QStringLiteral("from Anna to Bert ")))
         << doc.m_strInfoText.toStdString();
     EXPECT_GT(doc.m_strInfoText.size(), QStringLiteral("from Anna to Bert ").size());

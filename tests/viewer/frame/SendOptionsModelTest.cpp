@@ -8,6 +8,8 @@
 
 #include <QFile>
 
+#include <climits>
+
 #include <gtest/gtest.h>
 
 using namespace FaxHeaderField;
@@ -70,6 +72,23 @@ TEST(SendOptionsModel, OpeningDropsPastSchedulesAndEmptyWindows)
     EXPECT_TRUE(m.m_bWindow);
     EXPECT_EQ(m.m_windowFrom, QTime(8, 0));
     EXPECT_EQ(m.m_windowTo, QTime(17, 0));
+}
+
+TEST(SendOptionsModel, OutOfRangePriorityAndQualityAreClampedWithoutWrapping)
+{
+    const struct
+    {
+        int stored, priority, quality;
+    } cases[] = {{INT_MIN, 0, 0}, {INT_MAX, 3, 1}, {0, 0, 0}, {-1, 0, 0}, {5, 3, 1}};
+    for (const auto &c : cases) {
+        FAX_HEADER h;
+        CFaxSendParams::SetInt(&h, Priority, c.stored);
+        CFaxSendParams::SetInt(&h, FaxQuality, c.stored);
+        CSendOptionsModel m(kNow);
+        m.Open(h, kNow);
+        EXPECT_EQ(m.m_nPriority, c.priority) << c.stored;
+        EXPECT_EQ(m.m_nQuality, c.quality) << c.stored;
+    }
 }
 
 TEST(SendOptionsModel, ApplyRoundTripsAndClearedBoxesZeroTheirFields)

@@ -120,17 +120,27 @@ TEST_F(HollitDlgTest, AgreedUpdateShowsTheWindowDownloadsAndStartsThePackage)
     crcDir.write(QStringLiteral("a"), a);
     const QByteArray crc = CrcText(FileCrc32(crcDir.file(QStringLiteral("a")))).toLatin1();
     boxes.QueueAnswer(IDYES);
+    boxes.QueueAnswer(IDYES);
     auto dlg = dialog("<newversion>2.2</newversion><downloadfilelist>" + server.url("/Setup.run")
                       + "[CRC:" + crc + "];</downloadfilelist><run>Setup.run</run>");
     ASSERT_TRUE(dlg->Start());
     ASSERT_TRUE(ProcessEventsUntil([&] { return finished; }));
 
     const std::vector<CMessageBoxSpy::Call> calls = boxes.Calls();
-    ASSERT_EQ(calls.size(), 1u);
+    ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0].text, QStringLiteral("New version found. Do you want to upgrade now?"));
     EXPECT_EQ(calls[0].caption, QStringLiteral("Orvane Live Update"));
     EXPECT_EQ(calls[0].flags & MB_YESNO, MB_YESNO);
     EXPECT_TRUE(calls[0].onGuiThread);
+    // Before the package is opened: what, how large, from where, and that it runs.
+    EXPECT_EQ(calls[1].text,
+              QStringLiteral("Open the installation package now?\n\nFile: Setup.run\nSize: %1 "
+                             "bytes\nFrom: 127.0.0.1:%2\n\nThis file is a program: opening it "
+                             "runs it with your rights.")
+                  .arg(a.size())
+                  .arg(server.port()));
+    EXPECT_EQ(calls[1].flags & MB_YESNO, MB_YESNO);
+    EXPECT_TRUE(calls[1].onGuiThread);
     EXPECT_EQ(labelText(*dlg, IDC_VERSION_LINE), QStringLiteral("Upgrading from 2.1.0 to 2.2"));
     EXPECT_EQ(labelText(*dlg, IDC_STATUS_LINE), QStringLiteral("Download finished"));
     EXPECT_EQ(barValue(*dlg, IDC_TOTAL_PROGRESS), 100);
