@@ -28,6 +28,7 @@
 #include "client/store/FaxList.h"
 #include "client/store/FaxRecord.h"
 #include "common/HandOverBlock.h"
+#include "common/RegistryProfile.h"
 #include "platform/messages/Messages.h"
 
 #include "client/admin/ui/AdminConsole.h"
@@ -49,6 +50,9 @@ int main(int argc, char *argv[])
     InstallWidgetUi();
 
     const QString programFolder = DefaultProgramFolder();
+    // The user's profile, where the panes and the toolbar keep their layout between runs.
+    CRegistryProfile profile(QStringLiteral("Quorin"), QStringLiteral("Dunmere"));
+    SetAppProfile(&profile);
     const int showCmd = CClientCommandLine::ShowCmdFromEnvironment(qgetenv("ORVANE_SHOWCMD"));
     CDunmereHost host(programFolder);
     host.m_strScriptedUser = qEnvironmentVariable("ORVANE_TEST_LOGIN");
@@ -161,8 +165,11 @@ int main(int argc, char *argv[])
             host.DestroyMainFrame();
         }
     } frameGoesFirst{host};
-    if (!app.InitInstance())
-        return app.ExitInstance();
+    if (!app.InitInstance()) {
+        const int status = app.ExitInstance();
+        // A main window that could not be made (no fax database) is a failed start.
+        return host.FrameExitCode() != 0 ? host.FrameExitCode() : status;
+    }
 
     // Scripted runs end the program this long after its main window shows.
     bool ok = false;
