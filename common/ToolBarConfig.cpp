@@ -181,23 +181,27 @@ QImage CToolBarConfig::RemapPicture(
 {
     if (source.isNull() || size.isEmpty())
         return {};
-    QImage image = source.convertToFormat(QImage::Format_RGB32)
+    // A picture with transparency keeps it: only the colour of a pixel is replaced.
+    QImage image = source.convertToFormat(QImage::Format_ARGB32)
                        .scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    const auto keepAlpha = [](QRgb pixel, QRgb colour) {
+        return (pixel & 0xFF000000) | (colour & 0xFFFFFF);
+    };
     for (int y = 0; y < image.height(); ++y) {
         auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x) {
             switch (line[x] & 0xFFFFFF) {
             case 0x000000:
-                line[x] = text;
+                line[x] = keepAlpha(line[x], text);
                 break;
             case 0x808080:
-                line[x] = shadow;
+                line[x] = keepAlpha(line[x], shadow);
                 break;
             case 0xC0C0C0:
-                line[x] = face;
+                line[x] = keepAlpha(line[x], face);
                 break;
             case 0xFFFFFF:
-                line[x] = highlight;
+                line[x] = keepAlpha(line[x], highlight);
                 break;
             default:
                 break;

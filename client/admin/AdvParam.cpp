@@ -72,7 +72,9 @@ void CAdvParam::OnRefresh()
         m_frame.Box(wformat(u"Open file error! code=%d", errno), MB_OK);
         return;
     }
-    m_view.SetText(DecodeText(file.readAll()));
+    const QString text = DecodeText(file.readAll());
+    m_crlf = text.contains(QStringLiteral("\r\n"));
+    m_view.SetText(text);
 }
 
 void CAdvParam::OnApply()
@@ -81,7 +83,12 @@ void CAdvParam::OnApply()
         m_frame.Box(IDS_OFFLINE, MB_OK);
         return;
     }
-    if (!WriteOwnerOnlyFile(LocalPath(), EncodeText(m_view.GetText()))) {
+    // Lines go back with the ends the server's file had.
+    QString text = m_view.GetText();
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (m_crlf)
+        text.replace(u'\n', QStringLiteral("\r\n"));
+    if (!WriteOwnerOnlyFile(LocalPath(), EncodeText(text))) {
         m_frame.Box(wformat(u"Create file error! code=%d", errno), MB_ICONERROR);
         return;
     }

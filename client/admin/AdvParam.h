@@ -53,4 +53,6 @@ private:
     QString m_programFolder;
     std::function<bool()> m_offline;
     CAdminFrame m_frame;
+    // The server's file ended its lines with CR LF (editors give the text back with LF only).
+    bool m_crlf = false;
 };

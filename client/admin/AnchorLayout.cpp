@@ -82,24 +82,3 @@ std::vector<CAnchorLayout::Placed> CAnchorLayout::Layout(const QSize &client) co
     }
     return placed;
 }
-
-QRect CAnchorLayout::KeepMinimum(const QRect &proposed, int edge, const QSize &minimum)
-{
-    int left = proposed.x();
-    int top = proposed.y();
-    int right = proposed.x() + proposed.width();
-    int bottom = proposed.y() + proposed.height();
-    if (right - left < minimum.width()) {
-        if (edge == Left || edge == TopLeft || edge == BottomLeft)
-            left = right - minimum.width();
-        else
-            right = left + minimum.width();
-    }
-    if (bottom - top < minimum.height()) {
-        if (edge == Top || edge == TopLeft || edge == TopRight)
-            top = bottom - minimum.height();
-        else
-            bottom = top + minimum.height();
-    }
-    return QRect(left, top, right - left, bottom - top);
-}

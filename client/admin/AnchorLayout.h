@@ -57,10 +57,6 @@ public:
         BottomLeft = 7,
         BottomRight = 8,
     };
-    // A window rectangle proposed by a drag of edge, kept at least minimum: the dragged edge
-    // goes back (left = right - minimum when a left edge is dragged, else right = left +
-    // minimum; the same for top and bottom).
-    static QRect KeepMinimum(const QRect &proposed, int edge, const QSize &minimum);
 
 private:
     struct Item

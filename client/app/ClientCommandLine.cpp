@@ -3,8 +3,7 @@
 #include <climits>
 
 CClientCommandLine::CClientCommandLine(const QString &rawLine, int showCmd)
-    : m_raw(rawLine)
-    , m_lower(rawLine.toLower())
+    : m_lower(rawLine.toLower())
     , m_showCmd(showCmd)
     , m_handle(StrictHandle(rawLine))
 {}

@@ -42,7 +42,6 @@ public:
     static int ShowCmdFromEnvironment(const QByteArray &value);
 
 private:
-    QString m_raw;
     QString m_lower;
     int m_showCmd;
     int m_handle;

@@ -51,8 +51,8 @@ static CRecvFaxThread *MakeRecvThread(const QString &user,
     thread->m_strUserName = user;
     thread->m_strPassword = password;
     thread->m_strServerAddr = server;
+    // Reports go to the window only: nothing reads the GUI thread's own queue.
     thread->m_hOwnerWnd = owner;
-    thread->m_dwOwnerThread = GetCurrentThreadId();
     return thread;
 }
 

@@ -4,6 +4,7 @@
 
 #include "common/FileOperation.h"
 #include "common/IniFile.h"
+#include "platform/image/ImageLog.h"
 #include "platform/kernel/Clock.h"
 #include "platform/text/CodePage.h"
 #include "platform/text/WFormat.h"
@@ -217,6 +218,9 @@ bool CDunmereApp::InitInstance()
     CIniFile ini;
     ini.SetPathName(IniPath());
     m_nUserLanguage = int(ini.GetUInt(u"ProgramOptions", u"UserLanguage", UINT(m_nUserLanguage)));
+    // A stored 0 leaves the interface in the system's language: that is the language in use.
+    if (m_nUserLanguage < 1)
+        m_nUserLanguage = SystemLanguage();
     SetUserLanguage(m_nUserLanguage);
     m_host.SetLanguage(m_nUserLanguage);
     m_nOcrLanguage = OcrLanguageCode(m_nUserLanguage);
@@ -226,6 +230,8 @@ bool CDunmereApp::InitInstance()
 
     const QString logPath = m_strProgramFolder + QStringLiteral("Dunmere.log");
     m_log = std::make_unique<CLogFile>(QFile::exists(logPath) ? logPath : QString());
+    // libtiff's warnings and errors about damaged pictures go to the same log.
+    SetImageLogHook([](const QString &line) { WriteLog(nullptr, u"%s\r\n", line); });
     WriteLog(m_log.get(), u"ParseCommandLine+++\r\n");
     if (m_cmdLine.Lower().isEmpty())
         WriteLog(m_log.get(), u"CmdLine = NULL\r\n");
@@ -258,7 +264,6 @@ bool CDunmereApp::InitInstance()
     m_bSessionStarted = true;
     if (!m_login.offline) {
         m_session.StartFetcher();
-        m_bConnected = TRUE;
         ClientContext::Instance().SetConnected(true);
     }
     m_nLiveUpdateCountdown = 1;
@@ -314,6 +319,7 @@ int CDunmereApp::ExitInstance()
         m_session.StopMainRecv(m_login.offline);
         m_session.StopFurtherRecv(m_login.offline);
     }
+    SetImageLogHook(nullptr);
     m_log.reset();
     // The signature key must not outlive the client, even in a block others still hold.
     // Only the instance that ran clears it: a second start that gave way must not wipe the key

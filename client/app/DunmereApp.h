@@ -99,7 +99,6 @@ public:
     int m_nLiveUpdatePeriodMs = 0;
 
     IAppHost::Login m_login;
-    BOOL m_bConnected = FALSE;
     int m_nTemplateId = 0;
     IMainFrame *m_pMainFrame = nullptr;
 

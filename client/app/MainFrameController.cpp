@@ -6,6 +6,8 @@
 #include "MainFrameView.h"
 #include "PrinterWatcher.h"
 
+#include "client/app/export/FaxExport.h"
+#include "client/core/ClientContext.h"
 #include "client/session/FaxHeaderMessage.h"
 #include "client/session/RecvFaxThread.h"
 #include "common/HandOverBlock.h"
@@ -16,6 +18,7 @@
 #include "platform/ui/StringTable.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -475,10 +478,12 @@ void CMainFrameController::DownloadServerLogs(const QDate &today)
 
 void CMainFrameController::OpenFromShare()
 {
-    // The server's share is not mapped on this system: the dialog starts in the program
-    // folder, where a user may have mounted it.
-    const QString path
-        = m_ui.PickFile(QStringLiteral("*.tif"), m_programFolder, LoadString(IDS_FAX_SHARE));
+    // The server's share where GVfs mounts it, as Save to share finds it; without that mount
+    // the dialog starts in the program folder, where a user may have mounted it.
+    QString folder = CFaxExport::ShareFolder(ClientContext::Instance().CurrentServerAddress());
+    if (!QFileInfo(folder).isDir())
+        folder = m_programFolder;
+    const QString path = m_ui.PickFile(QStringLiteral("*.tif"), folder, LoadString(IDS_FAX_SHARE));
     if (path.isEmpty())
         return;
     const QString viewer = m_programFolder + QStringLiteral("Lintrel");

@@ -57,10 +57,6 @@ public:
     static constexpr int ToastStayMs = 10000;
     static constexpr int ToastHideMs = 500;
 
-    // The share the server offers its users, with the account it is reached with.
-    static constexpr char ShareUser[] = "bubgmofcn";
-    static constexpr char SharePassword[] = "vemtolra";
-
     struct Options
     {
         bool popupNewFaxPrompt = true;
@@ -101,7 +97,6 @@ public:
 
     // Administration commands the frame opens.
     static bool IsAdminCommand(UINT id);
-    bool ConnectionNotice() const { return m_bConnectionNotice; }
 
     // The settings key and value the close box's remembered choice lives in.
     static QString SettingsKey();

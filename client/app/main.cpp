@@ -28,6 +28,7 @@
 #include "client/store/FaxList.h"
 #include "client/store/FaxRecord.h"
 #include "common/HandOverBlock.h"
+#include "common/RegistryProfile.h"
 #include "platform/messages/Messages.h"
 
 #include "client/admin/ui/AdminConsole.h"
@@ -57,6 +58,9 @@ int RunClient(int argc, char *argv[])
     InstallWidgetUi();
 
     const QString programFolder = DefaultProgramFolder();
+    // The user's profile, where the panes and the toolbar keep their layout between runs.
+    CRegistryProfile profile(QStringLiteral("Quorin"), QStringLiteral("Dunmere"));
+    SetAppProfile(&profile);
     const int showCmd = CClientCommandLine::ShowCmdFromEnvironment(qgetenv("ORVANE_SHOWCMD"));
     CDunmereHost host(programFolder);
 #ifdef ORVANE_SCRIPTED_RUN
@@ -171,8 +175,11 @@ int RunClient(int argc, char *argv[])
             host.DestroyMainFrame();
         }
     } frameGoesFirst{host};
-    if (!app.InitInstance())
-        return app.ExitInstance();
+    if (!app.InitInstance()) {
+        const int status = app.ExitInstance();
+        // A main window that could not be made (no fax database) is a failed start.
+        return host.FrameExitCode() != 0 ? host.FrameExitCode() : status;
+    }
 
 #ifdef ORVANE_SCRIPTED_RUN
     CClientScript script(host);

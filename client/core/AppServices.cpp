@@ -77,11 +77,3 @@ int ClearGlobalMemString(const QString &key)
     // Writing the empty string zero-fills all 520 bytes.
     return KeyedBlock::Save(key, QString());
 }
-
-QString ParseCommandLine(const QString &commandLine, ClientContext &context)
-{
-    const QString lower = commandLine.toLower();
-    if (lower == u"/odbc")
-        context.SetUseOdbc();
-    return lower;
-}

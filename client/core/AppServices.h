@@ -38,8 +38,3 @@ BOOL ConvertTiffToPdf(const QString &tiff,
 // Zero-fills the keyed block of `key` (creating it when needed) and keeps holding it. 1 on
 // success, 0 when the block cannot be created or mapped.
 int ClearGlobalMemString(const QString &key);
-
-// Takes the client's command line (without the program's name). Returns it lower-cased; when it
-// is exactly "/odbc" the context's ODBC switch is set.
-QString ParseCommandLine(const QString &commandLine,
-                         ClientContext &context = ClientContext::Instance());

@@ -898,11 +898,6 @@ int FaxList::PagedLoadTotal() const
     return m_paged ? m_paged->total : 0;
 }
 
-void FaxList::EndPagedLoad()
-{
-    m_paged.reset();
-}
-
 int FaxList::CountPendingStatus(int status) const
 {
     std::lock_guard guard(S().lock);

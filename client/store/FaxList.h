@@ -67,8 +67,6 @@ public:
     // The rows of the load, read or not, as counted at its start (the send list keeps only
     // some of them); 0 without a load.
     int PagedLoadTotal() const;
-    // Stops the load; the records read so far stay.
-    void EndPagedLoad();
     // About the rows the load has not read yet (none once it ended): how many have the
     // STATUS; the TASK_ID of the first, in list order, that the list keeps, that names the
     // file and has a TASK_ID above 0 on the server (0 for none).

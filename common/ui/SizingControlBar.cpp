@@ -67,6 +67,90 @@ void CSizingControlBar::SaveState(const QString &profileName)
     }
 }
 
+namespace {
+
+// The dock bars' ids for the sides of the frame.
+constexpr int kDockBarTop = 0xE81B;
+constexpr int kDockBarLeft = 0xE81C;
+constexpr int kDockBarRight = 0xE81D;
+constexpr int kDockBarBottom = 0xE81E;
+
+QString DockSection(const QString &profileName, UINT id)
+{
+    return QStringLiteral("%1-Bar%2").arg(profileName).arg(id);
+}
+
+} // namespace
+
+void CSizingControlBar::LoadDockState(const QString &profileName)
+{
+    CProfileStore *store = AppProfile();
+    if (!store || !m_frame)
+        return;
+    const QString section = DockSection(profileName, m_id);
+    const int dockId = store->GetProfileInt(section, QStringLiteral("MRUDockID"), 0);
+    if (store->GetProfileInt(section, QStringLiteral("Floating"), 0) != 0) {
+        setFloating(true);
+        move(store->GetProfileInt(section, QStringLiteral("XPos"), x()),
+             store->GetProfileInt(section, QStringLiteral("YPos"), y()));
+        return;
+    }
+    Qt::DockWidgetArea area = Qt::NoDockWidgetArea;
+    switch (dockId) {
+    case kDockBarTop:
+        area = Qt::TopDockWidgetArea;
+        break;
+    case kDockBarLeft:
+        area = Qt::LeftDockWidgetArea;
+        break;
+    case kDockBarRight:
+        area = Qt::RightDockWidgetArea;
+        break;
+    case kDockBarBottom:
+        area = Qt::BottomDockWidgetArea;
+        break;
+    default:
+        return; // nothing stored, or a value of no side
+    }
+    // A side the bar may not dock on is not taken.
+    if (!isAreaAllowed(area))
+        return;
+    setFloating(false);
+    m_frame->addDockWidget(area, this);
+}
+
+void CSizingControlBar::SaveDockState(const QString &profileName) const
+{
+    CProfileStore *store = AppProfile();
+    if (!store || !m_frame)
+        return;
+    const QString section = DockSection(profileName, m_id);
+    int dockId = 0;
+    switch (m_frame->dockWidgetArea(const_cast<CSizingControlBar *>(this))) {
+    case Qt::TopDockWidgetArea:
+        dockId = kDockBarTop;
+        break;
+    case Qt::LeftDockWidgetArea:
+        dockId = kDockBarLeft;
+        break;
+    case Qt::RightDockWidgetArea:
+        dockId = kDockBarRight;
+        break;
+    case Qt::BottomDockWidgetArea:
+        dockId = kDockBarBottom;
+        break;
+    default:
+        break;
+    }
+    store->WriteProfileInt(section, QStringLiteral("Floating"), isFloating() ? 1 : 0);
+    if (dockId != 0)
+        store->WriteProfileInt(section, QStringLiteral("MRUDockID"), dockId);
+    if (isFloating()) {
+        store->WriteProfileInt(section, QStringLiteral("XPos"), x());
+        store->WriteProfileInt(section, QStringLiteral("YPos"), y());
+    }
+}
+
 void CSizingControlBar::ApplySize()
 {
     m_docking = CurrentDocking();

@@ -46,6 +46,11 @@ public:
     // Through the application's profile (AppProfile()); nothing without one.
     void LoadState(const QString &profileName);
     void SaveState(const QString &profileName);
+    // Where the bar is: the side it is docked on ("MRUDockID", the dock bar's id) or floating
+    // ("Floating" with "XPos", "YPos"), under "%s-Bar%d" with the profile name and the bar's id.
+    // Loading moves the bar; nothing is stored yet, or no profile: it stays where it is.
+    void LoadDockState(const QString &profileName);
+    void SaveDockState(const QString &profileName) const;
     // Gives the bar its remembered size for its current docking.
     void ApplySize();
 

@@ -155,6 +155,14 @@ TEST(ToolBarConfig, PictureIsStretchedAndRemapped)
                                                       4);
     EXPECT_EQ(large.size(), QSize(72, 24));
     EXPECT_TRUE(CToolBarConfig::RemapPicture(QImage(), QSize(16, 15), 1, 2, 3, 4).isNull());
+
+    // A picture with transparency keeps it; a remapped pixel keeps its own alpha.
+    QImage clear(16, 15, QImage::Format_ARGB32);
+    clear.fill(Qt::transparent);
+    clear.setPixel(1, 1, qRgba(0, 0, 0, 255));
+    const QImage kept = CToolBarConfig::RemapPicture(clear, QSize(16, 15), 1, 2, 3, 4);
+    EXPECT_EQ(qAlpha(kept.pixel(0, 0)), 0);
+    EXPECT_EQ(kept.pixel(1, 1), qRgba(0, 0, 1, 255));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "common/GlobalUserInfo.h"
 #include "common/IniFile.h"
+#include "platform/image/ImageLog.h"
 #include "platform/kernel/ChildProcess.h"
 #include "platform/text/CodePage.h"
 #include "platform/text/WFormat.h"
@@ -83,6 +84,8 @@ bool CLintrelApp::InitInstance()
     // Logging is switched on by the presence of the file alone.
     if (!m_log)
         m_log = std::make_unique<CLogFile>(QFile::exists(LogPath()) ? LogPath() : QString());
+    // libtiff's warnings and errors about damaged pictures go to the same log.
+    SetImageLogHook([](const QString &line) { WriteLog(nullptr, u"%s\r\n", line); });
     WriteLog(m_log.get(), u"[0x%08X] Lintrel Init+++\r\n", ProcessId());
 
     CIniFile ini;
@@ -129,6 +132,7 @@ int CLintrelApp::ExitInstance()
     m_bExited = true;
     m_handOver.Close();
     m_mergeList.Close();
+    SetImageLogHook(nullptr);
     m_log.reset();
     m_printMutex.reset();
     return m_nExitCode;

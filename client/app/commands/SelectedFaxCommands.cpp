@@ -217,7 +217,8 @@ void CSelectedFaxCommands::OnForwardByEmail()
         files.emplace_back(path, name);
         body += MailBlock(*record, name);
     }
-    // The copies stay: the mail client reads them after this returns, while the user edits.
+    // The copies stay (owner-only, in the account's mail folder) until the client's next
+    // start: the mail program reads them after this returns, while the user edits.
     if (const int error = m_s.mail->Send(LoadString(IDS_MAIL_SUBJECT), body, files))
         WriteLog(nullptr, u"Forward by email failed, err=%d\r\n", error);
 }

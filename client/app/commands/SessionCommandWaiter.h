@@ -11,7 +11,8 @@
 class CSessionCommandWaiter : public ICommandWaiter
 {
 public:
-    // `password` in the stored form that the login sends.
+    // `password` in the stored form that the login sends. The connections report to ownerWnd
+    // and to ownerThread (0: none; only a thread that reads its own queue is given).
     CSessionCommandWaiter(const QString &userName,
                           const QString &password,
                           HWND ownerWnd,

@@ -6,6 +6,7 @@
 #include "common/LogFile.h"
 #include "platform/image/ImageLimits.h"
 #include "platform/image/TiffCodec.h"
+#include "platform/kernel/OwnerOnly.h"
 #include "platform/text/WFormat.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/StringTable.h"
@@ -13,6 +14,7 @@
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace {
@@ -274,7 +276,7 @@ bool CFaxDoc::ExportPages(const QString &target)
     return true;
 }
 
-QString CFaxDoc::SaveAsTif(const QString &faxPath)
+QString CFaxDoc::SaveAsTif(const QString &faxPath, const QString &folder)
 {
     QByteArray bytes;
     if (faxPath.size() < 4 || !ReadWhole(faxPath, bytes) || !Crypt(bytes, KeyFor(faxPath), false))
@@ -282,8 +284,11 @@ QString CFaxDoc::SaveAsTif(const QString &faxPath)
     // A wrong key decrypts to noise: only a TIFF is worth a ".tif" name.
     if (!IsTiff(reinterpret_cast<const unsigned char *>(bytes.constData()), size_t(bytes.size())))
         return QString();
-    const QString target = faxPath.left(faxPath.size() - 4) + QStringLiteral(".tif");
-    if (target == faxPath || !WriteWhole(target, bytes))
+    const QString name = QFileInfo(faxPath).fileName();
+    if (name.size() < 5)
+        return QString();
+    const QString target = folder + name.left(name.size() - 4) + QStringLiteral(".tif");
+    if (target == faxPath || !WriteOwnerOnlyFile(target, bytes))
         return QString();
     return target;
 }

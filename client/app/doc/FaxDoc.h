@@ -57,8 +57,9 @@ public:
     bool SaveFax(const QString &path);
     // TIFF (one file), PNG or JPEG (one file per page, "<name>_P01.png" ...).
     bool ExportPages(const QString &target);
-    // A decrypted TIFF copy beside the fax ("x.fax" -> "x.tif"); empty on failure.
-    QString SaveAsTif(const QString &faxPath);
+    // A decrypted TIFF copy of the fax in `folder` (which ends in '/'; "x.fax" -> "x.tif"),
+    // readable by its owner only; empty on failure.
+    QString SaveAsTif(const QString &faxPath, const QString &folder);
     // A G4 TIFF at 204 x 196 dpi for the OCR engine; only a ".tif" target.
     bool ExportForOcr(const QString &target, bool firstPageOnly);
 

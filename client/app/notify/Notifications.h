@@ -12,7 +12,6 @@ public:
 
     // Toast modes: 0 notice, 1 new fax, 2 incoming call ("<number>@<line>").
     virtual void ShowToast(const QString &text, int mode) = 0;
-    virtual void HideToast() = 0;
 
     virtual void AddTrayIcon() = 0;
     virtual void SetTrayTooltip(const QString &text) = 0;

@@ -20,7 +20,8 @@
 class CSessionSendConnections : public ISendConnections
 {
 public:
-    // `password` in the stored form that the login sends.
+    // `password` in the stored form that the login sends. The connections report to ownerWnd
+    // and to ownerThread (0: none; only a thread that reads its own queue is given).
     CSessionSendConnections(const QString &userName,
                             const QString &password,
                             HWND ownerWnd,

@@ -95,11 +95,16 @@ IMainFrame *CDunmereHost::CreateMainFrame(int templateId)
         if (m_splash)
             m_splash->SetText(text);
     };
+    services.hideSplash = [this] {
+        if (m_splash)
+            m_splash->Hide();
+    };
     m_frame = std::make_unique<CMainFrame>(m_programFolder, templateId, services);
     const bool made = m_frame->Create();
     if (m_splash)
         m_splash->Hide();
     if (!made) {
+        m_nFrameExitCode = m_frame->ExitCode();
         m_frame.reset();
         return nullptr;
     }

@@ -56,12 +56,15 @@ public:
     SentFaxPrintFunction m_printSentFax;
     std::function<int()> m_ocrLanguage;
     CMainFrame *Frame() const { return m_frame.get(); }
+    // The status the client ends with when its main window could not be made (0: none).
+    int FrameExitCode() const { return m_nFrameExitCode; }
     // Ends the main window before what it was given (tray, toast, dialogs) goes.
     void DestroyMainFrame() { m_frame.reset(); }
 
 private:
     QString m_programFolder;
     QPointer<CSplashScreenEx> m_splash;
+    int m_nFrameExitCode = 0;
     std::unique_ptr<CMainFrame> m_frame;
     QTimer m_liveUpdate;
     CNoAdminDialogs m_noAdmin;

@@ -3,6 +3,10 @@
 #include "client/app/doc/FaxDoc.h"
 #include "client/app/view/FaxListLauncher.h"
 #include "client/store/FaxRecord.h"
+#include "common/LogFile.h"
+#include "platform/kernel/OwnerOnly.h"
+
+#include <QDir>
 
 CFaxDocExport::CFaxDocExport(CFaxDoc &doc,
                              IFaxListLauncher &launcher,
@@ -54,5 +58,20 @@ QString CFaxDocExport::SaveAsTif(const CFaxRecord &record)
     // A name that would leave the fax folder is never read.
     if (SafeFaxFileName(record.m_FileName).isEmpty())
         return QString();
-    return m_doc.SaveAsTif(record.GetFilePath(m_programFolder, m_userName));
+    const QString folder = MailFolder();
+    if (!MakeOwnerOnlyFolder(folder) || !RestrictToOwner(folder))
+        return QString();
+    return m_doc.SaveAsTif(record.GetFilePath(m_programFolder, m_userName), folder);
+}
+
+QString CFaxDocExport::MailFolder() const
+{
+    return m_programFolder + QStringLiteral("FaxFiles/") + m_userName + QStringLiteral("/Mail/");
+}
+
+void CFaxDocExport::RemoveMailCopies()
+{
+    QDir folder(MailFolder());
+    if (folder.exists() && !folder.removeRecursively())
+        WriteLog(nullptr, u"Mail copies not removed from %s\r\n", folder.path());
 }

@@ -24,8 +24,15 @@ public:
     bool ExportPages(const QString &path) override;
     bool PageImage(int index, QImage *image, double *dpiX, double *dpiY) override;
 
-    // IFaxTiffExporter: the decrypted copy beside the record's file.
+    // IFaxTiffExporter: the decrypted copy in the account's mail folder, never beside the
+    // encrypted faxes.
     QString SaveAsTif(const CFaxRecord &record) override;
+
+    // Where copies for the mail program wait ("FaxFiles/<account>/Mail/", owner-only). The
+    // mail program reads them after the forward returns, while the user writes the message,
+    // so they stay until the client's next start, which removes them.
+    QString MailFolder() const;
+    void RemoveMailCopies();
 
 private:
     CFaxDoc &m_doc;

@@ -23,6 +23,7 @@
 #include "client/app/export/FaxListPrintMarks.h"
 #include "client/app/export/ui/DownloadDlg.h"
 #include "client/app/export/ui/FaxListExportCommands.h"
+#include "client/app/export/ui/PrintSetupDlg.h"
 #include "client/app/send/SendDispatcher.h"
 #include "client/app/send/SessionSendConnections.h"
 #include "client/app/view/FaxListController.h"
@@ -31,7 +32,7 @@
 #include "client/core/ClientContext.h"
 #include "client/session/ui/ListenInDlg.h"
 #include "client/store/ui/FolderTreeBar.h"
-#include "common/ui/ToolBarStrip.h"
+#include "common/ui/ToolBarEx.h"
 #include "contacts/ui/ContactsDlg.h"
 #include "platform/messages/Messages.h"
 #include "platform/ui/FilePicker.h"
@@ -43,6 +44,7 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDesktopServices>
+#include <QImage>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
@@ -66,11 +68,14 @@ constexpr UINT IDS_RECYCLE = 52450;
 constexpr UINT IDS_FAX_SHARE = 52506;
 constexpr UINT ID_APP_EXIT = 57665;
 constexpr UINT ID_APP_ABOUT = 57664;
+constexpr UINT ID_FILE_PRINT_SETUP = 57606;
 constexpr UINT ID_FILE_NEW = 57600;
 constexpr UINT ID_FROM_FILE = 32828;
 constexpr UINT ID_FROM_SCANNER = 32827;
 constexpr UINT AFX_IDW_TOOLBAR = 0xE800;
 constexpr UINT AFX_IDW_STATUS_BAR = 0xE801;
+// The name the panes keep their place and size under in the application's profile.
+const QString kBarStateName = QStringLiteral("Dunmere");
 
 } // namespace
 
@@ -89,6 +94,10 @@ CMainFrame::CMainFrame(const QString &programFolder, int templateId, const Servi
 
 CMainFrame::~CMainFrame()
 {
+    if (m_tree) {
+        m_tree->SaveDockState(kBarStateName);
+        m_tree->SaveState(kBarStateName);
+    }
     if (m_controller)
         m_controller->OnDestroy();
     DestroyHandle();
@@ -140,6 +149,9 @@ bool CMainFrame::Create()
                         CFolderTreeBar::BarId))
         return false;
     addDockWidget(Qt::LeftDockWidgetArea, m_tree);
+    // The pane goes where the user left it, in the size it had there.
+    m_tree->LoadDockState(kBarStateName);
+    m_tree->LoadState(kBarStateName);
 
     // The splitter: fax lists above, the fax viewer below.
     ShowSplash(LoadString(IDS_INIT_WINDOW));
@@ -159,11 +171,6 @@ bool CMainFrame::Create()
     lists.commands = m_faxLists.get();
     lists.clock = m_view;
     m_lists = std::make_unique<CFaxListController>(lists, m_programFolder, user, permission);
-    const QList<QIcon> icons
-        = CFaxListView::LoadIcons(m_programFolder + QStringLiteral("res/fax_status.png"),
-                                  QColor(255, 0, 255));
-    if (!icons.isEmpty())
-        m_lists->SetStatusIcons(icons);
     if (!m_lists->OpenDatabase())
         return false;
     m_view->Attach(m_lists.get());
@@ -171,12 +178,13 @@ bool CMainFrame::Create()
     m_opener = std::make_unique<CFaxOpener>(&m_faxFrame->Document(), *this, m_programFolder, user);
     m_faxLists->SetOpener(m_opener.get(), &m_faxFrame->Document());
     m_faxFrame->Document().SetCommandPoster([this](UINT id) { m_faxLists->PostCommand(id); });
-    // Sending: the connections report to this window (WM_FAX_HEADER reaches the dispatcher
-    // through the controller) and follow the login the receive connection reports.
+    // Sending: the connections report to this window only (WM_FAX_HEADER reaches the
+    // dispatcher through the controller; nothing reads the GUI thread's own queue) and follow
+    // the login the receive connection reports.
     m_sendNet = std::make_unique<CSessionSendConnections>(user,
                                                           context.CurrentPassword(),
                                                           CMessageWindow::GetSafeHwnd(),
-                                                          GetCurrentThreadId());
+                                                          0);
     m_sendNet->SetOfflineLogin(context.Offline());
     SetSendOnline(context.Connected());
     m_session->m_onConnected = [this](bool connected) { SetSendOnline(connected); };
@@ -229,11 +237,13 @@ void CMainFrame::CreateFaxCommands(const QString &user)
         std::make_shared<CSessionCommandWaiter>(user,
                                                 context.CurrentPassword(),
                                                 CMessageWindow::GetSafeHwnd(),
-                                                GetCurrentThreadId()),
+                                                0),
         *m_waitProgress);
     m_broadcaster = std::make_unique<CPostedBroadcaster>();
     m_noMail = std::make_unique<CFunctionMailSender>(nullptr);
     m_docExport = std::make_unique<CFaxDocExport>(doc, *m_faxLists, m_programFolder, user);
+    // Copies forwarded by e-mail in the last run: the mail program has had them since.
+    m_docExport->RemoveMailCopies();
 
     CFrameCommandHost::Services host;
     host.parent = this;
@@ -322,32 +332,39 @@ void CMainFrame::CreateFaxCommands(const QString &user)
 
 void CMainFrame::BuildToolBar()
 {
-    m_toolBar = new QToolBar(LoadString(IDS_TOOLBAR_TITLE), this);
+    m_toolBar = new CToolBarEx(LoadString(IDS_TOOLBAR_TITLE), this);
     m_toolBar->setObjectName(QString::number(AFX_IDW_TOOLBAR));
     m_toolBar->setMovable(true);
+    // The buttons in the order of the picture's cells: a new fax in the viewer, the three
+    // boxes, the server's share.
     const std::pair<UINT, UINT> buttons[]
-        = {{FaxListIds::ID_MY_INBOX, IDS_INBOX},
+        = {{ID_FILE_NEW, ID_FILE_NEW},
+           {FaxListIds::ID_MY_INBOX, IDS_INBOX},
            {FaxListIds::ID_MY_OUTBOX, IDS_OUTBOX},
            {FaxListIds::ID_MY_RECYCLE, IDS_RECYCLE},
            {CMainFrameController::ID_OPEN_FROM_SHARE, IDS_FAX_SHARE}};
+    QVector<CToolBarButtonInfo> own;
     for (const auto &[id, text] : buttons) {
-        QAction *action = m_toolBar->addAction(LoadString(text));
-        action->setObjectName(QString::number(id));
-        connect(action, &QAction::triggered, this, [this, id = id] { OnCommand(id); });
+        CToolBarButtonInfo info;
+        info.command = int(id);
+        info.image = int(own.size());
+        info.text = CToolBarConfig::TooltipPart(LoadString(text));
+        own.append(info);
     }
-    // A new fax in the viewer; its menu makes one from files or from the scanner.
-    QAction *newFax = new QAction(LoadString(ID_FILE_NEW), m_toolBar);
-    newFax->setObjectName(QString::number(ID_FILE_NEW));
-    connect(newFax, &QAction::triggered, this, [this] { OnCommand(ID_FILE_NEW); });
+    m_toolBar->SnapshotButtons(own);
+    m_toolBar->SetSourceBitmap(QImage(m_programFolder + QStringLiteral("res/toolbar_main.png")));
+    m_toolBar->UpdateButtonIndexes();
+    // The new fax's menu makes one from files or from the scanner.
     auto *from = new QMenu(m_toolBar);
     for (UINT id : {ID_FROM_FILE, ID_FROM_SCANNER}) {
         QAction *action = from->addAction(LoadString(id));
         action->setObjectName(QString::number(id));
         connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
     }
-    newFax->setMenu(from);
-    m_toolBar->insertAction(m_toolBar->actions().value(0), newFax);
-    CToolBarStrip(m_programFolder + QStringLiteral("res/toolbar_main.png")).Apply(m_toolBar);
+    m_toolBar->SetDropDownMenu(int(ID_FILE_NEW), from);
+    // The layout the user made in the customize dialog, from the last run.
+    m_toolBar->RestoreState();
+    connect(m_toolBar, &CToolBarEx::commandTriggered, this, [this](int id) { OnCommand(UINT(id)); });
     addToolBar(Qt::TopToolBarArea, m_toolBar);
 }
 
@@ -413,6 +430,7 @@ void CMainFrame::BuildMenus()
     addItem(file, FaxCommandIds::ID_CONTACTS, tr("Contacts"));
     addItem(file, FaxCommandIds::ID_SIGNATURE_LIBRARY, tr("Signature Library"));
     file->addSeparator();
+    addItem(file, ID_FILE_PRINT_SETUP, tr("Print Setup..."));
     addItems(file, {ID_SWITCH_USER, ID_APP_EXIT});
 
     // The fax commands of the lists: the inbox's, the outbox's, the recycle bins', then export
@@ -495,6 +513,15 @@ void CMainFrame::OnCommand(UINT id)
 {
     if (id == ID_FOLDER_TREE) {
         ToggleFolderTree();
+        return;
+    }
+    if (id == ID_CUSTOMIZE_TOOLBAR) {
+        m_toolBar->Customize();
+        return;
+    }
+    if (id == ID_FILE_PRINT_SETUP) {
+        CPrintSetupDlg dialog(this);
+        dialog.exec();
         return;
     }
     if (id == ID_APP_EXIT) {

@@ -36,6 +36,7 @@ class CFaxListView;
 class CFaxOpener;
 class CFolderTreeBar;
 class CSendDispatcher;
+class CToolBarEx;
 class CSessionSendConnections;
 class IAdminDialogFactory;
 class IPrinterWatcher;
@@ -59,6 +60,7 @@ class CMainFrame :
 public:
     static constexpr DWORD kUserData = 0xFAFA00FC;
     static constexpr UINT ID_FOLDER_TREE = 1084;
+    static constexpr UINT ID_CUSTOMIZE_TOOLBAR = 1086;
     static constexpr UINT ID_SWITCH_USER = 1077;
     static constexpr int PaneWidth = 160;
 
@@ -70,6 +72,8 @@ public:
         std::function<QStringList()> boundServers;
         // The splash window's text while the window is built (null: no splash).
         std::function<void(const QString &)> splashText;
+        // Takes the splash window away (before a box the user must see).
+        std::function<void()> hideSplash;
         // The application's commands (new fax, fax from files, scan, switch user); true when
         // the command was one of them.
         std::function<bool(UINT)> appCommand;
@@ -143,9 +147,15 @@ public:
 
     // IFaxListUi
     void ShowSplash(const QString &text) override;
-    void HideSplash() override {}
+    void HideSplash() override
+    {
+        if (m_services.hideSplash)
+            m_services.hideSplash();
+    }
     void ErrorBox(const QString &text, const QString &caption) override;
     void Exit(int code) override { m_nExitCode = code; }
+    // The status the client ends with when Create failed (0 before).
+    int ExitCode() const { return m_nExitCode; }
     void ShowList(int listId) override;
     void SetStatusText(const QString &text) override { SetPaneText(0, text); }
     void Toast(const QString &text, int mode, int showMs, int stayMs, int hideMs, int step) override;
@@ -205,7 +215,7 @@ private:
     std::unique_ptr<CFaxOpener> m_opener;
     CFolderTreeBar *m_tree = nullptr;
     QSplitter *m_splitter = nullptr;
-    QToolBar *m_toolBar = nullptr;
+    CToolBarEx *m_toolBar = nullptr;
     QLabel *m_panes[6] = {};
     bool m_bFolderTreeVisible = true;
     // A close the program asks for itself (a restart, WM_CLOSE): no question about it.

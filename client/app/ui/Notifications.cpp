@@ -21,11 +21,6 @@ void CNotifications::ShowToast(const QString &text, int mode)
     m_toast->Show(text, mode, 500, 10000, 500, 1);
 }
 
-void CNotifications::HideToast()
-{
-    m_toast->Hide();
-}
-
 void CNotifications::AddTrayIcon()
 {
     m_tray->Tray().AddIcon();

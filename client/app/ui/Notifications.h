@@ -23,7 +23,6 @@ public:
     ~CNotifications() override;
 
     void ShowToast(const QString &text, int mode) override;
-    void HideToast() override;
     void AddTrayIcon() override;
     void SetTrayTooltip(const QString &text) override;
     void SetTrayIcon(int iconId) override;

@@ -212,13 +212,6 @@ bool CFaxListController::IsLoading() const
     });
 }
 
-void CFaxListController::FinishLoading()
-{
-    for (int listId : kPagedLists)
-        FinishLoad(listId);
-    m_s.clock->KillTimer(TIMER_LOAD_SLICE);
-}
-
 bool CFaxListController::FinishLoad(int listId)
 {
     Slot *slot = FindSlot(listId);

@@ -85,15 +85,12 @@ public:
     // row, the folder list) reads its rest at once; counts and FindTaskIdByFile ask the
     // database about the rows not read yet.
     bool IsLoading() const;
-    void FinishLoading();
 
     bool IsDistributor() const { return (m_permission & 2) != 0; }
     CReportModel *Model(int listId) const;
     // The list, whole (a load under way is finished first).
     FaxList *GetFaxList(int listId);
     int CurrentListId() const { return m_curList; }
-    // The user folder shown by the folder list (0 before the first).
-    int ShownFolderId() const { return m_shownFolder; }
     int FolderOf(const CFaxRecord &record) const { return m_folders.FolderOf(record.m_Id); }
     QString &OpenFile() { return m_strOpenFile; }
 

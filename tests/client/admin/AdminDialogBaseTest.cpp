@@ -1,5 +1,8 @@
-#include "client/admin/ui/AdminDialogBase.h"
+#include "FakeTransfers.h"
+
 #include "client/admin/ui/AdminConsole.h"
+#include "client/admin/ui/AdminDialogBase.h"
+#include "client/admin/ui/AdvParamDlg.h"
 #include "client/core/ClientContext.h"
 #include "platform/ui/MessageBoxSpy.h"
 #include "platform/ui/StringTable.h"
@@ -9,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 namespace {
@@ -64,6 +68,37 @@ TEST(AdminConsoleTest, OfflineRefuses)
     for (const auto &call : spy.Calls()) {
         EXPECT_EQ(call.text, u"This feature is unavailable in offline state."_qs);
         EXPECT_EQ(call.caption, u"Orvane Message"_qs);
+    }
+}
+
+// The advanced variables as the console shows them in its editor: Apply without an edit gives
+// the server's file back byte for byte, CR LF or LF alike; an edited line keeps the file's ends.
+TEST(AdminConsoleTest, AdvancedVariablesKeepTheServersLineEnds)
+{
+    TestApplication();
+    LoadAppStrings(BuildBinFolder(), u"Dunmere"_qs, 1033);
+    CMessageBoxSpy spy;
+    const QString name = u"$STG_DIR$SvrAdvParam.cfg"_qs;
+    const auto utf16 = [](const QString &text) {
+        return QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    };
+    for (const QString &ends : {u"\r\n"_qs, u"\n"_qs}) {
+        TempFolder folder;
+        CFakeTransfers transfers;
+        const QString text = u"MaxLines=4"_qs + ends + u"RetryGap=30"_qs + ends
+                             + u"Gr\u00fc\u00dfe=ja"_qs + ends;
+        transfers.server.insert(name, utf16(text));
+        CAdvParamDlg dialog(nullptr, transfers, folder.path() + u"/"_qs, [] { return false; });
+        dialog.Logic().OnInitDialog();
+        auto *editor = dialog.findChild<QPlainTextEdit *>();
+        ASSERT_TRUE(editor);
+        EXPECT_EQ(editor->toPlainText(), QString(text).replace(u"\r\n"_qs, u"\n"_qs));
+        dialog.Logic().OnApply();
+        EXPECT_EQ(transfers.server.value(name), utf16(text));
+
+        editor->setPlainText(editor->toPlainText().replace(u"=4"_qs, u"=5"_qs));
+        dialog.Logic().OnApply();
+        EXPECT_EQ(transfers.server.value(name), utf16(QString(text).replace(u"=4"_qs, u"=5"_qs)));
     }
 }
 

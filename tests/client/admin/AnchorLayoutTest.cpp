@@ -46,35 +46,4 @@ TEST(AnchorLayoutTest, ThreeKindsFollowTheClientArea)
     }
 }
 
-// A drag that would make the window smaller than its initial size moves the dragged edges
-// back, whichever edge it is.
-TEST(AnchorLayoutTest, KeepMinimumForEveryEdge)
-{
-    using L = CAnchorLayout;
-    const QSize minimum(400, 300);
-    // Proposed 300 x 200 at (100,100)-(400,300).
-    const QRect proposed = Ltrb(100, 100, 400, 300);
-    struct Case
-    {
-        int edge;
-        QRect expected;
-    };
-    const Case cases[] = {
-        {L::Left, Ltrb(0, 100, 400, 400)},
-        {L::Right, Ltrb(100, 100, 500, 400)},
-        {L::Top, Ltrb(100, 0, 500, 300)},
-        {L::TopLeft, Ltrb(0, 0, 400, 300)},
-        {L::TopRight, Ltrb(100, 0, 500, 300)},
-        {L::Bottom, Ltrb(100, 100, 500, 400)},
-        {L::BottomLeft, Ltrb(0, 100, 400, 400)},
-        {L::BottomRight, Ltrb(100, 100, 500, 400)},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.edge);
-        EXPECT_EQ(L::KeepMinimum(proposed, c.edge, minimum), c.expected);
-    }
-    // Large enough: unchanged.
-    EXPECT_EQ(L::KeepMinimum(Ltrb(0, 0, 800, 600), L::Left, minimum), Ltrb(0, 0, 800, 600));
-}
-
 } // namespace

@@ -2,6 +2,11 @@
 
 #include "client/core/ClientContext.h"
 #include "client/session/LoginThread.h"
+#include "client/session/RecvFaxThread.h"
+#include "platform/messages/MessageWindow.h"
+#include "platform/messages/Messages.h"
+#include "tests/support/FaxSimProcess.h"
+#include "tests/support/GuiTest.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -93,6 +98,48 @@ TEST_F(ClientSessionTest, FurtherConnectionsAddedAndStoppedByAddress)
     EXPECT_EQ(addresses(), QStringList{u"127.0.0.1:2"_qs});
     session.StopMainRecv(true);
     session.StopFurtherRecv(true);
+}
+
+// The receive connection of a running session reports to the main window it is given, and to
+// nothing else: the GUI thread's own queue, which nobody reads, takes none of its reports.
+TEST_F(ClientSessionTest, ReportsReachTheWindowAndNeverPileUpInTheGuiThreadsQueue)
+{
+    TestApplication();
+    MSG msg;
+    while (PeekMessage(msg)) {
+    }
+    const QString stored(128, QLatin1Char('a'));
+    ASSERT_TRUE(m_folder.write(u"commands.txt"_qs, "fax 5 ann 3000\nfax 6 ann 2000\n"));
+    FaxSimProcess sim;
+    ASSERT_TRUE(sim.start({u"--account"_qs,
+                           u"ann:"_qs + stored,
+                           u"--recv-commands"_qs,
+                           m_folder.file(u"commands.txt"_qs)}));
+    ClientContext::Instance().SetCurrentPassword(stored);
+    struct Window : CMessageWindow
+    {
+        ~Window() override { DestroyHandle(); }
+        LRESULT WindowProc(MSG &m) override
+        {
+            if (m.message == WM_RECV_THREAD_MSG && m.wParam == RECV_EVENT_FAX)
+                ++faxes;
+            ++reports;
+            return 0;
+        }
+        int faxes = 0;
+        int reports = 0;
+    } window;
+    ASSERT_TRUE(window.CreateHandle(false));
+
+    CClientSession session;
+    session.CreateRecvThreads(u"ann"_qs, stored, sim.address(), {}, window.GetSafeHwnd());
+    session.StartRecvThreads();
+    const bool received = ProcessEventsUntil([&] { return window.faxes == 2; });
+    session.StopMainRecv(false);
+    session.StopFurtherRecv(false);
+    ASSERT_TRUE(received);
+    EXPECT_GT(window.reports, 2);
+    EXPECT_FALSE(PeekMessage(msg)) << msg.message;
 }
 
 } // namespace

@@ -1,14 +1,17 @@
 #include "client/app/DunmereApp.h"
 #include "client/app/ClientCommandLine.h"
 #include "client/app/DunmereDoc.h"
+#include "client/app/LanguageChoice.h"
 
 #include "client/core/ClientContext.h"
 #include "common/GlobalUserInfo.h"
 #include "common/HandOverBlock.h"
 #include "common/IniFile.h"
 #include "common/LogFile.h"
+#include "platform/image/TiffCodec.h"
 #include "platform/kernel/NamedMutex.h"
 #include "platform/kernel/SharedBlock.h"
+#include "platform/text/CodePage.h"
 #include "platform/ui/MessageBoxSpy.h"
 #include "platform/ui/StringTable.h"
 #include "signatures/KeyedBlock.h"
@@ -372,7 +375,7 @@ TEST_F(StartUpTest, OnlineStartAndShutDownInOrder)
                   u"StartRecv"_qs,
               }));
     EXPECT_EQ(m_host.m_frame.m_title, u"User:ann  Ext:801  Permission:Normal User"_qs);
-    EXPECT_TRUE(app->m_bConnected);
+    EXPECT_TRUE(ClientContext::Instance().Connected());
 
     // The user block names the account while the client runs.
     SharedBlock user;
@@ -446,7 +449,7 @@ TEST_F(StartUpTest, OfflineLoginStartsNoConnection)
     EXPECT_FALSE(m_log.contains(u"StartFetcher"_qs));
     EXPECT_FALSE(m_log.contains(u"StartRecv"_qs));
     EXPECT_TRUE(m_log.contains(u"Frame 1117"_qs));
-    EXPECT_FALSE(app->m_bConnected);
+    EXPECT_FALSE(ClientContext::Instance().Connected());
     m_log.clear();
     app->ExitInstance();
     EXPECT_TRUE(m_log.contains(u"StopMainRecv 1"_qs));
@@ -526,6 +529,51 @@ TEST_F(StartUpTest, OptionsLanguageAndOcrDefaults)
     EXPECT_EQ(Ini(u"OcrOptions"_qs, u"AutoRotate"_qs), u"1"_qs);
     EXPECT_EQ(Ini(u"OcrOptions"_qs, u"AutoStraighten"_qs), u"0"_qs);
     EXPECT_EQ(Ini(u"OcrOptions"_qs, u"MakeDefParams"_qs), u"1"_qs);
+}
+
+TEST_F(StartUpTest, AStoredLanguageOfZeroIsTheSystemsAndTheLanguageDialogSelectsIt)
+{
+    ASSERT_TRUE(m_folder.write(u"UserSetting.ini"_qs, "[ProgramOptions]\r\nUserLanguage=0\r\n"));
+    auto app = MakeApp(QString());
+    ASSERT_TRUE(app->InitInstance());
+    EXPECT_EQ(app->m_nUserLanguage, SystemLanguage());
+    EXPECT_EQ(m_log.first(), u"Language %1"_qs.arg(SystemLanguage()));
+    // The language dialog is given the application's language, as the Tools menu gives it.
+    const CLanguageChoice choice(app->IniPath(), app->m_nUserLanguage, [] {});
+    EXPECT_EQ(choice.InitialIndex(), CLanguageChoice::IndexOf(SystemLanguage()));
+    EXPECT_GE(choice.InitialIndex(), 0);
+}
+
+// A damaged picture while the client runs: libtiff's complaint is a line of Dunmere.log, and
+// after the end nothing reaches the closed log.
+TEST_F(StartUpTest, LibtiffMessagesReachTheLog)
+{
+    const auto decodeDamaged = [] {
+        TiffPage page;
+        page.image = QImage(64, 64, QImage::Format_Mono);
+        page.image.fill(0);
+        QByteArray tiff;
+        QString error;
+        ASSERT_TRUE(TiffEncode({page}, tiff, error)) << error.toStdString();
+        tiff = tiff.left(tiff.size() / 2);
+        TiffPage decoded;
+        int pages = 0;
+        EXPECT_FALSE(TiffDecode(reinterpret_cast<const unsigned char *>(tiff.constData()),
+                                size_t(tiff.size()),
+                                0,
+                                decoded,
+                                pages,
+                                error));
+    };
+    auto app = MakeApp(QString());
+    ASSERT_TRUE(app->InitInstance());
+    decodeDamaged();
+    EXPECT_TRUE(m_folder.read(u"Dunmere.log"_qs).contains("libtiff"))
+        << m_folder.read(u"Dunmere.log"_qs).toStdString();
+    app->ExitInstance();
+    const QByteArray closed = m_folder.read(u"Dunmere.log"_qs);
+    decodeDamaged();
+    EXPECT_EQ(m_folder.read(u"Dunmere.log"_qs), closed);
 }
 
 TEST_F(StartUpTest, OcrDefaultsAreNotRewrittenOnceMade)

@@ -8,6 +8,7 @@
 #include "client/app/MainFrameUi.h"
 #include "client/app/MainFrameView.h"
 #include "client/app/PrinterWatcher.h"
+#include "client/core/ClientContext.h"
 #include "client/session/FaxHeaderMessage.h"
 #include "client/session/RecvFaxThread.h"
 #include "common/HandOverBlock.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 
 #include <deque>
@@ -667,6 +669,22 @@ TEST_F(MainFrameControllerTest, OpenFromShareStartsTheViewerOrSaysItCouldNot)
     ASSERT_EQ(boxes.Count(), 1u);
     EXPECT_EQ(boxes.Calls()[0].text, u"Lintrel excute failed - "_qs + viewer + u"!"_qs);
     EXPECT_EQ(boxes.Calls()[0].caption, QString());
+
+    // With the server's share mounted by GVfs (where Save to share writes), the dialog starts
+    // there.
+    TempFolder runtime;
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    const QString savedServer = ClientContext::Instance().CurrentServerAddress();
+    ClientContext::Instance().SetCurrentServerAddress(u"FaxBox:4500"_qs);
+    const QString share = runtime.file(u"gvfs/smb-share:server=faxbox,share=faxshare/"_qs);
+    ASSERT_TRUE(QDir().mkpath(share));
+    m_ui.calls.clear();
+    m_ui.picked.clear();
+    m_frame.OnCommand(CMainFrameController::ID_OPEN_FROM_SHARE);
+    qputenv("XDG_RUNTIME_DIR", savedRuntime);
+    ClientContext::Instance().SetCurrentServerAddress(savedServer);
+    EXPECT_EQ(m_ui.calls, QStringList{u"pick *.tif "_qs + share + u" Fax Share"_qs});
 }
 
 TEST_F(MainFrameControllerTest, TrayAndToastClicks)

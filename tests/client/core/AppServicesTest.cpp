@@ -250,22 +250,3 @@ TEST_F(ClearBlockTest, ClearingLeavesZerosForEveryHolder)
 
     EXPECT_EQ(ClearGlobalMemString(QString(300, u'k')), 0);
 }
-
-TEST(CommandLineTest, OnlyTheWholeLineSlashOdbcSetsTheSwitch)
-{
-    struct Case
-    {
-        QString line;
-        bool odbc;
-    };
-    for (const Case &c : {Case{QStringLiteral("/ODBC"), true},
-                          Case{QStringLiteral("/odbc"), true},
-                          Case{QStringLiteral("/odbc x"), false},
-                          Case{QStringLiteral(" /odbc"), false},
-                          Case{QStringLiteral("restart"), false},
-                          Case{QString(), false}}) {
-        ClientContext context;
-        EXPECT_EQ(ParseCommandLine(c.line, context), c.line.toLower());
-        EXPECT_EQ(context.UseOdbc(), c.odbc) << qPrintable(c.line);
-    }
-}

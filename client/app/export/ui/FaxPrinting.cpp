@@ -1,5 +1,7 @@
 #include "FaxPrinting.h"
 
+#include "PrinterChoice.h"
+
 #include "client/app/export/FaxPrintJob.h"
 #include "common/LogFile.h"
 
@@ -40,6 +42,8 @@ void Run(
         return;
     WriteLog(nullptr, u"OnPreparePrinting+++\r\n");
     QPrinter printer(QPrinter::HighResolution);
+    // The printer chosen in Print Setup, else the system's default.
+    CPrinterChoice::Current().ApplyTo(printer);
     printer.setFromTo(1, count);
     WriteLog(nullptr, u"OnPreparePrinting---\r\n");
     if (mode == Preview) {

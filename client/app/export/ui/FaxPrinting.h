@@ -7,8 +7,8 @@ class IFaxPrintMarks;
 class QPrinter;
 class QWidget;
 
-// The print commands of the fax lists on Qt's printing: the print dialog (or the default
-// printer for a direct print) or the preview, the job's pages, and the print marks after a
+// The print commands of the fax lists on Qt's printing: the print dialog (or the printer chosen
+// in Print Setup, else the default, for a direct print) or the preview, the job's pages, and the print marks after a
 // real print.
 namespace FaxPrinting {
 

@@ -255,20 +255,25 @@ TEST_F(FaxDocTest, ExportAsTiffTurnsLandscapePagesAndKeepsEachPageHeight)
     EXPECT_EQ(out.GetPage(2)->GetHeight(), 2000);
 }
 
-TEST_F(FaxDocTest, DecryptedCopyBesideTheFax)
+TEST_F(FaxDocTest, DecryptedCopyInTheFolderGivenForOwnerOnly)
 {
     const QString path = PutFax(u"FaxFiles/Public/Recv/x.fax"_qs, SharedBoxCipherKey());
+    const QString mail = Prog() + u"Mail/"_qs;
+    ASSERT_TRUE(QDir().mkpath(mail));
     CFaxDoc doc(Prog());
-    const QString copy = doc.SaveAsTif(path);
-    EXPECT_EQ(copy, Prog() + u"FaxFiles/Public/Recv/x.tif"_qs);
+    const QString copy = doc.SaveAsTif(path, mail);
+    EXPECT_EQ(copy, mail + u"x.tif"_qs);
     EXPECT_EQ(ReadFile(copy), Crypted(ReadFile(path), SharedBoxCipherKey()));
+    EXPECT_EQ(QFile::permissions(copy),
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    EXPECT_FALSE(QFile::exists(Prog() + u"FaxFiles/Public/Recv/x.tif"_qs));
 
     // Under the wrong key the bytes are no TIFF: no copy.
     const QString wrong = Prog() + u"FaxFiles/Public/Recv/y.fax"_qs;
     ASSERT_TRUE(WriteFile(wrong, Crypted(G4Tiff({FaxPage(1728, 50, 204, 196)}), AccountKey())));
-    EXPECT_EQ(doc.SaveAsTif(wrong), QString());
-    EXPECT_FALSE(QFile::exists(Prog() + u"FaxFiles/Public/Recv/y.tif"_qs));
-    EXPECT_EQ(doc.SaveAsTif(Prog() + u"none.fax"_qs), QString());
+    EXPECT_EQ(doc.SaveAsTif(wrong, mail), QString());
+    EXPECT_FALSE(QFile::exists(mail + u"y.tif"_qs));
+    EXPECT_EQ(doc.SaveAsTif(Prog() + u"none.fax"_qs, mail), QString());
 }
 
 TEST_F(FaxDocTest, OcrExportCutsHeadAndTailAndMakesFinePages)

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 
@@ -73,7 +74,9 @@ TEST(FaxDocExport, PagesOfTheOpenFaxAndNothingWithout)
     EXPECT_GT(QFileInfo(folder.file(u"out.tif"_qs)).size(), 0);
 }
 
-TEST(FaxDocExport, ADecryptedCopyBesideTheRecordsFaxForMail)
+// The copy for the mail program is never left beside the encrypted faxes: it waits, readable
+// by its owner only, in the account's mail folder until the next start clears that folder.
+TEST(FaxDocExport, ADecryptedCopyForMailIsOwnerOnlyAndNotBesideTheFax)
 {
     TestApplication();
     TempFolder folder;
@@ -94,8 +97,15 @@ TEST(FaxDocExport, ADecryptedCopyBesideTheRecordsFaxForMail)
     ASSERT_TRUE(QDir().mkpath(QFileInfo(fax).path()));
     ASSERT_TRUE(doc.SaveFax(fax));
     const QString copy = exporter.SaveAsTif(record);
-    EXPECT_EQ(copy, fax.left(fax.size() - 4) + u".tif"_qs);
+    EXPECT_EQ(copy, folder.file(u"FaxFiles/ann/Mail/20261212.tif"_qs));
+    EXPECT_EQ(exporter.MailFolder(), folder.file(u"FaxFiles/ann/Mail/"_qs));
     EXPECT_FALSE(QImage(copy).isNull());
+    EXPECT_FALSE(QFile::exists(fax.left(fax.size() - 4) + u".tif"_qs));
+    EXPECT_EQ(QFile::permissions(copy) & ~(QFile::ReadUser | QFile::WriteUser),
+              QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_EQ(QFile::permissions(exporter.MailFolder())
+                  & (QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther),
+              QFile::Permissions());
 
     // A name that climbs out still names the file in the account's fax folder; one that
     // names nothing gives no copy.
@@ -103,6 +113,10 @@ TEST(FaxDocExport, ADecryptedCopyBesideTheRecordsFaxForMail)
     EXPECT_EQ(exporter.SaveAsTif(record), copy);
     record.m_FileName = u".."_qs;
     EXPECT_TRUE(exporter.SaveAsTif(record).isEmpty());
+
+    exporter.RemoveMailCopies();
+    EXPECT_FALSE(QFileInfo::exists(exporter.MailFolder()));
+    EXPECT_TRUE(QFile::exists(fax));
 }
 
 } // namespace

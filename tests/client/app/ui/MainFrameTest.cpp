@@ -5,6 +5,11 @@
 #include "client/app/AdminDialogFactory.h"
 #include "client/app/MainFrameController.h"
 #include "client/app/PrinterWatcher.h"
+#include "client/app/commands/MailSender.h"
+#include "client/app/doc/FaxDoc.h"
+#include "client/app/export/ui/PrintSetupDlg.h"
+#include "client/app/export/ui/PrinterChoice.h"
+#include "client/app/ui/DunmereHost.h"
 #include "client/app/ui/FaxListView.h"
 #include "client/app/view/FaxListController.h"
 #include "client/app/view/FaxListIds.h"
@@ -13,6 +18,10 @@
 #include "client/store/FaxList.h"
 #include "client/store/FaxRecord.h"
 #include "client/store/ui/FolderTreeBar.h"
+#include "common/RegistryProfile.h"
+#include "common/ReportModel.h"
+#include "common/ui/CustomizeDialog.h"
+#include "common/ui/ToolBarEx.h"
 #include "platform/kernel/NamedEvent.h"
 #include "platform/messages/Messages.h"
 #include "platform/settings/Registry.h"
@@ -21,6 +30,7 @@
 #include "platform/ui/StringTable.h"
 #include "tests/client/app/ui/MainFrameFixture.h"
 #include "tests/support/GuiTest.h"
+#include "tests/support/ScopedRestore.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -30,16 +40,21 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QDockWidget>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPushButton>
 #include <QSplitter>
 #include <QTimer>
 #include <QToolBar>
@@ -57,8 +72,8 @@ protected:
         LoadAppStrings(BuildBinFolder(), u"Dunmere"_qs, 1033);
         ASSERT_TRUE(PrepareMainFrame(m_folder));
         QDir().mkpath(m_folder.file(u"res"_qs));
-        ASSERT_TRUE(QFile::copy(BuildBinFolder() + u"res/toolbar_main.png"_qs,
-                                m_folder.file(u"res/toolbar_main.png"_qs)));
+        for (const QString &picture : {u"res/toolbar_main.png"_qs, u"res/fax_status.png"_qs})
+            ASSERT_TRUE(QFile::copy(BuildBinFolder() + picture, m_folder.file(picture)));
 
         CMainFrame::Services services;
         services.notifier = &m_notifier;
@@ -106,11 +121,12 @@ protected:
     }
 
     // A fax for the account, pushed by the server into My Inbox.
-    CFaxRecord *ReceiveFax(int taskId)
+    CFaxRecord *ReceiveFax(int taskId, const QString &fileName = QString())
     {
         CFaxRecord record;
         record.m_Receiver = u"ann"_qs;
         record.m_TaskId = taskId;
+        record.m_FileName = fileName;
         record.m_Cid = u"5550100"_qs;
         auto header = std::make_unique<FAX_HEADER>();
         record.ToHeader(header.get());
@@ -181,8 +197,16 @@ TEST_F(MainFrameTest, ToolbarButtonsShowTheirCellsOfThePictureInOrder)
 {
     const QImage strip
         = QImage(m_folder.file(u"res/toolbar_main.png"_qs)).convertToFormat(QImage::Format_ARGB32);
-    auto *toolBar = m_frame->findChild<QToolBar *>();
-    EXPECT_EQ(toolBar->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    auto *toolBar = m_frame->findChild<CToolBarEx *>();
+    ASSERT_TRUE(toolBar);
+    // The picture's black, greys and white take the colours of the buttons; with the classic
+    // ones the cells show as they are drawn, their transparency kept.
+    QPalette classic = toolBar->palette();
+    classic.setColor(QPalette::ButtonText, Qt::black);
+    classic.setColor(QPalette::Dark, QColor(0x80, 0x80, 0x80));
+    classic.setColor(QPalette::Button, QColor(0xC0, 0xC0, 0xC0));
+    classic.setColor(QPalette::Light, Qt::white);
+    toolBar->setPalette(classic);
     QStringList order;
     int cell = 0;
     for (QAction *action : toolBar->actions()) {
@@ -201,6 +225,52 @@ TEST_F(MainFrameTest, ToolbarButtonsShowTheirCellsOfThePictureInOrder)
     // New fax, the three boxes, the server's share: the picture has a cell for each.
     EXPECT_EQ(order, (QStringList{u"57600"_qs, u"1101"_qs, u"1102"_qs, u"1103"_qs, u"32853"_qs}));
     EXPECT_EQ(strip.size(), QSize(16 * cell, 15));
+}
+
+// The main toolbar's customize dialog (1086, as the toolbar's own menu offers it): a button
+// taken off the bar is off at once, and stays off at the next start through the profile that
+// main installs.
+TEST_F(MainFrameTest, ToolbarCustomizedStaysSoAtTheNextStart)
+{
+    CRegistryProfile profile(u"Quorin"_qs, u"Dunmere"_qs);
+    SetAppProfile(&profile);
+    const ScopedReset noProfile{[] { SetAppProfile(nullptr); }};
+    const auto buttons = [this] {
+        QStringList ids;
+        for (QAction *action : m_frame->findChild<CToolBarEx *>()->actions()) {
+            if (!action->isSeparator())
+                ids << action->objectName();
+        }
+        return ids;
+    };
+    CToolBarEx::ResetToolbarCounter();
+    MakeFrame(1117);
+    ASSERT_TRUE(
+        PostMessage(m_frame->GetSafeHwnd(), WM_COMMAND, CMainFrame::ID_CUSTOMIZE_TOOLBAR, 0));
+    CCustomizeDialog *dialog = nullptr;
+    ASSERT_TRUE(ProcessEventsUntil([&] {
+        dialog = m_frame->findChild<CCustomizeDialog *>();
+        return dialog && dialog->isVisible();
+    }));
+    QListWidget *current = dialog->CurrentList();
+    int recycle = -1;
+    for (int i = 0; i < current->count(); ++i) {
+        if (current->item(i)->data(Qt::UserRole).toInt() == 1103)
+            recycle = i;
+    }
+    ASSERT_GE(recycle, 0);
+    current->setCurrentRow(recycle);
+    for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
+        if (button->text() == u"<- &Remove"_qs)
+            button->click();
+    }
+    EXPECT_FALSE(buttons().contains(u"1103"_qs));
+    dialog->accept();
+
+    CToolBarEx::ResetToolbarCounter();
+    MakeFrame(1117);
+    EXPECT_EQ(buttons(), (QStringList{u"57600"_qs, u"1101"_qs, u"1102"_qs, u"32853"_qs}));
+    m_frame.reset();
 }
 
 TEST_F(MainFrameTest, ApplicationCommandsReachTheApplication)
@@ -361,6 +431,185 @@ TEST_F(MainFrameTest, FaxCommandsAreEnabledAsTheListsSay)
     QDir().mkpath(folder);
     EXPECT_TRUE(shot.save(folder + u"/client-main-frame-menu.png"_qs));
     action->hide();
+}
+
+// The program folder's status pictures: one per status in order, and a new fax's row shows
+// the "Unread" one beside its text.
+TEST_F(MainFrameTest, RowsShowTheStatusIconOfTheProgramFolder)
+{
+    const QList<QIcon> icons = CFaxListView::LoadIcons(BuildBinFolder() + u"res/fax_status.png"_qs,
+                                                       Qt::white);
+    ASSERT_EQ(icons.size(), 16);
+    const auto key = [](const QIcon &icon) { return icon.pixmap(16, 16).toImage(); };
+    for (int i = 1; i < icons.size(); ++i) {
+        const QImage image = key(icons[i]);
+        EXPECT_NE(image, key(icons[0])) << i; // status 0 has nothing to show
+        EXPECT_NE(image, key(icons[i - 1])) << i;
+    }
+
+    CFaxRecord *record = ReceiveFax(64);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->m_Status, 11);
+    CReportModel *model = m_frame->Lists().Model(FaxListIds::IDC_LIST_RECV);
+    const QVariant icon = model->data(model->index(0, 0), Qt::DecorationRole);
+    ASSERT_TRUE(icon.canConvert<QIcon>());
+    const QImage shown = key(icon.value<QIcon>());
+    EXPECT_FALSE(shown.isNull());
+    // The magenta key colour is replaced by the list's background.
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x)
+            ASSERT_NE(shown.pixel(x, y) & 0xFFFFFF, 0xFF00FFu) << x << "," << y;
+    }
+}
+
+// Forward thru email as the list's menu runs it: the mail program is given a decrypted copy
+// that only the owner may read, nothing is written beside the encrypted fax, and the next start
+// of the window removes the copies.
+TEST_F(MainFrameTest, ForwardByEmailLeavesNoDecryptedCopyForGood)
+{
+    struct Mail : IMailSender
+    {
+        int Send(const QString &,
+                 const QString &note,
+                 const std::vector<std::pair<QString, QString>> &files) override
+        {
+            for (const auto &[path, name] : files) {
+                copies << path;
+                owned << (QFile::permissions(path) & ~(QFile::ReadUser | QFile::WriteUser));
+                readable << !QImage(path).isNull();
+            }
+            notes << note;
+            return 0;
+        }
+        QStringList copies, notes;
+        QList<QFile::Permissions> owned;
+        QList<bool> readable;
+    } mail;
+    m_services.mail = &mail;
+    MakeFrame(1117);
+
+    CFaxRecord *record = ReceiveFax(65, u"20261213.fax"_qs);
+    ASSERT_TRUE(record);
+    const QString fax = record->GetFilePath(m_folder.path(), u"ann"_qs);
+    QImage page(64, 32, QImage::Format_Mono);
+    page.fill(0);
+    ASSERT_TRUE(page.save(m_folder.file(u"page.png"_qs)));
+    CFaxDoc doc(m_folder.path());
+    ASSERT_TRUE(doc.OnOpenDocument(m_folder.file(u"page.png"_qs)));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(fax).path()));
+    ASSERT_TRUE(doc.SaveFax(fax));
+
+    m_frame->Lists().Model(FaxListIds::IDC_LIST_RECV)->SetItemStates(0, RC_ITEM_SELECTED);
+    m_frame->Lists().OnCommand(FaxListIds::ID_FORWARD_EMAIL);
+    ASSERT_EQ(mail.copies.size(), 1);
+    EXPECT_EQ(mail.copies[0], m_folder.file(u"FaxFiles/ann/Mail/20261213.tif"_qs));
+    EXPECT_EQ(mail.owned[0], QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_TRUE(mail.readable[0]);
+    EXPECT_TRUE(mail.notes[0].contains(u"20261213.tif"_qs)) << mail.notes[0].toStdString();
+    EXPECT_EQ(QDir(QFileInfo(fax).path()).entryList(QDir::Files), QStringList{u"20261213.fax"_qs});
+
+    // The copy waits for the mail program while this run lasts; the next start clears it.
+    EXPECT_TRUE(QFile::exists(mail.copies[0]));
+    m_frame.reset();
+    MakeFrame(1117);
+    EXPECT_FALSE(QFileInfo::exists(m_folder.file(u"FaxFiles/ann/Mail"_qs)));
+    EXPECT_TRUE(QFile::exists(fax));
+}
+
+// A fax database that cannot be opened, as the start-up makes the window: the splash is gone
+// before the error box shows, and the start ends with status 1, which main returns.
+TEST_F(MainFrameTest, AnUnopenableFaxDatabaseHidesTheSplashAndFailsTheStart)
+{
+    m_frame.reset();
+    TempFolder program;
+    ASSERT_TRUE(PrepareMainFrame(program));
+    ASSERT_TRUE(QDir().mkpath(program.file(u"Fax.fdb"_qs)));
+    CDunmereHost host(program.path());
+    host.m_pNotifier = &m_notifier;
+    host.m_pPrinter = &m_printer;
+    host.ShowSplash(u"Starting"_qs, true);
+    ASSERT_TRUE(host.Splash() && host.Splash()->isVisible());
+    QStringList boxes;
+    bool splashAtBox = true;
+    SetMessageBoxHandler([&](HWND, const QString &text, const QString &, UINT) {
+        boxes << text;
+        splashAtBox = host.Splash() && host.Splash()->isVisible();
+        return IDOK;
+    });
+    EXPECT_EQ(host.CreateMainFrame(1117), nullptr);
+    SetMessageBoxHandler(nullptr);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_FALSE(splashAtBox);
+    EXPECT_EQ(host.FrameExitCode(), 1);
+}
+
+// The folder pane where the user left it: moved to the right and widened, it comes back there
+// in that width at the next start, through the profile that main installs.
+TEST_F(MainFrameTest, TheFolderPaneKeepsItsSideAndWidthBetweenRuns)
+{
+    CRegistryProfile profile(u"Quorin"_qs, u"Dunmere"_qs);
+    SetAppProfile(&profile);
+    const ScopedReset noProfile{[] { SetAppProfile(nullptr); }};
+    MakeFrame(1117);
+    CFolderTreeBar *tree = m_frame->FolderTree();
+    m_frame->addDockWidget(Qt::RightDockWidgetArea, tree);
+    m_frame->resizeDocks({tree}, {320}, Qt::Horizontal);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return tree->width() > 280; })) << tree->width();
+    const int width = tree->width();
+
+    MakeFrame(1117);
+    tree = m_frame->FolderTree();
+    EXPECT_EQ(m_frame->dockWidgetArea(tree), Qt::RightDockWidgetArea);
+    EXPECT_TRUE(ProcessEventsUntil([&] { return tree->width() == width; })) << tree->width();
+
+    // Floating, it comes back floating where it was.
+    tree->setFloating(true);
+    ProcessEventsUntil([] { return false; }, 300);
+    tree->move(140, 90);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return tree->pos() == QPoint(140, 90); }))
+        << tree->pos().x() << "," << tree->pos().y();
+    MakeFrame(1117);
+    tree = m_frame->FolderTree();
+    EXPECT_TRUE(tree->isFloating());
+    EXPECT_EQ(tree->pos(), QPoint(140, 90));
+    m_frame.reset();
+}
+
+// Print Setup (57606) from the File menu; the printer chosen there is the client's choice, which
+// the lists' Print starts from, and the dialog opens on it again.
+TEST_F(MainFrameTest, PrintSetupKeepsTheChosenPrinter)
+{
+    CPrintSetupDlg *shown = nullptr;
+    QTimer::singleShot(0, m_frame.get(), [&] {
+        shown = m_frame->findChild<CPrintSetupDlg *>();
+        if (shown) {
+            EXPECT_TRUE(shown->isVisible());
+            EXPECT_EQ(shown->windowTitle(), u"Print Setup"_qs);
+            shown->reject();
+        }
+    });
+    QAction *item = MenuItem(u"File", 57606);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->text(), u"Print Setup..."_qs);
+    item->trigger();
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(CPrinterChoice::Current().IsSet());
+
+    // No printer is set up on a test machine: the dialog is given two.
+    {
+        CPrintSetupDlg setup(m_frame.get(), {u"Office"_qs, u"Lab"_qs});
+        EXPECT_EQ(setup.Printers()->currentText(), u"Office"_qs);
+        setup.Printers()->setCurrentText(u"Lab"_qs);
+        setup.accept();
+    }
+    EXPECT_EQ(CPrinterChoice::Current().PrinterName(), u"Lab"_qs);
+    {
+        CPrintSetupDlg again(m_frame.get(), {u"Office"_qs, u"Lab"_qs});
+        EXPECT_EQ(again.Printers()->currentText(), u"Lab"_qs);
+        again.reject();
+    }
+    EXPECT_EQ(CPrinterChoice::Current().PrinterName(), u"Lab"_qs);
+    CPrinterChoice::Current().Clear();
 }
 
 TEST_F(MainFrameTest, ReportsArriveThroughTheMessageLayer)
