@@ -5,19 +5,30 @@
 #include "client/store/FaxHeader.h"
 #include "client/store/FaxRecord.h"
 #include "contacts/ContactList.h"
+#include "platform/messages/Messages.h"
 #include "tests/support/FaxSimProcess.h"
+#include "tests/support/GuiTest.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QThread>
+
+#include <functional>
+
+#include <unistd.h>
 
 #include <sqlite3.h>
 
 namespace {
+
+constexpr LONG kClientMarker = LONG(0xFAFA00FC);
+constexpr UINT ID_CONTACTS = 1114;
 
 // The stored form of the password "demo", as the client sends it.
 constexpr char16_t kStoredDemo[]
@@ -76,11 +87,12 @@ protected:
         env.insert(u"XDG_RUNTIME_DIR"_qs, runtime.file(u"run"_qs));
         env.insert(u"QT_QPA_PLATFORM"_qs, u"offscreen"_qs);
 
-        ASSERT_TRUE(runtime.write(u"push.txt"_qs,
-                                  u"faxfile 1001 demo %1 5550101 Harbour\n"_qs.arg(page).toUtf8()));
+        ASSERT_TRUE(
+            runtime.write(u"push.txt"_qs,
+                          u"faxfile 1001 %1 %2 5550101 Harbour\n"_qs.arg(account, page).toUtf8()));
         ASSERT_TRUE(QDir().mkpath(runtime.file(u"up"_qs)));
         ASSERT_TRUE(sim.start({u"--account"_qs,
-                               u"demo:"_qs + QString::fromUtf16(kStoredDemo) + u":7:801"_qs,
+                               account + u":"_qs + QString::fromUtf16(kStoredDemo) + u":7:801"_qs,
                                u"--recv-commands"_qs,
                                runtime.file(u"push.txt"_qs),
                                u"--send-status"_qs,
@@ -90,12 +102,12 @@ protected:
         QProcess login;
         login.setProcessEnvironment(env);
         login.start(BuildBinFolder() + u"orvane-demo-login"_qs,
-                    {home.path(), sim.address(), u"demo"_qs, u"demo"_qs});
+                    {home.path(), sim.address(), account, u"demo"_qs});
         ASSERT_TRUE(login.waitForFinished(30000));
         ASSERT_EQ(login.exitCode(), 0);
 
         CContactList contacts;
-        ASSERT_TRUE(contacts.Init(home.file(u"FaxFiles/demo/Contacts.dat"_qs)));
+        ASSERT_TRUE(contacts.Init(home.file(u"FaxFiles/%1/Contacts.dat"_qs.arg(account))));
         CContactGroupList groups;
         contacts.GetGroupList(&groups);
         ASSERT_FALSE(groups.empty());
@@ -109,8 +121,10 @@ protected:
     }
 
     // Runs the client until it has taken its picture (once `faxes` rows are in My Inbox, or
-    // after 30 s); what it printed.
-    QString RunClient(int faxes, const QString &sendFile = QString())
+    // after 30 s), doing `meanwhile` while it runs; what it printed.
+    QString RunClient(int faxes,
+                      const QString &sendFile = QString(),
+                      const std::function<void()> &meanwhile = nullptr)
     {
         QProcess client;
         QProcessEnvironment run = env;
@@ -121,12 +135,17 @@ protected:
         client.setProcessEnvironment(run);
         client.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         client.start(BuildBinFolder() + u"Dunmere"_qs, QStringList());
+        if (meanwhile)
+            meanwhile();
         if (!client.waitForFinished(100000))
             return u"<still running>"_qs;
         return QString::fromUtf8(client.readAllStandardOutput());
     }
 
     const QString page = BuildBinFolder() + u"res/OCRTest.tif"_qs;
+    // An account of this test alone: whatever a library would file under the build's folder
+    // for it could only come from this run.
+    const QString account = u"run%1"_qs.arg(::getpid());
     TempFolder home, runtime, out;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     FaxSimProcess sim;
@@ -185,6 +204,31 @@ TEST_F(ClientRun, RecogniseEveryReceivedFaxWritesItsRemark)
     // "OCR:" and what the page reads, without blanks.
     EXPECT_TRUE(RemarkOf(home.file(u"Fax.fdb"_qs), 1001).startsWith(u"OCR:23456789"_qs))
         << RemarkOf(home.file(u"Fax.fdb"_qs), 1001).toStdString();
+}
+
+// The address book the user opens in the running client is the account's book in the client's
+// program folder; the build's folder, where the library lies, gets nothing.
+TEST_F(ClientRun, AddressBookOpensTheBookOfTheProgramFolder)
+{
+    // This process reaches the client's windows through the same session.
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.file(u"run"_qs)));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(runtime.file(u"config"_qs)));
+    TestApplication();
+    bool opened = false;
+    const QString said = RunClient(2, QString(), [&] {
+        QElapsedTimer waited;
+        waited.start();
+        HWND client = 0;
+        while (!(client = FindTopLevelWindow(kClientMarker)) && waited.elapsed() < 25000)
+            QThread::msleep(100);
+        opened = client && PostMessage(client, WM_COMMAND, ID_CONTACTS, 0);
+        // Time for the dialog to open its book before the client ends.
+        QThread::msleep(3000);
+    });
+    ASSERT_TRUE(opened);
+    ASSERT_TRUE(said.contains(u"SCREENSHOT saved"_qs)) << said.toStdString();
+    EXPECT_TRUE(QFile::exists(home.file(u"FaxFiles/%1/Contacts.dat"_qs.arg(account))));
+    EXPECT_FALSE(QFile::exists(BuildBinFolder() + u"FaxFiles/"_qs + account));
 }
 
 } // namespace
