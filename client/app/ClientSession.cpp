@@ -6,6 +6,8 @@
 #include "contacts/ContactList.h"
 #include "platform/messages/Messages.h"
 
+#include <utility>
+
 CClientSession::CClientSession() = default;
 
 CClientSession::~CClientSession()
@@ -18,17 +20,41 @@ CClientSession::~CClientSession()
 
 void CClientSession::OpenAddressBook(const QString &path)
 {
-    if (!m_contacts)
-        m_contacts = std::make_unique<CContactList>();
-    if (m_contacts->Init(path))
-        m_contacts->GetList();
+    // Read before the lock: a lookup meanwhile gets the list as it was.
+    auto contacts = std::make_unique<CContactList>();
+    if (contacts->Init(path))
+        contacts->GetList();
+    std::unique_ptr<CContactList> old;
+    {
+        std::lock_guard guard(m_contactsLock);
+        m_contactsPath = path;
+        old = std::exchange(m_contacts, std::move(contacts));
+    }
+    if (old)
+        old->DeInit();
 }
 
 void CClientSession::CloseAddressBook()
 {
-    if (m_contacts)
-        m_contacts->DeInit();
-    m_contacts.reset();
+    std::unique_ptr<CContactList> old;
+    {
+        std::lock_guard guard(m_contactsLock);
+        old = std::move(m_contacts);
+    }
+    if (old)
+        old->DeInit();
+}
+
+void CClientSession::ReloadAddressBook()
+{
+    QString path;
+    {
+        std::lock_guard guard(m_contactsLock);
+        if (!m_contacts)
+            return;
+        path = m_contactsPath;
+    }
+    OpenAddressBook(path);
 }
 
 void CClientSession::StartFetcher()

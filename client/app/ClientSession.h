@@ -39,6 +39,7 @@ public:
 
 #include <list>
 #include <memory>
+#include <mutex>
 
 class CContactList;
 class CGetUserListThread;
@@ -69,8 +70,16 @@ public:
     void StopMainRecv(bool offline) override;
     void StopFurtherRecv(bool offline) override;
     QStringList DisconnectedBoundServers() const override;
-    // The address book while it is open; null otherwise.
-    const CContactList *Contacts() const { return m_contacts.get(); }
+    // Calls read(list) with the address book (null when none is open) held still: any thread
+    // (the receive connections file their exports by its names).
+    template<class Read>
+    auto ReadContacts(Read read) const
+    {
+        std::lock_guard guard(m_contactsLock);
+        return read(static_cast<const CContactList *>(m_contacts.get()));
+    }
+    // The address book was changed (its dialog closed): it is read again from its file.
+    void ReloadAddressBook();
 
     // The further receive connections as the server binding dialog changes them (user-interface
     // thread only): their states, one more for a new binding (the logged-in account, the
@@ -86,6 +95,10 @@ public:
     bool StopFurtherRecv(const QString &address, DWORD boundMs);
 
 private:
+    // Guards m_contacts against a lookup from a receive connection while the user-interface
+    // thread opens, reloads or closes it.
+    mutable std::mutex m_contactsLock;
+    QString m_contactsPath;
     std::unique_ptr<CContactList> m_contacts;
     CGetUserListThread *m_fetcher = nullptr;
     CRecvFaxThread *m_mainRecv = nullptr;

@@ -29,7 +29,9 @@
 #include "client/store/FaxRecord.h"
 #include "common/HandOverBlock.h"
 #include "common/RegistryProfile.h"
+#include "contacts/ContactsModule.h"
 #include "platform/messages/Messages.h"
+#include "signatures/VessikModule.h"
 
 #include "client/admin/ui/AdminConsole.h"
 #include "client/core/ClientContext.h"
@@ -71,9 +73,27 @@ int RunClient(int argc, char *argv[])
     CFaxPrinterWatcher printer(std::make_shared<CCupsPrinterApi>());
     host.m_pPrinter = &printer;
     host.m_boundServers = [&session] { return session.DisconnectedBoundServers(); };
-    host.m_contactName = [&session](const QString &number) {
-        return CContactLookup::FindContactNameByNumber(session.Contacts(), number);
+    // The bound servers' ids and addresses, as their receive connections learned them at login.
+    host.m_boundServerIds = [&session] {
+        std::vector<CSessionSendConnections::BoundServer> bound;
+        for (const CClientSession::RecvState &state : session.FurtherRecvStates())
+            bound.push_back({{uint32_t(state.serverId), state.address}, state.state == 2});
+        return bound;
     };
+    // One address book for the lists, the toasts and the receive connections' exports; it is
+    // read again when its dialog closes.
+    const auto contactName = [&session](const QString &number) {
+        return session.ReadContacts([&number](const CContactList *contacts) {
+            return CContactLookup::FindContactNameByNumber(contacts, number);
+        });
+    };
+    host.m_contactName = contactName;
+    host.m_reloadContacts = [&session] { session.ReloadAddressBook(); };
+    CRecvFaxStore::SetContactLookup(contactName);
+    // The address book, the recipient picker and the signature library use the client's
+    // program folder (ORVANE_HOME included), not the folder their libraries lie in.
+    SetModuleFolder(programFolder);
+    SetVessikModuleFolder(programFolder);
     CDunmereApp app(host,
                     session,
                     printer,
@@ -82,6 +102,7 @@ int RunClient(int argc, char *argv[])
                     showCmd);
     // The frame's tray icon and toast, and the administration dialogs of its "Server" menu.
     CAppNotifyOptions notifyOptions(app);
+    host.m_pNotifyOptions = &notifyOptions;
     CFrameNotifications notifications(
         notifyOptions,
         [] { return ClientContext::Instance().CurrentUserName(); },
@@ -172,6 +193,7 @@ int RunClient(int argc, char *argv[])
         {
             SetAdminDownloader(nullptr);
             CRecvFaxStore::SetPrintFunction(nullptr);
+            CRecvFaxStore::SetContactLookup(nullptr);
             host.DestroyMainFrame();
         }
     } frameGoesFirst{host};

@@ -4,8 +4,10 @@
 #include "viewer/core/LintrelApp.h"
 #include "viewer/frame/ui/FrameUiHost.h"
 
+#include "contacts/ContactsModule.h"
 #include "platform/kernel/ProgramFolder.h"
 #include "platform/ui/widgets/WidgetUi.h"
+#include "signatures/VessikModule.h"
 
 #include <QApplication>
 
@@ -24,6 +26,10 @@ int main(int argc, char *argv[])
 #endif
 
     const QString programFolder = DefaultProgramFolder();
+    // The recipient picker and the signature library use the viewer's program folder
+    // (ORVANE_HOME included), as the client does, not the folder their libraries lie in.
+    SetModuleFolder(programFolder);
+    SetVessikModuleFolder(programFolder);
     CFrameUiHost host(programFolder);
     CLintrelApp app(host, programFolder, qapp.arguments().mid(1).join(u' '));
     if (!app.InitInstance()) {

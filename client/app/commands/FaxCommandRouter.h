@@ -23,6 +23,12 @@ public:
     {
         m_received.RefreshList(taskId, serverId, print);
     }
+    // The automatic remark of a received fax: its first page recognised, the dialog closing by
+    // itself (not shown when silent).
+    QString AutoRemarkText(CFaxRecord *record, bool silent)
+    {
+        return m_selected.OcrFaxFile(record, silent, true, true);
+    }
 
 private:
     CReceivedFaxCommands m_received;

@@ -147,9 +147,11 @@ bool CReceivedFaxCommands::DeleteOnServer(const CFaxRecord &record, bool offline
     const uint32_t serverId = ServerIdWord(record.m_ServerId);
     if (offline || record.m_TaskId <= 0 || serverId == 0)
         return true;
+    // A fax of a server this session does not know now (a bound server not yet logged in,
+    // or no longer bound) stays: deleting it here only would leave it on its server.
     const QString address = m_s.net->ServerAddressById(serverId);
     if (address.isEmpty())
-        return true;
+        return false;
     // REMOVE "true" asks the server to drop a fax that is in its recycle bin already.
     const auto request = CmdDeleteFaxRequest(record.m_TaskId,
                                              u"true"_qs,

@@ -476,11 +476,14 @@ bool CSendDispatcher::OnCommand(UINT id)
         SendToSelected({5, 6, 8, 10},
                        [](const CFaxRecord &r) { return CmdPauseRequest(r.m_TaskId); });
         return true;
-    case ID_RETRY:
-        SendToSelected({1, 2, 7}, [this](const CFaxRecord &r) {
-            return CmdRetryRequest(r.m_TaskId, std::min(m_settings.dialTotal, r.m_DialTotal));
+    case ID_RETRY: {
+        const int dialTotal = m_settings.currentDialTotal ? m_settings.currentDialTotal()
+                                                          : m_settings.dialTotal;
+        SendToSelected({1, 2, 7}, [dialTotal](const CFaxRecord &r) {
+            return CmdRetryRequest(r.m_TaskId, std::min(dialTotal, r.m_DialTotal));
         });
         return true;
+    }
     case ID_SUBMIT: {
         if (m_lists.CurrentListId() != IDC_LIST_SEND)
             return true;

@@ -35,10 +35,12 @@ public:
         // Ends with '/'.
         QString programFolder;
         QString userName;
-        // "SendFaxOptions/DialTotal": the most dial attempts a retry asks for.
+        // "SendFaxOptions/DialTotal": the most dial attempts a retry asks for; when set, the
+        // saved value at each retry (the viewer saves it while the client runs).
         int dialTotal = 5;
-        // The automatic export of sent faxes, and the TIFF to PDF converter it uses (the
-        // program's tiff2pdf when empty).
+        std::function<int()> currentDialTotal;
+        // The automatic export of sent faxes, and the TIFF to PDF converter it uses (without
+        // one every PDF export ends as the "_PdfErr" copy).
         SentFaxExportOptions autoExport;
         // When set, the options in force at each export (the settings dialog changes them
         // while the client runs); autoExport otherwise.
@@ -86,7 +88,7 @@ public:
     // The automatic OCR remark of received faxes: the recognised text of a fax (empty when
     // none). The OCR may run a dialog whose loop delivers further faxes: those only join the
     // queue that the running loop works off.
-    void SetAutoRemark(std::function<QString(const CFaxRecord &)> ocr) { m_ocr = std::move(ocr); }
+    void SetAutoRemark(std::function<QString(CFaxRecord &)> ocr) { m_ocr = std::move(ocr); }
     // "OCR:" and the first 32 characters that are left of the text's first 128 once blanks
     // and the characters a file name cannot hold are gone.
     static QString OcrRemark(const QString &text);
@@ -130,7 +132,7 @@ private:
 
     std::deque<int> m_queue;
     int m_busy = 0;
-    std::function<QString(const CFaxRecord &)> m_ocr;
+    std::function<QString(CFaxRecord &)> m_ocr;
     // Received faxes waiting for their remark: list and record ID.
     std::deque<std::pair<int, int>> m_ocrQueue;
     bool m_ocrRunning = false;

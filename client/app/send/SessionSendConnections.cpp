@@ -15,22 +15,38 @@ CSessionSendConnections::CSessionSendConnections(const QString &userName,
     , m_ownerThread(ownerThread)
 {}
 
+int CSessionSendConnections::BoundServerCount() const
+{
+    return m_bound ? int(m_bound().size()) : 0;
+}
+
 std::vector<SendServer> CSessionSendConnections::LoggedInServers() const
 {
     std::vector<SendServer> servers;
     if (m_hasMain && m_online)
         servers.push_back(m_main);
-    servers.insert(servers.end(), m_bound.begin(), m_bound.end());
+    if (m_bound) {
+        for (const BoundServer &bound : m_bound()) {
+            if (bound.loggedIn && bound.server.id != 0)
+                servers.push_back(bound.server);
+        }
+    }
     return servers;
 }
 
 QString CSessionSendConnections::ServerAddressById(uint32_t id) const
 {
+    if (id == 0)
+        return QString();
     if (id == m_main.id)
         return m_main.name;
-    for (const SendServer &server : m_bound) {
-        if (server.id == id)
-            return server.name;
+    // The first bound server with the id, logged in or not: a command for a server that is
+    // away fails there rather than going to another server.
+    if (m_bound) {
+        for (const BoundServer &bound : m_bound()) {
+            if (bound.server.id == id)
+                return bound.server.name;
+        }
     }
     return QString();
 }
@@ -107,7 +123,7 @@ bool CSessionSendConnections::StartUpload(const CFaxRecord &record, const QStrin
     // The headers the upload reports carry the server the fax went to, so that the poll and
     // the commands find it there.
     uint32_t serverId = m_main.id;
-    for (const SendServer &s : m_bound) {
+    for (const SendServer &s : LoggedInServers()) {
         if (s.name == server)
             serverId = s.id;
     }

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <memory>
+#include <functional>
 #include <vector>
 
 // The send connections of the running client: every command and upload gets a connection
@@ -34,11 +35,17 @@ public:
         m_main = server;
         m_hasMain = connected;
     }
-    // The account's further servers: how many are bound, and those logged in now.
-    void SetBoundServers(int count, const std::vector<SendServer> &loggedIn)
+    // The account's further servers as their receive connections know them now: each one's
+    // id and address, and whether it is logged in. Asked at every lookup, since bindings come
+    // and go and a connection learns its server's id only at its login.
+    struct BoundServer
     {
-        m_boundCount = count;
-        m_bound = loggedIn;
+        SendServer server;
+        bool loggedIn = false;
+    };
+    void SetBoundServers(std::function<std::vector<BoundServer>()> bound)
+    {
+        m_bound = std::move(bound);
     }
     // Given to every connection made here.
     CSessionTimings m_timings;
@@ -49,7 +56,7 @@ public:
     bool IsOfflineLogin() const override { return m_offlineLogin; }
     bool HasMainConnection() const override { return m_hasMain; }
     SendServer MainServer() const override { return m_main; }
-    int BoundServerCount() const override { return m_boundCount; }
+    int BoundServerCount() const override;
     std::vector<SendServer> LoggedInServers() const override;
     QString ServerAddressById(uint32_t id) const override;
     std::optional<QString> QueryBusy(const QString &server) override;
@@ -66,6 +73,5 @@ private:
     bool m_offlineLogin = false;
     bool m_hasMain = false;
     SendServer m_main;
-    int m_boundCount = 0;
-    std::vector<SendServer> m_bound;
+    std::function<std::vector<BoundServer>()> m_bound;
 };

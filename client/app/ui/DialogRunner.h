@@ -4,8 +4,8 @@ class QDialog;
 
 // Runs the address-book and the signature dialogs without blocking the main window. Qt widgets
 // live on one thread, so instead of a user-interface thread of their own the dialogs open
-// window-modal on the GUI thread and are deleted when they close; the caller's event loop, its
-// timers and the connections' posts go on meanwhile.
+// modeless on the GUI thread and are deleted when they close; the main window takes input, and
+// the caller's event loop, its timers and the connections' posts go on meanwhile.
 class CDialogRunner
 {
 public:

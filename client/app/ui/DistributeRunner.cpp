@@ -14,7 +14,8 @@ CDistributeRunner::CDistributeRunner(QWidget *parent, std::unique_ptr<ICommandCo
 {
     CreateHandle(false);
     m_connection->SetOwner(GetSafeHwnd());
-    m_connection->SetKeepConnect(false);
+    // The connection stays open after the user list: its loss would close the dialog.
+    m_connection->SetKeepConnect(true);
     m_dialog = std::make_unique<CDistributeDlg>(
         [this] {
             return m_connection->SendCmd(CmdRequest(QStringLiteral("GET_USER_LIST"))) != FALSE;

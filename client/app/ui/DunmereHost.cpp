@@ -2,6 +2,7 @@
 
 #include "MainFrame.h"
 
+#include "client/app/notify/NotifyOptions.h"
 #include "client/session/ui/LoginDlg.h"
 #include "platform/messages/Messages.h"
 #include "platform/ui/MessageBox.h"
@@ -82,6 +83,16 @@ IMainFrame *CDunmereHost::CreateMainFrame(int templateId)
     services.admin = m_pAdminDialogs ? m_pAdminDialogs : &m_noAdmin;
     services.printer = m_pPrinter ? m_pPrinter : &m_noPrinter;
     services.boundServers = m_boundServers;
+    services.boundServerIds = m_boundServerIds;
+    if (INotifyOptions *options = m_pNotifyOptions) {
+        services.popupOptions = [options] {
+            CMainFrameController::Options popups;
+            popups.popupNewFaxPrompt = options->PopupNewFaxPrompt();
+            popups.popupNetworkPrompt = options->PopupNetworkPrompt();
+            return popups;
+        };
+    }
+    services.reloadContacts = m_reloadContacts;
     services.appCommand = m_appCommand;
     services.contactName = m_contactName;
     services.mail = m_pMail;

@@ -6,6 +6,7 @@
 #include "client/app/AppHost.h"
 #include "client/app/PrinterWatcher.h"
 #include "client/app/send/SentFaxExport.h"
+#include "client/app/send/SessionSendConnections.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -16,6 +17,7 @@
 class CMainFrame;
 class IFrameNotifier;
 class IMailSender;
+class INotifyOptions;
 
 // The client's user interface for the start-up, with Qt: the string tables, the login dialog,
 // the splash, the main frame, posts through the message layer and the live-update timer.
@@ -45,6 +47,10 @@ public:
     IAdminDialogFactory *m_pAdminDialogs = nullptr;
     IPrinterWatcher *m_pPrinter = nullptr;
     std::function<QStringList()> m_boundServers;
+    std::function<std::vector<CSessionSendConnections::BoundServer>()> m_boundServerIds;
+    // Program Options as the application holds them: the frame's pop-up choices.
+    INotifyOptions *m_pNotifyOptions = nullptr;
+    std::function<void()> m_reloadContacts;
     std::function<bool(UINT)> m_appCommand;
     std::function<QString(const QString &)> m_contactName;
     // The mail program for faxes forwarded by e-mail, the application's tool dialogs and its

@@ -1,5 +1,6 @@
 #include "MainFrame.h"
 
+#include "DialogRunner.h"
 #include "DistributeRunner.h"
 #include "ExitChoiceDlg.h"
 #include "FaxDocExport.h"
@@ -21,6 +22,7 @@
 #include "client/app/doc/FaxOpener.h"
 #include "client/app/doc/ui/FaxFrame.h"
 #include "client/app/export/FaxListPrintMarks.h"
+#include "client/app/export/OcrRecognition.h"
 #include "client/app/export/ui/DownloadDlg.h"
 #include "client/app/export/ui/FaxListExportCommands.h"
 #include "client/app/export/ui/PrintSetupDlg.h"
@@ -30,9 +32,12 @@
 #include "client/app/view/FaxListIds.h"
 #include "client/core/AppServices.h"
 #include "client/core/ClientContext.h"
+#include "client/session/SendCmdThread.h"
 #include "client/session/ui/ListenInDlg.h"
 #include "client/store/ui/FolderTreeBar.h"
 #include "common/ui/ToolBarEx.h"
+#include "common/IniFile.h"
+#include "common/ui/ToolBarStrip.h"
 #include "contacts/ui/ContactsDlg.h"
 #include "platform/messages/Messages.h"
 #include "platform/ui/FilePicker.h"
@@ -186,6 +191,7 @@ bool CMainFrame::Create()
                                                           CMessageWindow::GetSafeHwnd(),
                                                           0);
     m_sendNet->SetOfflineLogin(context.Offline());
+    m_sendNet->SetBoundServers(m_services.boundServerIds);
     SetSendOnline(context.Connected());
     m_session->m_onConnected = [this](bool connected) { SetSendOnline(connected); };
     CSendDispatcher::Settings send;
@@ -194,9 +200,27 @@ bool CMainFrame::Create()
     send.currentAutoExport = m_services.sentFaxExport;
     send.currentAutoPrint = m_services.sentFaxPrint;
     send.print = m_services.printSentFax;
+    // The automatic PDF export converts with the program's tiff2pdf; a failure is the
+    // export's "_PdfErr" copy, never a box.
+    send.toPdf = [](const QString &tiff, const QString &pdf) {
+        return ConvertTiffToPdf(tiff, pdf, HWND(0)) != FALSE;
+    };
+    const QString iniPath = m_programFolder + QStringLiteral("UserSetting.ini");
+    send.currentDialTotal = [iniPath] {
+        CIniFile ini;
+        ini.SetPathName(iniPath);
+        return int(ini.GetUInt(u"SendFaxOptions", u"DialTotal", 5));
+    };
     m_send = std::make_unique<CSendDispatcher>(*m_lists, *m_sendNet, *this, *m_view, send);
     m_faxLists->SetSendDispatcher(m_send.get());
     CreateFaxCommands(user);
+    // "Recognise every received fax", read for each fax: its first page becomes its remark,
+    // recognised without a window while the main window is hidden or minimised.
+    m_send->SetAutoRemark([this, iniPath](CFaxRecord &record) {
+        if (!OcrOptions::Read(iniPath).autoRemark || !m_router)
+            return QString();
+        return m_router->AutoRemarkText(&record, !isVisible() || isMinimized());
+    });
     m_faxLists->m_postCommand = [this](UINT id) {
         QTimer::singleShot(0, this, [this, id] { m_lists->OnCommand(id); });
     };
@@ -263,24 +287,40 @@ void CMainFrame::CreateFaxCommands(const QString &user)
     host.unconnectedServers = m_services.boundServers;
     host.toolDialog = m_services.toolDialog;
     // The account's address book (a number and name to save filled in) and signature library.
+    // Both open beside the main window, which stays usable; a second request brings the open
+    // one to the front.
     host.openContacts = [this](const QString &number, const QString &name) {
+        if (m_contactsDlg) {
+            m_contactsDlg->raise();
+            m_contactsDlg->activateWindow();
+            return;
+        }
         CLibraryDialogs library([] { return ClientContext::Instance().CurrentUserName(); });
-        const std::unique_ptr<QDialog> dialog(
-            library.CreateContactsDialog(this, CMessageWindow::GetSafeHwnd()));
+        QDialog *dialog = library.CreateContactsDialog(this, CMessageWindow::GetSafeHwnd());
         if (!dialog)
             return;
-        if (auto *contacts = dynamic_cast<CContactsDlg *>(dialog.get());
-            contacts && !number.isEmpty()) {
+        if (auto *contacts = dynamic_cast<CContactsDlg *>(dialog); contacts && !number.isEmpty()) {
             contacts->sFaxNumber = number;
             contacts->sNewAddress = name;
         }
-        dialog->exec();
+        m_contactsDlg = dialog;
+        CDialogRunner::Run(dialog);
     };
     host.openSignatures = [this] {
-        CSignDlg dialog(this);
-        dialog.m_strUserName = ClientContext::Instance().CurrentUserName();
-        dialog.m_bManageOnly = true;
-        dialog.DoModal();
+        if (m_signDlg) {
+            m_signDlg->raise();
+            m_signDlg->activateWindow();
+            return;
+        }
+        auto *dialog = new CSignDlg(this);
+        dialog->m_strUserName = ClientContext::Instance().CurrentUserName();
+        dialog->m_bManageOnly = true;
+        if (!dialog->OnInitDialog()) {
+            delete dialog;
+            return;
+        }
+        m_signDlg = dialog;
+        CDialogRunner::Run(dialog);
     };
     // The accounts to distribute to, from the server's user list; the remark names them too.
     host.distribute = [this](QString *receivers, QString *names) {
@@ -775,8 +815,24 @@ LRESULT CMainFrame::WindowProc(MSG &msg)
         OnCommand(UINT(msg.wParam & 0xFFFF));
         return 0;
     }
-    if (m_controller)
+    if (msg.message == WM_CMD_DISTRIBUTE_OK) {
+        if (m_send)
+            m_send->OnDistributed(int(msg.wParam), uint32_t(msg.lParam));
+        return 0;
+    }
+    if (msg.message == IAppDialogs::WM_CONTACTS_CLOSED) {
+        if (m_services.reloadContacts)
+            m_services.reloadContacts();
+        if (m_lists)
+            m_lists->RefreshContactNames();
+        return 0;
+    }
+    if (m_controller) {
+        // The pop-up choices as they are now: Program Options changes them while the client runs.
+        if (m_services.popupOptions)
+            m_controller->m_options = m_services.popupOptions();
         m_controller->HandleMessage(msg);
+    }
     return 0;
 }
 

@@ -9,6 +9,7 @@
 #include "client/app/MainFrameUi.h"
 #include "client/app/doc/ViewerLauncher.h"
 #include "client/app/send/SentFaxExport.h"
+#include "client/app/send/SessionSendConnections.h"
 #include "client/app/view/FaxListUi.h"
 #include "platform/messages/MessageWindow.h"
 
@@ -38,6 +39,8 @@ class CFolderTreeBar;
 class CSendDispatcher;
 class CToolBarEx;
 class CSessionSendConnections;
+class CSignDlg;
+class QDialog;
 class IAdminDialogFactory;
 class IPrinterWatcher;
 class QLabel;
@@ -70,6 +73,13 @@ public:
         IAdminDialogFactory *admin = nullptr;
         IPrinterWatcher *printer = nullptr;
         std::function<QStringList()> boundServers;
+        // The bound servers with their ids and addresses, as their receive connections know
+        // them now: the fax commands and uploads reach the server that holds a fax by them.
+        std::function<std::vector<CSessionSendConnections::BoundServer>()> boundServerIds;
+        // Program Options' pop-up choices as the application holds them now.
+        std::function<CMainFrameController::Options()> popupOptions;
+        // The address book closed: the application reads its contacts again.
+        std::function<void()> reloadContacts;
         // The splash window's text while the window is built (null: no splash).
         std::function<void(const QString &)> splashText;
         // Takes the splash window away (before a box the user must see).
@@ -207,6 +217,10 @@ private:
     std::unique_ptr<CFrameCommandHost> m_commandHost;
     // The listen-in window while it is open (it deletes itself when it closes).
     QPointer<CListenInDlg> m_listenIn;
+    // The address book and the signature library while they are open (each deletes itself
+    // when it closes); the main window stays usable meanwhile.
+    QPointer<QDialog> m_contactsDlg;
+    QPointer<CSignDlg> m_signDlg;
     std::unique_ptr<CFaxCommandRouter> m_router;
     std::unique_ptr<CFaxListPrintMarks> m_printMarks;
     std::unique_ptr<CFaxListExportCommands> m_exportCommands;

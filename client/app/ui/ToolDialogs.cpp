@@ -13,6 +13,8 @@
 #include "client/app/services/OcrComponentTest.h"
 #include "platform/ocr/OcrEngine.h"
 
+#include <QCoreApplication>
+
 CToolDialogs::CToolDialogs(CDunmereApp &app, Services services)
     : m_app(app)
     , m_s(std::move(services))
@@ -34,7 +36,12 @@ bool CToolDialogs::Run(UINT command)
         return true;
     }
     if (command == ID_PROGRAM_OPTIONS && m_s.notifyOptions && m_s.sound) {
-        COptionsDlg dialog(*m_s.notifyOptions, *m_s.sound, m_app.m_strProgramFolder, parent);
+        // "Start with the system" starts this program: its own file, wherever the program
+        // folder is.
+        COptionsDlg dialog(*m_s.notifyOptions,
+                           *m_s.sound,
+                           QCoreApplication::applicationFilePath(),
+                           parent);
         dialog.exec();
         return true;
     }

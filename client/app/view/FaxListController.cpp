@@ -377,6 +377,24 @@ void CFaxListController::AppendRow(int listId, CFaxRecord *record)
     model->SetItemImage(row, 0, record->m_Status);
 }
 
+void CFaxListController::RefreshContactNames()
+{
+    for (int listId : {IDC_LIST_SEND,
+                       IDC_LIST_RECV,
+                       IDC_LIST_DELT,
+                       IDC_LIST_PUB_RECV,
+                       IDC_LIST_PUB_DELT,
+                       IDC_LIST_FOLDER}) {
+        const CReportModel *model = Model(listId);
+        for (int row = 0; model && row < model->GetItemCount(); ++row) {
+            if (CFaxRecord *record = RecordAt(listId, row)) {
+                PrepareRecord(listId, record);
+                SetRowCells(listId, row, record, false);
+            }
+        }
+    }
+}
+
 int CFaxListController::FindRow(int listId, const CFaxRecord *record) const
 {
     const CReportModel *model = Model(listId);

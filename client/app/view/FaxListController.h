@@ -110,6 +110,8 @@ public:
     void FillList(int listId, CFaxRecord *record, bool statusReply);
     void RemoveRow(int listId, const CFaxRecord *record);
     int FindRow(int listId, const CFaxRecord *record) const;
+    // The address book changed: every row shows its number's name anew.
+    void RefreshContactNames();
     CFaxRecord *RecordAt(int listId, int row) const;
     CFaxRecord *GetSelectedFax(int *row = nullptr) const;
     int GetNewFaxCount() const;

@@ -106,13 +106,8 @@ TEST_F(ReceivedFaxCommandsTest, DeleteFollowsTheServersAnswer)
          IDC_LIST_PUB_DELT,
          "1"},
         {"no task id: local only", IDC_LIST_RECV, noTask, std::nullopt, "", IDC_LIST_DELT, "1"},
-        {"unknown server: local only",
-         IDC_LIST_RECV,
-         otherServer,
-         std::nullopt,
-         "",
-         IDC_LIST_DELT,
-         "1"},
+        // Deleting it here only would leave it on a server the session cannot reach.
+        {"unknown server stays", IDC_LIST_RECV, otherServer, std::nullopt, "", IDC_LIST_RECV, "0"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -177,7 +177,10 @@ TEST_F(SendRoadTest, UploadsSpreadOverTwoBoundServers)
     ASSERT_TRUE(bound.start(SimOptions(u"bound"_qs, kBoundId, 200)
                             + QStringList{u"--server-busy"_qs, u"1"_qs}));
     net.SetMainServer({kMainId, main.address()}, true);
-    net.SetBoundServers(1, {{kBoundId, bound.address()}});
+    net.SetBoundServers([&bound] {
+        return std::vector<CSessionSendConnections::BoundServer>{
+            {{kBoundId, bound.address()}, true}};
+    });
 
     ASSERT_EQ(d->SendFaxFiles(HandOver(u"a <1>;b <2>;c <3>"_qs)), CSendDispatcher::HandOverTaken);
     ASSERT_TRUE(Pump([&] { return AllHave(FAX_STATUS_WAITING) && !d->IsUploading(); }, 60000));

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -261,7 +262,9 @@ TEST_F(AppDialogs, RunnerOpensWithoutBlockingAndDeletesOnClose)
     ASSERT_TRUE(CDialogRunner::Run(dialog));
     // Run returned at once; the dialog is up and the caller's timers keep firing.
     EXPECT_TRUE(dialog->isVisible());
-    EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+    // Modeless: the owner window takes input while the dialog is open.
+    EXPECT_EQ(dialog->windowModality(), Qt::NonModal);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     int ticks = 0;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });

@@ -49,7 +49,8 @@ TEST(DistributeRunner, TheUserListReachesTheDialog)
         ASSERT_TRUE(runner.Dialog().Start());
         EXPECT_EQ(fake.Requests(), QStringList{u"<ACTION>GET_USER_LIST</ACTION>"_qs});
         EXPECT_TRUE(fake.Owner() != 0);
-        EXPECT_FALSE(fake.KeepConnect());
+        // The connection stays up after the list: its loss would close the dialog.
+        EXPECT_TRUE(fake.KeepConnect());
         PostMessage(fake.Owner(),
                     WM_USER_LIST_READY,
                     4,
