@@ -37,7 +37,6 @@
 #include "client/store/ui/FolderTreeBar.h"
 #include "common/ui/ToolBarEx.h"
 #include "common/IniFile.h"
-#include "common/ui/ToolBarStrip.h"
 #include "contacts/ui/ContactsDlg.h"
 #include "platform/messages/Messages.h"
 #include "platform/ui/FilePicker.h"
