@@ -9,7 +9,8 @@
 
 // The measures of the owner-drawn menu that a button of the library may carry: its colours,
 // its choice between the XP-like and the plain look, and the alignment of accelerator texts.
-// No dialog of the library attaches a menu; the drawing itself is the toolkit's.
+// No dialog of the library attaches a menu; COwnerDrawPopup and COwnerDrawMenuStyle (ui/)
+// build and draw one with these measures.
 class VESSIK_EXPORT COwnerDrawMenu
 {
 public:

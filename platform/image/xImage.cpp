@@ -2,6 +2,7 @@
 
 #include "GifEncoder.h"
 #include "ImageLimits.h"
+#include "MagickCodec.h"
 #include "PixelOps.h"
 #include "TiffCodec.h"
 
@@ -332,7 +333,51 @@ bool CxImage::decodeBytes(const unsigned char *data, size_t size, DWORD imagetyp
         adopt(page.image, page.xdpi, page.ydpi);
         return true;
     }
-    return decodeWithQt(data, size, imagetype);
+    const QByteArray coder = MagickCoderOf(data, size);
+    if (!coder.isEmpty())
+        return decodeWithMagick(coder, data, size, imagetype);
+    if (IsEnhancedMetafile(data, size))
+        return fail(QStringLiteral("Enhanced metafiles (EMF) cannot be read"));
+    if (decodeWithQt(data, size, imagetype))
+        return true;
+    // TGA has no signature to recognise it by, and Qt reads only its uncompressed kinds: a file
+    // named TGA that Qt cannot read goes to ImageMagick's decoder, which reads them all.
+    if (imagetype == CXIMAGE_FORMAT_TGA && decodeWithMagick("TGA", data, size, imagetype))
+        return true;
+    return false;
+}
+
+bool CxImage::decodeWithMagick(const QByteArray &coder,
+                               const unsigned char *data,
+                               size_t size,
+                               DWORD imagetype)
+{
+    QImage image;
+    QString error;
+    int frames = 0;
+    int xdpi = 0;
+    int ydpi = 0;
+    const bool ok = MagickDecode(coder, data, size, m_frame, image, frames, xdpi, ydpi, error);
+    m_numFrames = frames;
+    if (!ok)
+        return fail(error);
+    if (coder == "PCX")
+        m_type = CXIMAGE_FORMAT_PCX;
+    else if (coder == "WMF")
+        m_type = CXIMAGE_FORMAT_WMF;
+    else if (coder == "PGX")
+        m_type = CXIMAGE_FORMAT_PGX;
+    else if (coder == "SUN")
+        m_type = CXIMAGE_FORMAT_RAS;
+    else if (coder == "TGA")
+        m_type = CXIMAGE_FORMAT_TGA;
+    // "j2k" files are numbered with "jp2" ones: a code stream keeps the number it was named with.
+    else if (imagetype == CXIMAGE_FORMAT_JP2 || imagetype == CXIMAGE_FORMAT_JPC)
+        m_type = imagetype;
+    else
+        m_type = coder == "JP2" ? CXIMAGE_FORMAT_JP2 : CXIMAGE_FORMAT_JPC;
+    adopt(image, xdpi > 0 ? xdpi : kDefaultDpi, ydpi > 0 ? ydpi : kDefaultDpi);
+    return true;
 }
 
 bool CxImage::decodeWithQt(const unsigned char *data, size_t size, DWORD imagetype)

@@ -12,7 +12,9 @@ class QIODevice;
 class QPainter;
 
 // A picture or a fax page: the image class the system's programs were written against, on
-// QImage (pixels, Qt's readers and writers) and libtiff (multi-page TIFF, CCITT G3/G4).
+// QImage (pixels, Qt's readers and writers), libtiff (multi-page TIFF, CCITT G3/G4) and
+// ImageMagick's decoders (PCX, WMF, JPEG 2000, PGX, Sun raster). Enhanced metafiles (EMF)
+// cannot be read.
 //
 // Pixels are held as one of: bilevel (1 bit, Format_Mono; the layer's own operations make it
 // {black, white}), 8-bit grey, 8-bit palette, RGB or RGB with alpha. Coordinates are top-down
@@ -149,6 +151,10 @@ public:
 private:
     bool fail(const QString &reason);
     bool decodeBytes(const unsigned char *data, size_t size, DWORD imagetype);
+    bool decodeWithMagick(const QByteArray &coder,
+                          const unsigned char *data,
+                          size_t size,
+                          DWORD imagetype);
     bool decodeWithQt(const unsigned char *data, size_t size, DWORD imagetype);
     bool encodeBytes(QByteArray &out, DWORD imagetype);
     bool encodePages(QByteArray &out, CxImage *const *pages, int pagecount, DWORD imagetype);

@@ -1,5 +1,6 @@
 #include "IconButton.h"
 
+#include "OwnerDrawPopup.h"
 #include "ThemeHelper.h"
 
 #include <QDesktopServices>
@@ -85,6 +86,15 @@ void CIconButton::SetTooltipText(const QString &text)
             : QStringLiteral("<div style='max-width:400px'>%1</div>").arg(text.toHtmlEscaped()));
 }
 
+void CIconButton::SetMenu(COwnerDrawPopup *menu,
+                          std::function<void(UINT)> onCommand,
+                          std::function<void()> beforeOpen)
+{
+    m_menu = menu;
+    m_onCommand = std::move(onCommand);
+    m_beforeOpen = std::move(beforeOpen);
+}
+
 bool CIconButton::SetURL(const QString &url)
 {
     if (url.size() > kMaxUrl)
@@ -139,7 +149,7 @@ QSize CIconButton::sizeHint() const
 
 bool CIconButton::pressed() const
 {
-    return isDown() || (m_bCheckBox && isChecked());
+    return isDown() || m_bMenuOpen || (m_bCheckBox && isChecked());
 }
 
 void CIconButton::setHover(bool hover)
@@ -197,6 +207,26 @@ void CIconButton::mouseDoubleClickEvent(QMouseEvent *event)
 void CIconButton::onClicked()
 {
     setFocus(Qt::MouseFocusReason);
+    if (m_bCheckBox)
+        return;
+    if (m_menu) {
+        m_bMenuOpen = true;
+        repaint();
+        if (m_beforeOpen)
+            m_beforeOpen();
+        const QPointer<CIconButton> alive(this);
+        QAction *chosen = m_menu ? m_menu->exec(mapToGlobal(rect().bottomLeft() + QPoint(0, 1)))
+                                 : nullptr;
+        if (!alive)
+            return;
+        m_bMenuOpen = false;
+        update();
+        const UINT command = COwnerDrawPopup::Command(chosen);
+        if (command && m_onCommand)
+            QMetaObject::invokeMethod(
+                this, [this, command] { m_onCommand(command); }, Qt::QueuedConnection);
+        return;
+    }
     if (!m_url.isEmpty())
         QDesktopServices::openUrl(QUrl::fromUserInput(m_url));
 }

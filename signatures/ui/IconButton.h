@@ -1,14 +1,19 @@
 #pragma once
 
+#include "platform/base/WinTypes.h"
 #include "signatures/VessikExport.h"
 
 #include <QAbstractButton>
 #include <QImage>
+#include <QPointer>
 
+#include <functional>
+
+class COwnerDrawPopup;
 class CThemeHelper;
 
 // A push button drawn by the library: an icon (and optional text), hover tracking for flat
-// buttons, a check-box mode, an optional link opened on click, and a themed background through
+// buttons, a check-box mode, an optional menu or link opened on click, and a themed background through
 // CThemeHelper. A new button is flat and draws a border; setting a theme helper that reports a
 // theme drops the border (the theme draws the frame).
 class VESSIK_EXPORT CIconButton : public QAbstractButton
@@ -31,7 +36,14 @@ public:
     bool IsDefault() const { return m_bIsDefault; }
     void SetAlwaysTrack(bool always) { m_bAlwaysTrack = always; }
     void SetTooltipText(const QString &text);
-    // Opened with the desktop's handler on click; at most 260 characters (longer is refused).
+    // A menu opened on click below the button's lower left corner, the button drawn pressed
+    // while it is open. beforeOpen (may be empty) is told first; the chosen item's command is
+    // posted to onCommand (the click returns before it runs). menu is not owned; null removes it.
+    void SetMenu(COwnerDrawPopup *menu,
+                 std::function<void(UINT)> onCommand,
+                 std::function<void()> beforeOpen = {});
+    bool IsMenuOpen() const { return m_bMenuOpen; }
+    // Opened with the desktop's handler on click (when no menu is set); at most 260 characters (longer is refused).
     bool SetURL(const QString &url);
     bool IsHover() const { return m_bMouseOnButton; }
     bool DrawsBorder() const { return m_bDrawBorder; }
@@ -69,4 +81,8 @@ private:
     bool m_bMouseOnButton = false;
     bool m_bAlwaysTrack = true;
     QString m_url;
+    QPointer<COwnerDrawPopup> m_menu;
+    std::function<void(UINT)> m_onCommand;
+    std::function<void()> m_beforeOpen;
+    bool m_bMenuOpen = false;
 };

@@ -37,11 +37,11 @@ void COcrDialog::OnTimer(UINT id)
     m_view.KillTimer(kTimer);
     m_text.clear();
     m_view.SetText(m_text);
-    // AutoStraighten has no counterpart in the engine; the page is read as it lies.
     m_result = COcrRecognition(m_engine).Recognize(m_params.imagePath,
                                                    m_params.languageCode,
                                                    !m_params.autoClose,
                                                    m_checks.autoRotate,
+                                                   m_checks.autoStraighten,
                                                    &m_text);
     if (m_result == COcrRecognition::EngineMissing) {
         m_text.clear();

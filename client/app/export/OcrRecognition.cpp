@@ -3,6 +3,7 @@
 #include "common/IniFile.h"
 #include "platform/image/TiffCodec.h"
 #include "platform/ocr/OcrEngine.h"
+#include "platform/ocr/PageStraightener.h"
 
 #include <QFile>
 #include <QTransform>
@@ -63,8 +64,12 @@ QString COcrRecognition::LanguageName(int code)
     }
 }
 
-COcrRecognition::Result COcrRecognition::Recognize(
-    const QString &path, int languageCode, bool pageLines, bool autoRotate, QString *text)
+COcrRecognition::Result COcrRecognition::Recognize(const QString &path,
+                                                   int languageCode,
+                                                   bool pageLines,
+                                                   bool autoRotate,
+                                                   bool straighten,
+                                                   QString *text)
 {
     text->clear();
     const QString language = LanguageName(languageCode);
@@ -84,6 +89,8 @@ COcrRecognition::Result COcrRecognition::Recognize(
                 return Failed;
             continue; // a damaged page reads as empty; the others still count
         }
+        if (straighten)
+            page.image = StraightenPage(page.image);
         OcrResult best;
         bool read = false;
         for (int turn = 0; turn < (autoRotate ? 4 : 1); ++turn) {

@@ -34,10 +34,15 @@ public:
     // The engine's name of a language code; "eng" for a code it does not know.
     static QString LanguageName(int code);
 
-    // With autoRotate each page is read in its four turns and the reading with the best
-    // confidence is kept. Done when the file had at least one page.
-    Result Recognize(
-        const QString &path, int languageCode, bool pageLines, bool autoRotate, QString *text);
+    // With straighten each page is first straightened (StraightenPage); with autoRotate it is
+    // read in its four turns and the reading with the best confidence is kept. Done when the
+    // file had at least one page.
+    Result Recognize(const QString &path,
+                     int languageCode,
+                     bool pageLines,
+                     bool autoRotate,
+                     bool straighten,
+                     QString *text);
 
 private:
     IOcrEngine *m_engine;

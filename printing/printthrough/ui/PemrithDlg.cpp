@@ -9,14 +9,19 @@
 #include "platform/ui/StringTable.h"
 
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
 
+constexpr UINT IdsAbout = 101;
 constexpr UINT IdsCaption = 110;
 constexpr UINT IdsPrompt = 111;
 constexpr UINT IdsMerge = 112;
@@ -36,6 +41,8 @@ CPemrithDlg::CPemrithDlg(CPrintThrough &core, QWidget *parent)
     , m_cancel(new QPushButton(LoadString(IdsCancel), this))
 {
     setWindowTitle(LoadString(IdsCaption));
+    // The window system shows the icon in the title bar, the task bar and when minimised.
+    setWindowIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
     m_list->setObjectName(QStringLiteral("list"));
     m_merge->setObjectName(QStringLiteral("merge"));
     m_start->setObjectName(QStringLiteral("start"));
@@ -63,6 +70,21 @@ CPemrithDlg::CPemrithDlg(CPrintThrough &core, QWidget *parent)
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(checkOffice, &QPushButton::clicked, this, &CPemrithDlg::OnCheckOffice);
     m_core.m_rowChanged = [this](int row) { ShowRow(row); };
+}
+
+void CPemrithDlg::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu menu(this);
+    menu.addAction(LoadString(IdsAbout), this, &CPemrithDlg::ShowAbout);
+    menu.exec(event->globalPos());
+}
+
+void CPemrithDlg::ShowAbout()
+{
+    QString version = QStringLiteral(ORVANE_FILE_VERSION);
+    version.replace(u',', u'.');
+    version.remove(u' ');
+    QMessageBox::about(this, LoadString(IdsCaption), QStringLiteral("Pemrith\nbuild ") + version);
 }
 
 void CPemrithDlg::OnInitDialog()

@@ -5,6 +5,7 @@
 class CPrintThrough;
 class CReportCtrl;
 class QCheckBox;
+class QContextMenuEvent;
 class QPushButton;
 
 // "Fax Format Converting": the documents with their status, the merge box, Start and Cancel.
@@ -26,7 +27,12 @@ public:
     QCheckBox *MergeBox() const { return m_merge; }
     QPushButton *StartButton() const { return m_start; }
 
+protected:
+    // Qt offers no system menu: "About Pemrith" is the window's context menu.
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
 private:
+    void ShowAbout();
     void ShowRow(int row);
 
     CPrintThrough &m_core;

@@ -134,7 +134,7 @@ protected:
             run.insert(u"ORVANE_SEND_FILE"_qs, sendFile);
         client.setProcessEnvironment(run);
         client.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        client.start(BuildBinFolder() + u"Dunmere"_qs, QStringList());
+        client.start(ScriptedBinFolder() + u"Dunmere"_qs, QStringList());
         if (meanwhile)
             meanwhile();
         if (!client.waitForFinished(100000))

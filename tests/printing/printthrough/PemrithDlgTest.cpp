@@ -9,8 +9,13 @@
 #include "common/ui/ReportCtrl.h"
 #include "platform/ui/StringTable.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 
 namespace {
 
@@ -74,4 +79,34 @@ TEST_F(PemrithDlgTest, OneSupportedDocumentStartsByItselfAndAFailureStaysOnScree
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(dialog.List()->GetItemText(0, 0), u"Timed out");
     EXPECT_TRUE(SaveScreenshot(&dialog, u"pemrith"_qs));
+}
+
+TEST_F(PemrithDlgTest, ContextMenuOpensAboutAndTheWindowHasAnIcon)
+{
+    CPemrithDlg dialog(m_core);
+    EXPECT_FALSE(dialog.windowIcon().isNull());
+    dialog.show();
+    QString item;
+    QString about;
+    // The menu and the box each run their own loop: the user's clicks come from timers.
+    QTimer::singleShot(0, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        ASSERT_EQ(menu->actions().size(), 1);
+        item = menu->actions().first()->text();
+        QTimer::singleShot(0, [&] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                about = box->windowTitle() + u'|' + box->text();
+                box->accept();
+            }
+        });
+        menu->actions().first()->trigger();
+        menu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse,
+                            QPoint(10, 10),
+                            dialog.mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(&dialog, &event);
+    EXPECT_EQ(item, u"About Pemrith(&A)...");
+    EXPECT_TRUE(about.startsWith(u"Fax Format Converting|Pemrith\nbuild ")) << about.toStdString();
 }

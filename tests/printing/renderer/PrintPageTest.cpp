@@ -220,6 +220,37 @@ TEST(PrintPage, LoadTakesTheFormatFromTheExtension)
     EXPECT_FALSE(CPrintPage().Load(temp.file("junk.png"), options));
 }
 
+TEST(PrintPage, LoadsPicturesThatImageMagickDecodes)
+{
+    // Two small pictures written byte by byte: a Sun raster (24-bit, rows of blue, green, red)
+    // and a PGX (8-bit grey), each 40 x 30 with a black top half.
+    auto be32 = [](uint32_t v) {
+        QByteArray b;
+        for (int shift : {24, 16, 8, 0})
+            b.append(char((v >> shift) & 0xff));
+        return b;
+    };
+    QByteArray ras = be32(0x59a66a95) + be32(40) + be32(30) + be32(24) + be32(40 * 30 * 3)
+                     + be32(1) + be32(0) + be32(0);
+    QByteArray pgx("PG ML + 8 40 30\n");
+    for (int y = 0; y < 30; ++y) {
+        ras += QByteArray(40 * 3, y < 15 ? '\0' : '\xff');
+        pgx += QByteArray(40, y < 15 ? '\0' : '\xff');
+    }
+    TempFolder temp;
+    ASSERT_TRUE(temp.write("page.ras", ras));
+    ASSERT_TRUE(temp.write("page.pgx", pgx));
+    for (const char *name : {"page.ras", "page.pgx"}) {
+        CPrintPage page;
+        ASSERT_TRUE(page.Load(temp.file(name), ImageConvertOptions())) << name;
+        // Made a fax page: scaled to the fax width, the black half on top.
+        EXPECT_EQ(page.Image().GetWidth(), 1728) << name;
+        EXPECT_EQ(page.Image().GetHeight(), 1296) << name;
+        EXPECT_EQ(qGray(page.Image().GetImage().pixel(40, 40)), 0) << name;
+        EXPECT_EQ(qGray(page.Image().GetImage().pixel(40, 1250)), 255) << name;
+    }
+}
+
 namespace {
 
 std::unique_ptr<CPrintPage> PageOf(CxImage image)

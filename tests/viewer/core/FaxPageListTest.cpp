@@ -191,6 +191,18 @@ TEST_F(FaxPageListTest, EveryPageOfAFileOfOddWidthsLoads)
     EXPECT_EQ(m_boxes.Count(), 0u);
 }
 
+TEST_F(FaxPageListTest, PgxPictureOpensAsOnePage)
+{
+    // An 8-bit grey PGX of 40 x 30 written byte by byte (ImageMagick decodes it).
+    QByteArray pgx("PG ML + 8 40 30\n");
+    pgx += QByteArray(40 * 30, '\x80');
+    ASSERT_TRUE(m_folder.write("scan.pgx", pgx));
+    CFaxPageList list(&m_host);
+    EXPECT_EQ(list.LoadImgFile(m_folder.file("scan.pgx")), pgx.size());
+    ASSERT_EQ(list.GetCount(), 1);
+    EXPECT_EQ(m_boxes.Count(), 0u);
+}
+
 TEST_F(FaxPageListTest, FailuresLoadNothingAndSayWhyOnceNamingTheFile)
 {
     ASSERT_TRUE(m_folder.write("broken.png", QByteArrayLiteral("\x89PNG\r\n\x1a\n garbage")));

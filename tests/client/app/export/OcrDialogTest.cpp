@@ -19,10 +19,12 @@ struct FakeEngine : IOcrEngine
     QStringList pages{u"first page"_qs, u"second\npage"_qs};
     int calls = 0;
     QString lastLanguage;
+    QImage lastPage;
     QStringList Languages() override { return languages; }
-    bool Recognize(const QImage &, const QString &language, OcrResult *r, QString *) override
+    bool Recognize(const QImage &page, const QString &language, OcrResult *r, QString *) override
     {
         lastLanguage = language;
+        lastPage = page;
         r->text = pages.value(calls++ % pages.size());
         return true;
     }
@@ -147,4 +149,23 @@ TEST_F(OcrDialogTest, MissingEngineOrFile)
 
     EXPECT_EQ(COcrRecognition::LanguageName(2052), u"chi_sim"_qs);
     EXPECT_EQ(COcrRecognition::LanguageName(1049), u"eng"_qs);
+}
+
+TEST_F(OcrDialogTest, StraightenHandsTheEngineTheStraightenedPage)
+{
+    COcrDialog d(view, &engine, Params(true));
+    d.OnInitDialog();
+    IOcrView::Checks checks;
+    view.checks = checks;
+    d.OnRetry();
+    d.OnTimer(999);
+    EXPECT_EQ(engine.lastPage.format(), QImage::Format_Mono); // read as it lies
+
+    checks.autoStraighten = true;
+    view.checks = checks;
+    d.OnRetry();
+    d.OnTimer(999);
+    // The straightener's grey page, with the fax page's size.
+    EXPECT_EQ(engine.lastPage.format(), QImage::Format_Grayscale8);
+    EXPECT_EQ(engine.lastPage.size(), QSize(64, 64));
 }

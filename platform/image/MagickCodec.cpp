@@ -1,0 +1,171 @@
+#include "MagickCodec.h"
+
+#include "ImageLimits.h"
+
+#include <wand/MagickWand.h>
+
+#include <cmath>
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+bool startsWith(const unsigned char *data, size_t size, const char *magic, size_t length)
+{
+    return size >= length && std::memcmp(data, magic, length) == 0;
+}
+
+unsigned word16(const unsigned char *p)
+{
+    return unsigned(p[0]) | (unsigned(p[1]) << 8);
+}
+
+void startMagick()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        MagickWandGenesis();
+        // One thread (the callers own their threads), nothing on disk, and the image limits.
+        SetMagickResourceLimit(ThreadResource, 1);
+        SetMagickResourceLimit(DiskResource, 0);
+        SetMagickResourceLimit(WidthResource, MagickSizeType(kMaxImageSide));
+        SetMagickResourceLimit(HeightResource, MagickSizeType(kMaxImageSide));
+        SetMagickResourceLimit(AreaResource, MagickSizeType(kMaxImagePixels));
+        SetMagickResourceLimit(MemoryResource, MagickSizeType(kImageAllocationLimitMB) << 20);
+        SetMagickResourceLimit(MapResource, MagickSizeType(kImageAllocationLimitMB) << 20);
+        SetMagickResourceLimit(ListLengthResource, 4096);
+    });
+}
+
+struct Wand
+{
+    MagickWand *wand = NewMagickWand();
+    ~Wand() { DestroyMagickWand(wand); }
+    Wand() = default;
+    Wand(const Wand &) = delete;
+    Wand &operator=(const Wand &) = delete;
+
+    QString exception(const char *fallback) const
+    {
+        ExceptionType severity = UndefinedException;
+        char *text = MagickGetException(wand, &severity);
+        QString reason = text && *text ? QString::fromLocal8Bit(text)
+                                       : QString::fromLatin1(fallback);
+        if (text)
+            MagickRelinquishMemory(text);
+        return reason;
+    }
+};
+
+int toDpi(double value, ResolutionType units)
+{
+    if (!(value > 0) || !std::isfinite(value))
+        return 0;
+    if (units == PixelsPerCentimeterResolution)
+        value *= 2.54;
+    else if (units != PixelsPerInchResolution)
+        return 0;
+    return value < 1 || value > 100000 ? 0 : int(std::lround(value));
+}
+
+} // namespace
+
+QByteArray MagickCoderOf(const unsigned char *data, size_t size)
+{
+    if (startsWith(data, size, "\x00\x00\x00\x0cjP  \r\n\x87\n", 12))
+        return "JP2";
+    if (startsWith(data, size, "\xff\x4f\xff\x51", 4))
+        return "J2K";
+    if (startsWith(data, size, "\x59\xa6\x6a\x95", 4))
+        return "SUN";
+    if (startsWith(data, size, "PG ML ", 6) || startsWith(data, size, "PG LM ", 6))
+        return "PGX";
+    // Placeable metafile, or a plain one: type 1 (memory) or 2 (disk), header of 9 words,
+    // version 1.0 or 3.0.
+    if (startsWith(data, size, "\xd7\xcd\xc6\x9a", 4))
+        return "WMF";
+    if (size >= 18 && (word16(data) == 1 || word16(data) == 2) && word16(data + 2) == 9
+        && (word16(data + 4) == 0x0300 || word16(data + 4) == 0x0100))
+        return "WMF";
+    // ZSoft PCX: manufacturer 10, version 0 to 5, run-length encoding, 1 to 8 bits a plane.
+    if (size >= 128 && data[0] == 0x0a && data[1] <= 5 && data[1] != 1 && data[2] == 1
+        && (data[3] == 1 || data[3] == 2 || data[3] == 4 || data[3] == 8))
+        return "PCX";
+    return {};
+}
+
+bool IsEnhancedMetafile(const unsigned char *data, size_t size)
+{
+    return size >= 44 && startsWith(data, size, "\x01\x00\x00\x00", 4)
+           && std::memcmp(data + 40, " EMF", 4) == 0;
+}
+
+bool MagickDecode(const QByteArray &coder,
+                  const unsigned char *data,
+                  size_t size,
+                  int frame,
+                  QImage &image,
+                  int &frameCount,
+                  int &xdpi,
+                  int &ydpi,
+                  QString &error)
+{
+    image = QImage();
+    frameCount = 0;
+    xdpi = ydpi = 0;
+    if (coder.isEmpty() || !data || size == 0) {
+        error = QStringLiteral("Unknown or unsupported picture format");
+        return false;
+    }
+    startMagick();
+    Wand w;
+    if (!w.wand || MagickSetFormat(w.wand, coder.constData()) == MagickFalse) {
+        error = QStringLiteral("Unknown or unsupported picture format");
+        return false;
+    }
+    if (MagickReadImageBlob(w.wand, data, size) == MagickFalse) {
+        error = w.exception("Cannot read picture");
+        return false;
+    }
+    const size_t count = MagickGetNumberImages(w.wand);
+    frameCount = count > 0 ? int(count) : 0;
+    if (count == 0) {
+        error = QStringLiteral("Cannot read picture");
+        return false;
+    }
+    if (size_t(frame) >= count) {
+        error = QStringLiteral("No frame %1 in the picture").arg(frame);
+        return false;
+    }
+    MagickSetIteratorIndex(w.wand, ssize_t(frame));
+    const size_t width = MagickGetImageWidth(w.wand);
+    const size_t height = MagickGetImageHeight(w.wand);
+    if (!ImageSizeAllowed(int64_t(width), int64_t(height))) {
+        error = QStringLiteral("Picture size out of bounds");
+        return false;
+    }
+    QImage pixels(int(width), int(height), QImage::Format_ARGB32);
+    if (pixels.isNull()) {
+        error = QStringLiteral("Out of memory");
+        return false;
+    }
+    // Row by row: QImage rows may be padded. ARGB32 is B, G, R, A in memory on little-endian
+    // machines, the order Qt and the image layer use.
+    for (size_t y = 0; y < height; ++y) {
+        if (MagickExportImagePixels(
+                w.wand, 0, ssize_t(y), width, 1, "BGRA", CharPixel, pixels.scanLine(int(y)))
+            == MagickFalse) {
+            error = w.exception("Cannot read picture");
+            return false;
+        }
+    }
+    const bool opaque = MagickGetImageAlphaChannel(w.wand) == MagickFalse;
+    image = opaque ? pixels.convertToFormat(QImage::Format_RGB32) : pixels;
+    double rx = 0, ry = 0;
+    MagickGetImageResolution(w.wand, &rx, &ry);
+    const ResolutionType units = MagickGetImageUnits(w.wand);
+    xdpi = toDpi(rx, units);
+    ydpi = toDpi(ry, units);
+    error.clear();
+    return true;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+#include <cstddef>
+
+// The picture formats that neither libtiff nor Qt's plugins read (PCX, Windows metafiles,
+// JPEG 2000 files and code streams, PGX, Sun raster) go through ImageMagick's decoders.
+// So do TGA files that Qt cannot read (run-length encoded ones). Only those decoders are ever
+// used: the kind is recognised here from the first bytes (TGA, which has no signature, only
+// when the caller names it), and ImageMagick is told which decoder to run, so no other of its
+// coders (scripts, vector formats, delegates to outside programs) sees untrusted bytes.
+
+// ImageMagick's decoder for the bytes ("PCX", "WMF", "JP2", "J2K", "PGX", "SUN"), or an empty
+// name when the bytes start like none of them.
+QByteArray MagickCoderOf(const unsigned char *data, size_t size);
+
+// True when the bytes start like an enhanced metafile (EMF), which ImageMagick reads only on
+// Windows.
+bool IsEnhancedMetafile(const unsigned char *data, size_t size);
+
+// Decodes frame `frame` (from 0) with the named decoder. frameCount receives the number of
+// frames read; xdpi and ydpi the resolution the file states, 0 when it states none. A damaged
+// file or a picture beyond the image limits gives false with a reason in error.
+bool MagickDecode(const QByteArray &coder,
+                  const unsigned char *data,
+                  size_t size,
+                  int frame,
+                  QImage &image,
+                  int &frameCount,
+                  int &xdpi,
+                  int &ydpi,
+                  QString &error);
