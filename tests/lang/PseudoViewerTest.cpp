@@ -58,9 +58,10 @@ protected:
     CMessageBoxSpy m_boxes;
 };
 
-// The file's size in the status bar is a number with its unit.
+// The page's size in pixels and the file's size with its unit in the status bar are data.
 void FaxData(WindowCheck &audit)
 {
+    audit.Data(u"pane3"_qs);
     audit.Data(u"pane4"_qs);
 }
 

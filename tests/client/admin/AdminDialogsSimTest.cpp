@@ -150,7 +150,8 @@ TEST_F(AdminDialogsSimTest, FileUploadEndsWithOk)
     EXPECT_EQ(dialog.Progress(), 100);
     // The last block is out when the dialog ends; the server stores the file after it.
     ASSERT_TRUE(sim.waitForLog(u"stored 3000 bytes"_qs));
-    EXPECT_EQ(files.read(u"$STG_DIR$SvrAdvParam.cfg"_qs), content);
+    // The server keeps "$STG_DIR$" files in its storage folder.
+    EXPECT_EQ(files.read(u"SvrAdvParam.cfg"_qs), content);
     EXPECT_TRUE(boxes.Boxes().empty());
 }
 

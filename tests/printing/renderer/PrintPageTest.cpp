@@ -243,11 +243,13 @@ TEST(PrintPage, LoadsPicturesThatImageMagickDecodes)
     for (const char *name : {"page.ras", "page.pgx"}) {
         CPrintPage page;
         ASSERT_TRUE(page.Load(temp.file(name), ImageConvertOptions())) << name;
-        // Made a fax page: scaled to the fax width, the black half on top.
+        // Made a fax page: centred on the fax width, never enlarged, the black half on top.
         EXPECT_EQ(page.Image().GetWidth(), 1728) << name;
-        EXPECT_EQ(page.Image().GetHeight(), 1296) << name;
-        EXPECT_EQ(qGray(page.Image().GetImage().pixel(40, 40)), 0) << name;
-        EXPECT_EQ(qGray(page.Image().GetImage().pixel(40, 1250)), 255) << name;
+        EXPECT_EQ(page.Image().GetHeight(), 30) << name;
+        const QImage image = page.Image().GetImage();
+        EXPECT_EQ(qGray(image.pixel(864, 5)), 0) << name;
+        EXPECT_EQ(qGray(image.pixel(864, 25)), 255) << name;
+        EXPECT_EQ(qGray(image.pixel(40, 5)), 255) << name;
     }
 }
 
