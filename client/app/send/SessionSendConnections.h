@@ -8,8 +8,8 @@
 
 #include <QString>
 
-#include <memory>
 #include <functional>
+#include <memory>
 #include <vector>
 
 // The send connections of the running client: every command and upload gets a connection

@@ -110,7 +110,8 @@ TEST_F(ClientSessionTest, ReportsReachTheWindowAndNeverPileUpInTheGuiThreadsQueu
     }
     const QString stored(128, QLatin1Char('a'));
     // The receive connection stores each fax's row before it acknowledges the fax.
-    ASSERT_TRUE(QFile::copy(BuildBinFolder() + u"Templates/Fax.fdb"_qs, m_folder.file(u"Fax.fdb"_qs)));
+    ASSERT_TRUE(
+        QFile::copy(BuildBinFolder() + u"Templates/Fax.fdb"_qs, m_folder.file(u"Fax.fdb"_qs)));
     QFile::setPermissions(m_folder.file(u"Fax.fdb"_qs), QFile::ReadOwner | QFile::WriteOwner);
     ASSERT_TRUE(m_folder.write(u"commands.txt"_qs, "fax 5 ann 3000\nfax 6 ann 2000\n"));
     FaxSimProcess sim;

@@ -230,8 +230,8 @@ TEST(PrintPage, LoadsPicturesThatImageMagickDecodes)
             b.append(char((v >> shift) & 0xff));
         return b;
     };
-    QByteArray ras = be32(0x59a66a95) + be32(40) + be32(30) + be32(24) + be32(40 * 30 * 3)
-                     + be32(1) + be32(0) + be32(0);
+    QByteArray ras = be32(0x59a66a95) + be32(40) + be32(30) + be32(24) + be32(40 * 30 * 3) + be32(1)
+                     + be32(0) + be32(0);
     QByteArray pgx("PG ML + 8 40 30\n");
     for (int y = 0; y < 30; ++y) {
         ras += QByteArray(40 * 3, y < 15 ? '\0' : '\xff');
