@@ -42,13 +42,11 @@ void CCommandRunner::Sleep(int milliseconds)
     QThread::msleep(milliseconds);
 }
 
-bool CCommandRunner::GetSchedulerConfig(QByteArray *config, QString *message)
+namespace {
+
+// The scheduler's administration connection, bounded as every command; null with the reason.
+http_t *ConnectToScheduler(QString *message)
 {
-    QTemporaryFile file;
-    if (!file.open()) {
-        *message = file.errorString();
-        return false;
-    }
     http_t *http = httpConnect2(cupsServer(),
                                 ippPort(),
                                 nullptr,
@@ -57,10 +55,23 @@ bool CCommandRunner::GetSchedulerConfig(QByteArray *config, QString *message)
                                 1,
                                 CommandMsDefault,
                                 nullptr);
-    if (!http) {
+    if (!http)
         *message = QString::fromLocal8Bit(cupsLastErrorString());
+    return http;
+}
+
+} // namespace
+
+bool CCommandRunner::GetSchedulerConfig(QByteArray *config, QString *message)
+{
+    QTemporaryFile file;
+    if (!file.open()) {
+        *message = file.errorString();
         return false;
     }
+    http_t *http = ConnectToScheduler(message);
+    if (!http)
+        return false;
     const http_status_t status = cupsGetFd(http, "/admin/conf/cupsd.conf", file.handle());
     httpClose(http);
     if (status != HTTP_STATUS_OK) {
@@ -80,18 +91,9 @@ bool CCommandRunner::PutSchedulerConfig(const QByteArray &config, QString *messa
         return false;
     }
     file.seek(0);
-    http_t *http = httpConnect2(cupsServer(),
-                                ippPort(),
-                                nullptr,
-                                AF_UNSPEC,
-                                cupsEncryption(),
-                                1,
-                                CommandMsDefault,
-                                nullptr);
-    if (!http) {
-        *message = QString::fromLocal8Bit(cupsLastErrorString());
+    http_t *http = ConnectToScheduler(message);
+    if (!http)
         return false;
-    }
     const http_status_t status = cupsPutFd(http, "/admin/conf/cupsd.conf", file.handle());
     httpClose(http);
     if (status != HTTP_STATUS_CREATED && status != HTTP_STATUS_OK) {
