@@ -203,6 +203,12 @@ TEST_F(SaneSourceManagerTest, WhatTheDeviceCannotDoIsRefused)
 
 TEST_F(SaneSourceManagerTest, DisablingStopsAScanThatIsStillRunning)
 {
+#if defined(__SANITIZE_THREAD__)
+    // SANE's test backend ends its reader thread with pthread_cancel while the reader is still
+    // writing, and ThreadSanitizer does not follow a thread cancelled inside one of its
+    // interceptors (the scan then hangs now and then); the AddressSanitizer build runs it.
+    GTEST_SKIP();
+#endif
     // Every buffer waits 200 ms: the scan is still reading when the source is disabled.
     Configure("test\n",
               "number_of_devices 1\nread-limit true\nread-limit-size 1000\n"
@@ -226,6 +232,12 @@ TEST_F(SaneSourceManagerTest, DisablingStopsAScanThatIsStillRunning)
 
 TEST_F(SaneSourceManagerTest, AFailedScanAsksToCloseTheSource)
 {
+#if defined(__SANITIZE_THREAD__)
+    // SANE's test backend ends its reader thread with pthread_cancel while the reader is still
+    // writing, and ThreadSanitizer does not follow a thread cancelled inside one of its
+    // interceptors (the scan then hangs now and then); the AddressSanitizer build runs it.
+    GTEST_SKIP();
+#endif
     Configure("test\n", "number_of_devices 1\nread-status-code \"SANE_STATUS_JAMMED\"\n");
     OpenManager();
     OpenDefault();
