@@ -1,5 +1,5 @@
-// Picture loading from untrusted bytes: TIFF through libtiff, PCX, metafiles, JPEG 2000, PGX and
-// Sun raster through ImageMagick, the other formats through Qt.
+// Picture loading from untrusted bytes: TIFF through libtiff, PCX, metafiles, JPEG 2000, PGX,
+// Sun raster and TGA through ImageMagick, the other formats through Qt.
 // The first byte chooses the frame and the format number the caller names; the rest is the file.
 // A valid picture then goes through the operations that callers run on every loaded page.
 #include "platform/image/xImage.h"

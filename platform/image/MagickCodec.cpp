@@ -94,6 +94,42 @@ QByteArray MagickCoderOf(const unsigned char *data, size_t size)
     return {};
 }
 
+bool IsTarga(const unsigned char *data, size_t size)
+{
+    constexpr size_t kHeader = 18;
+    if (size < kHeader)
+        return false;
+    const unsigned idLength = data[0];
+    const unsigned mapType = data[1];
+    const unsigned imageType = data[2];
+    const unsigned mapLength = word16(data + 5);
+    const unsigned mapDepth = data[7];
+    const unsigned depth = data[16];
+    const unsigned descriptor = data[17];
+    const bool mapped = imageType == 1 || imageType == 9;
+    const bool grey = imageType == 3 || imageType == 11;
+    const bool trueColour = imageType == 2 || imageType == 10;
+    if (!mapped && !grey && !trueColour)
+        return false;
+    if (mapped != (mapType == 1) || mapType > 1)
+        return false;
+    if (mapped
+        && (mapLength == 0
+            || (mapDepth != 15 && mapDepth != 16 && mapDepth != 24 && mapDepth != 32)))
+        return false;
+    if (word16(data + 12) == 0 || word16(data + 14) == 0)
+        return false;
+    if (mapped ? (depth != 8 && depth != 16)
+        : grey ? (depth != 8 && depth != 16)
+               : (depth != 15 && depth != 16 && depth != 24 && depth != 32))
+        return false;
+    // Interleaving (the top two bits) was never used; at most 8 attribute bits.
+    if ((descriptor & 0xc0) != 0 || (descriptor & 0x0f) > 8)
+        return false;
+    const size_t mapBytes = mapped ? size_t(mapLength) * ((mapDepth + 7) / 8) : 0;
+    return size > kHeader + idLength + mapBytes;
+}
+
 bool IsEnhancedMetafile(const unsigned char *data, size_t size)
 {
     return size >= 44 && startsWith(data, size, "\x01\x00\x00\x00", 4)

@@ -63,8 +63,6 @@ QByteArray qtReadFormat(DWORD type)
         return "png";
     case CXIMAGE_FORMAT_ICO:
         return "ico";
-    case CXIMAGE_FORMAT_TGA:
-        return "tga";
     case CXIMAGE_FORMAT_WBMP:
         return "wbmp";
     case CXIMAGE_FORMAT_PNM:
@@ -338,13 +336,15 @@ bool CxImage::decodeBytes(const unsigned char *data, size_t size, DWORD imagetyp
         return decodeWithMagick(coder, data, size, imagetype);
     if (IsEnhancedMetafile(data, size))
         return fail(QStringLiteral("Enhanced metafiles (EMF) cannot be read"));
-    if (decodeWithQt(data, size, imagetype))
+    // TGA has no signature, so its header is recognised only where the caller names TGA or
+    // names nothing: a WBMP can start with the same few bytes. Qt's plugin is never asked.
+    const bool targa = (imagetype == CXIMAGE_FORMAT_TGA || imagetype == CXIMAGE_FORMAT_UNKNOWN)
+                       && IsTarga(data, size);
+    if (targa && decodeWithMagick("TGA", data, size, imagetype))
         return true;
-    // TGA has no signature to recognise it by, and Qt reads only its uncompressed kinds: a file
-    // named TGA that Qt cannot read goes to ImageMagick's decoder, which reads them all.
-    if (imagetype == CXIMAGE_FORMAT_TGA && decodeWithMagick("TGA", data, size, imagetype))
-        return true;
-    return false;
+    if (targa && imagetype == CXIMAGE_FORMAT_TGA)
+        return false;
+    return decodeWithQt(data, size, imagetype);
 }
 
 bool CxImage::decodeWithMagick(const QByteArray &coder,
@@ -405,8 +405,9 @@ bool CxImage::decodeWithQt(const unsigned char *data, size_t size, DWORD imagety
         if (!reader.canRead())
             continue;
         const QByteArray found = reader.format();
-        // libtiff reads TIFF (above); Qt's plugin would bypass the checks made there.
-        if (found == "tiff" || found == "tif")
+        // libtiff reads TIFF (above); Qt's plugin would bypass the checks made there. Qt's TGA
+        // plugin reads a sliver of TGA and complains on the standard error about the rest.
+        if (found == "tiff" || found == "tif" || found == "tga")
             continue;
         const QSize declared = reader.size();
         if (declared.isValid() && !ImageSizeAllowed(declared.width(), declared.height())) {

@@ -28,8 +28,12 @@ QRgb quadrant(int x, int y, bool colour)
     return colour ? colours[i] : greys[i];
 }
 
-// The quadrant picture in ImageMagick's format `coder`.
-QByteArray writeWithMagick(const char *coder, bool colour = true)
+// The quadrant picture in ImageMagick's format `coder`, of the picture type and compression
+// given (ImageMagick's choice when undefined).
+QByteArray writeWithMagick(const char *coder,
+                           bool colour = true,
+                           ImageType type = UndefinedType,
+                           CompressionType compression = UndefinedCompression)
 {
     MagickWandGenesis();
     QByteArray rgb;
@@ -44,6 +48,8 @@ QByteArray writeWithMagick(const char *coder, bool colour = true)
     QByteArray out;
     if (MagickNewImage(wand, kWidth, kHeight, background)
         && MagickImportImagePixels(wand, 0, 0, kWidth, kHeight, "RGB", CharPixel, rgb.constData())
+        && (type == UndefinedType || MagickSetImageType(wand, type))
+        && (compression == UndefinedCompression || MagickSetImageCompression(wand, compression))
         && MagickSetImageFormat(wand, coder)) {
         size_t length = 0;
         unsigned char *blob = MagickGetImageBlob(wand, &length);
@@ -176,6 +182,68 @@ TEST(ImageFormatsTest, EachFormatLoadsByItsExtension)
                           : c.type);
         }
     }
+}
+
+// Qt's TGA plugin reads only uncompressed true-colour files that end in the TGA 2.0 footer, and
+// says "QTgaHandler::canRead(): Image type ... not supported" on the standard error for every
+// other kind. Every kind is read through ImageMagick, named by its extension or recognised by
+// its header, and Qt says nothing.
+TEST(ImageFormatsTest, TargaOfEveryKindIsReadWithoutAskingQt)
+{
+    static QStringList messages;
+    messages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext &, const QString &text) { messages.append(text); });
+    const struct
+    {
+        const char *what;
+        ImageType type;
+        CompressionType compression;
+        int header; // the image type byte of the TGA header
+        bool colour;
+    } cases[] = {
+        {"colour-mapped", PaletteType, NoCompression, 1, true},
+        {"true colour", TrueColorType, NoCompression, 2, true},
+        {"grey", GrayscaleType, NoCompression, 3, false},
+        {"colour-mapped run-length", PaletteType, RLECompression, 9, true},
+        {"true colour run-length", TrueColorType, RLECompression, 10, true},
+        {"grey run-length", GrayscaleType, RLECompression, 11, false},
+    };
+    TempFolder folder;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray bytes = writeWithMagick("TGA", c.colour, c.type, c.compression);
+        ASSERT_GT(bytes.size(), 18);
+        ASSERT_EQ(int(uchar(bytes[2])), c.header);
+        ASSERT_TRUE(folder.write("page.tga", bytes));
+
+        CxImage named;
+        ASSERT_TRUE(named.Load(folder.file("page.tga"), ImageFormatFromExtension("tga")))
+            << named.GetLastError().toStdString();
+        CxImage unnamed;
+        ASSERT_TRUE(unnamed.Decode(reinterpret_cast<const BYTE *>(bytes.constData()),
+                                   DWORD(bytes.size()),
+                                   CXIMAGE_FORMAT_UNKNOWN))
+            << unnamed.GetLastError().toStdString();
+        for (const CxImage *image : {&named, &unnamed}) {
+            EXPECT_EQ(image->GetType(), CXIMAGE_FORMAT_TGA);
+            ASSERT_EQ(image->GetWidth(), kWidth);
+            ASSERT_EQ(image->GetHeight(), kHeight);
+            const QImage pixels = image->GetImage().convertToFormat(QImage::Format_RGB32);
+            EXPECT_EQ(pixels.pixel(kWidth / 4, kHeight / 4),
+                      quadrant(kWidth / 4, kHeight / 4, c.colour));
+            EXPECT_EQ(pixels.pixel(3 * kWidth / 4, 3 * kHeight / 4),
+                      quadrant(3 * kWidth / 4, 3 * kHeight / 4, c.colour));
+        }
+    }
+    // A damaged run-length file named TGA fails without falling back to Qt's plugin.
+    const QByteArray rle = writeWithMagick("TGA", true, TrueColorType, RLECompression);
+    CxImage cut;
+    EXPECT_FALSE(
+        cut.Decode(reinterpret_cast<const BYTE *>(rle.constData()), 20, CXIMAGE_FORMAT_TGA));
+    EXPECT_FALSE(cut.IsValid());
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(messages.filter(QStringLiteral("Tga"), Qt::CaseInsensitive), QStringList());
 }
 
 TEST(ImageFormatsTest, MetafileIsDrawn)
