@@ -4,6 +4,7 @@
 #include "VessikModule.h"
 
 #include "common/MD5.h"
+#include "platform/image/ImageFormat.h"
 #include "platform/image/xImage.h"
 #include "platform/ui/FilePicker.h"
 #include "platform/ui/MessageBox.h"
@@ -17,10 +18,6 @@
 namespace {
 
 constexpr UINT kDefButton3 = 0x200;
-
-const QString kImportFilter = QStringLiteral(
-    "*.jpg;*.tif;*.png;*.gif;*.bmp|*.jpg;*.tif;*.png;*.gif;*.bmp|*.gif|*.gif|*.bmp|*.bmp|*.tif|"
-    "*.tif|*.jpg|*.jpg|*.png|*.png||");
 
 } // namespace
 
@@ -171,7 +168,7 @@ void CSignDlgController::addAtHead(std::unique_ptr<CSignItem> item)
 bool CSignDlgController::OnButtonImport()
 {
     FileDialogRequest request;
-    request.filter = kImportFilter;
+    request.filter = PictureOpenFilter();
     const QStringList files = PickFiles(request);
     if (files.isEmpty())
         return false;

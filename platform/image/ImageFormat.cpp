@@ -1,5 +1,7 @@
 #include "ImageFormat.h"
 
+#include <QStringList>
+
 DWORD ImageFormatFromExtension(const QString &extension)
 {
     static const struct
@@ -21,4 +23,31 @@ DWORD ImageFormatFromExtension(const QString &extension)
         if (lower == QLatin1String(entry.extension))
             return entry.format;
     return CXIMAGE_FORMAT_UNKNOWN;
+}
+
+QString PictureOpenFilter()
+{
+    static const char *const patterns[] = {"*.jpg",
+                                           "*.tif",
+                                           "*.png",
+                                           "*.gif",
+                                           "*.bmp",
+                                           "*.pcx",
+                                           "*.tga",
+                                           "*.wbmp",
+                                           "*.wmf",
+                                           "*.jp2",
+                                           "*.j2k",
+                                           "*.jpc",
+                                           "*.j2c",
+                                           "*.pgx",
+                                           "*.ras"};
+    QStringList all;
+    for (const char *pattern : patterns)
+        all.append(QLatin1String(pattern));
+    const QString every = all.join(QLatin1Char(';'));
+    QString filter = every + QLatin1Char('|') + every + QLatin1Char('|');
+    for (const QString &pattern : all)
+        filter += pattern + QLatin1Char('|') + pattern + QLatin1Char('|');
+    return filter + QLatin1Char('|');
 }

@@ -37,3 +37,7 @@ constexpr DWORD TIFF_COMPRESSION_PACKBITS = 32773;
 // The format number of a file extension (without the dot, any case): "tif", "tiff" and "fax"
 // are TIFF, "jpg" and "jpeg" JPEG, and so on; CXIMAGE_FORMAT_UNKNOWN for anything else.
 DWORD ImageFormatFromExtension(const QString &extension);
+
+// The open-file filter of the pictures the image layer reads, in the class library's form (see
+// FileDialogRequest::filter): every kind at once first, then each kind alone.
+QString PictureOpenFilter();

@@ -2,6 +2,8 @@
 #include "tests/signatures/FakeSignDlgUi.h"
 #include "tests/support/TempFolder.h"
 
+#include "platform/image/ImageFormat.h"
+#include "platform/ui/FilePicker.h"
 #include "platform/ui/FilePickerSpy.h"
 #include "platform/ui/MessageBoxSpy.h"
 #include "signatures/SignDlgController.h"
@@ -281,7 +283,10 @@ TEST_F(SignDlgControllerTest, ImportLightensThresholdsAndSavesAtTheHead)
     EXPECT_EQ(qGray(imported.GetImage().pixel(40, 5)), 255);
     EXPECT_EQ(Widths("pw"), (std::vector<int>{60, 30}));
     ASSERT_FALSE(picker.FileRequests().empty());
-    EXPECT_TRUE(picker.FileRequests()[0].filter.startsWith("*.jpg;*.tif;*.png;*.gif;*.bmp|"));
+    // Every kind the image layer reads is offered, by its type's name.
+    const QStringList offered = QtNameFilters(picker.FileRequests()[0].filter);
+    EXPECT_EQ(offered, QtNameFilters(PictureOpenFilter()));
+    EXPECT_TRUE(offered.contains(QStringLiteral("PCX picture (*.pcx)")));
 
     // An unreadable file adds nothing and says so; a cancelled picker does nothing.
     picker.QueueFiles({m_dir.file("broken.png")});
@@ -289,6 +294,30 @@ TEST_F(SignDlgControllerTest, ImportLightensThresholdsAndSavesAtTheHead)
     EXPECT_FALSE(m_ctl.OnButtonImport());
     EXPECT_EQ(BoxTexts(), std::vector<QString>{LoadVessikString(60009)});
     EXPECT_EQ(ListWidths(), (std::vector<int>{60, 30}));
+}
+
+// A run-length TGA (which Qt's plugin cannot read) imports like any other picture.
+TEST_F(SignDlgControllerTest, ImportReadsRunLengthTarga)
+{
+    OpenExisting({30});
+    // 40 x 10, true colour: each row one run of 20 black pixels and one of 20 white ones.
+    QByteArray tga(18, '\0');
+    tga[2] = 10;
+    tga[12] = 40;
+    tga[14] = 10;
+    tga[16] = 24;
+    tga[17] = 0x20; // rows from the top
+    for (int row = 0; row < 10; ++row)
+        tga += QByteArray("\x93\x00\x00\x00\x93\xff\xff\xff", 8);
+    ASSERT_TRUE(m_dir.write("stamp.tga", tga));
+
+    CFilePickerSpy picker;
+    picker.QueueFiles({m_dir.file("stamp.tga")});
+    ASSERT_TRUE(m_ctl.OnButtonImport());
+    ASSERT_EQ(ListWidths(), (std::vector<int>{40, 30}));
+    const QImage &pixels = m_ctl.m_library.m_signList[0]->m_image.GetImage();
+    EXPECT_EQ(qGray(pixels.pixel(5, 5)), 0);
+    EXPECT_EQ(qGray(pixels.pixel(35, 5)), 255);
 }
 
 TEST_F(SignDlgControllerTest, DeleteNeedsASelectionAndSaves)

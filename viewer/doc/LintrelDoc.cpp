@@ -589,9 +589,7 @@ void CLintrelDoc::OnNewPageFromFile()
     FileDialogRequest request;
     request.owner = m_host.MainWindow();
     request.multiSelect = true;
-    request.filter = QStringLiteral(
-        "*.jpg;*.tif;*.png;*.gif;*.bmp|*.jpg;*.tif;*.png;*.gif;*.bmp|*.gif|*.gif|*.bmp|*.bmp|"
-        "*.tif|*.tif|*.jpg|*.jpg|*.png|*.png||");
+    request.filter = PictureOpenFilter();
     const QStringList chosen = PickFiles(request);
     for (const QString &path : chosen)
         m_pageList.LoadImgFile(path);

@@ -2,6 +2,7 @@
 // hand-over, pickers and string tables.
 #include "tests/platform/MessagesTestSupport.h"
 
+#include "platform/image/ImageFormat.h"
 #include "platform/messages/WinThread.h"
 #include "platform/ui/Captions.h"
 #include "platform/ui/FilePicker.h"
@@ -156,12 +157,35 @@ TEST(Pickers, ClassLibraryFiltersBecomeQtNameFilters)
          {QStringLiteral("Supported files (*.tif *.fax)"), QStringLiteral("Fax file (*.fax)")}},
         {"Pictures|*.png; *.jpg|", {QStringLiteral("Pictures (*.png *.jpg)")}},
         {"|*.csv||", {QStringLiteral("CSV file (*.csv)")}},
+        {"*.pcx|*.pcx|*.J2C|*.J2C||",
+         {QStringLiteral("PCX picture (*.pcx)"), QStringLiteral("JPEG 2000 code stream (*.J2C)")}},
         {"*.xyz|*.xyz|*|*||", {QStringLiteral("*.xyz (*.xyz)"), QStringLiteral("* (*)")}},
         {"Lonely description||", {}},
         {"", {}},
     };
     for (const auto &c : cases)
         EXPECT_EQ(QtNameFilters(QString::fromUtf8(c.filter)), c.expected) << c.filter;
+}
+
+// The pictures' open filter offers every kind the image layer reads, each named by its type.
+TEST(Pickers, PictureFilterNamesEachKindTheImageLayerReads)
+{
+    const QStringList filters = QtNameFilters(PictureOpenFilter());
+    ASSERT_GT(filters.size(), 2);
+    EXPECT_TRUE(filters.front().startsWith(QStringLiteral("Supported files (*.jpg *.tif")));
+    QStringList kinds;
+    for (qsizetype i = 1; i < filters.size(); ++i) {
+        const QString extension = DefaultSuffixOf(filters[i]);
+        ASSERT_FALSE(extension.isEmpty()) << filters[i].toStdString();
+        kinds.append(extension);
+        EXPECT_NE(ImageFormatFromExtension(extension), CXIMAGE_FORMAT_UNKNOWN)
+            << extension.toStdString();
+        EXPECT_FALSE(filters[i].startsWith(QStringLiteral("*."))) << filters[i].toStdString();
+        EXPECT_TRUE(filters.front().contains(QStringLiteral("*.") + extension));
+    }
+    for (const char *added : {"pcx", "tga", "wbmp", "wmf", "jp2", "j2k", "jpc", "j2c", "pgx", "ras"})
+        EXPECT_TRUE(kinds.contains(QLatin1String(added))) << added;
+    EXPECT_FALSE(kinds.contains(QStringLiteral("emf")));
 }
 
 TEST(StringTables, LinesEscapesAndMalformedInput)
