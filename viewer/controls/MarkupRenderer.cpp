@@ -803,21 +803,24 @@ void CMarkupRenderer::FillBackground(const StyleRecord &style, const QRect &rect
                              5);
         return;
     }
-    // "file:<path>"; program and module resources ("idres:", "iddll:") have no images here.
-    if (style.m_string.startsWith(QLatin1String("file:"))) {
-        const QImage tile = CMarkupImageFile::Load(style.m_string.mid(5));
-        if (!tile.isNull())
-            CDrawEffects::BitBltRect(*m_painter,
-                                     rect.left(),
-                                     rect.top(),
-                                     rect.width(),
-                                     rect.height(),
-                                     tile,
-                                     0,
-                                     0,
-                                     tile.width(),
-                                     tile.height());
-    }
+    // "file:<path>" or "idres:<id>", the program's picture of that id as inline pictures take it;
+    // pictures inside other modules ("iddll:") do not exist here.
+    QImage tile;
+    if (style.m_string.startsWith(QLatin1String("file:")))
+        tile = CMarkupImageFile::Load(style.m_string.mid(5));
+    else if (style.m_string.startsWith(QLatin1String("idres:")))
+        tile = Resources().Image(CrtAtoI(style.m_string.mid(6)));
+    if (!tile.isNull())
+        CDrawEffects::BitBltRect(*m_painter,
+                                 rect.left(),
+                                 rect.top(),
+                                 rect.width(),
+                                 rect.height(),
+                                 tile,
+                                 0,
+                                 0,
+                                 tile.width(),
+                                 tile.height());
 }
 
 QSize CMarkupRenderer::LayoutTable(qsizetype begin, qsizetype end, const QRect &area)

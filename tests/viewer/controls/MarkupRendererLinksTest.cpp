@@ -192,6 +192,25 @@ TEST(MarkupImages, WrapAndDrawAtPlace)
     EXPECT_EQ(g.renderer.GetStringResourceLine(4, 2), "");
 }
 
+// A table's background picture is tiled from the program's pictures ("idres:") as from a file;
+// one inside another module ("iddll:") is absent and leaves the background clear.
+TEST(MarkupImages, TableBackgroundFromTheProgramsPictures)
+{
+    Fixture f;
+    const QSize size
+        = f.Draw("<table background=idres:3 width=120 height=20><tr><td></td></tr></table>");
+    ASSERT_GE(size.width(), 100);
+    ASSERT_GE(size.height(), 18);
+    EXPECT_EQ(f.image.pixel(2, 2), kRed);
+    EXPECT_EQ(f.image.pixel(20, 2), kGreen);
+    EXPECT_EQ(f.image.pixel(36, 2), kBlue);
+    EXPECT_EQ(f.image.pixel(50, 2), kRed); // the strip is 48 wide: tiled
+
+    Fixture g;
+    g.Draw("<table background=iddll:3 width=120 height=20><tr><td></td></tr></table>");
+    EXPECT_EQ(g.image.pixel(2, 2), qRgb(255, 255, 255));
+}
+
 TEST(MarkupImages, AnimationAdvancesByTicks)
 {
     Fixture f;
