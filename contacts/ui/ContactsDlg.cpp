@@ -1,5 +1,6 @@
 #include "ContactsDlg.h"
 
+#include "AddressBookIcon.h"
 #include "AddressBookUi.h"
 #include "ReportList.h"
 #include "contacts/ContactsModule.h"
@@ -24,6 +25,7 @@ CContactsDlg::CContactsDlg(QWidget *parent, IAddressBookUi *ui)
 
     setObjectName(QStringLiteral("5010"));
     setWindowTitle(tr("Contacts"));
+    setWindowIcon(AddressBookIcon());
     setSizeGripEnabled(true);
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     auto *layout = new QVBoxLayout(this);

@@ -1,5 +1,6 @@
 #include "ImportContactsDlg.h"
 
+#include "AddressBookIcon.h"
 #include "contacts/ContactsModule.h"
 #include "contacts/XLSSheet.h"
 #include "platform/ui/MessageBox.h"
@@ -25,6 +26,7 @@ CImportContactsDlg::CImportContactsDlg(QWidget *parent,
 {
     setObjectName(QStringLiteral("5053"));
     setWindowTitle(tr("Import Contacts"));
+    setWindowIcon(AddressBookIcon());
     setSizeGripEnabled(true);
     auto *layout = new QVBoxLayout(this);
     m_tabs = new QTabBar(this);

@@ -75,6 +75,18 @@ protected:
     int m_group = 0;
 };
 
+// The address book's own icon: a blue book with a white figure, on a clear background.
+bool ShowsTheAddressBookIcon(const QWidget &dialog)
+{
+    const QImage icon = dialog.windowIcon().pixmap(32, 32).toImage();
+    if (icon.size() != QSize(32, 32))
+        return false;
+    const QRgb corner = icon.pixel(0, 31);
+    const QRgb spine = icon.pixel(6, 28);
+    const QRgb head = icon.pixel(17, 12);
+    return qAlpha(corner) == 0 && qBlue(spine) > 2 * qRed(spine) && qGray(head) > 240;
+}
+
 TEST_F(ContactsDialogs, AddressBookFlowsAndOneCloseNotice)
 {
     CMessageSpy owner;
@@ -179,6 +191,7 @@ TEST_F(ContactsDialogs, ImportDialogNeedsAnAssignedColumn)
     groups.back()->sName = QStringLiteral("Three");
     CImportContactsDlg dlg(nullptr, sheet, groups);
     dlg.show();
+    EXPECT_TRUE(ShowsTheAddressBookIcon(dlg));
     EXPECT_EQ(control<QTabBar>(&dlg, 5052)->tabText(0), QStringLiteral("CVS"));
     QTableWidget *preview = control<QTableWidget>(&dlg, 5051);
     EXPECT_EQ(preview->columnCount(), 3);
@@ -353,6 +366,7 @@ TEST_F(ContactsDialogs, AddressBookListSortsAndRefitsItsColumns)
     CContactsDlg dlg(nullptr, &ui);
     dlg.sUserName = QStringLiteral("alice");
     dlg.show();
+    EXPECT_TRUE(ShowsTheAddressBookIcon(dlg));
     ASSERT_TRUE(ProcessEventsUntil([&] { return rowCount(&dlg, 5021) == 4; }));
     auto *list = control<QTreeWidget>(&dlg, 5021);
     auto column = [list](int c) {
