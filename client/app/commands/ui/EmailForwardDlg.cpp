@@ -75,7 +75,8 @@ CEmailForwardDlg::CEmailForwardDlg(ICommandWaiter &waiter,
     m_port->setValidator(
         new QIntValidator(CEmailForwardOptions::kMinPort, CEmailForwardOptions::kMaxPort, m_port));
     m_security = Named(new QComboBox, 1200);
-    m_security->addItems(kSecurity);
+    // The values are sent as they are; only "None" is a word of the user's language.
+    m_security->addItems({tr("None"), kSecurity[1], kSecurity[2]});
     m_wait = Named(new QLabel(LoadString(IDS_WAIT)), 1062);
 
     auto *form = new QFormLayout;
@@ -181,7 +182,7 @@ void CEmailForwardDlg::ReadFields()
     bool number = false;
     const int port = m_port->text().toInt(&number);
     m_options.smtp.port = number ? port : 0;
-    m_options.smtp.security = m_security->currentText();
+    m_options.smtp.security = kSecurity.value(m_security->currentIndex(), kSecurity[0]);
     m_options.smtpUser = m_user->text();
     m_options.smtpPassword = m_password->text();
 }

@@ -96,6 +96,25 @@ TEST_F(EmailForwardDlgTest, OkStaysOpenOnBadInputAndOnAnyRefusal)
     EXPECT_EQ(dlg.result(), int(QDialog::Accepted));
 }
 
+// The security choice is sent by its value, whatever the user's language shows for it.
+TEST_F(EmailForwardDlgTest, SecurityIsSentByItsValueNotItsShownText)
+{
+    waiter.script = {{CmdReply::Answered, 0, kInfo}};
+    CEmailForwardDlg dlg(waiter, u"alice"_qs, {u"main"_qs});
+    dlg.show();
+    dlg.Load();
+    waiter.requests.clear();
+    auto *security = Get<QComboBox>(dlg, 1200);
+    security->setItemText(0, u"Ninguna"_qs); // as a translated table shows it
+    security->setCurrentIndex(0);
+    waiter.otherwise = {CmdReply::Answered, -1, {}};
+    dlg.accept();
+    ASSERT_EQ(waiter.requests.size(), 1u);
+    EXPECT_TRUE(waiter.requests[0].second.contains(u"<SMTP_ADDR>smtp.x.com:465#None<"_qs))
+        << waiter.requests[0].second.toStdString();
+    EXPECT_EQ(dlg.result(), int(QDialog::Accepted));
+}
+
 TEST_F(EmailForwardDlgTest, FailedLoadLeavesTheDialogUsable)
 {
     CEmailForwardDlg dlg(waiter, u"alice"_qs, {u"main"_qs}); // no reply
