@@ -42,6 +42,7 @@
 #include "platform/ui/FilePicker.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/StringTable.h"
+#include "platform/ui/widgets/LockKeyPanes.h"
 #include "signatures/ui/SignDlg.h"
 
 #include <QCloseEvent>
@@ -411,9 +412,9 @@ void CMainFrame::BuildStatusBar()
 {
     QStatusBar *bar = statusBar();
     bar->setObjectName(QString::number(AFX_IDW_STATUS_BAR));
-    // Pane 0 the lists' text, 1 progress, 2 the connection; the keyboard indicators stay
-    // empty (their state is not portably readable). The progress and connection panes keep
-    // their width as the least and grow with a longer text (the translations' are).
+    // Pane 0 the lists' text, 1 progress, 2 the connection, then the Caps Lock, Num Lock and
+    // Scroll Lock indicators. The progress and connection panes keep their width as the least
+    // and grow with a longer text (the translations' are).
     for (int i = 0; i < 6; ++i) {
         m_panes[i] = new QLabel(bar);
         m_panes[i]->setObjectName(QStringLiteral("pane%1").arg(i));
@@ -424,6 +425,7 @@ void CMainFrame::BuildStatusBar()
         else
             bar->addPermanentWidget(m_panes[i]);
     }
+    new CLockKeyPanes(m_panes[3], m_panes[4], m_panes[5]);
 }
 
 namespace {

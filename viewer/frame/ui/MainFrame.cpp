@@ -18,6 +18,7 @@
 #include "platform/scan/SaneSourceManager.h"
 #include "platform/scan/widgets/SourceChooserDlg.h"
 #include "platform/ui/StringTable.h"
+#include "platform/ui/widgets/LockKeyPanes.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -275,10 +276,11 @@ void CMainFrame::ShowAbout()
 
 void CMainFrame::CreateStatusBar()
 {
-    // Pane 0 the message, 1 the task, 2 the server, 3 spare, 4 the file size in KB. The
-    // widths are the least: a longer text (a translation's) widens its pane instead of being cut.
-    static constexpr int widths[] = {0, 70, 110, 80, 50};
-    for (int i = 0; i < 5; ++i) {
+    // Pane 0 the message, 1 the task, 2 the server, 3 spare, 4 the file size in KB, then the
+    // Caps Lock, Num Lock and Scroll Lock indicators. The widths are the least: a longer text
+    // (a translation's) widens its pane instead of being cut.
+    static constexpr int widths[] = {0, 70, 110, 80, 50, 0, 0, 0};
+    for (int i = 0; i < int(m_panes.size()); ++i) {
         m_panes[size_t(i)] = new QLabel(this);
         m_panes[size_t(i)]->setObjectName(QStringLiteral("pane%1").arg(i));
         if (widths[i])
@@ -288,6 +290,7 @@ void CMainFrame::CreateStatusBar()
         else
             statusBar()->addPermanentWidget(m_panes[size_t(i)]);
     }
+    new CLockKeyPanes(m_panes[5], m_panes[6], m_panes[7]);
 }
 
 QAction *CMainFrame::Action(UINT id) const
@@ -391,7 +394,8 @@ void CMainFrame::SetTitle(const QString &title)
 
 void CMainFrame::SetStatusText(int pane, const QString &text)
 {
-    if (pane >= 0 && pane < int(m_panes.size()))
+    // The lock-key indicators after pane 4 keep their own texts.
+    if (pane >= 0 && pane < 5)
         m_panes[size_t(pane)]->setText(text);
 }
 

@@ -131,7 +131,7 @@ private:
     CLintrelView *m_view = nullptr;
     QLabel *m_pageIndicator = nullptr;
     std::array<QToolBar *, 5> m_toolBars{};
-    std::array<QLabel *, 5> m_panes{};
+    std::array<QLabel *, 8> m_panes{};
     std::map<UINT, QAction *> m_actions;
     bool m_bClosed = false;
 };
