@@ -462,7 +462,7 @@ void CRecvFaxThread::CompleteFax()
 {
     const DWORD received = m_dwReceived;
     if (m_dwFileLen > kHeaderSize) {
-        if (!m_store.FinishingStep(m_header, ProgramFolder(), m_strUserName, m_cipher)) {
+        if (!m_store.FinishingStep(m_strUserName, m_cipher)) {
             GiveUpFax();
             return;
         }
@@ -476,6 +476,8 @@ void CRecvFaxThread::CompleteFax()
         GiveUpFax();
         return;
     }
+    // Exported and printed only now: a fax given up above comes again, and would be twice.
+    m_store.DeliveringStep(m_header, ProgramFolder(), m_strUserName);
     m_store.Reset();
     m_nBlocksAcked = 0;
     m_dwFileLen = 0;
