@@ -294,6 +294,9 @@ void CRecvFaxThread::OnRecv()
     // Several messages, or a message and the raw bytes after it, may arrive in one read, and
     // no new notice comes while data stay queued: take everything that is complete.
     for (;;) {
+        // Never further ahead of the window than a few steps: a flood of pushes waits in the
+        // server's socket, not in the window's queue.
+        m_flow.Step(m_hOwnerWnd, [this] { return IsStopping(); });
         const bool lost = m_objPeer.GetState() < CNetSocket::STATE_CONNECTED;
         if (lost && m_nPhase != 0) {
             DiscardQueued();
