@@ -5,6 +5,7 @@
 #include "common/LogFile.h"
 #include "platform/kernel/OwnerOnly.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -14,9 +15,14 @@
 #include <fcntl.h>
 #include <memory>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+// The stamp of the last look at a receive folder that left nothing to do.
+constexpr char kStampName[] = ".orphans-checked";
+constexpr int kStampMarginSeconds = 3600;
 
 // A receive holds a lock on its fax file until the row is stored: such a fax is not lost, it
 // is being received.
@@ -44,6 +50,16 @@ int CFaxStoreRecovery::IndexOrphans(const QString &programFolder,
                            + (receiver == u"public" ? QStringLiteral("Public") : account)
                            + QStringLiteral("/Recv/");
     const QDir dir(folder);
+    if (!dir.exists())
+        return 0;
+    // A folder of many faxes is read whole once: later starts look only at the faxes written
+    // since the last look that found nothing left to do (with a margin for clocks that step).
+    const QString stamp = folder + QLatin1String(kStampName);
+    const QDateTime lastLook = QFileInfo(stamp).lastModified();
+    const QDateTime since = lastLook.isValid() ? lastLook.addSecs(-kStampMarginSeconds)
+                                               : QDateTime();
+    const QDateTime started = QDateTime::currentDateTime();
+    bool allDone = true;
     const QStringList faxes = dir.entryList({QStringLiteral("*.fax")}, QDir::Files, QDir::Name);
     int listed = 0;
     for (const QString &name : faxes) {
@@ -51,6 +67,10 @@ int CFaxStoreRecovery::IndexOrphans(const QString &programFolder,
         const QFileInfo info(path);
         if (info.isSymLink() || info.size() == 0)
             continue;
+        if (since.isValid() && info.lastModified() < since
+            && QFileInfo(path + QStringLiteral(".ffd")).lastModified() < since) {
+            continue;
+        }
         FAX_HEADER header;
         if (!ReadFaxSidecar(path + QStringLiteral(".ffd"), &header))
             continue;
@@ -62,12 +82,18 @@ int CFaxStoreRecovery::IndexOrphans(const QString &programFolder,
         if (record->m_Receiver != receiver || record->GetFilePath(programFolder, account) != path) {
             continue;
         }
-        if (list.GetFileUsingList(name) || HeldByAReceive(path))
+        if (list.GetFileUsingList(name))
             continue;
+        // A receive running now stores the row itself; if it does not, the next start sees.
+        if (HeldByAReceive(path)) {
+            allDone = false;
+            continue;
+        }
         if (record->m_Status == 0)
             record->m_Status = FAX_STATUS_UNREAD;
         if (!list.AddFax(record.get())) {
             WriteLog(nullptr, u"CFaxStoreRecovery: %s could not be listed\r\n", path);
+            allDone = false;
             continue;
         }
         // The list owns the record now; the caller's lists load the row themselves.
@@ -76,6 +102,16 @@ int CFaxStoreRecovery::IndexOrphans(const QString &programFolder,
         delete stored;
         WriteLog(nullptr, u"CFaxStoreRecovery: %s listed again\r\n", path);
         ++listed;
+    }
+    if (allDone) {
+        const int fd = OpenOwnerOnly(stamp, O_WRONLY | O_CREAT);
+        if (fd >= 0) {
+            const qint64 ms = started.toMSecsSinceEpoch();
+            const timespec times[2] = {{0, UTIME_OMIT},
+                                       {time_t(ms / 1000), long(ms % 1000) * 1000000}};
+            ::futimens(fd, times);
+            ::close(fd);
+        }
     }
     return listed;
 }

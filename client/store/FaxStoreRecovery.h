@@ -16,6 +16,8 @@ public:
     // and places the fax in that folder, and that no receive running now holds. The row is
     // made from the sidecar as the receive makes it (unread unless the sidecar says
     // otherwise), through `list`, which must be connected. The number of faxes listed.
+    // A look that leaves nothing to do is stamped in the folder: the next one reads only the
+    // faxes written since (an hour's margin), so that a start stays quick with many faxes.
     static int IndexOrphans(const QString &programFolder,
                             const QString &account,
                             const QString &receiver,

@@ -119,6 +119,30 @@ TEST_F(FaxStoreRecoveryTest, WholeFaxesWithoutARowAreListedOnceAndNothingElse)
     EXPECT_EQ(shared[0].m_TaskId, 72);
 }
 
+TEST_F(FaxStoreRecoveryTest, ALaterStartReadsOnlyWhatWasWrittenSinceTheLastLook)
+{
+    const QString recv = m_program.path() + u"FaxFiles/ann/Recv/"_qs;
+    const auto age = [&](const QString &name, int seconds) {
+        const time_t then = ::time(nullptr) - seconds;
+        const utimbuf times{then, then};
+        for (const QString &file : {name, name + u".ffd"_qs})
+            ASSERT_EQ(::utime(QFile::encodeName(recv + file).constData(), &times), 0);
+    };
+    Plant(u"ann"_qs, u"20261201080000001.fax"_qs, u"ann"_qs, 81);
+    EXPECT_EQ(CFaxStoreRecovery::IndexOrphans(m_program.path(), u"ann"_qs, u"ann"_qs, m_list), 1);
+    // Left long before the last look (which would have listed it): not read again.
+    Plant(u"ann"_qs, u"20261201080000002.fax"_qs, u"ann"_qs, 82);
+    age(u"20261201080000002.fax"_qs, 3 * 3600);
+    EXPECT_EQ(CFaxStoreRecovery::IndexOrphans(m_program.path(), u"ann"_qs, u"ann"_qs, m_list), 0);
+    // Written since: read, and listed.
+    Plant(u"ann"_qs, u"20261201080000003.fax"_qs, u"ann"_qs, 83);
+    EXPECT_EQ(CFaxStoreRecovery::IndexOrphans(m_program.path(), u"ann"_qs, u"ann"_qs, m_list), 1);
+    // Without the stamp every fax is read.
+    ASSERT_TRUE(QFile::remove(recv + u".orphans-checked"_qs));
+    EXPECT_EQ(CFaxStoreRecovery::IndexOrphans(m_program.path(), u"ann"_qs, u"ann"_qs, m_list), 1);
+    EXPECT_EQ(Rows(u"ann"_qs).size(), 3u);
+}
+
 TEST_F(FaxStoreRecoveryTest, SidecarSavesCutOffLeaveNoLitter)
 {
     const QString account = m_program.path() + u"FaxFiles/ann/"_qs;
