@@ -254,23 +254,29 @@ void CMainFrameController::OnReport(MSG &msg)
 
 void CMainFrameController::OnPhoneRecord(std::unique_ptr<QString> text)
 {
-    // One notice at a time: whatever the server pushes while one is answered is counted, and
-    // the count is logged once it is over, so that a stream of pushes never stacks windows,
-    // boxes and their loops.
-    if (m_bPhoneRecordOpen) {
+    // One notice at a time: whatever the server pushes while one is answered (its box, or the
+    // listen-in it opened until that is connected or has said why not) is counted, and the
+    // count is logged when the next is answered, so that a stream of pushes never stacks
+    // windows, boxes and their loops.
+    if (m_bPhoneRecordOpen || m_ui.IsListenInConnecting()) {
         ++m_nPhoneRecordsDropped;
         return;
     }
+    LogDroppedPhoneRecords();
     m_bPhoneRecordOpen = true;
     AnswerPhoneRecord(text ? *text : QString());
     m_bPhoneRecordOpen = false;
-    if (m_nPhoneRecordsDropped > 0) {
-        WriteLog(
-            nullptr,
-            u"CMainFrame::OnPhoneRecord() %d phone record notices dropped while one was open\r\n",
-            m_nPhoneRecordsDropped);
-        m_nPhoneRecordsDropped = 0;
-    }
+    LogDroppedPhoneRecords();
+}
+
+void CMainFrameController::LogDroppedPhoneRecords()
+{
+    if (m_nPhoneRecordsDropped == 0)
+        return;
+    WriteLog(nullptr,
+             u"CMainFrame::OnPhoneRecord() %d phone record notices dropped while one was open\r\n",
+             m_nPhoneRecordsDropped);
+    m_nPhoneRecordsDropped = 0;
 }
 
 void CMainFrameController::AnswerPhoneRecord(const QString &text)

@@ -105,6 +105,7 @@ private:
     void OnReport(MSG &msg);
     void OnPhoneRecord(std::unique_ptr<QString> text);
     void AnswerPhoneRecord(const QString &text);
+    void LogDroppedPhoneRecords();
     void OnViewerSendFax(LPARAM block);
     void OnTrayCallback(WPARAM id, LPARAM mouse);
     void OnToastClick(WPARAM kind);

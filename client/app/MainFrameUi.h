@@ -55,6 +55,8 @@ public:
 
     // The listen-in window: open, close, record into a file.
     virtual bool IsListenInOpen() const = 0;
+    // Open but not connected yet: its connect runs, or it is saying why it failed.
+    virtual bool IsListenInConnecting() const { return false; }
     virtual void CloseListenIn() = 0;
     virtual void OpenListenIn(const QString &recordFile) = 0;
     // Closes it, its recording stored under the name (a recording of a fax's sending).

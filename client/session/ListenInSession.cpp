@@ -12,9 +12,14 @@
 #include <QDir>
 #include <QFile>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <fcntl.h>
+#include <mutex>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -25,6 +30,12 @@ constexpr UINT IDS_LISTEN_IN_BUSY = 51480;
 constexpr UINT IDS_NO_SOUND_DEVICE = 52545;
 
 const QString kTempName = QStringLiteral("temp.wav");
+
+// The connect's end, posted to the session's window: wParam the connect's serial.
+constexpr UINT WM_LISTEN_IN_CONNECT_DONE = WM_USER + 420;
+// How long the window waits for a connect it let go (a connect wakes within 100 ms; a name
+// lookup or the remote-address query may not).
+constexpr int kConnectJoinBoundMs = 1000;
 
 // Moves from to to unless to exists: a recording that is there already is never replaced.
 bool RenameNoReplace(const QString &from, const QString &to)
@@ -43,6 +54,48 @@ bool RenameNoReplace(const QString &from, const QString &to)
 }
 
 } // namespace
+
+// One connect of the control socket, on a thread of its own. The thread owns its share of
+// the job: a connect the session let go finishes alone and takes its socket along.
+struct CListenInSession::ConnectJob
+{
+    std::unique_ptr<CClientSocket> socket;
+    unsigned serial = 0;
+    CLoginThread::Target target;
+    int controlPort = 0;
+    bool tryRemote = false;
+    std::function<QString(const QString &)> remoteQuery;
+    std::atomic<bool> cancelled{false};
+    // Written by the thread before done is set.
+    bool connected = false;
+    QString cachedHost;
+
+    std::mutex lock;
+    std::condition_variable ended;
+    bool done = false;
+    std::thread thread;
+
+    void Run()
+    {
+        connected = socket->Connect(target.host, controlPort + target.offset);
+        if (!connected && tryRemote && !cancelled) {
+            const QString answer = remoteQuery ? remoteQuery(target.id) : QueryRemoteIP(target.id);
+            const CLoginThread::Target again = CLoginThread::ResolveServerAddress(answer, 0);
+            if (!answer.isEmpty() && !cancelled) {
+                socket->Close();
+                connected = socket->Create(CNetSocket::TYPE_TCP, 0) && !cancelled
+                            && socket->Connect(again.host, controlPort + again.offset);
+                if (connected)
+                    cachedHost = again.host;
+            }
+        }
+    }
+    bool WaitDone(int boundMs)
+    {
+        std::unique_lock guard(lock);
+        return ended.wait_for(guard, std::chrono::milliseconds(boundMs), [this] { return done; });
+    }
+};
 
 CListenInSession::CListenInSession(IListenInView &view,
                                    ClientContext &context,
@@ -125,6 +178,7 @@ BOOL CListenInSession::Connect()
 {
     WriteLog(nullptr, u"CListenInSession::Connect()+++\r\n");
     ++m_nConnects;
+    CancelConnect();
     CloseSockets();
 
     const QString noPort = QStringLiteral("Can't create voice port!");
@@ -146,44 +200,83 @@ BOOL CListenInSession::Connect()
         return FALSE;
     }
 
-    const QString noServer = QStringLiteral("Can't connect to server!");
-    m_pControlSocket = std::make_unique<CClientSocket>();
-    m_pControlSocket->SetNotifyWindow(m_hWnd);
+    auto control = std::make_unique<CClientSocket>();
+    control->SetNotifyWindow(m_hWnd);
     m_nLoginState = 0;
     m_sound->SetDataSource(&CListenInSession::FillPlaybackBuffer, this);
-    if (!m_pControlSocket->Create(CNetSocket::TYPE_TCP, 0)) {
-        m_pControlSocket->SetNotifyWindow(0);
-        m_pControlSocket->Close();
+    if (!control->Create(CNetSocket::TYPE_TCP, 0)) {
+        control->SetNotifyWindow(0);
+        control->Close();
         m_context.SetListenInActive(false);
-        Fail(noServer, AppTitle());
+        Fail(QStringLiteral("Can't connect to server!"), AppTitle());
         return FALSE;
     }
 
-    const CLoginThread::Target target
-        = CLoginThread::ResolveServerAddress(m_strServerAddr, CLoginThread::PortOffset());
-    if (m_pControlSocket->Connect(target.host, m_settings.controlPort + target.offset)) {
-        m_context.SetListenInWindow(m_hWnd);
-        WriteLog(nullptr, u"CListenInSession::Connect()--- TRUE\r\n");
-        return TRUE;
-    }
-    if (target.remote && CLoginThread::RemoteAddressFlag()) {
-        const QString answer = m_settings.remoteQuery ? m_settings.remoteQuery(target.id)
-                                                      : QueryRemoteIP(target.id);
-        const CLoginThread::Target again = CLoginThread::ResolveServerAddress(answer, 0);
-        if (!answer.isEmpty()) {
-            m_pControlSocket->Close();
-            if (m_pControlSocket->Create(CNetSocket::TYPE_TCP, 0)
-                && m_pControlSocket->Connect(again.host, m_settings.controlPort + again.offset)) {
-                CLoginThread::SetCachedServerAddress(again.host);
-                m_context.SetListenInWindow(m_hWnd);
-                return TRUE;
-            }
+    auto job = std::make_shared<ConnectJob>();
+    job->socket = std::move(control);
+    job->serial = ++m_nConnectSerial;
+    job->target = CLoginThread::ResolveServerAddress(m_strServerAddr, CLoginThread::PortOffset());
+    job->controlPort = m_settings.controlPort;
+    job->tryRemote = job->target.remote && CLoginThread::RemoteAddressFlag();
+    job->remoteQuery = m_settings.remoteQuery;
+    m_connect = job;
+    const HWND window = m_hWnd;
+    job->thread = std::thread([job, window] {
+        job->Run();
+        {
+            std::lock_guard guard(job->lock);
+            job->done = true;
+            job->ended.notify_all();
         }
+        PostMessage(window, WM_LISTEN_IN_CONNECT_DONE, WPARAM(job->serial), 0);
+    });
+    WriteLog(nullptr, u"CListenInSession::Connect()--- connecting\r\n");
+    return TRUE;
+}
+
+void CListenInSession::OnConnectDone(WPARAM serial)
+{
+    const std::shared_ptr<ConnectJob> job = m_connect;
+    // The end of a connect this session let go meanwhile.
+    if (!job || serial != job->serial)
+        return;
+    m_connect.reset();
+    job->WaitDone(kConnectJoinBoundMs);
+    job->thread.join();
+    m_pControlSocket = std::move(job->socket);
+    if (!job->connected) {
+        WriteLog(nullptr, u"CListenInSession::Connect()--- failed\r\n");
+        m_pControlSocket->SetNotifyWindow(0);
+        m_pControlSocket->Close();
+        m_pControlSocket.reset();
+        m_context.SetListenInActive(false);
+        Fail(QStringLiteral("Can't connect to server!"), AppTitle());
+        return;
     }
-    WriteLog(nullptr, u"CListenInSession::Connect()--- failed\r\n");
-    m_context.SetListenInActive(false);
-    Fail(noServer, AppTitle());
-    return FALSE;
+    if (!job->cachedHost.isEmpty())
+        CLoginThread::SetCachedServerAddress(job->cachedHost);
+    m_context.SetListenInWindow(m_hWnd);
+    WriteLog(nullptr, u"CListenInSession::Connect()--- TRUE\r\n");
+    // The greeting may have come before this: its notice found no socket here to read.
+    if (m_pControlSocket->GetDataSize() > 0)
+        OnReceiveData();
+}
+
+void CListenInSession::CancelConnect()
+{
+    const std::shared_ptr<ConnectJob> job = std::move(m_connect);
+    if (!job)
+        return;
+    // Told nothing more: its socket's end is no loss of this session's connection.
+    job->socket->SetNotifyWindow(0);
+    job->cancelled = true;
+    job->socket->Abort();
+    if (job->WaitDone(kConnectJoinBoundMs)) {
+        job->thread.join();
+    } else {
+        WriteLog(nullptr, u"CListenInSession: a connect to the voice service is left to end\r\n");
+        job->thread.detach();
+    }
 }
 
 LRESULT CListenInSession::WindowProc(MSG &msg)
@@ -200,6 +293,9 @@ LRESULT CListenInSession::WindowProc(MSG &msg)
         break;
     case WM_TIMER:
         OnTimer(UINT_PTR(msg.wParam));
+        break;
+    case WM_LISTEN_IN_CONNECT_DONE:
+        OnConnectDone(msg.wParam);
         break;
     case WM_CLOSE:
         m_view.CloseWindow();
@@ -343,6 +439,7 @@ void CListenInSession::OnDestroy()
     if (m_sound->Join(CWinThread::kStopBoundMs) != WAIT_OBJECT_0)
         WriteLog(nullptr, u"CListenInSession::OnDestroy() the player did not end\r\n");
     m_bPlaybackStarted = false;
+    CancelConnect();
     CloseSockets();
     m_queue.Clear();
     FinishRecording();

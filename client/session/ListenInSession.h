@@ -75,7 +75,10 @@ public:
     // The window's start: the device check, the recording folder, Connect. FALSE when the
     // window is to close (the box has been shown, WM_CLOSE posted).
     BOOL Open();
-    // Opens the voice port and connects to the voice service; also after a loss.
+    // Opens the voice port and starts the connect to the voice service; also after a loss.
+    // The connect runs on a thread of its own: a voice service that never answers holds that
+    // thread up to the connect's bound, never the window. A connect that fails later shows its
+    // box and closes the window as a failure here does.
     BOOL Connect();
     void OnDestroy();
 
@@ -94,6 +97,8 @@ public:
     int QueuedBlocks() const { return m_nQueued; }
     int Datagrams() const { return m_nDatagrams; }
     int Connects() const { return m_nConnects; }
+    // True from the start of a connect until it has succeeded or failed.
+    bool Connecting() const { return m_connect != nullptr; }
     CVoiceBlockQueue &Queue() { return m_queue; }
     CSoundOut &SoundOut() { return *m_sound; }
 
@@ -101,6 +106,13 @@ protected:
     LRESULT WindowProc(MSG &msg) override;
 
 private:
+    struct ConnectJob;
+    // The connect's end, on this window's thread: the control socket is taken over, or the
+    // failure is said.
+    void OnConnectDone(WPARAM serial);
+    // Lets a running connect go: it is woken, and waited for within a bound (past it, left to
+    // end by itself).
+    void CancelConnect();
     void OnReceiveData();
     void OnVoiceData();
     void OnNetClose();
@@ -136,5 +148,7 @@ private:
     int m_nLoginState = 0;
     bool m_bPlaybackStarted = false;
     int m_nConnects = 0;
+    std::shared_ptr<ConnectJob> m_connect;
+    unsigned m_nConnectSerial = 0;
     CVoiceBlockQueue m_queue;
 };

@@ -495,10 +495,7 @@ void CRecvFaxStore::Print(const QByteArray &body,
         print(path, options.printerDevice, options.printerDriver);
 }
 
-bool CRecvFaxStore::FinishingStep(const FAX_HEADER &header,
-                                  const QString &programFolder,
-                                  const QString &account,
-                                  CFileCipher &cipher)
+bool CRecvFaxStore::FinishingStep(const QString &account, CFileCipher &cipher)
 {
     if (m_fd < 0)
         return false;
@@ -541,11 +538,19 @@ bool CRecvFaxStore::FinishingStep(const FAX_HEADER &header,
         GiveUp();
         return false;
     }
+    return true;
+}
+
+void CRecvFaxStore::DeliveringStep(const FAX_HEADER &header,
+                                   const QString &programFolder,
+                                   const QString &account)
+{
+    if (m_body.isEmpty())
+        return;
     const RecvFaxOptions options = GetRecvFaxOptions();
     Export(m_body, header, options, account);
     Print(m_body, programFolder, options);
     m_body = QByteArray();
-    return true;
 }
 
 void CRecvFaxStore::GiveUp()

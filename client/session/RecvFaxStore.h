@@ -29,8 +29,9 @@ void SetRecvFaxOptions(const RecvFaxOptions &options);
 RecvFaxOptions GetRecvFaxOptions();
 
 // Turns a received fax into files: the sidecar at the header step, the fax file at the opening
-// step, and at the finishing step the export, the printout and the encrypted body. It works on
-// the receive thread's fields and keeps nothing between the steps itself.
+// step, the encrypted body at the finishing step, and the export and the printout at the
+// delivering step, once the fax's row is stored. It works on the receive thread's fields and
+// keeps nothing between the steps itself.
 //
 // A fax that cannot be stored whole is given up: whatever it left on disk is removed, so that
 // no half-written fax remains for the list to find, and the caller must not acknowledge it.
@@ -91,12 +92,15 @@ public:
     bool OpeningStep(qsizetype bodySize);
     QByteArray &Body() { return m_body; }
     bool IsOpen() const { return m_fd >= 0; }
-    // Finishing step: export, print, encrypt, write and close. False when the fax file could
-    // not be written whole (the fax is then given up).
-    bool FinishingStep(const FAX_HEADER &header,
-                       const QString &programFolder,
-                       const QString &account,
-                       CFileCipher &cipher);
+    // Finishing step: encrypt, write and close; the plain body is kept for the delivering
+    // step. False when the fax file could not be written whole (the fax is then given up).
+    bool FinishingStep(const QString &account, CFileCipher &cipher);
+    // Delivering step, once the fax's row is stored: the export and the printout of the plain
+    // body, which is then let go. A fax whose row could not be stored is given up instead and
+    // comes again, so that it is exported and printed once.
+    void DeliveringStep(const FAX_HEADER &header,
+                        const QString &programFolder,
+                        const QString &account);
     // The end of a fax of a header alone (no body): the sidecar is put in place, and only
     // then is the reserved fax file removed. False when the sidecar could not be placed (the
     // fax is then given up).

@@ -294,6 +294,9 @@ void CRecvFaxThread::OnRecv()
     // Several messages, or a message and the raw bytes after it, may arrive in one read, and
     // no new notice comes while data stay queued: take everything that is complete.
     for (;;) {
+        // Never further ahead of the window than a few steps: a flood of pushes waits in the
+        // server's socket, not in the window's queue.
+        m_flow.Step(m_hOwnerWnd, [this] { return IsStopping(); });
         const bool lost = m_objPeer.GetState() < CNetSocket::STATE_CONNECTED;
         if (lost && m_nPhase != 0) {
             DiscardQueued();
@@ -462,7 +465,7 @@ void CRecvFaxThread::CompleteFax()
 {
     const DWORD received = m_dwReceived;
     if (m_dwFileLen > kHeaderSize) {
-        if (!m_store.FinishingStep(m_header, ProgramFolder(), m_strUserName, m_cipher)) {
+        if (!m_store.FinishingStep(m_strUserName, m_cipher)) {
             GiveUpFax();
             return;
         }
@@ -476,6 +479,8 @@ void CRecvFaxThread::CompleteFax()
         GiveUpFax();
         return;
     }
+    // Exported and printed only now: a fax given up above comes again, and would be twice.
+    m_store.DeliveringStep(m_header, ProgramFolder(), m_strUserName);
     m_store.Reset();
     m_nBlocksAcked = 0;
     m_dwFileLen = 0;

@@ -3,6 +3,7 @@
 #include "FaxHeaderMessage.h"
 #include "LoginThread.h"
 #include "RecvFaxStore.h"
+#include "WindowPostFlow.h"
 #include "client/store/FaxHeader.h"
 #include "client/store/FaxList.h"
 #include "common/FileCipher.h"
@@ -117,5 +118,6 @@ private:
     DWORD m_dwHeaderSize = 0;
     bool m_bHeaderDone = false;
     CRecvFaxStore m_store;
+    CWindowPostFlow m_flow;
     QByteArray m_status; // the status header as it arrives
 };

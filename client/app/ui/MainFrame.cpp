@@ -748,17 +748,28 @@ bool CMainFrame::Launch(const QString &program, const QString &parameters)
 
 bool CMainFrame::IsListenInOpen() const
 {
-    return ClientContext::Instance().ListenInWindow() != 0;
+    // One listen-in at a time: one that is still connecting counts too.
+    return ClientContext::Instance().ListenInWindow() != 0 || m_listenIn;
+}
+
+bool CMainFrame::IsListenInConnecting() const
+{
+    return m_listenIn && ClientContext::Instance().ListenInWindow() == 0;
 }
 
 void CMainFrame::CloseListenIn()
 {
-    PostMessage(ClientContext::Instance().ListenInWindow(), WM_CLOSE, 0, 0);
+    if (const HWND window = ClientContext::Instance().ListenInWindow())
+        PostMessage(window, WM_CLOSE, 0, 0);
+    else if (m_listenIn)
+        QMetaObject::invokeMethod(m_listenIn.data(), &QWidget::close, Qt::QueuedConnection);
 }
 
 void CMainFrame::OpenListenIn(const QString &recordFile)
 {
-    auto *dialog = new CListenInDlg(ClientContext::Instance());
+    ListenInSettings settings;
+    settings.waveOut = m_services.listenInWaveOut;
+    auto *dialog = new CListenInDlg(ClientContext::Instance(), std::move(settings));
     dialog->SetRecordingName(recordFile);
     dialog->Create();
     m_listenIn = dialog;

@@ -11,6 +11,7 @@
 #include "client/app/send/SentFaxExport.h"
 #include "client/app/send/SessionSendConnections.h"
 #include "client/app/view/FaxListUi.h"
+#include "platform/audio/WaveOut.h"
 #include "platform/messages/MessageWindow.h"
 
 #include <QMainWindow>
@@ -103,6 +104,8 @@ public:
         // The OCR engine (the platform's when empty) and the program's OCR language.
         std::function<std::unique_ptr<IOcrEngine>()> ocrEngine;
         int ocrLanguage = 9;
+        // The device a listen-in plays the line on (the sound card when empty).
+        WaveOutFactory listenInWaveOut;
     };
 
     // The logged-in account comes from the client context.
@@ -151,6 +154,7 @@ public:
     // Also the viewer's start (IViewerLauncher).
     bool Launch(const QString &program, const QString &parameters) override;
     bool IsListenInOpen() const override;
+    bool IsListenInConnecting() const override;
     void CloseListenIn() override;
     void OpenListenIn(const QString &recordFile) override;
     void CloseListenInAs(const QString &recordName) override;

@@ -11,6 +11,7 @@
 #include "client/app/view/FaxListUi.h"
 #include "client/app/view/FaxRowTexts.h"
 #include "client/app/view/ListenInRecorder.h"
+#include "client/store/FaxStoreRecovery.h"
 #include "common/LogFile.h"
 #include "platform/kernel/OwnerOnly.h"
 #include "platform/text/WFormat.h"
@@ -165,6 +166,7 @@ bool CFaxListController::OpenDatabase()
 
     if (!m_faxSend.Connect(path))
         return DbFail(path);
+    RecoverStore();
     LoadFirstPage(m_faxSend, FaxList::PagedSend, m_userName);
     if (!m_faxRecv.Connect(path))
         return DbFail(path);
@@ -189,6 +191,21 @@ bool CFaxListController::OpenDatabase()
     if (!m_folders.Open(path))
         WriteLog(nullptr, u"Fax folders of %s not readable\r\n", path);
     return true;
+}
+
+void CFaxListController::RecoverStore()
+{
+    // Before the lists load: faxes a crash (or an older version) left stored without a row
+    // are listed, and what killed sidecar saves left is removed.
+    FaxList rows;
+    QStringList boxes{m_userName};
+    if (IsDistributor())
+        boxes << u"public"_qs;
+    for (const QString &receiver : boxes) {
+        CFaxStoreRecovery::IndexOrphans(m_programFolder, m_userName, receiver, rows);
+        const QString box = receiver == m_userName ? m_userName : u"Public"_qs;
+        CFaxStoreRecovery::RemoveSidecarLeftovers(m_programFolder + u"FaxFiles/"_qs + box);
+    }
 }
 
 void CFaxListController::LoadFirstPage(FaxList &list,

@@ -74,8 +74,9 @@ public:
     // The status icons (index = STATUS) of every list.
     void SetStatusIcons(const QList<QIcon> &icons);
 
-    // Opens "Fax.fdb" of the program folder (copied from the templates when missing) and
-    // loads the lists. On failure the user is told, the exit is asked for with a nonzero code
+    // Opens "Fax.fdb" of the program folder (copied from the templates when missing), lists
+    // the received faxes a crash left without a row, removes what killed sidecar saves left,
+    // and loads the lists. On failure the user is told, the exit is asked for with a nonzero code
     // and false comes back.
     bool OpenDatabase();
     // Columns, rows with progress on the splash, the first status poll; shows the inbox.
@@ -170,6 +171,7 @@ private:
     void Fill(int listId, int from, bool progress, UINT progressText);
     // Starts the list's load with its first page; the whole list where it cannot page.
     void LoadFirstPage(FaxList &list, FaxList::PagedList which, const QString &account);
+    void RecoverStore();
     void LoadSlice();
     // Reads the rest of the list and makes its rows; true when anything was left to read.
     bool FinishLoad(int listId);

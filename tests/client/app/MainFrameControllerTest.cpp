@@ -41,6 +41,7 @@ struct FakeUi : IMainFrameUi
     bool minimized = false;
     bool visible = true;
     bool listenIn = false;
+    bool listenInConnecting = false;
     QString listenInFile;
     std::map<UINT, int> timers;
     int exitChoice = 0;
@@ -127,7 +128,8 @@ struct FakeUi : IMainFrameUi
         calls << u"launch "_qs + program + u' ' + parameters;
         return launchOk;
     }
-    bool IsListenInOpen() const override { return listenIn; }
+    bool IsListenInOpen() const override { return listenIn || listenInConnecting; }
+    bool IsListenInConnecting() const override { return listenInConnecting; }
     void CloseListenIn() override { calls << u"closelistenin"_qs; }
     void OpenListenIn(const QString &file) override { listenInFile = file; }
 };
@@ -591,6 +593,16 @@ TEST_F(MainFrameControllerTest, RecordingRequestNamesItsFileOrIsRefused)
     ASSERT_EQ(boxes.Count(), 1u);
     EXPECT_EQ(boxes.Calls()[0].text,
               u"The listen in channel is in use. Recording is not available."_qs);
+
+    // While the listen-in a notice opened still connects, later notices are only counted.
+    m_ui.listenIn = false;
+    m_ui.listenInConnecting = true;
+    Send(MSG(0, WM_RECV_THREAD_MSG, RECV_EVENT_PHONE_REC, MakePayload<QString>(u"L3"_qs)));
+    EXPECT_TRUE(m_ui.listenInFile.isEmpty());
+    EXPECT_EQ(boxes.Count(), 1u);
+    m_ui.listenInConnecting = false;
+    Send(MSG(0, WM_RECV_THREAD_MSG, RECV_EVENT_PHONE_REC, MakePayload<QString>(u"L4"_qs)));
+    EXPECT_EQ(m_ui.listenInFile, u"PhoneRecord20240303090501(L4).wav"_qs);
 }
 
 TEST_F(MainFrameControllerTest, CallerToastOnlyWithBothLocationBooks)

@@ -15,8 +15,15 @@
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QTimer>
 
+#include <algorithm>
+#include <arpa/inet.h>
+#include <cstdio>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -128,8 +135,9 @@ TEST_F(ListenInSessionTest, LogsInAnnouncingTheFirstFreeVoicePort)
             CListenInSession session(m_view, m_context, settings);
             ASSERT_TRUE(session.Open());
             EXPECT_EQ(session.VoicePort(), first + 2);
-            EXPECT_EQ(m_context.ListenInWindow(), session.GetSafeHwnd());
             LogIn(session, greeting);
+            EXPECT_FALSE(session.Connecting());
+            EXPECT_EQ(m_context.ListenInWindow(), session.GetSafeHwnd());
             const QString answer = QString::fromLatin1(
                 QCryptographicHash::hash((u"v1"_qs + kStored).toUtf8(), QCryptographicHash::Md5)
                     .toHex());
@@ -270,16 +278,81 @@ TEST_F(ListenInSessionTest, FailuresBeforeTheLoginCloseTheWindow)
         EXPECT_EQ(m_boxes.Calls()[1].text, u"Can't create voice port!"_qs);
     }
     {
-        // Nobody listens on the voice service.
+        // Nobody listens on the voice service: the connect fails after the window opened.
         m_context.SetListenInActive(true);
         m_context.SetListenInServerAddress(u"127.0.0.1:1"_qs); // port 3003 + (1 - 3001) = 3
         CListenInSession session(m_view, m_context, Settings());
-        EXPECT_FALSE(session.Open());
+        const int closes = m_view.closeRequests;
+        EXPECT_TRUE(session.Open());
+        ASSERT_TRUE(ProcessEventsUntil([&] { return m_view.closeRequests == closes + 1; }));
         ASSERT_EQ(m_boxes.Count(), 3u);
         EXPECT_EQ(m_boxes.Calls()[2].text, u"Can't connect to server!"_qs);
+        EXPECT_FALSE(session.Connecting());
         EXPECT_FALSE(m_context.ListenInActive());
         EXPECT_EQ(m_context.ListenInWindow(), 0);
     }
+}
+
+TEST_F(ListenInSessionTest, AVoiceServiceThatNeverAnswersLeavesTheWindowFree)
+{
+    // A listening socket whose queue is full: the connect is never answered.
+    const int silent = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr *>(&address), length), 0);
+    ASSERT_EQ(::listen(silent, 0), 0);
+    ASSERT_EQ(::getsockname(silent, reinterpret_cast<sockaddr *>(&address), &length), 0);
+    const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_EQ(::connect(filler, reinterpret_cast<sockaddr *>(&address), length), 0);
+    // The voice service is at 3003 plus the offset of the address's port.
+    m_context.SetListenInServerAddress(u"127.0.0.1:"_qs
+                                       + QString::number(int(ntohs(address.sin_port)) - 2));
+
+    // How long the window's thread leaves a timer of its own waiting meanwhile.
+    QElapsedTimer sinceTick;
+    qint64 longestGap = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longestGap = std::max(longestGap, sinceTick.restart());
+    });
+    {
+        // Given up when the connect's bound has passed: said, and the window closes.
+        CListenInSession session(m_view, m_context, Settings());
+        QElapsedTimer clock;
+        clock.start();
+        sinceTick.start();
+        tick.start(5);
+        ASSERT_TRUE(session.Open());
+        EXPECT_TRUE(session.Connecting());
+        EXPECT_EQ(m_context.ListenInWindow(), 0);
+        ASSERT_TRUE(ProcessEventsUntil([&] { return m_view.closeRequests == 1; }, 20000));
+        tick.stop();
+        EXPECT_GE(clock.elapsed(), CNetSocket::kConnectTimeoutMs - 100);
+        ASSERT_EQ(m_boxes.Count(), 1u);
+        EXPECT_EQ(m_boxes.Calls()[0].text, u"Can't connect to server!"_qs);
+        std::printf("listen-in connect never answered: longest wait of the window's timer %lld "
+                    "ms\n",
+                    static_cast<long long>(longestGap));
+        // A bound for a loaded machine; the connect itself takes 5 s.
+        EXPECT_LT(longestGap, 1000);
+    }
+    {
+        // Closed while it connects: at once, and nothing is said afterwards.
+        auto session = std::make_unique<CListenInSession>(m_view, m_context, Settings());
+        ASSERT_TRUE(session->Open());
+        ProcessEventsUntil([] { return false; }, 100);
+        QElapsedTimer clock;
+        clock.start();
+        session.reset();
+        EXPECT_LT(clock.elapsed(), 1000);
+        ProcessEventsUntil([] { return false; }, 300);
+        EXPECT_EQ(m_boxes.Count(), 1u);
+        EXPECT_FALSE(m_context.ListenInActive());
+    }
+    ::close(filler);
+    ::close(silent);
 }
 
 TEST_F(ListenInSessionTest, ARecordingUnderTempTakesItsFinalNameButReplacesNothing)

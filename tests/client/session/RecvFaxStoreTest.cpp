@@ -101,7 +101,8 @@ protected:
         CRecvFaxStore::SetPrintFunction(nullptr);
         CRecvFaxStore::SetWriteFunction(nullptr);
     }
-    // Runs the three steps for one fax; true when it was stored.
+    // Runs the steps for one fax, as a receive whose row is stored does; true when it was
+    // stored.
     bool Store(FAX_HEADER *header, const QByteArray &body, CRecvFaxStore &store)
     {
         if (!store.HeaderStep(header, m_program.path(), u"alice"_qs))
@@ -110,7 +111,10 @@ protected:
             return false;
         store.Body() = body;
         CFileCipher cipher;
-        return store.FinishingStep(*header, m_program.path(), u"alice"_qs, cipher);
+        if (!store.FinishingStep(u"alice"_qs, cipher))
+            return false;
+        store.DeliveringStep(*header, m_program.path(), u"alice"_qs);
+        return true;
     }
     QByteArray Decrypted(const QString &path, const QString &key)
     {
@@ -288,7 +292,7 @@ TEST_F(RecvFaxStoreTest, FailedWritesLeaveNothing)
     ASSERT_TRUE(store.OpeningStep(10));
     QFile::setPermissions(recv, QFile::ReadOwner | QFile::ExeOwner);
     CFileCipher cipher;
-    EXPECT_FALSE(store.FinishingStep(h4, m_program.path(), u"alice"_qs, cipher));
+    EXPECT_FALSE(store.FinishingStep(u"alice"_qs, cipher));
     QFile::setPermissions(recv, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_TRUE(FilesBelow(recv).isEmpty());
     EXPECT_TRUE(FilesBelow(m_export.path()).isEmpty());
@@ -444,7 +448,7 @@ TEST_F(RecvFaxStoreSafetyTest, ACrashMidReceiveLeavesNothingThatLooksLikeAFax)
     ASSERT_TRUE(running.OpeningStep(4));
     running.Body() = "body";
     CFileCipher cipher;
-    ASSERT_TRUE(running.FinishingStep(live, m_program.path(), u"alice"_qs, cipher));
+    ASSERT_TRUE(running.FinishingStep(u"alice"_qs, cipher));
     const QString name = ReadUtf16Field(live.bytes + F::FileName, F::ShortText);
     EXPECT_EQ(FilesBelow(recv), (QStringList{name, name + u".ffd"_qs}));
     EXPECT_EQ(CRecvFaxStore::RemoveLeftovers(recv), 0);

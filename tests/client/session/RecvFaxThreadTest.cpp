@@ -18,6 +18,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 
+#include <sqlite3.h>
+
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <string>
@@ -444,6 +447,54 @@ TEST_F(RecvFaxThreadTest, FaxThatCannotBeWrittenIsNotAcknowledged)
         t.Join(5000);
         m_posted.clear();
     }
+}
+
+// Runs one statement on the fax list's file beside the client's own connection.
+static bool ExecOnFaxList(const QString &program, const char *sql)
+{
+    sqlite3 *db = nullptr;
+    const QByteArray path = QFile::encodeName(program + u"Fax.fdb"_qs);
+    bool ok = sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
+              && sqlite3_busy_timeout(db, 10000) == SQLITE_OK
+              && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
+}
+
+TEST_F(RecvFaxThreadTest, FaxWhoseRowCannotBeStoredIsExportedAndPrintedOnceItIs)
+{
+    TempFolder exports;
+    RecvFaxOptions options;
+    options.autoExport = true;
+    options.exportFolder = exports.path();
+    options.autoPrint = true;
+    SetRecvFaxOptions(options);
+    std::atomic<int> prints{0};
+    CRecvFaxStore::SetPrintFunction(
+        [&](const QString &, const QString &, const QString &) { ++prints; });
+    ScopedReset hooks{[] {
+        SetRecvFaxOptions(RecvFaxOptions());
+        CRecvFaxStore::SetPrintFunction(nullptr);
+    }};
+    // The fax list refuses every new row until the test lets it go.
+    ASSERT_TRUE(ExecOnFaxList(m_program.path(),
+                              "CREATE TRIGGER refuse BEFORE INSERT ON FAXLIST "
+                              "BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+    ASSERT_TRUE(StartSim({u"fax 5 alice 3000"_qs}));
+    TestRecvThread t(m_sim.address());
+    ASSERT_TRUE(t.Start());
+    ASSERT_TRUE(m_sim.waitForLog(u"connection 3 last recv 0"_qs));
+    EXPECT_FALSE(m_sim.log().contains(u"ack task"_qs));
+    EXPECT_TRUE(QDir(exports.path()).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(prints.load(), 0);
+
+    ASSERT_TRUE(ExecOnFaxList(m_program.path(), "DROP TRIGGER refuse;"));
+    ASSERT_TRUE(CollectFaxes(1));
+    EXPECT_TRUE(m_sim.waitForLog(u"ack task 5"_qs));
+    EXPECT_EQ(QDir(exports.path()).entryList(QDir::Files).size(), 1);
+    EXPECT_EQ(prints.load(), 1);
+    t.PostThreadMessage(WM_QUIT, 0, 0);
+    t.Join(5000);
 }
 
 TEST_F(RecvFaxThreadTest, NoticesStatusReportsAndRefusals)

@@ -37,6 +37,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utime.h>
 
 #include <QAction>
 #include <QApplication>
@@ -675,6 +676,40 @@ TEST_F(MainFrameTest, FaxWhoseRowTheReceiveStoredIsListedOnce)
     ASSERT_TRUE(stored.Connect(m_folder.file(u"Fax.fdb"_qs)));
     ASSERT_TRUE(stored.GetRecvList(u"ann"_qs));
     EXPECT_EQ(stored.GetCount(), 1);
+}
+
+TEST_F(MainFrameTest, AFaxACrashLeftWithoutARowIsListedAtTheNextStart)
+{
+    m_frame.reset();
+    // Stored whole, but the process ended before its row was written; and the temporary file
+    // of a sidecar save that was cut off.
+    const QString name = u"20261201080000001.fax"_qs;
+    CFaxRecord record;
+    record.m_Receiver = u"ann"_qs;
+    record.m_TaskId = 91;
+    record.m_Cid = u"5550100"_qs;
+    record.m_FileName = name;
+    FAX_HEADER header;
+    record.ToHeader(&header);
+    ASSERT_TRUE(m_folder.write(u"FaxFiles/ann/Recv/"_qs + name, "encrypted body"));
+    ASSERT_TRUE(
+        WriteFaxSidecar(m_folder.file(u"FaxFiles/ann/Recv/"_qs + name + u".ffd"_qs), header));
+    const QString litter = m_folder.file(u"FaxFiles/ann/Recv/."_qs + name + u".ffd.5eed.tmp"_qs);
+    ASSERT_TRUE(m_folder.write(u"FaxFiles/ann/Recv/."_qs + name + u".ffd.5eed.tmp"_qs, "part"));
+    const time_t then = ::time(nullptr) - 3600;
+    const utimbuf times{then, then};
+    ASSERT_EQ(::utime(QFile::encodeName(litter).constData(), &times), 0);
+
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        MakeFrame(1117);
+        FaxList *inbox = m_frame->Lists().GetFaxList(FaxListIds::IDC_LIST_RECV);
+        ASSERT_EQ(inbox->GetCount(), 1);
+        EXPECT_EQ(inbox->GetAt(0)->m_TaskId, 91);
+        EXPECT_EQ(inbox->GetAt(0)->m_FileName, name);
+        EXPECT_EQ(inbox->GetAt(0)->m_Status, int(FAX_STATUS_UNREAD));
+        EXPECT_FALSE(QFile::exists(litter));
+    }
 }
 
 TEST_F(MainFrameTest, PushStreamOfPhoneRecordsOpensOneBoxAtATime)
