@@ -8,6 +8,10 @@
 //   store: 10,000 received faxes that arrive together, stored with FaxList::AddFaxes (one
 //          transaction, every record on disk when reported), against the shell inserting the
 //          same rows in one transaction. Each run starts from a fresh copy of the template.
+//   as received: 200 faxes stored the way the receive connection stores them, each with AddFax
+//          in its own commit (each fax is on disk before the server is told it arrived, and
+//          the server sends the next one only after that), against the shell inserting the
+//          same rows in one transaction.
 //
 //   bench_faxlist                      the Google Benchmark run ($ORVANE_BENCH_DB: a database
 //                                      made with --make for the load jobs; else one is made)
@@ -108,10 +112,10 @@ CFaxRecord *Received(int i)
 }
 
 // The rows of a batch as the shell's script: the values that FaxList binds, as literals.
-QByteArray StoreScript()
+QByteArray StoreScript(int count = kBatch)
 {
     QByteArray sql = "BEGIN;\n";
-    for (int i = 0; i < kBatch; ++i) {
+    for (int i = 0; i < count; ++i) {
         std::unique_ptr<CFaxRecord> r(Received(i));
         auto q = [](const QString &s) { return "'" + s.toUtf8() + "'"; };
         sql += "INSERT INTO FAXLIST (TASK_ID, SERVER_ID, STATUS, PRIORITY, CID, PHONE, "
@@ -331,6 +335,36 @@ BENCHMARK(BM_StoreBatchVsShell)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+constexpr int kBurst = 200;
+
+void BM_StoreAsReceivedVsShell(benchmark::State &state)
+{
+    QTemporaryDir dir(QDir::currentPath() + u"/faxlist-bench-XXXXXX"_qs);
+    const QString script = dir.filePath(u"store.sql"_qs);
+    QFile f(script);
+    if (!f.open(QIODevice::WriteOnly) || f.write(StoreScript(kBurst)) < 0) {
+        state.SkipWithError("no script");
+        return;
+    }
+    f.close();
+    const QString a = dir.filePath(u"a.fdb"_qs), b = dir.filePath(u"b.fdb"_qs);
+    QStringList ours{u"--one-by-one"_qs, a, QString::number(kBurst)};
+    if (state.range(0))
+        ours << u"--odbc"_qs;
+    const QString self = QCoreApplication::applicationFilePath();
+    Alternate(
+        state,
+        [&] { return CopyTemplate(a) ? RunProcess(self, ours) : -1; },
+        [&] { return CopyTemplate(b) ? RunProcess(u"sqlite3"_qs, {b}, script) : -1; });
+}
+BENCHMARK(BM_StoreAsReceivedVsShell)
+    ->ArgName("odbc")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(9)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 bool Flag(int argc, char **argv, int at, const char *flag)
 {
     return argc > at && std::strcmp(argv[at], flag) == 0;
@@ -353,9 +387,10 @@ int main(int argc, char **argv)
             result = Store(path);
         else if (Flag(argc, argv, 1, "--hold"))
             result = Hold(std::atoi(argv[2]));
-        else if (Flag(argc, argv, 1, "--one-by-one") && argc >= 4)
+        else if (Flag(argc, argv, 1, "--one-by-one") && argc >= 4) {
+            FaxList::SetOdbcSwitch(Flag(argc, argv, 4, "--odbc"));
             result = OneByOne(path, std::atoi(argv[3]));
-        else if (Flag(argc, argv, 1, "--store-sql")) {
+        } else if (Flag(argc, argv, 1, "--store-sql")) {
             QFile f(path);
             result = f.open(QIODevice::WriteOnly) && f.write(StoreScript()) > 0 ? 0 : -1;
         }

@@ -58,6 +58,19 @@ bool OdbcOpen()
     return S().odbc && S().odbc->IsOpen();
 }
 
+// Every received fax is committed on its own before the server hears that it arrived, so a
+// commit must cost little: with the write-ahead log it is one append and one sync, where the
+// rollback journal takes three syncs and a file created and deleted. Each commit is still on
+// disk when it returns (synchronous FULL). A file that cannot switch keeps its journal.
+void UseWriteAheadLog()
+{
+    AdoError error;
+    const auto connection = S().ado->GetActiveConnection();
+    if (!connection->Exec("PRAGMA journal_mode=WAL", error)
+        || !connection->Exec("PRAGMA synchronous=FULL", error))
+        WriteLog(nullptr, u"FaxList::Connect journal: %s\r\n", error.description);
+}
+
 // An entry mark with the list's address, for developers (see DebugTrace).
 void Trace(const char16_t *format, const void *list)
 {
@@ -667,6 +680,7 @@ int FaxList::Connect(const QString &path)
             if (ok) {
                 S().kind = QString::fromUtf16(p.kind);
                 WriteLog(nullptr, p.opened);
+                UseWriteAheadLog();
                 return 1;
             }
             WriteLog(nullptr,
@@ -675,7 +689,10 @@ int FaxList::Connect(const QString &path)
                      S().ado->GetErrorDescription());
         }
     }
-    const QString connect = CDatabase::SqliteConnectString(path, true);
+    QString connect = CDatabase::SqliteConnectString(path, true);
+    // The driver sets the journal as UseWriteAheadLog does.
+    if (!connect.isEmpty())
+        connect += u"JournalMode=WAL;SyncPragma=FULL;"_qs;
     const BOOL ok = !connect.isEmpty() && S().odbc->OpenEx(connect);
     WriteLog(nullptr, u"FaxList::Connect ODBC Open\r\n");
     if (ok) {
