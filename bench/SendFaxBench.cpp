@@ -213,6 +213,21 @@ void BM_PacedPingPong(benchmark::State &state)
 }
 BENCHMARK(BM_PacedPingPong)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// What the upload does that the floor does not: the stored fax decrypted (RC4 over 2 MB).
+void BM_DecryptFaxFile(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    QByteArray stored = f.plain;
+    for (auto _ : state) {
+        DWORD length = DWORD(stored.size());
+        CFileCipher().Decrypt(reinterpret_cast<unsigned char *>(stored.data()),
+                              &length,
+                              GetFileCipherKey(kAccount));
+        benchmark::DoNotOptimize(stored.data());
+    }
+}
+BENCHMARK(BM_DecryptFaxFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The yardstick: the same bytes through one loopback TCP connection, no pacing.
 void BM_PlainTcpCopy(benchmark::State &state)
 {

@@ -18,7 +18,7 @@ public:
     void prepare(const uint8_t *header, DWORD fileSize)
     {
         std::memcpy(m_faxHeader.bytes, header, FAX_HEADER_SIZE);
-        m_pFileBuf = std::make_unique<unsigned char[]>(fileSize + 1);
+        m_pFileBuf = QByteArray(qsizetype(FAX_HEADER_SIZE + fileSize), '\0');
         m_dwSendedLen = 0;
         m_dwTotalLen = fileSize + FAX_HEADER_SIZE;
         m_nSendStep = 1;

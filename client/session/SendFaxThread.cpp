@@ -101,11 +101,12 @@ bool CSendFaxThread::LoadFaxFile(DWORD *size)
         WriteLog(nullptr, u"CSendFaxThread::StartSendFax() fax file too large: %s\r\n", path);
         return false;
     }
-    m_pFileBuf.reset();
-    auto buffer = std::make_unique<unsigned char[]>(size_t(std::max<qint64>(length, 1)));
+    m_pFileBuf.clear();
+    QByteArray buffer(qsizetype(kHeaderSize + length), Qt::Uninitialized);
+    char *const fileBytes = buffer.data() + kHeaderSize;
     qint64 done = 0;
     while (done < length) {
-        const qint64 n = file.read(reinterpret_cast<char *>(buffer.get()) + done, length - done);
+        const qint64 n = file.read(fileBytes + done, length - done);
         if (n <= 0)
             break;
         done += n;
@@ -115,11 +116,13 @@ bool CSendFaxThread::LoadFaxFile(DWORD *size)
         return false;
     }
     DWORD plain = DWORD(length);
-    if (!m_cipher.Decrypt(buffer.get(), &plain, GetFileCipherKey(account))
-        || !LooksLikeFaxImage(buffer.get(), plain)) {
+    auto *const bytes = reinterpret_cast<unsigned char *>(fileBytes);
+    if (!m_cipher.Decrypt(bytes, &plain, GetFileCipherKey(account))
+        || !LooksLikeFaxImage(bytes, plain)) {
         WriteLog(nullptr, u"CSendFaxThread::StartSendFax() decrypt fax file failed: %s\r\n", path);
         return false;
     }
+    buffer.truncate(qsizetype(kHeaderSize + plain));
     m_pFileBuf = std::move(buffer);
     *size = plain;
     return true;
@@ -140,7 +143,7 @@ void CSendFaxThread::StartSendFax()
     QString request;
     const uint32_t taskGroup = ReadLE32(m_faxHeader.bytes + F::TaskGroup);
     if (taskGroup != 0) {
-        m_pFileBuf.reset();
+        m_pFileBuf.clear();
         m_dwSendedLen = 0;
         m_dwTotalLen = kHeaderSize;
         request = wformat(u"<ACTION>%s</ACTION><FILELEN>%d</FILELEN><TASK_GROUP>%d</TASK_GROUP>"
@@ -156,7 +159,7 @@ void CSendFaxThread::StartSendFax()
         if (!LoadFaxFile(&size)) {
             // Nothing is announced: the owner learns at once that the fax must be sent again,
             // and the connection ends instead of idling until the owner stops it.
-            m_pFileBuf.reset();
+            m_pFileBuf.clear();
             ReportUploadFailed();
             m_nSendStep = 2;
             m_objPeer.Close();
@@ -251,11 +254,10 @@ void CSendFaxThread::SendNextBlock()
 // server's "R" with the next block.
 void CSendFaxThread::StartUpload()
 {
-    QByteArray data(reinterpret_cast<const char *>(m_faxHeader.bytes), int(kHeaderSize));
-    if (m_pFileBuf && m_dwTotalLen > kHeaderSize)
-        data.append(reinterpret_cast<const char *>(m_pFileBuf.get()),
-                    qsizetype(m_dwTotalLen - kHeaderSize));
-    m_pFileBuf.reset();
+    QByteArray data = std::move(m_pFileBuf);
+    m_pFileBuf.clear();
+    data.resize(qsizetype(m_dwTotalLen));
+    std::memcpy(data.data(), m_faxHeader.bytes, kHeaderSize);
     m_objPeer.SetPacedUpload(data, int(kBlockSize));
 }
 
@@ -269,7 +271,7 @@ void CSendFaxThread::OnServerMessage(const QString &message)
     }
     if (GetValue(message, QStringLiteral("FEEDBACK")) == u"RECV_OK") {
         WriteLog(nullptr, u"[0x%x] CSendFaxThread::OnRecv() FEEDBACK = RECV_OK\r\n", m_nThreadID);
-        m_pFileBuf.reset();
+        m_pFileBuf.clear();
         m_objPeer.StopPacedUpload();
         m_dwSendedLen = 0;
         m_dwTotalLen = 0;
@@ -300,7 +302,7 @@ void CSendFaxThread::OnServerMessage(const QString &message)
     }
     const QString error = GetValue(message, QStringLiteral("ERROR"));
     if (!error.isEmpty()) {
-        m_pFileBuf.reset();
+        m_pFileBuf.clear();
         m_objPeer.StopPacedUpload();
         m_dwSendedLen = 0;
         m_dwTotalLen = 0;

@@ -6,6 +6,7 @@
 #include "client/store/FaxHeader.h"
 #include "common/FileCipher.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <memory>
@@ -59,14 +60,16 @@ protected:
 
     int m_nSendStep = 0;
     FAX_HEADER m_faxHeader;
-    std::unique_ptr<unsigned char[]> m_pFileBuf;
+    // What goes to the server: room for the header, then the decrypted fax file. Handed to
+    // the socket as it is, so the file is never copied.
+    QByteArray m_pFileBuf;
     CFileCipher m_cipher;
     QString m_strTaskId;
     DWORD m_dwTotalLen = 0;
     DWORD m_dwSendedLen = 0;
 
 private:
-    // Reads and decrypts the fax file into m_pFileBuf. False (with the reason logged) when it
+    // Reads and decrypts the fax file into m_pFileBuf after the header's room. False (with the reason logged) when it
     // is missing, cannot be read whole, or does not decrypt to a fax image.
     bool LoadFaxFile(DWORD *size);
     void SendNextBlock();

@@ -21,8 +21,8 @@ std::atomic<int> g_issuedTasks{0};
 
 bool FaxSimReceivePaced(FaxSimSession &session, qint64 length, int bufSize, QByteArray *bytes)
 {
-    bytes->clear();
-    bytes->reserve(length);
+    bytes->resize(qsizetype(length));
+    qint64 got = 0;
     // One log line for the whole transfer rather than two per block: the block sizes as runs
     // ("1200*1748 576"), so that tests still see how the bytes were cut.
     static const QByteArray r = FaxSimSession::frame(QStringLiteral("R"));
@@ -35,14 +35,13 @@ bool FaxSimReceivePaced(FaxSimSession &session, qint64 length, int bufSize, QByt
                                    : QStringLiteral("%1*%2").arg(runSize).arg(runCount));
     };
     bool complete = true;
-    while (bytes->size() < length) {
-        QByteArray block;
-        const qint64 want = std::min<qint64>(bufSize, length - bytes->size());
-        if (!session.sendRaw(r) || !session.recvRaw(want, &block, false)) {
+    while (got < length) {
+        const qint64 want = std::min<qint64>(bufSize, length - got);
+        if (!session.sendRaw(r) || !session.recvInto(bytes->data() + got, want)) {
             complete = false;
             break;
         }
-        bytes->append(block);
+        got += want;
         if (want != runSize) {
             endRun();
             runSize = want;
@@ -51,6 +50,7 @@ bool FaxSimReceivePaced(FaxSimSession &session, qint64 length, int bufSize, QByt
         ++runCount;
     }
     endRun();
+    bytes->truncate(qsizetype(got));
     session.log("<<",
                 QStringLiteral("paced %1 bytes: %2%3")
                     .arg(bytes->size())

@@ -3,8 +3,10 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 
 FaxSimSession::FaxSimSession(int fd,
                              const FaxSimConfig &config,
@@ -152,6 +154,30 @@ bool FaxSimSession::recvRaw(qsizetype count, QByteArray *bytes, bool logIt)
     m_buffer.remove(0, count);
     if (logIt)
         log("<<", QStringLiteral("raw %1 bytes").arg(count));
+    return true;
+}
+
+bool FaxSimSession::recvInto(char *dest, qsizetype count)
+{
+    const qsizetype buffered = std::min(count, m_buffer.size());
+    std::memcpy(dest, m_buffer.constData(), size_t(buffered));
+    m_buffer.remove(0, buffered);
+    qsizetype have = buffered;
+    // A blocking receive bounded in time, so that a stop is still seen between waits.
+    if (!m_receiveBounded) {
+        timeval limit{0, 100 * 1000};
+        ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        m_receiveBounded = true;
+    }
+    while (have < count) {
+        const ssize_t n = ::recv(m_fd, dest + have, size_t(count - have), 0);
+        if (n > 0) {
+            have += n;
+            continue;
+        }
+        if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) || m_stopping)
+            return false;
+    }
     return true;
 }
 

@@ -42,6 +42,9 @@ public:
     // Exactly count raw bytes; false when the connection ended first. Logged unless the
     // caller logs the transfer itself.
     bool recvRaw(qsizetype count, QByteArray *bytes, bool logIt = true);
+    // Exactly count raw bytes into dest, unlogged: what is buffered first, then straight from
+    // the socket (a paced upload's blocks, one receive each as a plain server takes them).
+    bool recvInto(char *dest, qsizetype count);
     // Waits for the one-letter message "R" that paces raw transfers.
     bool waitForR();
     // Ends the connection (both directions); later sends and reads fail.
@@ -65,6 +68,7 @@ private:
     FaxSimAccount m_account;
     QString m_loginMessage;
     QByteArray m_buffer;
+    bool m_receiveBounded = false; // SO_RCVTIMEO set for recvInto
     qint64 m_lastSend;
 };
 
