@@ -827,6 +827,10 @@ int CReportModel::InsertItem(int index, const QStringList &texts)
     for (int i = 0; i < texts.size() && i < GetColumnCount(); ++i)
         row.texts[i] = texts[i];
     beginInsertRows(QModelIndex(), index, index);
+    if (index < GetItemCount())
+        ForgetDataIndex();
+    else if (m_dataIndexed)
+        m_rowsByData.insert(row.record.userData, index);
     m_rows.insert(index, std::move(row));
     endInsertRows();
     return index;
@@ -848,6 +852,8 @@ void CReportModel::AppendSourcedItems(const QVector<DWORD> &data)
         Row row;
         row.record.userData = value;
         row.sourced = true;
+        if (m_dataIndexed)
+            m_rowsByData.insert(value, int(m_rows.size()));
         m_rows.append(std::move(row));
     }
     endInsertRows();
@@ -889,6 +895,7 @@ BOOL CReportModel::DeleteItem(int row, BOOL selectNext)
         return FALSE;
     EndEdit(m_editRow != row);
     beginRemoveRows(QModelIndex(), row, row);
+    ForgetDataIndex();
     m_rows.removeAt(row);
     endRemoveRows();
     if (selectNext && IsValidIndex(row))
@@ -902,6 +909,7 @@ int CReportModel::DeleteAllItems(int flags)
     if (flags & RC_ITEM_ALL) {
         const int count = GetItemCount();
         beginResetModel();
+        ForgetDataIndex();
         m_rows.clear();
         endResetModel();
         return count;
@@ -924,6 +932,8 @@ BOOL CReportModel::SetItemData(int row, DWORD data)
 {
     if (!IsValidIndex(row))
         return FALSE;
+    if (m_rows[row].record.userData != data)
+        ForgetDataIndex();
     m_rows[row].record.userData = data;
     return TRUE;
 }
@@ -931,6 +941,26 @@ BOOL CReportModel::SetItemData(int row, DWORD data)
 DWORD CReportModel::GetItemData(int row) const
 {
     return IsValidIndex(row) ? m_rows[row].record.userData : 0;
+}
+
+void CReportModel::ForgetDataIndex()
+{
+    m_dataIndexed = false;
+    m_rowsByData.clear();
+}
+
+QList<int> CReportModel::FindItemsByData(DWORD data) const
+{
+    if (!m_dataIndexed) {
+        m_rowsByData.clear();
+        m_rowsByData.reserve(m_rows.size());
+        for (int row = 0; row < GetItemCount(); ++row)
+            m_rowsByData.insert(m_rows[row].record.userData, row);
+        m_dataIndexed = true;
+    }
+    QList<int> rows = m_rowsByData.values(data);
+    std::sort(rows.begin(), rows.end());
+    return rows;
 }
 
 BOOL CReportModel::SetItemImage(int row, int column, int image)
@@ -1283,6 +1313,7 @@ void CReportModel::SortItems(int column, BOOL ascending)
     keys.clear();
 
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    ForgetDataIndex();
     // The rows move into place along the cycles of the permutation: each is moved once and
     // no second list is built.
     QVector<int> newPosition(n);

@@ -4,6 +4,7 @@
 
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QHash>
 #include <QIcon>
 #include <QItemSelectionModel>
 #include <QList>
@@ -104,6 +105,10 @@ public:
     BOOL IsValidIndex(int row) const { return row >= 0 && row < GetItemCount(); }
     BOOL SetItemData(int row, DWORD data);
     DWORD GetItemData(int row) const;
+    // The rows whose item data is data, in row order. A list of many rows finds them without
+    // looking at every row: an index of the data is kept from the first look until the rows
+    // are sorted, removed or their data changed (appended rows join it).
+    QList<int> FindItemsByData(DWORD data) const;
     BOOL SetItemImage(int row, int column, int image);
     int GetItemImage(int row, int column) const;
     void SetImageList(const QList<QIcon> &images);
@@ -233,6 +238,10 @@ private:
     std::function<void()> m_beforeAllRows;
     QVector<Column> m_columns;
     QVector<Row> m_rows;
+    // Row numbers by item data (FindItemsByData); valid while m_dataIndexed.
+    mutable QMultiHash<DWORD, int> m_rowsByData;
+    mutable bool m_dataIndexed = false;
+    void ForgetDataIndex();
     QList<QIcon> m_images;
     COLORREF m_defaultText = 0x000000;
     COLORREF m_defaultBk = 0xFFFFFF;

@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -238,6 +239,56 @@ TEST(ReportModel, RowsKeepDataChecksSelectionAndFocusThroughSort)
     EXPECT_EQ(f.model.GetItemTextColor(0, 1), COLORREF(2));
     EXPECT_EQ(f.model.GetItemStates(0), RC_ITEM_UNSELECTED | RC_ITEM_CHECKED | RC_ITEM_UNFOCUSED);
     EXPECT_EQ(f.model.GetItemStates(2), RC_ITEM_SELECTED | RC_ITEM_UNCHECKED | RC_ITEM_FOCUSED);
+}
+
+// The rows found by their data after every kind of change, against a look at every row.
+TEST(ReportModel, FindsRowsByDataAfterEveryChange)
+{
+    ReportFixture f;
+    auto scan = [&](DWORD data) {
+        QList<int> rows;
+        for (int r = 0; r < f.model.GetItemCount(); ++r)
+            if (f.model.GetItemData(r) == data)
+                rows.append(r);
+        return rows;
+    };
+    auto agrees = [&] {
+        for (DWORD data : {0u, 5u, 7u, 9u, 11u, 12u})
+            if (f.model.FindItemsByData(data) != scan(data))
+                return false;
+        return true;
+    };
+    const char *texts[] = {"d", "b", "c", "a"};
+    const DWORD data[] = {5, 7, 5, 9};
+    for (int i = 0; i < 4; ++i) {
+        f.Add({QString::fromLatin1(texts[i]), QString()});
+        f.model.SetItemData(i, data[i]);
+    }
+    EXPECT_EQ(f.model.FindItemsByData(5), (QList<int>{0, 2}));
+    const std::vector<std::pair<const char *, std::function<void()>>> changes = {
+        {"sorted", [&] { f.model.SortItems(0, TRUE); }},
+        {"data changed", [&] { f.model.SetItemData(1, 11); }},
+        {"inserted in front",
+         [&] {
+             f.model.InsertItem(0, {u"e"_qs, QString()});
+         }},
+        {"appended",
+         [&] {
+             f.model.AppendSourcedItems({12, 5});
+         }},
+        {"inserted at the end",
+         [&] {
+             f.Add({u"f"_qs, QString()});
+         }},
+        {"deleted", [&] { f.model.DeleteItem(1); }},
+        {"sorted back", [&] { f.model.SortItems(0, FALSE); }},
+        {"all deleted", [&] { f.model.DeleteAllItems(); }},
+    };
+    for (const auto &[what, change] : changes) {
+        SCOPED_TRACE(what);
+        change();
+        EXPECT_TRUE(agrees());
+    }
 }
 
 TEST(ReportModel, StateFlags)

@@ -189,7 +189,7 @@ CSendDispatcher::HandOver CSendDispatcher::SendFaxFiles(const QString &path)
 
 void CSendDispatcher::Enqueue(const CFaxRecord &record)
 {
-    if (std::find(m_queue.begin(), m_queue.end(), record.m_Id) == m_queue.end())
+    if (m_queued.insert(record.m_Id).second)
         m_queue.push_back(record.m_Id);
 }
 
@@ -198,11 +198,12 @@ void CSendDispatcher::StartSendFax(CFaxRecord *record)
     if (!record)
         return;
     FaxList &outbox = Outbox();
-    bool inOutbox = false;
-    for (int i = 0; i < outbox.GetCount() && !inOutbox; ++i)
+    bool inOutbox = record->m_Id != 0 && outbox.FindById(record->m_Id) == record;
+    for (int i = 0; i < outbox.GetCount() && !inOutbox && record->m_Id == 0; ++i)
         inOutbox = outbox.GetAt(i) == record;
     if (!m_net.IsOnline()) {
         m_queue.clear();
+        m_queued.clear();
         if (inOutbox) {
             record->m_Issue = LoadString(IDS_DISCONNECTED);
             record->m_DateTime = m_clock.Now();
@@ -290,11 +291,8 @@ bool CSendDispatcher::OnFaxHeader(WPARAM code, const FAX_HEADER *header)
         while (!m_queue.empty()) {
             const int id = m_queue.front();
             m_queue.pop_front();
-            CFaxRecord *next = nullptr;
-            for (int i = 0; i < outbox.GetCount() && !next; ++i) {
-                if (outbox.GetAt(i)->m_Id == id)
-                    next = outbox.GetAt(i);
-            }
+            m_queued.erase(id);
+            CFaxRecord *next = outbox.FindById(id);
             if (!next)
                 continue;
             next->m_TaskGroup = uint32_t(m_lists.FindTaskIdByFile(*next, m_net.MainServer().id));

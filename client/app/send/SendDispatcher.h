@@ -13,6 +13,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <unordered_set>
 
 class CFaxListController;
 class FaxList;
@@ -131,6 +132,7 @@ private:
     void WorkOffOcrQueue();
 
     std::deque<int> m_queue;
+    std::unordered_set<int> m_queued; // the IDs in m_queue
     int m_busy = 0;
     std::function<QString(CFaxRecord &)> m_ocr;
     // Received faxes waiting for their remark: list and record ID.

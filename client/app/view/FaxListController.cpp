@@ -417,8 +417,8 @@ int CFaxListController::FindRow(int listId, const CFaxRecord *record) const
     const CReportModel *model = Model(listId);
     if (!model || !record || record->m_Id == 0)
         return -1;
-    for (int row = 0; row < model->GetItemCount(); ++row) {
-        if (model->GetItemData(row) == DWORD(record->m_Id) && RecordAt(listId, row) == record)
+    for (int row : model->FindItemsByData(DWORD(record->m_Id))) {
+        if (RecordAt(listId, row) == record)
             return row;
     }
     return -1;
