@@ -708,6 +708,7 @@ void FaxList::AddTail(CFaxRecord *record)
 {
     m_records.emplace_back(record);
     m_byIdValid = false;
+    m_keysValid = false;
 }
 
 bool FaxList::Remove(CFaxRecord *record)
@@ -717,6 +718,7 @@ bool FaxList::Remove(CFaxRecord *record)
             (void) it->release();
             m_records.erase(it);
             m_byIdValid = false;
+            m_keysValid = false;
             return true;
         }
     }
@@ -728,6 +730,7 @@ void FaxList::RemoveAll()
     m_paged.reset();
     m_records.clear();
     m_byIdValid = false;
+    m_keysValid = false;
 }
 
 void FaxList::ReadAdoRow(CADORecordset &rs, CFaxRecord *record)
@@ -744,6 +747,7 @@ int FaxList::LoadList(Loader which, const QString &account)
 {
     std::lock_guard guard(S().lock);
     m_byIdValid = false;
+    m_keysValid = false;
     auto keep = [which](const CFaxRecord &r) {
         return which != SendList || (r.m_Status >= 1 && r.m_Status <= 10);
     };
@@ -868,6 +872,7 @@ int FaxList::ReadPage(int maxRows, int *rowsRead)
     load->Bind(page.get());
     sqlite3_bind_int(page.get(), 3, maxRows);
     m_byIdValid = false;
+    m_keysValid = false;
     int rows = 0, appended = 0;
     bool nullKey = false;
     constexpr int kKeyColumn = 1;   // TASK_ID
@@ -1248,6 +1253,24 @@ int FaxList::GetFileUsingList(const QString &fileName)
     return 0;
 }
 
+void FaxList::IndexKeys() const
+{
+    if (m_keysValid)
+        return;
+    m_byFileName.clear();
+    m_byTaskId.clear();
+    m_byIdAt.clear();
+    m_byFileName.reserve(qsizetype(m_records.size()));
+    for (int i = 0; i < int(m_records.size()); ++i) {
+        const CFaxRecord &r = *m_records[size_t(i)];
+        m_byFileName[r.m_FileName].push_back(i);
+        if (r.m_TaskId != 0)
+            m_byTaskId[r.m_TaskId].push_back(i);
+        m_byIdAt[r.m_Id].push_back(i);
+    }
+    m_keysValid = true;
+}
+
 CFaxRecord *FaxList::FindByHeader(const FAX_HEADER *header) const
 {
     if (!header)
@@ -1255,15 +1278,53 @@ CFaxRecord *FaxList::FindByHeader(const FAX_HEADER *header) const
     CFaxRecord h;
     h.FromHeader(header);
     const uint32_t serverId = static_cast<uint32_t>(h.m_ServerId);
+    auto named = [&](const CFaxRecord &r) {
+        if (r.m_TaskId != 0)
+            return r.m_TaskId == h.m_TaskId && ServerIdWord(r.m_ServerId) == serverId;
+        return r.m_Id == h.m_Id;
+    };
+    IndexKeys();
+    // The first of the records the indexes offer: those are checked as they are now.
+    int first = -1;
+    auto consider = [&](const auto &index, int key) {
+        const auto found = index.find(key);
+        if (found == index.end())
+            return;
+        for (int i : found->second) {
+            if (first >= 0 && i >= first)
+                break;
+            if (named(*m_records[size_t(i)]))
+                first = i;
+        }
+    };
+    if (h.m_TaskId != 0)
+        consider(m_byTaskId, h.m_TaskId);
+    consider(m_byIdAt, h.m_Id);
+    if (first >= 0)
+        return m_records[size_t(first)].get();
     for (const auto &r : m_records) {
-        if (r->m_TaskId != 0) {
-            if (r->m_TaskId == h.m_TaskId && ServerIdWord(r->m_ServerId) == serverId)
-                return r.get();
-        } else if (r->m_Id == h.m_Id) {
+        if (named(*r)) {
+            // Named by a task ID it took after the indexes were built.
+            m_keysValid = false;
             return r.get();
         }
     }
     return nullptr;
+}
+
+int FaxList::FindTaskIdByFileName(const QString &fileName, uint32_t serverId) const
+{
+    IndexKeys();
+    const auto found = m_byFileName.constFind(fileName);
+    if (found == m_byFileName.cend())
+        return 0;
+    // File names never change while a record is listed; the other fields are read as they are.
+    for (int i : *found) {
+        const CFaxRecord &r = *m_records[size_t(i)];
+        if (r.m_FileName == fileName && r.m_TaskId > 0 && ServerIdWord(r.m_ServerId) == serverId)
+            return r.m_TaskId;
+    }
+    return 0;
 }
 
 CFaxRecord *FaxList::FindById(int id) const
@@ -1286,6 +1347,7 @@ CFaxRecord *FaxList::FindById(int id) const
             return it->second;
         // A record's ID changed while it was listed: index the list again.
         m_byIdValid = false;
+        m_keysValid = false;
     }
     return nullptr;
 }

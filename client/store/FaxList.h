@@ -2,6 +2,7 @@
 
 #include "client/store/FaxRecord.h"
 
+#include <QHash>
 #include <QString>
 
 #include <cstdint>
@@ -99,7 +100,12 @@ public:
     // Nonzero while any row, deleted or not, names the file.
     int GetFileUsingList(const QString &fileName);
 
+    // The first record in list order that the header names: by task ID and server, or, for a
+    // record without a task ID, by ID. Found through indexes kept like FindById's.
     CFaxRecord *FindByHeader(const FAX_HEADER *header) const;
+    // The task ID of the first record in list order that names the file, has a task ID and
+    // belongs to the server; 0 when none does.
+    int FindTaskIdByFileName(const QString &fileName, uint32_t serverId) const;
     CFaxRecord *FindByTaskId(int taskId, uint32_t serverId) const;
     // The record of the row with this ID; nullptr for 0 or none. An index of the IDs is built
     // on first use and kept until the list changes, so that rows that know only their
@@ -135,4 +141,12 @@ private:
     std::unique_ptr<FaxListPagedLoad> m_paged;
     mutable std::unordered_map<int, CFaxRecord *> m_byId;
     mutable bool m_byIdValid = false;
+    // Positions in m_records by file name, by task ID (nonzero) and by ID, built together on
+    // first use after the list changed. A task ID that a listed record took since is found
+    // by a look at every record, after which the indexes are built again.
+    void IndexKeys() const;
+    mutable QHash<QString, std::vector<int>> m_byFileName;
+    mutable std::unordered_map<int, std::vector<int>> m_byTaskId;
+    mutable std::unordered_map<int, std::vector<int>> m_byIdAt;
+    mutable bool m_keysValid = false;
 };

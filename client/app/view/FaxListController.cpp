@@ -542,12 +542,8 @@ int CFaxListController::GetNewFaxCount() const
 
 int CFaxListController::FindTaskIdByFile(const CFaxRecord &record, uint32_t serverId) const
 {
-    for (int i = 0; i < m_faxSend.GetCount(); ++i) {
-        const CFaxRecord *r = m_faxSend.GetAt(i);
-        if (r->m_FileName == record.m_FileName && r->m_TaskId > 0
-            && ServerIdWord(r->m_ServerId) == serverId)
-            return r->m_TaskId;
-    }
+    if (const int taskId = m_faxSend.FindTaskIdByFileName(record.m_FileName, serverId))
+        return taskId;
     return m_faxSend.FindPendingTaskIdByFile(record.m_FileName, serverId);
 }
 

@@ -828,6 +828,55 @@ TEST(FaxListFind, ByHeaderAndTaskId)
     EXPECT_EQ(empty.FindByHeader(&h), nullptr);
 }
 
+TEST(FaxListFind, ByHeaderAndFileNameFollowTheRecordsAsTheyChange)
+{
+    FaxList list;
+    auto add = [&](int id, int task, const QString &file) {
+        auto *r = new CFaxRecord;
+        r->m_Id = id;
+        r->m_TaskId = task;
+        r->m_ServerId = 7;
+        r->m_FileName = file;
+        list.AddTail(r);
+        return r;
+    };
+    auto byHeader = [&](int id, int task) {
+        CFaxRecord h;
+        h.m_Id = id;
+        h.m_TaskId = task;
+        h.m_ServerId = 7;
+        FAX_HEADER out;
+        h.ToHeader(&out);
+        return list.FindByHeader(&out);
+    };
+    CFaxRecord *a = add(1, 0, u"a.fax"_qs);
+    CFaxRecord *b = add(2, 0, u"b.fax"_qs);
+    CFaxRecord *c = add(3, 40, u"b.fax"_qs);
+    EXPECT_EQ(byHeader(1, 0), a); // the indexes are built here
+    EXPECT_EQ(list.FindTaskIdByFileName(u"a.fax"_qs, 7), 0);
+    EXPECT_EQ(list.FindTaskIdByFileName(u"b.fax"_qs, 7), 40);
+
+    // Uploaded since: the task IDs came in place.
+    a->m_TaskId = 50;
+    b->m_TaskId = 40;
+    EXPECT_EQ(byHeader(1, 50), a);
+    EXPECT_EQ(byHeader(9, 50), a);
+    EXPECT_EQ(byHeader(1, 0), nullptr); // a record with a task is not found by its ID
+    EXPECT_EQ(byHeader(9, 40), b);      // the first of two with the task
+    EXPECT_EQ(list.FindTaskIdByFileName(u"a.fax"_qs, 7), 50);
+    EXPECT_EQ(list.FindTaskIdByFileName(u"a.fax"_qs, 8), 0);
+
+    ASSERT_TRUE(list.Remove(b));
+    delete b;
+    EXPECT_EQ(byHeader(9, 40), c);
+    CFaxRecord *d = add(4, 0, u"d.fax"_qs);
+    EXPECT_EQ(byHeader(4, 70), d);
+    EXPECT_EQ(list.FindTaskIdByFileName(u"d.fax"_qs, 7), 0);
+    list.RemoveAll();
+    EXPECT_EQ(byHeader(1, 50), nullptr);
+    EXPECT_EQ(list.FindTaskIdByFileName(u"b.fax"_qs, 7), 0);
+}
+
 TEST(FaxListFind, ByIdFollowsTheListAsItChanges)
 {
     FaxList list;
