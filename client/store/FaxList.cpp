@@ -1260,12 +1260,15 @@ void FaxList::IndexKeys() const
     m_byFileName.clear();
     m_byTaskId.clear();
     m_byIdAt.clear();
+    m_untasked.clear();
     m_byFileName.reserve(qsizetype(m_records.size()));
     for (int i = 0; i < int(m_records.size()); ++i) {
         const CFaxRecord &r = *m_records[size_t(i)];
         m_byFileName[r.m_FileName].push_back(i);
         if (r.m_TaskId != 0)
             m_byTaskId[r.m_TaskId].push_back(i);
+        else
+            m_untasked.push_back(i);
         m_byIdAt[r.m_Id].push_back(i);
     }
     m_keysValid = true;
@@ -1302,11 +1305,14 @@ CFaxRecord *FaxList::FindByHeader(const FAX_HEADER *header) const
     consider(m_byIdAt, h.m_Id);
     if (first >= 0)
         return m_records[size_t(first)].get();
-    for (const auto &r : m_records) {
-        if (named(*r)) {
-            // Named by a task ID it took after the indexes were built.
+    if (h.m_TaskId == 0)
+        return nullptr;
+    // A record is given its task ID once: one that had none when the indexes were built may
+    // have it now. Found so, the indexes are built again at the next look.
+    for (int i : m_untasked) {
+        if (named(*m_records[size_t(i)])) {
             m_keysValid = false;
-            return r.get();
+            return m_records[size_t(i)].get();
         }
     }
     return nullptr;

@@ -141,12 +141,14 @@ private:
     std::unique_ptr<FaxListPagedLoad> m_paged;
     mutable std::unordered_map<int, CFaxRecord *> m_byId;
     mutable bool m_byIdValid = false;
-    // Positions in m_records by file name, by task ID (nonzero) and by ID, built together on
-    // first use after the list changed. A task ID that a listed record took since is found
-    // by a look at every record, after which the indexes are built again.
+    // Positions in m_records by file name, by task ID (nonzero) and by ID, and those of the
+    // records without a task ID, built together on first use after the list changed. A task
+    // ID that a listed record took since is found among the latter, after which the indexes
+    // are built again.
     void IndexKeys() const;
     mutable QHash<QString, std::vector<int>> m_byFileName;
     mutable std::unordered_map<int, std::vector<int>> m_byTaskId;
     mutable std::unordered_map<int, std::vector<int>> m_byIdAt;
+    mutable std::vector<int> m_untasked;
     mutable bool m_keysValid = false;
 };
