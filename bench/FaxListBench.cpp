@@ -23,9 +23,15 @@
 //   bench_faxlist --hold N             only makes and frees N records with their own texts, as
 //                                      a load holds them: the floor of a load in new memory
 //
+//   bench_faxlist --odbc-scan DB       only steps the two list statements through the ODBC
+//                                      driver, every value taken as text and dropped: the
+//                                      floor of the ODBC path
+//
 // The load benchmark's argument 2 runs --hold beside the shell: what holding the 100,000
-// records alone costs against the shell, which holds nothing.
+// records alone costs against the shell, which holds nothing; argument 3 runs --odbc-scan.
 #include "client/store/FaxList.h"
+#include "platform/db/Database.h"
+#include "platform/db/OdbcSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -184,6 +190,47 @@ int Hold(int count)
     return list.GetCount();
 }
 
+// The driver's own work for the two lists: each row fetched, each value taken as text.
+int OdbcScan(const QString &path)
+{
+    SQLHENV env = OdbcEnvironment();
+    SQLHDBC dbc = SQL_NULL_HDBC;
+    if (!env || !SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc)))
+        return -1;
+    QByteArray connect = CDatabase::SqliteConnectString(path, true).toUtf8();
+    if (connect.isEmpty()
+        || !SQL_SUCCEEDED(SQLDriverConnect(dbc,
+                                           nullptr,
+                                           reinterpret_cast<SQLCHAR *>(connect.data()),
+                                           SQL_NTS,
+                                           nullptr,
+                                           0,
+                                           nullptr,
+                                           SQL_DRIVER_NOPROMPT)))
+        return -1;
+    int rows = 0;
+    for (const char *sql : {kSendListSql, kRecvListSql}) {
+        SQLHSTMT st = SQL_NULL_HSTMT;
+        SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st);
+        if (!SQL_SUCCEEDED(SQLExecDirect(st, (SQLCHAR *) sql, SQL_NTS)))
+            return -1;
+        SQLSMALLINT columns = 0;
+        SQLNumResultCols(st, &columns);
+        char text[1024];
+        while (SQL_SUCCEEDED(SQLFetch(st))) {
+            for (SQLUSMALLINT c = 1; c <= SQLUSMALLINT(columns); ++c) {
+                SQLLEN indicator = 0;
+                SQLGetData(st, c, SQL_C_CHAR, text, sizeof text, &indicator);
+            }
+            ++rows;
+        }
+        SQLFreeHandle(SQL_HANDLE_STMT, st);
+    }
+    SQLDisconnect(dbc);
+    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+    return rows;
+}
+
 int Store(const QString &path)
 {
     FaxList list;
@@ -286,6 +333,8 @@ void BM_LoadListsVsShell(benchmark::State &state)
         ours << u"--odbc"_qs;
     if (state.range(0) == 2)
         ours = QStringList{u"--hold"_qs, QString::number(kRecords)};
+    if (state.range(0) == 3)
+        ours = QStringList{u"--odbc-scan"_qs, db};
     const QString self = QCoreApplication::applicationFilePath();
     Alternate(
         state,
@@ -298,10 +347,11 @@ void BM_LoadListsVsShell(benchmark::State &state)
         });
 }
 BENCHMARK(BM_LoadListsVsShell)
-    ->ArgName("way") // 0 stored queries, 1 ODBC, 2 records only
+    ->ArgName("way") // 0 stored queries, 1 ODBC, 2 records only, 3 ODBC driver only
     ->Arg(0)
     ->Arg(1)
     ->Arg(2)
+    ->Arg(3)
     ->Iterations(9)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
@@ -385,6 +435,8 @@ int main(int argc, char **argv)
             result = LoadLists(path);
         else if (Flag(argc, argv, 1, "--store"))
             result = Store(path);
+        else if (Flag(argc, argv, 1, "--odbc-scan"))
+            result = OdbcScan(path);
         else if (Flag(argc, argv, 1, "--hold"))
             result = Hold(std::atoi(argv[2]));
         else if (Flag(argc, argv, 1, "--one-by-one") && argc >= 4) {
