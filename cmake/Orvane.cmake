@@ -31,7 +31,7 @@ function(orvane_headers target)
 endfunction()
 
 # orvane_add_test(NAME name [THREADS] SOURCES ... LIBS ... [DEPENDS ...])
-# One GoogleTest executable, registered with CTest case by case, run with the offscreen Qt
+# One GoogleTest executable, registered with CTest as one test, run with the offscreen Qt
 # platform. tests/support knows the fixture folder and the program folder of the build.
 # THREADS marks the tests of code that runs threads: the ThreadSanitizer build (ORVANE_TSAN)
 # defines only those. DEPENDS names what the tests start (the simulator, a peer process).
@@ -49,11 +49,12 @@ function(orvane_add_test)
         add_dependencies(${T_NAME} ${T_DEPENDS})
     endif()
     set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-    gtest_discover_tests(${T_NAME}
-        DISCOVERY_TIMEOUT 60
-        PROPERTIES
-            TIMEOUT 120
-            ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    # One process runs all the cases of an executable: under the sanitizers starting a process
+    # costs more than most cases do. A single case: <executable> --gtest_filter=Suite.Case.
+    add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+    set_tests_properties(${T_NAME} PROPERTIES
+        TIMEOUT 600
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 
 # orvane_add_fuzz(NAME name SOURCES ... LIBS ...)
@@ -78,4 +79,3 @@ function(orvane_add_fuzz)
     endif()
 endfunction()
 
-include(GoogleTest)

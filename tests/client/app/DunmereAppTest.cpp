@@ -316,6 +316,8 @@ protected:
     void SetUp() override
     {
         RuntimeTest::SetUp();
+        // The context is process-wide; each start begins disconnected, as the program's does.
+        ClientContext::Instance().SetConnected(false);
         ASSERT_TRUE(m_folder.isValid());
         ASSERT_TRUE(LoadAppStrings(BuildBinFolder(), u"Dunmere"_qs, 1033));
         // Logging is switched on by the file's presence.
