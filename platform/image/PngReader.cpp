@@ -5,7 +5,10 @@
 #include <png.h>
 
 #include <csetjmp>
+#include <cstdlib>
 #include <cstring>
+
+#include <sys/mman.h>
 
 namespace {
 
@@ -32,6 +35,25 @@ void quiet(png_structp, png_const_charp) {}
 [[noreturn]] void fatal(png_structp png, png_const_charp)
 {
     png_longjmp(png, 1);
+}
+
+// A picture of its own; a large one in huge pages where the system gives them on request, which
+// spares the thousands of page faults of the first write of a full page (an A4 colour page at
+// 300 dpi is 35 MB).
+QImage LargePicture(int width, int height, QImage::Format format)
+{
+    const int pixelBytes = format == QImage::Format_Grayscale8 ? 1 : 4;
+    const qsizetype line = (qsizetype(width) * pixelBytes + 3) & ~qsizetype(3);
+    const size_t bytes = size_t(line) * size_t(height);
+    constexpr size_t huge = size_t(2) << 20;
+    if (bytes < 4 * huge)
+        return QImage(width, height, format);
+    const size_t rounded = (bytes + huge - 1) / huge * huge;
+    void *memory = std::aligned_alloc(huge, rounded);
+    if (!memory)
+        return {};
+    madvise(memory, rounded, MADV_HUGEPAGE);
+    return QImage(static_cast<uchar *>(memory), width, height, line, format, std::free, memory);
 }
 
 // The rows into `image`, which is allocated before libpng may jump out of here. Only plain
@@ -78,7 +100,7 @@ bool readRows(png_structp png, png_infop info, QImage &image)
     // QImage's 32-bit pixels are words: B, G, R, A in memory on a little-endian machine.
     static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN);
     png_read_update_info(png, info);
-    image = QImage(int(width), int(height), format);
+    image = LargePicture(int(width), int(height), format);
     if (image.isNull())
         return false;
     const size_t rowBytes = png_get_rowbytes(png, info);

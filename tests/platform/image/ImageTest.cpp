@@ -1046,6 +1046,8 @@ struct PngKind
     bool transparentKey = false; // a tRNS chunk
     bool gamma = false;          // a gAMA chunk
     uint32_t pixelsPerMetre = 0; // a pHYs chunk when not 0
+    int width = 61;
+    int height = 23;
 };
 
 void appendBytes(png_structp png, png_bytep data, size_t length)
@@ -1054,11 +1056,11 @@ void appendBytes(png_structp png, png_bytep data, size_t length)
         ->append(reinterpret_cast<const char *>(data), qsizetype(length));
 }
 
-// A 61 x 23 picture of the kind asked for: colour and alpha varying across it.
+// A picture of the kind asked for: colour and alpha varying across it.
 QByteArray pngOf(const PngKind &kind)
 {
-    constexpr int w = 61;
-    constexpr int h = 23;
+    const int w = kind.width;
+    const int h = kind.height;
     QByteArray bytes;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
@@ -1132,6 +1134,7 @@ TEST(ImageCodecTest, PngOfEveryKindReadsAsQtReadsIt)
         {"interlaced rgb", PNG_COLOR_TYPE_RGB, 8, true},
         {"grey with a transparent level", PNG_COLOR_TYPE_GRAY, 8, false, true},
         {"rgb with a gamma", PNG_COLOR_TYPE_RGB, 8, false, false, true},
+        {"a large rgb page", PNG_COLOR_TYPE_RGB, 8, false, false, false, 0, 2480, 1200},
     };
     for (const PngKind &kind : kinds) {
         const QByteArray bytes = pngOf(kind);
