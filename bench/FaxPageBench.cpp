@@ -19,6 +19,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sched.h>
+
 namespace {
 
 class CBenchHost : public IPageHost
@@ -148,8 +150,17 @@ void BM_ImageMagickToFaxPage(benchmark::State &state)
                               "-compress",
                               "Group4",
                               f.folder + "convert.tif"};
+    // As many threads as the processors this run may use (taskset): more only spin against
+    // each other.
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    const int threads = sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 0;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (threads > 0)
+        environment.insert(QStringLiteral("MAGICK_THREAD_LIMIT"), QString::number(threads));
     for (auto _ : state) {
         QProcess process;
+        process.setProcessEnvironment(environment);
         process.start(convert, args);
         if (!process.waitForFinished(120000) || process.exitCode() != 0)
             state.SkipWithError("convert failed");
