@@ -1,6 +1,7 @@
 #include "PgmReader.h"
 
 #include "ImageLimits.h"
+#include "PixelOps.h"
 
 #include <cstring>
 
@@ -52,7 +53,7 @@ bool PgmReadPlain(const unsigned char *data, size_t size, QImage &image)
     const size_t row = size_t(width);
     if ((size - pos) / row < size_t(height))
         return false;
-    image = QImage(width, height, QImage::Format_Grayscale8);
+    image = LargePicture(width, height, QImage::Format_Grayscale8);
     if (image.isNull())
         return false;
     for (int y = 0; y < height; ++y)

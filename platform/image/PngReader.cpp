@@ -1,14 +1,12 @@
 #include "PngReader.h"
 
 #include "ImageLimits.h"
+#include "PixelOps.h"
 
 #include <png.h>
 
 #include <csetjmp>
-#include <cstdlib>
 #include <cstring>
-
-#include <sys/mman.h>
 
 namespace {
 
@@ -35,25 +33,6 @@ void quiet(png_structp, png_const_charp) {}
 [[noreturn]] void fatal(png_structp png, png_const_charp)
 {
     png_longjmp(png, 1);
-}
-
-// A picture of its own; a large one in huge pages where the system gives them on request, which
-// spares the thousands of page faults of the first write of a full page (an A4 colour page at
-// 300 dpi is 35 MB).
-QImage LargePicture(int width, int height, QImage::Format format)
-{
-    const int pixelBytes = format == QImage::Format_Grayscale8 ? 1 : 4;
-    const qsizetype line = (qsizetype(width) * pixelBytes + 3) & ~qsizetype(3);
-    const size_t bytes = size_t(line) * size_t(height);
-    constexpr size_t huge = size_t(2) << 20;
-    if (bytes < 4 * huge)
-        return QImage(width, height, format);
-    const size_t rounded = (bytes + huge - 1) / huge * huge;
-    void *memory = std::aligned_alloc(huge, rounded);
-    if (!memory)
-        return {};
-    madvise(memory, rounded, MADV_HUGEPAGE);
-    return QImage(static_cast<uchar *>(memory), width, height, line, format, std::free, memory);
 }
 
 // The rows into `image`, which is allocated before libpng may jump out of here. Only plain

@@ -1197,6 +1197,7 @@ TEST(ImageCodecTest, GreyMapsReadAsQtReadsThem)
         {"no blank before the pixels", "P5\n7 3\n255" + pixels},
         {"a zero width", "P5\n0 3\n255\n" + pixels},
         {"a huge height", "P5\n7 999999\n255\n" + pixels},
+        {"a page of grey", "P5\n1687 2292\n255\n" + QByteArray(1687 * 2292, '\x7f')},
     };
     for (const Case &c : cases) {
         QImage qt;
