@@ -62,18 +62,26 @@ QImage NormaliseFormat(const QImage &image)
     }
 }
 
-QImage LargePicture(int width, int height, QImage::Format format)
+QImage LargePicture(int width, int height, QImage::Format format, qsizetype line)
 {
     const int pixelBytes = format == QImage::Format_Grayscale8 ? 1 : 4;
-    const qsizetype line = (qsizetype(width) * pixelBytes + 3) & ~qsizetype(3);
+    const qsizetype padded = (qsizetype(width) * pixelBytes + 3) & ~qsizetype(3);
+    if (line < qsizetype(width) * pixelBytes)
+        line = padded;
     const size_t bytes = size_t(line) * size_t(height);
     constexpr size_t huge = size_t(2) << 20;
-    if (bytes < huge)
+    if (bytes < huge && line == padded)
         return QImage(width, height, format);
-    const size_t rounded = (bytes + huge - 1) / huge * huge;
-    void *memory = std::aligned_alloc(huge, rounded);
+    void *memory = nullptr;
+    if (bytes < huge) {
+        memory = std::malloc(bytes);
+    } else {
+        const size_t rounded = (bytes + huge - 1) / huge * huge;
+        memory = std::aligned_alloc(huge, rounded);
+        if (memory)
+            madvise(memory, rounded, MADV_HUGEPAGE);
+    }
     if (!memory)
         return {};
-    madvise(memory, rounded, MADV_HUGEPAGE);
     return QImage(static_cast<uchar *>(memory), width, height, line, format, std::free, memory);
 }

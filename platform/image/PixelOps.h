@@ -16,4 +16,5 @@ QImage NormaliseFormat(const QImage &image);
 // pages where the system gives them on request, which spares the hundreds or thousands of page
 // faults of the first write of a page (a printed grey page is 4 MB, an A4 colour page at 300 dpi
 // 35 MB).
-QImage LargePicture(int width, int height, QImage::Format format);
+// `line` bytes a row when given (at least a row's pixels), else rows padded to 4 bytes.
+QImage LargePicture(int width, int height, QImage::Format format, qsizetype line = 0);

@@ -298,6 +298,14 @@ bool CxImage::Load(const QString &path, DWORD imagetype)
         return fail(QStringLiteral("Empty file"));
     if (size > kMaxImageFileBytes)
         return fail(QStringLiteral("File too large"));
+    // A printed page (Ghostscript's grey map) goes straight into its picture.
+    QImage plain;
+    if (m_frame == 0 && PgmReadFile(file, plain)) {
+        m_numFrames = 1;
+        m_type = CXIMAGE_FORMAT_PNM;
+        adopt(plain, kDefaultDpi, kDefaultDpi);
+        return true;
+    }
     // Read, not mapped: a mapped file that another program shortens meanwhile would fault.
     const QByteArray bytes = file.read(size);
     if (bytes.isEmpty())

@@ -1216,6 +1216,23 @@ TEST(ImageCodecTest, GreyMapsReadAsQtReadsThem)
         EXPECT_EQ(ours.GetType(), DWORD(CXIMAGE_FORMAT_PNM)) << c.name;
         EXPECT_EQ(ours.GetXDPI(), CxImage::kDefaultDpi) << c.name;
     }
+    // Read from a file, as the fax printer reads its pages, the same.
+    TempFolder temp;
+    for (const Case &c : cases) {
+        ASSERT_TRUE(temp.write("page.pgm", c.bytes));
+        QImage qt;
+        const bool qtRead = qt.loadFromData(c.bytes, "pgm");
+        CxImage ours;
+        ASSERT_EQ(ours.Load(temp.file("page.pgm"), CXIMAGE_FORMAT_PNM), qtRead) << c.name;
+        if (!qtRead)
+            continue;
+        EXPECT_EQ(ours.GetImage(), fromQImage(qt).GetImage()) << c.name;
+        EXPECT_EQ(ours.GetType(), DWORD(CXIMAGE_FORMAT_PNM)) << c.name;
+        CxImage copy;
+        copy.Copy(ours);
+        EXPECT_TRUE(copy.Threshold(128)) << c.name;
+        EXPECT_EQ(copy.GetWidth(), qt.width()) << c.name;
+    }
 }
 
 TEST(ImageTiffTest, FaxPagesCodedAheadWriteTheSameFile)
