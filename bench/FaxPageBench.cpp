@@ -1,8 +1,9 @@
 // Turning an A4 300 dpi colour page into a fax page (fitted onto 1728 x 2200, black and white,
 // G4 at 204 x 196 dpi), beside ImageMagick's convert doing the same steps to the same file in
-// the same run. Both read the PNG from disk and write the TIFF to memory or disk. Run from a
-// release build; compare the medians:
+// the same run (the program that ran is the benchmark's label). Both read the PNG from disk and
+// write the TIFF to memory or disk. Run from a release build; compare the medians:
 //   bench_faxpage --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
+//       --benchmark_enable_random_interleaving=true
 #include "viewer/core/FaxPage.h"
 #include "viewer/core/FaxPageList.h"
 #include "viewer/core/PageHost.h"
@@ -17,6 +18,8 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <sched.h>
 
 namespace {
 
@@ -95,16 +98,36 @@ void BM_OursToFaxPage(benchmark::State &state)
 }
 BENCHMARK(BM_OursToFaxPage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// ImageMagick's own program: Debian's versioned convert, else ImageMagick 7's magick, else a
+// "convert" on PATH that says it is ImageMagick (on some machines it is something else).
+QString ImageMagick()
+{
+    for (const char *name : {"convert-im6.q16", "magick"}) {
+        const QString found = QStandardPaths::findExecutable(QLatin1String(name));
+        if (!found.isEmpty())
+            return found;
+    }
+    const QString convert = QStandardPaths::findExecutable(QStringLiteral("convert"));
+    if (convert.isEmpty())
+        return {};
+    QProcess version;
+    version.start(convert, {QStringLiteral("-version")});
+    if (!version.waitForFinished(10000) || !version.readAllStandardOutput().contains("ImageMagick"))
+        return {};
+    return convert;
+}
+
 // The same steps: fit into 1628 x 2100, onto a white 1728 x 2200 page 50 rows from the top,
 // grey, threshold, G4 at 204 x 196.
 void BM_ImageMagickToFaxPage(benchmark::State &state)
 {
     Fixture &f = Shared();
-    const QString convert = QStandardPaths::findExecutable(QStringLiteral("convert"));
+    const QString convert = ImageMagick();
     if (convert.isEmpty()) {
-        state.SkipWithError("convert not installed (apt-get install imagemagick)");
+        state.SkipWithError("ImageMagick not installed (apt-get install imagemagick)");
         return;
     }
+    state.SetLabel(convert.toStdString());
     const QStringList args = {f.folder + "page.png",
                               "-resize",
                               "1628x2100",
@@ -127,8 +150,17 @@ void BM_ImageMagickToFaxPage(benchmark::State &state)
                               "-compress",
                               "Group4",
                               f.folder + "convert.tif"};
+    // As many threads as the processors this run may use (taskset): more only spin against
+    // each other.
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    const int threads = sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 0;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (threads > 0)
+        environment.insert(QStringLiteral("MAGICK_THREAD_LIMIT"), QString::number(threads));
     for (auto _ : state) {
         QProcess process;
+        process.setProcessEnvironment(environment);
         process.start(convert, args);
         if (!process.waitForFinished(120000) || process.exitCode() != 0)
             state.SkipWithError("convert failed");

@@ -1,13 +1,20 @@
 // Fax-page work of the image layer: turning a scanned or printed A4 colour page into a fax
-// page, and decoding a received fax. Run from a release build (the test build's sanitizers
-// distort the figures).
+// page, and decoding a received fax beside libtiff's tiffcp decoding the same file. Run from a
+// release build (the test build's sanitizers distort the figures):
+//   bench_image --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
 #include "platform/image/xImage.h"
 
+#include <QFile>
 #include <QPainter>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -68,37 +75,99 @@ void BM_A4ColourToG4FaxPage(benchmark::State &state)
 }
 BENCHMARK(BM_A4ColourToG4FaxPage)->Unit(benchmark::kMillisecond);
 
-// A 20-page fine fax (1728 x 2292, G4), every page decoded.
+// A 20-page fine fax (1728 x 2292, G4) in a file, as the viewer and the client read it.
+struct TwentyPageFax
+{
+    TwentyPageFax()
+    {
+        CxImage source;
+        source.CreateFromHANDLE(a4ColourPage());
+        source.Resample(1728, 2292, 0);
+        source.Threshold(128);
+        source.SetXDPI(204);
+        source.SetYDPI(196);
+        source.SetCodecOption(TIFF_COMPRESSION_CCITTFAX4);
+        std::vector<CxImage> pages(20, source);
+        std::vector<CxImage *> list;
+        for (CxImage &page : pages)
+            list.push_back(&page);
+        BYTE *buffer = nullptr;
+        int32_t size = 0;
+        CxImage writer;
+        if (!folder.isValid() || !writer.Encode(buffer, size, list.data(), 20, CXIMAGE_FORMAT_TIF))
+            return;
+        QFile file(Path());
+        ok = file.open(QIODevice::WriteOnly)
+             && file.write(reinterpret_cast<const char *>(buffer), size) == size;
+        bytes = size;
+        std::free(buffer);
+    }
+    QString Path() const { return folder.filePath(QStringLiteral("fax.tif")); }
+    QTemporaryDir folder;
+    int64_t bytes = 0;
+    bool ok = false;
+};
+
+TwentyPageFax &Fax()
+{
+    static TwentyPageFax fax;
+    return fax;
+}
+
+// Read once, every page decoded.
 void BM_Decode20PageG4Fax(benchmark::State &state)
 {
-    CxImage source;
-    source.CreateFromHANDLE(a4ColourPage());
-    source.Resample(1728, 2292, 0);
-    source.Threshold(128);
-    source.SetXDPI(204);
-    source.SetYDPI(196);
-    std::vector<CxImage> pages(20, source);
-    std::vector<CxImage *> list;
-    for (CxImage &page : pages)
-        list.push_back(&page);
-    BYTE *buffer = nullptr;
-    int32_t size = 0;
-    CxImage writer;
-    if (!writer.Encode(buffer, size, list.data(), 20, CXIMAGE_FORMAT_TIF)) {
+    TwentyPageFax &fax = Fax();
+    if (!fax.ok) {
         state.SkipWithError("encoding failed");
         return;
     }
     for (auto _ : state) {
+        QFile file(fax.Path());
+        if (!file.open(QIODevice::ReadOnly)) {
+            state.SkipWithError("read failed");
+            return;
+        }
+        const QByteArray bytes = file.readAll();
         for (int i = 0; i < 20; ++i) {
             CxImage page;
             page.SetFrame(i);
-            page.Decode(buffer, static_cast<DWORD>(size), CXIMAGE_FORMAT_TIF);
+            if (!page.Decode(reinterpret_cast<const BYTE *>(bytes.constData()),
+                             static_cast<DWORD>(bytes.size()),
+                             CXIMAGE_FORMAT_TIF)) {
+                state.SkipWithError("decode failed");
+                return;
+            }
             benchmark::DoNotOptimize(page.GetImage().constBits());
         }
     }
-    state.counters["file_bytes"] = size;
-    std::free(buffer);
+    state.counters["file_bytes"] = double(fax.bytes);
 }
-BENCHMARK(BM_Decode20PageG4Fax)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Decode20PageG4Fax)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The peer: libtiff's tiffcp decoding the same file into an uncompressed one.
+void BM_TiffcpDecode20PageG4Fax(benchmark::State &state)
+{
+    TwentyPageFax &fax = Fax();
+    const QByteArray in = QFile::encodeName(fax.Path());
+    const QByteArray out = QFile::encodeName(fax.folder.filePath(QStringLiteral("plain.tif")));
+    char *argv[] = {const_cast<char *>("tiffcp"),
+                    const_cast<char *>("-c"),
+                    const_cast<char *>("none"),
+                    const_cast<char *>(in.constData()),
+                    const_cast<char *>(out.constData()),
+                    nullptr};
+    for (auto _ : state) {
+        QFile::remove(QFile::decodeName(out));
+        pid_t pid = 0;
+        int status = 0;
+        if (!fax.ok || posix_spawnp(&pid, "tiffcp", nullptr, nullptr, argv, environ) != 0
+            || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("tiffcp failed (libtiff-tools)");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_TiffcpDecode20PageG4Fax)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

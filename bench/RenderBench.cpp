@@ -1,11 +1,15 @@
 // The fax printer's rendering of a 10-page text PDF into the fax TIFF, as the backend does it
-// (Ghostscript rasterises to grey pages at 204 x 196 dpi, the renderer makes each a fax page and
-// writes the G4 file), beside Ghostscript's own fax device alone on the same file in the same
-// run. The goal is at most 1.5 times Ghostscript's time. Run from a release build; compare the
-// medians:
-//   bench_render --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
+// (Ghostscript rasterises to grey pages at 204 x 196 dpi, the renderer makes each a fax page as
+// soon as Ghostscript has finished it and writes the G4 file), beside Ghostscript's own fax
+// device alone on the same file in the same run. The goal is at most 1.5 times Ghostscript's
+// time. Run from a release build on cores of their own, the three interleaved so that a change
+// of the machine's load falls on all of them; compare the medians:
+//   taskset -c 4-7 bench_render --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
+//       --benchmark_enable_random_interleaving=true
 #include "printing/renderer/Renderer.h"
 #include "printing/renderer/backend/FaxBackend.h"
+
+#include "platform/kernel/ChildProcess.h"
 
 #include <QDir>
 #include <QFile>
@@ -96,15 +100,23 @@ void BM_FaxPrinterRender(benchmark::State &state)
     services.DataFolder = [](const QString &) { return g_folder->path(); };
     for (auto _ : state) {
         QTemporaryDir pages(g_folder->filePath(QStringLiteral("job-XXXXXX")));
-        if (!RunGs(FaxBackend::GhostscriptArguments(File("text.pdf"), pages.path()))) {
+        ChildProcess gs;
+        if (!gs.Start(QStringLiteral("gs"),
+                      FaxBackend::GhostscriptArguments(File("text.pdf"), pages.path()),
+                      SW_HIDE)) {
             state.SkipWithError("gs failed");
             return;
         }
+        // As the backend does it: each page made a fax page while Ghostscript draws the next.
         CRenderer renderer(services);
         const intptr_t document = renderer.CreateDocument(1);
         int added = 0;
-        for (const QString &page : FaxBackend::WrittenPages(pages.path()))
-            added += renderer.AddPage(document, page);
+        const auto take = [&](const QString &page) { added += renderer.AddPage(document, page); };
+        if (FaxBackend::TakePagesAsWritten(gs, pages.path(), 120000, take) != WAIT_OBJECT_0
+            || gs.ExitCode() != 0) {
+            state.SkipWithError("gs failed");
+            return;
+        }
         if (added != 10 || renderer.CloseDocument(document, File("ours.tif")) != 1) {
             state.SkipWithError("render failed");
             return;

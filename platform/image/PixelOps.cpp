@@ -2,7 +2,10 @@
 
 #include <QPainter>
 
+#include <cstdlib>
 #include <cstring>
+
+#include <sys/mman.h>
 
 QImage FlattenOnWhite(const QImage &image)
 {
@@ -57,4 +60,28 @@ QImage NormaliseFormat(const QImage &image)
         return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32
                                                              : QImage::Format_RGB32);
     }
+}
+
+QImage LargePicture(int width, int height, QImage::Format format, qsizetype line)
+{
+    const int pixelBytes = format == QImage::Format_Grayscale8 ? 1 : 4;
+    const qsizetype padded = (qsizetype(width) * pixelBytes + 3) & ~qsizetype(3);
+    if (line < qsizetype(width) * pixelBytes)
+        line = padded;
+    const size_t bytes = size_t(line) * size_t(height);
+    constexpr size_t huge = size_t(2) << 20;
+    if (bytes < huge && line == padded)
+        return QImage(width, height, format);
+    void *memory = nullptr;
+    if (bytes < huge) {
+        memory = std::malloc(bytes);
+    } else {
+        const size_t rounded = (bytes + huge - 1) / huge * huge;
+        memory = std::aligned_alloc(huge, rounded);
+        if (memory)
+            madvise(memory, rounded, MADV_HUGEPAGE);
+    }
+    if (!memory)
+        return {};
+    return QImage(static_cast<uchar *>(memory), width, height, line, format, std::free, memory);
 }

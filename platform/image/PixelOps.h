@@ -12,3 +12,9 @@ QImage GreyLevels(const QImage &image);
 QImage BilevelFromGrey(const QImage &grey, int level);
 // One of the formats the layer works with: Mono, Indexed8, Grayscale8, RGB32 or ARGB32.
 QImage NormaliseFormat(const QImage &image);
+// A picture of its own memory (Grayscale8 or a 32-bit format); one of 2 MB or more in huge
+// pages where the system gives them on request, which spares the hundreds or thousands of page
+// faults of the first write of a page (a printed grey page is 4 MB, an A4 colour page at 300 dpi
+// 35 MB).
+// `line` bytes a row when given (at least a row's pixels), else rows padded to 4 bytes.
+QImage LargePicture(int width, int height, QImage::Format format, qsizetype line = 0);

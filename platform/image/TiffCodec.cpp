@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -203,7 +204,35 @@ bool fail(QString &error, const TiffContext &context, const QString &reason)
     return false;
 }
 
-// Bilevel strips straight into a Mono image: no 32-bit detour for fax pages.
+// Whole bytes of each row turned over (padding bytes left), as QImage::invertPixels does,
+// eight bytes at a time where the rows have no padding (a fax page's 1728 pixels).
+void invertMono(QImage &image)
+{
+    const size_t used = (size_t(image.width()) + 7) / 8;
+    const size_t line = size_t(image.bytesPerLine());
+    uchar *bits = image.bits();
+    if (used != line) {
+        for (int y = 0; y < image.height(); ++y) {
+            uchar *row = bits + size_t(y) * line;
+            for (size_t i = 0; i < used; ++i)
+                row[i] = uchar(~row[i]);
+        }
+        return;
+    }
+    const size_t total = line * size_t(image.height());
+    size_t i = 0;
+    for (; i + 8 <= total; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, bits + i, 8);
+        word = ~word;
+        std::memcpy(bits + i, &word, 8);
+    }
+    for (; i < total; ++i)
+        bits[i] = uchar(~bits[i]);
+}
+
+// Bilevel strips straight into a Mono image: no 32-bit detour for fax pages, and no copy where
+// the picture's rows are laid out as the file's.
 bool readBilevel(TIFF *tif, uint32_t width, uint32_t height, uint16_t photometric, QImage &image)
 {
     image = QImage(static_cast<int>(width), static_cast<int>(height), QImage::Format_Mono);
@@ -219,24 +248,36 @@ bool readBilevel(TIFF *tif, uint32_t width, uint32_t height, uint16_t photometri
     rowsPerStrip = std::min(rowsPerStrip, height);
     if (stripSize < rowBytes * static_cast<tmsize_t>(rowsPerStrip))
         return false;
-    std::vector<unsigned char> strip(static_cast<size_t>(stripSize));
+    const bool direct = rowBytes == static_cast<tmsize_t>(image.bytesPerLine());
+    std::vector<unsigned char> strip(direct ? 0 : static_cast<size_t>(stripSize));
     const uint32_t strips = TIFFNumberOfStrips(tif);
     uint32_t row = 0;
     for (uint32_t s = 0; s < strips && row < height; ++s) {
-        if (TIFFReadEncodedStrip(tif, s, strip.data(), stripSize) < 0)
-            return false;
         const uint32_t rows = std::min(rowsPerStrip, height - row);
-        for (uint32_t r = 0; r < rows; ++r)
-            std::memcpy(image.scanLine(static_cast<int>(row + r)),
-                        strip.data() + static_cast<size_t>(r) * static_cast<size_t>(rowBytes),
-                        static_cast<size_t>(neededRow));
+        if (direct) {
+            uchar *into = image.scanLine(static_cast<int>(row));
+            const tmsize_t wanted = rowBytes * static_cast<tmsize_t>(rows);
+            const tmsize_t got = TIFFReadEncodedStrip(tif, s, into, wanted);
+            if (got < 0)
+                return false;
+            // Rows a short strip leaves out stay blank, never what the memory held.
+            if (got < wanted)
+                std::memset(into + got, 0, static_cast<size_t>(wanted - got));
+        } else {
+            if (TIFFReadEncodedStrip(tif, s, strip.data(), stripSize) < 0)
+                return false;
+            for (uint32_t r = 0; r < rows; ++r)
+                std::memcpy(image.scanLine(static_cast<int>(row + r)),
+                            strip.data() + static_cast<size_t>(r) * static_cast<size_t>(rowBytes),
+                            static_cast<size_t>(neededRow));
+        }
         row += rows;
     }
     if (row < height)
         return false;
     // Min-is-white stores black as 1; the layer keeps bilevel pictures as {black, white}.
     if (photometric == PHOTOMETRIC_MINISWHITE)
-        image.invertPixels();
+        invertMono(image);
     image.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
     return true;
 }
@@ -283,7 +324,7 @@ bool readBilevelTiled(TIFF *tif, uint32_t width, uint32_t height, uint16_t photo
         }
     }
     if (photometric == PHOTOMETRIC_MINISWHITE)
-        image.invertPixels();
+        invertMono(image);
     image.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
     return true;
 }
@@ -476,6 +517,15 @@ bool writePage(TIFF *tif, const TiffPage &page, int index, int count)
             TIFFSetField(tif, TIFFTAG_GROUP3OPTIONS, 0u);
         // One strip per page: tiff2pdf copies a single G4 strip into the PDF as it is.
         TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, fax ? height : TIFFDefaultStripSize(tif, 0));
+        if (fax && !page.codedStrip.isEmpty()) {
+            if (TIFFWriteRawStrip(tif,
+                                  0,
+                                  const_cast<char *>(page.codedStrip.constData()),
+                                  page.codedStrip.size())
+                < 0)
+                return false;
+            return TIFFWriteDirectory(tif) != 0;
+        }
         const bool asIs = oneIsBlack(image);
         const size_t bytes = (width + 7) / 8;
         row.resize(bytes);
@@ -554,5 +604,32 @@ bool TiffEncode(const std::vector<TiffPage> &pages, QByteArray &out, QString &er
                 return fail(error, context, QStringLiteral("Cannot write TIFF page %1").arg(i));
     }
     out = bytes;
+    return true;
+}
+
+bool TiffCodeFaxStrip(const QImage &mono, unsigned compression, QByteArray &strip, QString &error)
+{
+    strip.clear();
+    TiffContext context;
+    if (mono.format() != QImage::Format_Mono
+        || (compression != COMPRESSION_CCITTFAX3 && compression != COMPRESSION_CCITTFAX4))
+        return fail(error, context, QStringLiteral("Only bilevel fax pages are coded ahead"));
+    QByteArray single;
+    if (!TiffEncode({TiffPage{mono, 204, 196, compression, {}}}, single, error))
+        return false;
+    MemoryFile file;
+    file.data = reinterpret_cast<const unsigned char *>(single.constData());
+    file.size = toff_t(single.size());
+    TiffHandle handle(file, "rm", context);
+    TIFF *tif = handle.get();
+    uint64_t *counts = nullptr;
+    if (!tif || TIFFNumberOfStrips(tif) != 1 || !TIFFGetField(tif, TIFFTAG_STRIPBYTECOUNTS, &counts)
+        || !counts || counts[0] == 0 || counts[0] > uint64_t(single.size()))
+        return fail(error, context, QStringLiteral("Cannot code the page"));
+    strip.resize(qsizetype(counts[0]));
+    if (TIFFReadRawStrip(tif, 0, strip.data(), tmsize_t(strip.size())) != tmsize_t(strip.size())) {
+        strip.clear();
+        return fail(error, context, QStringLiteral("Cannot code the page"));
+    }
     return true;
 }

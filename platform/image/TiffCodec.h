@@ -18,6 +18,9 @@ struct TiffPage
     int ydpi = 0;
     // TIFF compression code for writing (0 chooses, see TiffEncode).
     unsigned compression = 0;
+    // For writing: the page's pixels already coded by TiffCodeFaxStrip with this compression,
+    // written as they are. Empty: coded while writing.
+    QByteArray codedStrip = {};
 };
 
 // True when the bytes start like a TIFF file (classic or BigTIFF, either byte order).
@@ -39,3 +42,9 @@ bool TiffDecode(const unsigned char *data,
 // black) when one of them is asked for. Bilevel pages are written min-is-white in one strip, as
 // fax pages are, so that tiff2pdf passes their G4 data straight through.
 bool TiffEncode(const std::vector<TiffPage> &pages, QByteArray &out, QString &error);
+
+// Codes a bilevel page (CCITT Group 3 or 4, `compression`) into the single strip TiffEncode
+// writes for it, ahead of writing: pages coded one by one as they come are written together
+// later without coding them again. False, with a reason, for a page that is not bilevel or
+// another compression.
+bool TiffCodeFaxStrip(const QImage &mono, unsigned compression, QByteArray &strip, QString &error);

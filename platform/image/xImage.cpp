@@ -3,7 +3,9 @@
 #include "GifEncoder.h"
 #include "ImageLimits.h"
 #include "MagickCodec.h"
+#include "PgmReader.h"
 #include "PixelOps.h"
+#include "PngReader.h"
 #include "TiffCodec.h"
 
 #include <QBuffer>
@@ -296,6 +298,14 @@ bool CxImage::Load(const QString &path, DWORD imagetype)
         return fail(QStringLiteral("Empty file"));
     if (size > kMaxImageFileBytes)
         return fail(QStringLiteral("File too large"));
+    // A printed page (Ghostscript's grey map) goes straight into its picture.
+    QImage plain;
+    if (m_frame == 0 && PgmReadFile(file, plain)) {
+        m_numFrames = 1;
+        m_type = CXIMAGE_FORMAT_PNM;
+        adopt(plain, kDefaultDpi, kDefaultDpi);
+        return true;
+    }
     // Read, not mapped: a mapped file that another program shortens meanwhile would fault.
     const QByteArray bytes = file.read(size);
     if (bytes.isEmpty())
@@ -389,6 +399,25 @@ bool CxImage::decodeWithQt(const unsigned char *data, size_t size, DWORD imagety
                                                static_cast<qsizetype>(size));
     QBuffer device(&bytes);
     device.open(QIODevice::ReadOnly);
+    // Ghostscript's grey pages and the common kinds of PNG by the quicker ways; every other
+    // picture goes to Qt's reader below.
+    QImage plain;
+    if (m_frame == 0 && PgmReadPlain(data, size, plain)) {
+        m_numFrames = 1;
+        m_type = CXIMAGE_FORMAT_PNM;
+        adopt(plain, kDefaultDpi, kDefaultDpi);
+        return true;
+    }
+    QImage png;
+    if (m_frame == 0 && PngReadCommon(data, size, png)) {
+        m_numFrames = 1;
+        m_type = CXIMAGE_FORMAT_PNG;
+        if (statesResolution("png", data, size))
+            adopt(png, dpiFromDpm(png.dotsPerMeterX()), dpiFromDpm(png.dotsPerMeterY()));
+        else
+            adopt(png, kDefaultDpi, kDefaultDpi);
+        return true;
+    }
     QString reason = QStringLiteral("Unknown or unsupported picture format");
 
     // The named format first; then whatever the content is (a mislabelled file still opens).

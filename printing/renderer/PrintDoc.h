@@ -2,6 +2,7 @@
 
 #include "PrintPage.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <memory>
@@ -11,7 +12,10 @@
 class CPrintDoc
 {
 public:
-    void AddPage(std::unique_ptr<CPrintPage> page) { m_pages.push_back(std::move(page)); }
+    // Takes the page and makes it the fax page Encode writes (turned upright, 204 x 196 dpi,
+    // black and white), coded at once: a job's pages are coded as they come in, not all at
+    // its end.
+    void AddPage(std::unique_ptr<CPrintPage> page);
     int PageCount() const { return int(m_pages.size()); }
 
     // Encodes every page as a fax page (G4, 204 dpi across, 98-dpi pages doubled to 196) into
@@ -25,4 +29,5 @@ public:
 
 private:
     std::vector<std::unique_ptr<CPrintPage>> m_pages;
+    std::vector<QByteArray> m_strips; // each page's G4 strip; empty: coded while writing
 };

@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -28,6 +29,8 @@ namespace {
 
 // Ghostscript gets this long for one job; a job it cannot finish is abandoned, not waited on.
 constexpr DWORD kRasteriseMs = 300000;
+// How often the pages Ghostscript has finished are looked for while it runs.
+constexpr DWORD kPagePollMs = 4;
 
 void Message(const char *level, const QString &text)
 {
@@ -223,6 +226,40 @@ QStringList WrittenPages(const QString &folder)
     return pages;
 }
 
+DWORD TakePagesAsWritten(ChildProcess &gs,
+                         const QString &folder,
+                         DWORD milliseconds,
+                         const std::function<void(const QString &page)> &take)
+{
+    const auto page = [&folder](int number) {
+        return folder + QStringLiteral("/page-%1.pgm").arg(number, 4, 10, QLatin1Char('0'));
+    };
+    const auto hand = [&take](const QString &path) {
+        if (QFileInfo(path).size() > 0)
+            take(path);
+        QFile::remove(path);
+    };
+    QElapsedTimer clock;
+    clock.start();
+    int next = 1;
+    for (;;) {
+        // Short waits: a page is taken within a few milliseconds of being finished.
+        const DWORD waited = gs.Wait(kPagePollMs);
+        if (waited == WAIT_FAILED)
+            return WAIT_FAILED;
+        if (waited == WAIT_OBJECT_0) {
+            for (const QString &name :
+                 QDir(folder).entryList({QStringLiteral("page-*.pgm")}, QDir::Files, QDir::Name))
+                hand(folder + u'/' + name);
+            return WAIT_OBJECT_0;
+        }
+        while (QFileInfo::exists(page(next + 1)))
+            hand(page(next++));
+        if (milliseconds != INFINITE && clock.elapsed() >= qint64(milliseconds))
+            return WAIT_TIMEOUT;
+    }
+}
+
 int Run(int argc, char **argv)
 {
     if (argc == 1) {
@@ -297,24 +334,29 @@ int Run(int argc, char **argv)
     RestoreTmpdir();
     if (!started)
         return fail(PrintResult::Failed, QStringLiteral("Ghostscript cannot be started"));
-    if (gs.Wait(kRasteriseMs) != WAIT_OBJECT_0) {
+    // Each page is made a fax page while Ghostscript draws the next. The document is begun
+    // with the first page, so that a job without one begins none.
+    BRANTIS_HANDLE document{};
+    int pages = 0;
+    int added = 0;
+    const DWORD rasterised
+        = TakePagesAsWritten(gs, work.path(), kRasteriseMs, [&](const QString &page) {
+              if (pages++ == 0)
+                  document = renderer.create(jobId);
+              added += renderer.add(document, page.toUtf8().constData());
+          });
+    if (rasterised != WAIT_OBJECT_0) {
         gs.Kill();
         return fail(PrintResult::Failed, QStringLiteral("Ghostscript did not finish"));
     }
-    const QStringList pages = WrittenPages(work.path());
-    if (pages.isEmpty())
+    if (pages == 0)
         return fail(PrintResult::NoPage, QStringLiteral("The job has no page that can be printed"));
-
-    const BRANTIS_HANDLE document = renderer.create(jobId);
-    int added = 0;
-    for (const QString &page : pages)
-        added += renderer.add(document, page.toUtf8().constData());
-    if (added != pages.size()) {
+    if (added != pages) {
         // Not closed: closing writes the pages taken, and a fax with pages missing is no fax.
         return fail(PrintResult::BadPage,
                     QStringLiteral("%1 of %2 pages cannot become fax pages")
-                        .arg(pages.size() - added)
-                        .arg(pages.size()));
+                        .arg(pages - added)
+                        .arg(pages));
     }
     if (renderer.close(document, nullptr) == 0)
         return fail(PrintResult::NotWritten, QStringLiteral("The fax could not be written"));

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "platform/kernel/ChildProcess.h"
+
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 // The CUPS backend of the fax printer ("orvane:/ORV2"). CUPS runs it as
 //   orvane job-id user title copies options [file]
@@ -34,6 +38,16 @@ QStringList GhostscriptArguments(const QString &input, const QString &folder);
 // The pages Ghostscript wrote into `folder`, in order. Ghostscript exits 0 even when it wrote
 // none (an encrypted or truncated PDF), so the pages are counted, not its exit code.
 QStringList WrittenPages(const QString &folder);
+
+// Waits at most `milliseconds` for Ghostscript (started with GhostscriptArguments into
+// `folder`) to end, handing each page it has finished to `take` in order while it goes on with
+// the next: a page is finished once the next one is begun or Ghostscript has ended. Each page
+// is removed once taken, so that a long document never fills the user's folder. Returns
+// WAIT_OBJECT_0 when Ghostscript ended (every page taken), WAIT_TIMEOUT or WAIT_FAILED.
+DWORD TakePagesAsWritten(ChildProcess &gs,
+                         const QString &folder,
+                         DWORD milliseconds,
+                         const std::function<void(const QString &page)> &take);
 
 int Run(int argc, char **argv);
 

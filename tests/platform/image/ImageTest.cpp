@@ -1,4 +1,5 @@
 #include "platform/image/ImageLog.h"
+#include "platform/image/TiffCodec.h"
 #include "platform/image/xImage.h"
 #include "tests/support/TempFolder.h"
 
@@ -9,6 +10,7 @@
 #include <QProcess>
 
 #include <gtest/gtest.h>
+#include <png.h>
 #include <tiffio.h>
 
 #include <cstdio>
@@ -1031,4 +1033,240 @@ TEST(ImageTest, PicturesWithoutAResolutionGetTheDefault)
         EXPECT_EQ(image.GetXDPI(), c.xdpi) << c.name;
         EXPECT_EQ(image.GetYDPI(), c.ydpi) << c.name;
     }
+}
+
+namespace {
+
+struct PngKind
+{
+    const char *name;
+    int colour; // PNG_COLOR_TYPE_*
+    int depth;
+    bool interlaced = false;
+    bool transparentKey = false; // a tRNS chunk
+    bool gamma = false;          // a gAMA chunk
+    uint32_t pixelsPerMetre = 0; // a pHYs chunk when not 0
+    int width = 61;
+    int height = 23;
+};
+
+void appendBytes(png_structp png, png_bytep data, size_t length)
+{
+    static_cast<QByteArray *>(png_get_io_ptr(png))
+        ->append(reinterpret_cast<const char *>(data), qsizetype(length));
+}
+
+// A picture of the kind asked for: colour and alpha varying across it.
+QByteArray pngOf(const PngKind &kind)
+{
+    const int w = kind.width;
+    const int h = kind.height;
+    QByteArray bytes;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return {};
+    }
+    png_set_write_fn(png, &bytes, appendBytes, nullptr);
+    png_set_IHDR(png,
+                 info,
+                 w,
+                 h,
+                 kind.depth,
+                 kind.colour,
+                 kind.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_color palette[4] = {{0, 0, 0}, {200, 30, 30}, {30, 200, 30}, {255, 255, 255}};
+    if (kind.colour == PNG_COLOR_TYPE_PALETTE)
+        png_set_PLTE(png, info, palette, 4);
+    png_color_16 key{};
+    key.gray = 0;
+    if (kind.transparentKey)
+        png_set_tRNS(png, info, nullptr, 0, &key);
+    if (kind.gamma)
+        png_set_gAMA(png, info, 0.6);
+    if (kind.pixelsPerMetre)
+        png_set_pHYs(png, info, kind.pixelsPerMetre, kind.pixelsPerMetre / 2, PNG_RESOLUTION_METER);
+    png_write_info(png, info);
+    png_set_packing(png);
+    const int samples = png_get_channels(png, info);
+    const int sampleBytes = kind.depth == 16 ? 2 : 1;
+    const int passes = png_set_interlace_handling(png);
+    std::vector<unsigned char> row(size_t(w * samples * sampleBytes));
+    for (int pass = 0; pass < passes; ++pass) {
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                for (int s = 0; s < samples; ++s) {
+                    const int value = kind.colour == PNG_COLOR_TYPE_PALETTE
+                                          ? (x + y) % 4
+                                          : (x * 4 + y * 7 + s * 60) % 256;
+                    unsigned char *at = &row[size_t((x * samples + s) * sampleBytes)];
+                    at[0] = uchar(value);
+                    if (sampleBytes == 2)
+                        at[1] = uchar(value ^ 0x5A);
+                }
+            }
+            png_write_row(png, row.data());
+        }
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return bytes;
+}
+
+} // namespace
+
+TEST(ImageCodecTest, PngOfEveryKindReadsAsQtReadsIt)
+{
+    // Some kinds take a quicker way through libpng and the others Qt's reader: the picture, its
+    // format and its resolution are Qt's whichever way it took.
+    const PngKind kinds[] = {
+        {"rgb", PNG_COLOR_TYPE_RGB, 8, false, false, false, 5906},
+        {"rgba", PNG_COLOR_TYPE_RGB_ALPHA, 8},
+        {"grey", PNG_COLOR_TYPE_GRAY, 8, false, false, false, 11811},
+        {"grey and alpha", PNG_COLOR_TYPE_GRAY_ALPHA, 8},
+        {"palette", PNG_COLOR_TYPE_PALETTE, 2},
+        {"bilevel", PNG_COLOR_TYPE_GRAY, 1},
+        {"16-bit rgb", PNG_COLOR_TYPE_RGB, 16},
+        {"16-bit grey", PNG_COLOR_TYPE_GRAY, 16},
+        {"interlaced rgb", PNG_COLOR_TYPE_RGB, 8, true},
+        {"grey with a transparent level", PNG_COLOR_TYPE_GRAY, 8, false, true},
+        {"rgb with a gamma", PNG_COLOR_TYPE_RGB, 8, false, false, true},
+        {"a large rgb page", PNG_COLOR_TYPE_RGB, 8, false, false, false, 0, 2480, 1200},
+    };
+    for (const PngKind &kind : kinds) {
+        const QByteArray bytes = pngOf(kind);
+        ASSERT_FALSE(bytes.isEmpty()) << kind.name;
+        QImage qt;
+        ASSERT_TRUE(qt.loadFromData(bytes, "png")) << kind.name;
+        CxImage ours;
+        ASSERT_TRUE(ours.Decode(reinterpret_cast<const BYTE *>(bytes.constData()),
+                                DWORD(bytes.size()),
+                                CXIMAGE_FORMAT_PNG))
+            << kind.name;
+        CxImage fromQt = fromQImage(qt);
+        EXPECT_EQ(ours.GetImage().format(), fromQt.GetImage().format()) << kind.name;
+        EXPECT_EQ(ours.GetImage().convertToFormat(QImage::Format_ARGB32),
+                  fromQt.GetImage().convertToFormat(QImage::Format_ARGB32))
+            << kind.name;
+        const int xdpi = kind.pixelsPerMetre ? qRound(kind.pixelsPerMetre * 0.0254)
+                                             : CxImage::kDefaultDpi;
+        const int ydpi = kind.pixelsPerMetre ? qRound(kind.pixelsPerMetre / 2 * 0.0254)
+                                             : CxImage::kDefaultDpi;
+        EXPECT_EQ(ours.GetXDPI(), xdpi) << kind.name;
+        EXPECT_EQ(ours.GetYDPI(), ydpi) << kind.name;
+        EXPECT_EQ(ours.GetType(), DWORD(CXIMAGE_FORMAT_PNG)) << kind.name;
+
+        // Cut short inside its pixels, it is read as Qt reads it, or refused as Qt refuses it.
+        const QByteArray cut = bytes.left(bytes.indexOf("IDAT") + 30);
+        QImage qtCut;
+        const bool qtRead = qtCut.loadFromData(cut, "png");
+        CxImage oursCut;
+        EXPECT_EQ(oursCut.Decode(reinterpret_cast<const BYTE *>(cut.constData()),
+                                 DWORD(cut.size()),
+                                 CXIMAGE_FORMAT_PNG),
+                  qtRead)
+            << kind.name;
+    }
+}
+
+TEST(ImageCodecTest, GreyMapsReadAsQtReadsThem)
+{
+    // Ghostscript's pages take a quicker way than Qt's reader; every other form goes to Qt's.
+    QByteArray pixels;
+    for (int i = 0; i < 7 * 3; ++i)
+        pixels.append(char(i * 12));
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        {"as Ghostscript writes it",
+         "P5\n# Image generated by GPL Ghostscript (device=pgmraw)\n7 3\n255\n" + pixels},
+        {"without a comment", "P5\n7 3\n255\n" + pixels},
+        {"comments everywhere", "P5\n#one\n7#two\n#three\n3 255\n" + pixels},
+        {"a comment straight after the magic number", "P5#one\n7 3\n255\n" + pixels},
+        {"a comment to a carriage return", "P5 #one\r7 3\n255\n" + pixels},
+        {"blanks of every kind", "P5 \t7\r\n3  255\r" + pixels},
+        {"a comment after the maximum", "P5\n7 3\n255#\n" + pixels},
+        {"another maximum", "P5\n7 3\n100\n" + pixels},
+        {"bytes after the pixels", "P5\n7 3\n255\n" + pixels + "more"},
+        {"one byte short", "P5\n7 3\n255\n" + pixels.left(20)},
+        {"no blank before the pixels", "P5\n7 3\n255" + pixels},
+        {"a zero width", "P5\n0 3\n255\n" + pixels},
+        {"a huge height", "P5\n7 999999\n255\n" + pixels},
+        {"a page of grey", "P5\n1687 2292\n255\n" + QByteArray(1687 * 2292, '\x7f')},
+    };
+    for (const Case &c : cases) {
+        QImage qt;
+        const bool qtRead = qt.loadFromData(c.bytes, "pgm");
+        CxImage ours;
+        ASSERT_EQ(ours.Decode(reinterpret_cast<const BYTE *>(c.bytes.constData()),
+                              DWORD(c.bytes.size()),
+                              CXIMAGE_FORMAT_PNM),
+                  qtRead)
+            << c.name;
+        if (!qtRead)
+            continue;
+        CxImage fromQt = fromQImage(qt);
+        EXPECT_EQ(ours.GetImage().format(), fromQt.GetImage().format()) << c.name;
+        EXPECT_EQ(ours.GetImage(), fromQt.GetImage()) << c.name;
+        EXPECT_EQ(ours.GetType(), DWORD(CXIMAGE_FORMAT_PNM)) << c.name;
+        EXPECT_EQ(ours.GetXDPI(), CxImage::kDefaultDpi) << c.name;
+    }
+    // Read from a file, as the fax printer reads its pages, the same.
+    TempFolder temp;
+    for (const Case &c : cases) {
+        ASSERT_TRUE(temp.write("page.pgm", c.bytes));
+        QImage qt;
+        const bool qtRead = qt.loadFromData(c.bytes, "pgm");
+        CxImage ours;
+        ASSERT_EQ(ours.Load(temp.file("page.pgm"), CXIMAGE_FORMAT_PNM), qtRead) << c.name;
+        if (!qtRead)
+            continue;
+        EXPECT_EQ(ours.GetImage(), fromQImage(qt).GetImage()) << c.name;
+        EXPECT_EQ(ours.GetType(), DWORD(CXIMAGE_FORMAT_PNM)) << c.name;
+        CxImage copy;
+        copy.Copy(ours);
+        EXPECT_TRUE(copy.Threshold(128)) << c.name;
+        EXPECT_EQ(copy.GetWidth(), qt.width()) << c.name;
+    }
+}
+
+TEST(ImageTiffTest, FaxPagesCodedAheadWriteTheSameFile)
+{
+    QImage letter = monoPage(1728, 2200);
+    blackBox(letter, QRect(100, 80, 1500, 40));
+    blackBox(letter, QRect(1720, 2100, 8, 100));
+    QImage odd = monoPage(1001, 37);
+    blackBox(odd, QRect(0, 0, 1001, 1));
+    blackBox(odd, QRect(999, 5, 2, 30));
+    QImage minIsWhite = odd;
+    minIsWhite.invertPixels();
+    minIsWhite.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    for (unsigned compression : {4u, 3u}) {
+        std::vector<TiffPage> plain;
+        std::vector<TiffPage> ahead;
+        for (const QImage &page : {letter, odd, minIsWhite}) {
+            plain.push_back({page, 204, 196, compression, {}});
+            QByteArray strip;
+            QString error;
+            ASSERT_TRUE(TiffCodeFaxStrip(page, compression, strip, error)) << error.toStdString();
+            ahead.push_back({page, 204, 196, compression, strip});
+        }
+        QByteArray written;
+        QByteArray writtenAhead;
+        QString error;
+        ASSERT_TRUE(TiffEncode(plain, written, error));
+        ASSERT_TRUE(TiffEncode(ahead, writtenAhead, error));
+        EXPECT_EQ(writtenAhead, written) << "compression " << compression;
+    }
+    QByteArray strip;
+    QString error;
+    EXPECT_FALSE(TiffCodeFaxStrip(colourPicture(), 4, strip, error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(TiffCodeFaxStrip(letter, 5, strip, error)); // LZW
+    EXPECT_TRUE(strip.isEmpty());
 }
