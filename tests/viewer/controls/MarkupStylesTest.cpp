@@ -7,7 +7,7 @@
 namespace {
 
 // Letters 10 pixels wide, fonts 16 high, an "x" 7 high.
-class FixedMeasurer : public ITextMeasurer
+class LetterMeasurer : public ITextMeasurer
 {
 public:
     int TextWidth(const QString &text, const StyleRecord &) override
@@ -25,7 +25,7 @@ public:
 TEST(MarkupStyles, Lengths)
 {
     CMarkupStyles styles;
-    FixedMeasurer measurer;
+    LetterMeasurer measurer;
     styles.SetMeasurer(&measurer);
     const StyleRecord style;
     struct Case
