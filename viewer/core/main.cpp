@@ -64,6 +64,7 @@ int main(int argc, char *argv[])
 
 #ifdef ORVANE_SCRIPTED_RUN
     ViewerScript::QuitWhenAsked();
+    ViewerScript::ReportShownPage(host);
 #endif
 
     qapp.exec();
