@@ -416,7 +416,12 @@ TEST_F(SendFaxThreadTest, AServerThatNeverConfirmsTheWholeFaxLeavesItNotConfirme
         const std::vector<Event> events = send(sim, makeRecord(u"out.tif"_qs));
         ASSERT_GE(events.size(), 3u);
         EXPECT_EQ(events[0].status(), 4);
-        const Event &unconfirmed = events[events.size() - 2];
+        // The last header the owner got (the connection's end may come before or after it).
+        Event unconfirmed;
+        for (const Event &e : events) {
+            if (e.hasHeader)
+                unconfirmed = e;
+        }
         ASSERT_TRUE(unconfirmed.hasHeader);
         EXPECT_EQ(unconfirmed.status(), 1);
         EXPECT_EQ(unconfirmed.taskId(), 0);
