@@ -73,7 +73,8 @@ bool CLintrelDocAdapter::HasAnnotations() const
         return true;
     for (int i = 0; i < m_doc.GetPageCount(); ++i) {
         const CFaxPage *page = m_doc.PageList().GetPage(i);
-        if (page && page->GetCount() > 0)
+        // The page's own picture is its first object; what comes after it was placed.
+        if (page && page->GetCount() > (page->GetImageObject() ? 1 : 0))
             return true;
     }
     return false;
