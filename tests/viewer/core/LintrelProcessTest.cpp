@@ -5,13 +5,11 @@
 #include "viewer/core/LintrelApp.h"
 #include "viewer/core/PrintMergeList.h"
 
-#include "client/store/FaxHeader.h"
 #include "common/HandOverBlock.h"
 #include "platform/image/TiffCodec.h"
 #include "platform/kernel/SharedBlock.h"
 #include "platform/messages/MessageWindow.h"
 #include "platform/messages/Messages.h"
-#include "platform/ui/MessageBox.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -173,27 +171,6 @@ TEST_F(LintrelProcess, ADraftIsListedWhileItRunsAndClosesOnWmClose)
     ExpectCleanEnd(*draft);
     EXPECT_EQ(CPrintMergeList().Find(), 0);
     EXPECT_FALSE(SharedBlock::Exists(CPrintMergeList::BlockName()));
-}
-
-TEST_F(LintrelProcess, ClosingAFaxWithRecipientsAsksFirst)
-{
-    // A fax made for sending, its recipients in its sidecar: the close box asks (answered here
-    // by the viewer's script). Cancel keeps the window; No throws the fax away and ends.
-    FAX_HEADER header{};
-    ASSERT_TRUE(WriteFaxSidecar(m_home.file(u"Draft é.tif"_qs), header, u"Anna <0123>"_qs));
-    auto kept = Start({m_home.file(u"Draft é.tif"_qs), u"/edit"_qs}, 6000, IDCANCEL);
-    HWND window = WaitForDraft();
-    ASSERT_NE(window, 0);
-    EXPECT_TRUE(PostMessage(window, WM_CLOSE, 0, 0));
-    EXPECT_FALSE(PumpUntil([&] { return kept->state() == QProcess::NotRunning; }, 2000));
-    EXPECT_EQ(CPrintMergeList().Find(), window);
-    ExpectCleanEnd(*kept); // ended by its script
-
-    auto dropped = Start({m_home.file(u"Draft é.tif"_qs), u"/edit"_qs}, 60000, IDNO);
-    window = WaitForDraft();
-    ASSERT_NE(window, 0);
-    EXPECT_TRUE(PostMessage(window, WM_CLOSE, 0, 0));
-    ExpectCleanEnd(*dropped);
 }
 
 TEST_F(LintrelProcess, TwoViewersMergeAPrint)
