@@ -99,8 +99,11 @@ bool CClientScript::OpenFirstFax()
 {
     CMainFrame *frame = m_host.Frame();
     CReportModel *inbox = frame ? frame->Lists().Model(FaxListIds::IDC_LIST_RECV) : nullptr;
-    if (!inbox || inbox->GetItemCount() == 0
-        || frame->Lists().CurrentListId() != FaxListIds::IDC_LIST_RECV)
+    if (!inbox || inbox->GetItemCount() == 0)
+        return false;
+    // The folder as the user picks it (a sent fax leaves My Outbox chosen).
+    frame->Lists().OnCommand(FaxListIds::ID_MY_INBOX);
+    if (frame->Lists().CurrentListId() != FaxListIds::IDC_LIST_RECV)
         return false;
     QFile::remove(m_strViewerShot);
     inbox->SetItemStates(0, RC_ITEM_SELECTED);

@@ -27,8 +27,9 @@ void ViewerScript::QuitWhenAsked()
 {
     bool ok = false;
     const int quitAfterMs = qEnvironmentVariableIntValue("ORVANE_QUIT_AFTER_MS", &ok);
+    // exit(), not quit(): quit() would offer the main window a close, which may ask the user.
     if (ok && quitAfterMs >= 0)
-        QTimer::singleShot(quitAfterMs, qApp, &QApplication::quit);
+        QTimer::singleShot(quitAfterMs, qApp, [] { QCoreApplication::exit(0); });
 }
 
 void ViewerScript::ReportShownPage(CFrameUiHost &host)
@@ -40,7 +41,12 @@ void ViewerScript::ReportShownPage(CFrameUiHost &host)
     const QDeadlineTimer deadline(30000);
     QObject::connect(poll, &QTimer::timeout, [poll, deadline, path, &host] {
         CMainFrame *frame = host.Frame();
-        CLintrelView *view = frame ? frame->findChild<CLintrelView *>() : nullptr;
+        // The view is no QObject of its own kind (no meta-object): found by its C++ type.
+        CLintrelView *view = nullptr;
+        for (QWidget *child : frame ? frame->findChildren<QWidget *>() : QList<QWidget *>()) {
+            if ((view = dynamic_cast<CLintrelView *>(child)))
+                break;
+        }
         const CFaxPage *page = frame ? frame->Doc().GetCurPage() : nullptr;
         if ((!view || !page || !view->isVisible()) && !deadline.hasExpired())
             return;
@@ -62,7 +68,7 @@ void ViewerScript::ReportShownPage(CFrameUiHost &host)
                              .arg(ink)
                              .toUtf8());
         }
-        QApplication::quit();
+        QCoreApplication::exit(0);
     });
     poll->start(200);
 }
