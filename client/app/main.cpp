@@ -36,7 +36,9 @@
 #include "client/admin/ui/AdminConsole.h"
 #include "client/core/ClientContext.h"
 #include "platform/kernel/ProgramFolder.h"
+#include "platform/kernel/ProgramUsage.h"
 #include "platform/kernel/QuitOnSignals.h"
+#include "platform/kernel/SessionBus.h"
 #include "platform/messages/WinThread.h"
 #include "platform/ui/widgets/WidgetUi.h"
 
@@ -214,8 +216,29 @@ int RunClient(int argc, char *argv[])
 
 } // namespace
 
+namespace {
+
+constexpr char kUsage[]
+    = "Usage: Dunmere [restart | /odbc | WINDOW]\n"
+      "\n"
+      "The Orvane fax client: receives, sends and keeps the faxes of an account on an Orvane fax\n"
+      "server.\n"
+      "\n"
+      "  (nothing)  opens the login dialog, or logs in by itself when the account is remembered\n"
+      "  restart    waits until the running client has ended, then takes its place\n"
+      "  /odbc      reaches the fax database through ODBC\n"
+      "  WINDOW     the number of a viewer window whose fax is sent once logged in\n"
+      "  --help     prints this and ends\n"
+      "\n"
+      "The program folder is $ORVANE_HOME when set, otherwise the program's own folder.\n";
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
+    if (CProgramUsage::PrintWhenAsked(argc, argv, kUsage))
+        return 0;
+    CSessionBus::Settle();
     const int status = RunClient(argc, argv);
     // Connections that end by themselves (a command, an upload) or outlived their owner's
     // bound still run: they read the process's statics, so they end before those go. One that

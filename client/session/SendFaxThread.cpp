@@ -76,6 +76,13 @@ void CSendFaxThread::PostHeader()
     PostMsg(WM_FAX_HEADER, 0, CPayload(std::move(copy)));
 }
 
+void CSendFaxThread::ReportUnconfirmed()
+{
+    WriteUtf16Field(m_faxHeader.bytes + F::Issue, F::IssueText, LoadString(IDS_UPLOAD_UNCONFIRMED));
+    SetStatus(FAX_STATUS_FAILED);
+    PostHeader();
+}
+
 void CSendFaxThread::ReportUploadFailed()
 {
     WriteUtf16Field(m_faxHeader.bytes + F::Issue, F::IssueText, LoadString(IDS_UPLOAD_FAILED));
@@ -186,8 +193,10 @@ void CSendFaxThread::ArmStallCheck()
     StopStallCheck();
     m_nStallSent = -1;
     m_dwStallSince = GetTickCount();
-    // Progress is looked at a few times per bound, so that a stall ends within 1.25 bounds.
-    m_nStallTimer = SetTimer(0, 0, std::max<UINT>(1, m_timings.uploadStallMs / 4));
+    // Progress is looked at a few times per bound, so that a stall, or a server that owes its
+    // verdict, ends within 1.25 of its bound.
+    const UINT bound = std::min(m_timings.uploadStallMs, m_timings.uploadVerdictMs);
+    m_nStallTimer = SetTimer(0, 0, std::max<UINT>(1, bound / 4));
 }
 
 void CSendFaxThread::StopStallCheck()
@@ -210,8 +219,23 @@ void CSendFaxThread::CheckStall()
         m_dwStallSince = now;
         return;
     }
-    // Once every block is out the server owes its verdict, and the keep-alive bounds that wait.
-    if (sent >= qint64(m_dwTotalLen) || DWORD(now - m_dwStallSince) < m_timings.uploadStallMs)
+    // Once every block is out the server owes its verdict, and that wait has a bound of its
+    // own: a server that forgot the task keeps the connection alive for ever.
+    if (sent >= qint64(m_dwTotalLen)) {
+        if (DWORD(now - m_dwStallSince) < m_timings.uploadVerdictMs)
+            return;
+        WriteLog(nullptr,
+                 u"[0x%x] CSendFaxThread no verdict on %d bytes\r\n",
+                 m_nThreadID,
+                 int(sent));
+        StopStallCheck();
+        m_objPeer.StopPacedUpload();
+        m_nSendStep = 2;
+        ReportUnconfirmed();
+        m_objPeer.Close();
+        return;
+    }
+    if (DWORD(now - m_dwStallSince) < m_timings.uploadStallMs)
         return;
     WriteLog(nullptr,
              u"[0x%x] CSendFaxThread upload stalled at %d of %d bytes\r\n",
@@ -320,7 +344,10 @@ int CSendFaxThread::ExitInstance()
 {
     StopStallCheck();
     WriteLog(nullptr, u"[0x%x] CSendFaxThread::ExitInstance()\r\n", m_nThreadID);
-    if (m_nSendStep == 1) {
+    if (m_nSendStep == 1 && m_dwTotalLen > 0 && m_objPeer.GetPacedSent() >= qint64(m_dwTotalLen)) {
+        // The connection went while the server owed its verdict on the whole fax.
+        ReportUnconfirmed();
+    } else if (m_nSendStep == 1) {
         ReportUploadFailed();
         WriteLog(nullptr,
                  u"[0x%x] CSendFaxThread::ExitInstance() SendFax error: %s\r\n",

@@ -30,9 +30,12 @@ class CFaxRecord;
 //   << R            >> next block (raw), as many times as needed
 //   << <FEEDBACK>RECV_OK</FEEDBACK><TASKID>t</TASKID>[<INTER_FORWARD>x</INTER_FORWARD>]
 //   or << <ERROR>text</ERROR>
+// A server that takes every block and then says nothing is waited for uploadVerdictMs.
 class CSendFaxThread : public CLoginThread
 {
 public:
+    static constexpr UINT IDS_UPLOAD_UNCONFIRMED = 102301;
+
     CSendFaxThread();
     ~CSendFaxThread() override;
 
@@ -76,6 +79,10 @@ private:
     void StartUpload();
     // The upload failed before or while it ran: ISSUE "Fax task upload failed", STATUS 3.
     void ReportUploadFailed();
+    // Every byte went out and no verdict came (the time ran out, or the connection went):
+    // the server may hold the fax or not. ISSUE "The server did not confirm the fax", STATUS
+    // 1, so that nobody uploads it again by itself.
+    void ReportUnconfirmed();
     void PostHeader();
     void SetStatus(int status);
     // The stall check of an upload under way: a timer that looks for progress.

@@ -18,6 +18,9 @@ struct CSessionTimings
     // An upload ends with a failure when the server has asked for no block for this long
     // while blocks are left (its keep-alives alone do not keep an upload going).
     UINT uploadStallMs = 75000;
+    // Once every block is out, the server's verdict is awaited this long; after that the fax
+    // counts as not confirmed (the server may hold it, so it is not uploaded again).
+    UINT uploadVerdictMs = 120000;
     // A waiter's wait for its reply (the command connection).
     DWORD replyWaitMs = 10000;
     // The receive-fax connection reconnects after base plus up to spread ms.

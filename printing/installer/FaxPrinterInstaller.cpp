@@ -383,6 +383,7 @@ bool CFaxPrinterInstaller::Install()
     bool ok = true;
     const QString backend = m_folders.Backend + QLatin1String(BackendName);
     SetProgress(0);
+    m_done.clear();
     if (!ProgramFolderIsSafe()) {
         SetProgress(100);
         return false;
@@ -394,6 +395,9 @@ bool CFaxPrinterInstaller::Install()
         = CopyRootOnly(m_folders.Program + QStringLiteral("orvane-backend"), backend, 0700)
           && InstallRenderer();
     m_log.WriteLog("Copy File %s:\"%s\"\r\n", copied ? "Success" : "Failed", qPrintable(backend));
+    m_done << (copied ? QStringLiteral("The CUPS backend is %1.")
+                      : QStringLiteral("The CUPS backend %1 could not be written."))
+                  .arg(backend);
     ok = ok && copied;
     SetProgress(10);
     SetProgress(20);
@@ -453,7 +457,7 @@ bool CFaxPrinterInstaller::Install()
                              QStringLiteral("-o"),
                              QStringLiteral("printer-op-policy=") + QLatin1String(PolicyName),
                              QStringLiteral("-E")};
-    const int code = Run(QStringLiteral("lpadmin"), add, &message);
+    int code = Run(QStringLiteral("lpadmin"), add, &message);
     SetProgress(80);
     if (code == 0) {
         m_log.WriteLog("AddPrinterDriver done.\r\n");
@@ -476,7 +480,14 @@ bool CFaxPrinterInstaller::Install()
         if (!added)
             Fail(QStringLiteral("AddPrinter failed, err: %1 %2").arg(-1).arg(Quoted(message)));
         ok = ok && added;
+        code = added ? 0 : -1;
     }
+    const QString queue = QStringLiteral("\"%1\" (%2)")
+                              .arg(QLatin1String(FaxPrinterQueue), QLatin1String(FaxPrinterName));
+    m_done << (code != 0 ? QStringLiteral("The printer queue %1 could not be added.").arg(queue)
+               : existed
+                   ? QStringLiteral("The printer queue %1 was there; it is set up again.").arg(queue)
+                   : QStringLiteral("Added the printer queue %1.").arg(queue));
 
     // 5. The file manager's action and the values it and the renderer read.
     const bool values = WriteProductValues(true);
@@ -485,6 +496,10 @@ bool CFaxPrinterInstaller::Install()
     m_log.WriteLog("Send Fax action %s:\"%s\"\r\n",
                    action ? "installed" : "not installed",
                    qPrintable(m_folders.Applications + QLatin1String(DesktopName)));
+    m_done << (action ? QStringLiteral("The file manager's \"Send Fax\" action is %1.")
+                      : QStringLiteral(
+                          "The file manager's \"Send Fax\" action %1 could not be written."))
+                  .arg(m_folders.Applications + QLatin1String(DesktopName));
     ok = ok && values && action;
     SetProgress(100);
     return ok;
@@ -494,14 +509,18 @@ bool CFaxPrinterInstaller::Uninstall()
 {
     bool ok = true;
     SetProgress(0);
+    m_done.clear();
     QString message;
     const QString queue = QLatin1String(FaxPrinterQueue);
+    const QString queueName = QStringLiteral("\"%1\"").arg(queue);
     if (!QueueExists()) {
         m_log.WriteLog("OpenPrinter failed! error code = %d \"%s\"\r\n", 1, "not found");
+        m_done << QStringLiteral("There was no printer queue %1.").arg(queueName);
     } else {
         const int code = Run(QStringLiteral("lpadmin"), {QStringLiteral("-x"), queue}, &message);
         if (code == 0) {
             m_log.WriteLog("DeletePrinter done.\r\n");
+            m_done << QStringLiteral("Removed the printer queue %1.").arg(queueName);
         } else {
             m_log.WriteLog("DeletePrinter failed! error code = %d \"%s\"\r\n",
                            code,
@@ -515,6 +534,9 @@ bool CFaxPrinterInstaller::Uninstall()
             const bool removed
                 = Run(QStringLiteral("lpadmin"), {QStringLiteral("-x"), queue}, &message) == 0;
             m_log.WriteLog("UninstallPrinter2 done.\r\n");
+            m_done << (removed ? QStringLiteral("Removed the printer queue %1 and its jobs.")
+                               : QStringLiteral("The printer queue %1 could not be removed."))
+                          .arg(queueName);
             ok = ok && removed;
         }
     }
@@ -526,8 +548,10 @@ bool CFaxPrinterInstaller::Uninstall()
     const QString backend = m_folders.Backend + QLatin1String(BackendName);
     if (!QFileInfo::exists(backend) || QFile::remove(backend)) {
         m_log.WriteLog("DeleteMonitor done.\r\n");
+        m_done << QStringLiteral("Removed the CUPS backend %1.").arg(backend);
     } else {
         m_log.WriteLog("DeleteMonitor failed, err:%d\r\n", errno);
+        m_done << QStringLiteral("The CUPS backend %1 could not be removed.").arg(backend);
         ok = false;
     }
     // The renderer's folder holds only what the install put there.
@@ -536,11 +560,15 @@ bool CFaxPrinterInstaller::Uninstall()
         QFile::remove(m_folders.Library + name);
     QDir().rmdir(m_folders.Library);
     const QString action = m_folders.Applications + QLatin1String(DesktopName);
-    if (QFileInfo::exists(m_folders.Library + QLatin1String(LibraryName))
-        || (QFileInfo::exists(action) && !QFile::remove(action))) {
+    const bool actionLeft = QFileInfo::exists(action) && !QFile::remove(action);
+    if (QFileInfo::exists(m_folders.Library + QLatin1String(LibraryName)) || actionLeft) {
         m_log.WriteLog("Remove files failed, err:%d\r\n", errno);
         ok = false;
     }
+    m_done << (actionLeft ? QStringLiteral(
+                   "The file manager's \"Send Fax\" action %1 could not be removed.")
+                          : QStringLiteral("Removed the file manager's \"Send Fax\" action %1."))
+                  .arg(action);
     SetProgress(70);
     SetProgress(100);
     return ok;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -63,6 +64,9 @@ public:
 
     bool Install();
     bool Uninstall();
+    // What the last job did, one line each, for its caller to tell the user: the queue, the
+    // backend and where the file manager's action went (or that it could not).
+    QStringList Done() const { return m_done; }
 
     // Starts or stops the scheduler; true when it reached that state.
     bool ControlService(bool start);
@@ -98,4 +102,5 @@ private:
     ICommandRunner &m_runner;
     CDebugLoger &m_log;
     Folders m_folders;
+    QStringList m_done;
 };

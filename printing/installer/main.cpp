@@ -8,6 +8,8 @@
 #include "printing/renderer/DebugLoger.h"
 
 #include "platform/kernel/ProgramFolder.h"
+#include "platform/kernel/ProgramUsage.h"
+#include "platform/kernel/SessionBus.h"
 #include "platform/text/CodePage.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/StringTable.h"
@@ -15,10 +17,31 @@
 
 #include <QApplication>
 
+#include <cstdio>
+
 #include <unistd.h>
+
+namespace {
+
+constexpr char kUsage[]
+    = "Usage: Kelmark [install | uninstall]\n"
+      "\n"
+      "Puts the Orvane fax printer (the CUPS queue \"Orvane_Printer\") and the file manager's\n"
+      "\"Send Fax\" action onto this machine, or takes them off. Needs root. Kelmark64 is the\n"
+      "same program.\n"
+      "\n"
+      "  (nothing)   a window asks which\n"
+      "  install     installs, says what it did and ends (0 when done)\n"
+      "  uninstall   uninstalls, says what it did and ends (0 when done)\n"
+      "  --help      prints this and ends\n";
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
+    if (CProgramUsage::PrintWhenAsked(argc, argv, kUsage))
+        return 0;
+    CSessionBus::Settle();
     QApplication app(argc, argv);
     InstallWidgetUi();
     const QString folder = DefaultProgramFolder();
@@ -36,6 +59,8 @@ int main(int argc, char *argv[])
     // The queue and CUPS's backend folder are the machine's: only root changes them.
     if (geteuid() != 0) {
         log.WriteLog("Need administrator permission.\r\n");
+        if (job != CFaxPrinterInstaller::None)
+            std::fprintf(stderr, "Kelmark: only root installs or removes the fax printer\n");
         MessageBox(0, LoadString(106), LoadString(103), MB_OK | MB_ICONERROR);
         return 1;
     }
@@ -43,5 +68,17 @@ int main(int argc, char *argv[])
     CFaxPrinterInstaller installer(runner, log, folders);
     CKelmarkDlg dialog(installer, job);
     const int result = dialog.exec();
-    return job == CFaxPrinterInstaller::None || result == QDialog::Accepted ? 0 : 1;
+    if (job == CFaxPrinterInstaller::None)
+        return 0;
+    // A job of the command line says what it did where it was asked, as a terminal's
+    // programs do; the log holds the details.
+    for (const QString &line : installer.Done())
+        std::printf("%s\n", qPrintable(line));
+    if (result == QDialog::Accepted)
+        return 0;
+    std::fprintf(stderr,
+                 "Kelmark: the %s was not completed; see %s\n",
+                 job == CFaxPrinterInstaller::InstallJob ? "installation" : "removal",
+                 qPrintable(folder + QStringLiteral("Install.log")));
+    return 1;
 }

@@ -14,7 +14,17 @@
 CPrintThrough::CPrintThrough(IPrintThroughHost &host, QString programFolder)
     : m_host(host)
     , m_programFolder(std::move(programFolder))
-{}
+{
+    m_host.SetWhileWaiting([this](DWORD waited, DWORD bound) {
+        if (m_waiting)
+            m_waiting(m_current, waited, bound);
+    });
+}
+
+CPrintThrough::~CPrintThrough()
+{
+    m_host.SetWhileWaiting(nullptr);
+}
 
 QString CPrintThrough::ViewerPath() const
 {
@@ -98,6 +108,7 @@ bool CPrintThrough::Start(bool merge)
         if (m_rows[i].path.isEmpty() || !m_rows[i].supported)
             continue;
         SetStatus(i, IdsProcessing);
+        m_current = i;
         m_printResult = 0;
         switch (PrintOne(m_rows[i])) {
         case Outcome::Done:

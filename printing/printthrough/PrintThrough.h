@@ -46,6 +46,9 @@ public:
     };
 
     CPrintThrough(IPrintThroughHost &host, QString programFolder);
+    ~CPrintThrough();
+    CPrintThrough(const CPrintThrough &) = delete;
+    CPrintThrough &operator=(const CPrintThrough &) = delete;
 
     // Takes the documents of the command line: a list file when the line holds "faxfilelist"
     // (read and deleted), else the line as one document path; a line without '.' gives none.
@@ -72,6 +75,9 @@ public:
     // Called whenever a row's status changes, so that the window shows it before the next
     // (blocking) step.
     std::function<void(int row)> m_rowChanged;
+    // Called a few times a second while a step waits (the printing program, the printer
+    // side): the row, the time waited and the bound.
+    std::function<void(int row, DWORD waited, DWORD bound)> m_waiting;
 
     QString ViewerPath() const;
 
@@ -95,4 +101,6 @@ private:
     // The printer side's reason for the last failed job (PrintResult), 0 when none.
     int m_printResult = 0;
     bool m_noPrinterShown = false;
+    // The row being worked on.
+    int m_current = -1;
 };

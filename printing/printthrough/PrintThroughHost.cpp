@@ -6,8 +6,11 @@
 #include "platform/kernel/RuntimeFolder.h"
 #include "platform/ui/MessageBox.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QStandardPaths>
+
+#include <algorithm>
 
 namespace {
 
@@ -25,7 +28,8 @@ IPrintThroughHost::RunResult CPrintThroughHost::Run(const QString &program,
     ChildProcess child;
     if (!child.Start(program, arguments, SW_HIDE))
         return RunResult::NotStarted;
-    if (child.Wait(milliseconds) != WAIT_OBJECT_0) {
+    if (!WaitInSlices([&child](DWORD slice) { return child.Wait(slice) == WAIT_OBJECT_0; },
+                      milliseconds)) {
         // A printing program that hangs past its bound is given up; what it spooled is CUPS's.
         child.Kill();
         return RunResult::TimedOut;
@@ -56,7 +60,25 @@ void CPrintThroughHost::ResetPrintDone()
 
 bool CPrintThroughHost::WaitPrintDone(DWORD milliseconds)
 {
-    return m_printDone.Wait(milliseconds) == WAIT_OBJECT_0;
+    return WaitInSlices([this](DWORD slice) { return m_printDone.Wait(slice) == WAIT_OBJECT_0; },
+                        milliseconds);
+}
+
+bool CPrintThroughHost::WaitInSlices(const std::function<bool(DWORD slice)> &done, DWORD bound)
+{
+    constexpr DWORD kSliceMs = 100;
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        const DWORD waited = DWORD(clock.elapsed());
+        const DWORD left = waited < bound ? bound - waited : 0;
+        if (done(std::min(kSliceMs, left)))
+            return true;
+        if (left <= kSliceMs)
+            return false;
+        if (m_whileWaiting)
+            m_whileWaiting(DWORD(clock.elapsed()), bound);
+    }
 }
 
 int CPrintThroughHost::PrintResult()

@@ -16,7 +16,15 @@ public:
     bool WaitPrintDone(DWORD milliseconds) override;
     int PrintResult() override;
     void ShowMessage(const QString &text) override;
+    void SetWhileWaiting(std::function<void(DWORD waited, DWORD bound)> whileWaiting) override
+    {
+        m_whileWaiting = std::move(whileWaiting);
+    }
 
 private:
+    // Waits in slices for `done`, at most `bound` ms, telling m_whileWaiting after each.
+    bool WaitInSlices(const std::function<bool(DWORD slice)> &done, DWORD bound);
+
     NamedEvent m_printDone;
+    std::function<void(DWORD, DWORD)> m_whileWaiting;
 };

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // What the print-through program reaches outside itself; tests give a fake.
 class IPrintThroughHost
 {
@@ -32,4 +34,11 @@ public:
     virtual int PrintResult() { return 0; }
 
     virtual void ShowMessage(const QString &text) = 0;
+
+    // Called now and then (a few times a second) while Run or WaitPrintDone waits, with the
+    // time waited and the bound, so that the window paints and shows how long it has waited.
+    virtual void SetWhileWaiting(std::function<void(DWORD waited, DWORD bound)> whileWaiting)
+    {
+        (void) whileWaiting;
+    }
 };

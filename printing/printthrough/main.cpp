@@ -8,6 +8,8 @@
 
 #include "platform/base/DebugTrace.h"
 #include "platform/kernel/ProgramFolder.h"
+#include "platform/kernel/ProgramUsage.h"
+#include "platform/kernel/SessionBus.h"
 #include "platform/settings/PrivateProfile.h"
 #include "platform/text/CodePage.h"
 #include "platform/ui/StringTable.h"
@@ -16,8 +18,24 @@
 #include <QApplication>
 #include <QStringList>
 
+namespace {
+
+constexpr char kUsage[]
+    = "Usage: Pemrith LIST-FILE | DOCUMENT\n"
+      "\n"
+      "Makes one fax of documents: prints each to the Orvane fax printer through the program it\n"
+      "belongs to, and hands pictures to the fax viewer. LIST-FILE names the documents, separated\n"
+      "by \"|\" (the file manager's \"Send Fax\" action writes it).\n"
+      "\n"
+      "  --help      prints this and ends\n";
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
+    if (CProgramUsage::PrintWhenAsked(argc, argv, kUsage))
+        return 0;
+    CSessionBus::Settle();
     QApplication app(argc, argv);
     DebugTrace("CPemrithApp::InitInstance()++\n");
     // A path split by a shell comes back whole.

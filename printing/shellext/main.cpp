@@ -5,6 +5,8 @@
 #include "printing/shellext/ShellExtHost.h"
 
 #include "platform/kernel/ProgramFolder.h"
+#include "platform/kernel/ProgramUsage.h"
+#include "platform/kernel/SessionBus.h"
 #include "platform/text/CodePage.h"
 #include "platform/ui/Captions.h"
 #include "platform/ui/MessageBox.h"
@@ -14,8 +16,23 @@
 #include <QApplication>
 #include <QStringList>
 
+namespace {
+
+constexpr char kUsage[] = "Usage: Tavrek64 FILE...\n"
+                          "\n"
+                          "The file manager's \"Send Fax\" action: hands the selected files to "
+                          "Pemrith, which makes one\n"
+                          "fax of them.\n"
+                          "\n"
+                          "  --help      prints this and ends\n";
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
+    if (CProgramUsage::PrintWhenAsked(argc, argv, kUsage))
+        return 0;
+    CSessionBus::Settle();
     QApplication app(argc, argv);
     InstallWidgetUi();
     SetUserLanguage(SystemLanguage());

@@ -19,8 +19,11 @@
 //   expect TEXT                                the client's next message is TEXT ("!!" if not)
 //   sleep MS | close
 //
-// A line may start with "@N": it runs on the N-th receive connection only (from 1). Faxes are
-// pushed only above the marks the client sent (LAST_RECV_ID for its own and other receivers,
+// A line may start with "@N": it runs on the N-th receive connection only (from 1). A fax goes
+// only to the connection of the account it is addressed to (RECEIVER), or of every account for
+// "public"; "misdirected" before fax, faxfile or folder pushes it to whoever is logged in, as a
+// server that mixes up its receivers would. Faxes are pushed only above the marks the client
+// sent (LAST_RECV_ID for its own and other receivers,
 // LAST_PUB_ID for "public", and only when the client sent one), one announcement each, with
 // the number of faxes still to come. Each fax is sent as header and body in blocks, the next
 // block after each "R"; "ack TASK" is logged for every RECV_OK.
@@ -264,11 +267,18 @@ void ServeRecvFax(FaxSimSession &s)
         }
         Step step;
         step.words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const bool misdirected = step.words.value(0) == QLatin1String("misdirected");
+        if (misdirected)
+            step.words.removeFirst();
+        if (step.words.isEmpty())
+            continue;
         const QStringList &w = step.words;
         const auto wanted = [&](const PushFax &fax) {
             if (fax.receiver == QLatin1String("public"))
                 return pubAllowed && fax.task > lastPub;
-            return fax.task > lastRecv;
+            return fax.task > lastRecv
+                   && (misdirected
+                       || fax.receiver.compare(s.account().name, Qt::CaseInsensitive) == 0);
         };
         const auto make = [&](int task, const QString &receiver, QByteArray body, int from) {
             PushFax fax;

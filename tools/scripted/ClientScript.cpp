@@ -7,9 +7,11 @@
 #include "client/app/view/FaxListIds.h"
 #include "client/store/FaxList.h"
 #include "client/store/FaxRecord.h"
+#include "common/ReportModel.h"
 #include "platform/messages/Messages.h"
 
 #include <QCoreApplication>
+#include <QFile>
 
 #include <cstdio>
 
@@ -22,6 +24,7 @@ CClientScript::CClientScript(CDunmereHost &host)
     : m_host(host)
     , m_strScreenshot(qEnvironmentVariable("ORVANE_SCREENSHOT"))
     , m_strSendFile(qEnvironmentVariable("ORVANE_SEND_FILE"))
+    , m_strViewerShot(qEnvironmentVariable("ORVANE_VIEWER_SHOT"))
     , m_nWanted(qEnvironmentVariableIntValue("ORVANE_SCREENSHOT_FAXES"))
 {
     QObject::connect(&m_shooter, &QTimer::timeout, [this] { Tick(); });
@@ -81,6 +84,45 @@ void CClientScript::Tick()
     }
     const bool saved = frame && frame->grab().save(m_strScreenshot, "PNG");
     std::printf("SCREENSHOT %s inbox=%d\n", saved ? "saved" : "failed", rows);
+    std::fflush(stdout);
+    if (!m_strViewerShot.isEmpty() && OpenFirstFax()) {
+        m_deadline = QDeadlineTimer(30000);
+        QObject::disconnect(&m_shooter, nullptr, nullptr, nullptr);
+        QObject::connect(&m_shooter, &QTimer::timeout, [this] { WaitForViewer(); });
+        m_shooter.start(100);
+        return;
+    }
+    QCoreApplication::exit(0);
+}
+
+bool CClientScript::OpenFirstFax()
+{
+    CMainFrame *frame = m_host.Frame();
+    CReportModel *inbox = frame ? frame->Lists().Model(FaxListIds::IDC_LIST_RECV) : nullptr;
+    if (!inbox || inbox->GetItemCount() == 0)
+        return false;
+    // The folder as the user picks it (a sent fax leaves My Outbox chosen).
+    frame->Lists().OnCommand(FaxListIds::ID_MY_INBOX);
+    if (frame->Lists().CurrentListId() != FaxListIds::IDC_LIST_RECV)
+        return false;
+    QFile::remove(m_strViewerShot);
+    inbox->SetItemStates(0, RC_ITEM_SELECTED);
+    frame->Lists().OnDblClick(FaxListIds::IDC_LIST_RECV);
+    return true;
+}
+
+void CClientScript::WaitForViewer()
+{
+    QFile report(m_strViewerShot);
+    if (!report.open(QIODevice::ReadOnly) || !report.readAll().endsWith('\n')) {
+        if (!m_deadline.hasExpired())
+            return;
+        std::printf("VIEWER none\n");
+    } else {
+        report.seek(0);
+        std::printf("VIEWER %s", report.readAll().constData());
+    }
+    m_shooter.stop();
     std::fflush(stdout);
     QCoreApplication::exit(0);
 }

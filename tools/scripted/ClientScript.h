@@ -12,6 +12,10 @@
 //   ORVANE_SEND_FILE=FAX        before the picture, FAX (with its ".ffd" sidecar) is handed to the
 //                               main window as the viewer hands it over, and the picture waits
 //                               until My Outbox shows it sent (at most 60 s)
+//   ORVANE_VIEWER_SHOT=FILE     after the picture, the first fax of My Inbox is opened as a
+//                               double click opens it, and once the viewer (the scripted one)
+//                               has written its line to FILE (at most 30 s later) the line is
+//                               printed as "VIEWER <line>", then the end
 
 #include "common/HandOverBlock.h"
 
@@ -33,10 +37,14 @@ public:
 
 private:
     void Tick();
+    // Opens the first fax of My Inbox in the viewer; false when there is none.
+    bool OpenFirstFax();
+    void WaitForViewer();
 
     CDunmereHost &m_host;
     QString m_strScreenshot;
     QString m_strSendFile;
+    QString m_strViewerShot;
     int m_nWanted = 0;
     CHandOverBlock m_handOver;
     QTimer m_shooter;

@@ -3,6 +3,7 @@
 #include "utilities/finder/ServerFinder.h"
 
 #include "platform/kernel/ProgramFolder.h"
+#include "platform/kernel/ProgramUsage.h"
 #include "platform/text/CodePage.h"
 #include "platform/ui/StringTable.h"
 
@@ -36,8 +37,22 @@ void waitForKey()
 
 } // namespace
 
+namespace {
+
+constexpr char kUsage[] = "Usage: Skelvin\n"
+                          "\n"
+                          "Prints the announcements that Orvane fax servers send on the local "
+                          "network (UDP port 5077),\n"
+                          "one line each, until its terminal closes.\n"
+                          "\n"
+                          "  --help      prints this and ends\n";
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
+    if (CProgramUsage::PrintWhenAsked(argc, argv, kUsage))
+        return 0;
     QCoreApplication app(argc, argv);
     SetUserLanguage(SystemLanguage());
     LoadAppStrings(DefaultProgramFolder(), QStringLiteral("Skelvin"), UserLanguage());

@@ -5,6 +5,8 @@
 #include "utilities/updater/ui/HollitDlg.h"
 
 #include "platform/kernel/ProgramFolder.h"
+#include "platform/kernel/ProgramUsage.h"
+#include "platform/kernel/SessionBus.h"
 #include "platform/text/CodePage.h"
 #include "platform/ui/StringTable.h"
 #include "platform/ui/widgets/WidgetUi.h"
@@ -12,8 +14,23 @@
 #include <QApplication>
 #include <QStringList>
 
+namespace {
+
+constexpr char kUsage[]
+    = "Usage: Hollit QUERY\n"
+      "\n"
+      "Checks for a newer Orvane client, downloads and verifies it and starts its package. The\n"
+      "client starts it with its update query.\n"
+      "\n"
+      "  --help      prints this and ends\n";
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
+    if (CProgramUsage::PrintWhenAsked(argc, argv, kUsage))
+        return 0;
+    CSessionBus::Settle();
     QApplication app(argc, argv);
     // The window starts hidden and the question box may be the only window for a while.
     app.setQuitOnLastWindowClosed(false);

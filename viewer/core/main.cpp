@@ -6,6 +6,8 @@
 
 #include "contacts/ContactsModule.h"
 #include "platform/kernel/ProgramFolder.h"
+#include "platform/kernel/ProgramUsage.h"
+#include "platform/kernel/SessionBus.h"
 #include "platform/ui/widgets/WidgetUi.h"
 #include "signatures/VessikModule.h"
 
@@ -15,8 +17,31 @@
 #include "tools/scripted/ViewerScript.h"
 #endif
 
+namespace {
+
+constexpr char kUsage[]
+    = "Usage: Lintrel [FILE [/view | /edit | /send | /fwd | /reply | /print] | /scan]\n"
+      "\n"
+      "The Orvane fax viewer: shows fax pages and pictures, and makes new faxes of them.\n"
+      "\n"
+      "  (nothing)   a new, empty fax\n"
+      "  FILE        shows the file\n"
+      "  FILE /edit  a new fax made of the file's pages (also /send)\n"
+      "  FILE /fwd   forwards the fax\n"
+      "  FILE /reply replies to the fax\n"
+      "  FILE /print adds the pages to the fax being made of printed documents\n"
+      "  /scan       a new fax filled from the scanner\n"
+      "  --help      prints this and ends\n"
+      "\n"
+      "The program folder is $ORVANE_HOME when set, otherwise the program's own folder.\n";
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
+    if (CProgramUsage::PrintWhenAsked(argc, argv, kUsage))
+        return 0;
+    CSessionBus::Settle();
     QApplication qapp(argc, argv);
     qapp.setQuitOnLastWindowClosed(false);
     InstallWidgetUi();
@@ -39,6 +64,7 @@ int main(int argc, char *argv[])
 
 #ifdef ORVANE_SCRIPTED_RUN
     ViewerScript::QuitWhenAsked();
+    ViewerScript::ReportShownPage(host);
 #endif
 
     qapp.exec();

@@ -571,7 +571,7 @@ void CLintrelDoc::OnPageSaveAs()
         SavePageAs(chosen.first());
 }
 
-void CLintrelDoc::OnFaxSaveAs()
+bool CLintrelDoc::OnFaxSaveAs()
 {
     FileDialogRequest request;
     request.owner = m_host.MainWindow();
@@ -580,8 +580,7 @@ void CLintrelDoc::OnFaxSaveAs()
     request.filter = QStringLiteral("*.tif|*.tif|*.pdf|*.pdf|*.png|*.png|*.jpg|*.jpg||");
     request.defaultExtension = QStringLiteral("tif");
     const QStringList chosen = PickFiles(request);
-    if (!chosen.isEmpty())
-        SaveFaxAs(chosen.first());
+    return !chosen.isEmpty() && SaveFaxAs(chosen.first());
 }
 
 void CLintrelDoc::OnNewPageFromFile()

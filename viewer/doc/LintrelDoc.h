@@ -132,7 +132,9 @@ public:
     void OnInsertText() { m_nToolMode = TOOL_TEXT; }
     void OnAddSign();
     void OnPageSaveAs();
-    void OnFaxSaveAs();
+    // The fax saved as a file the user picks: false when the dialog was cancelled or the
+    // file could not be written.
+    bool OnFaxSaveAs();
     void OnNewPageFromFile();
     // Runs a command by id; false for an id that is not the document's.
     bool OnCommand(UINT id);

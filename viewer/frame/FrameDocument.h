@@ -46,6 +46,11 @@ public:
     virtual bool AddImage(const QImage &image) = 0;
     // The pages of a printed file appended, read before it returns.
     virtual bool AppendPrintedFile(const QString &path) = 0;
+    // True when a page carries an object the user placed (a text, a date) or the user changed
+    // a page (a signature stamped, a turn) since the fax was last saved.
+    virtual bool HasAnnotations() const = 0;
+    // The fax saved as a file the user picks; false when nothing was saved.
+    virtual bool SaveCopyAs() = 0;
     // The document's insert-signature command.
     virtual void OnInsertSignature() = 0;
     virtual void UpdateAllViews(LPARAM hint) = 0;

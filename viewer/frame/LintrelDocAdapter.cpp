@@ -1,5 +1,6 @@
 #include "LintrelDocAdapter.h"
 
+#include "viewer/core/FaxPage.h"
 #include "viewer/doc/LintrelDoc.h"
 
 CLintrelDocAdapter::CLintrelDocAdapter(CLintrelDoc &doc)
@@ -64,4 +65,22 @@ void CLintrelDocAdapter::OnInsertSignature()
 void CLintrelDocAdapter::UpdateAllViews(LPARAM hint)
 {
     m_doc.UpdateAllViews(nullptr, int(hint));
+}
+
+bool CLintrelDocAdapter::HasAnnotations() const
+{
+    if (m_doc.IsModified())
+        return true;
+    for (int i = 0; i < m_doc.GetPageCount(); ++i) {
+        const CFaxPage *page = m_doc.PageList().GetPage(i);
+        // The page's own picture is its first object; what comes after it was placed.
+        if (page && page->GetCount() > (page->GetImageObject() ? 1 : 0))
+            return true;
+    }
+    return false;
+}
+
+bool CLintrelDocAdapter::SaveCopyAs()
+{
+    return m_doc.OnFaxSaveAs();
 }

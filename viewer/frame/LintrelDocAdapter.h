@@ -21,6 +21,8 @@ public:
     bool SaveAsNewTemp() override;
     bool AddImage(const QImage &image) override;
     bool AppendPrintedFile(const QString &path) override;
+    bool HasAnnotations() const override;
+    bool SaveCopyAs() override;
     void OnInsertSignature() override;
     void UpdateAllViews(LPARAM hint) override;
 

@@ -213,10 +213,14 @@ void CViewerFrameController::OnSend()
         return;
     }
     const HWND client = m_link.FindClientWindow();
+    bool handed = true;
     if (!client || !m_link.Post(client, CLintrelApp::WM_VIEWER_SEND_FAX, 0, LPARAM(self))) {
-        if (!m_link.StartClient(QString::number(self), SW_SHOW))
+        if (!m_link.StartClient(QString::number(self), SW_SHOW)) {
             MessageBox(0, QStringLiteral("Dunmere launch failed!"), QString(), MB_OK);
+            handed = false;
+        }
     }
+    m_bHandedOver = handed;
     m_ui.Minimize();
 }
 
@@ -244,13 +248,17 @@ LRESULT CViewerFrameController::OnGotReplyFax(WPARAM wParam, LPARAM lParam)
                    LoadString(IDS_GOT_REPLY),
                    LoadString(IDS_MESSAGE_CAPTION),
                    MB_YESNO | MB_ICONQUESTION)
-        == IDYES)
+        == IDYES) {
+        m_bCloseAgreed = true;
         m_link.Post(m_ui.Window(), WM_CLOSE, 0, 0);
+    }
     return 1;
 }
 
 void CViewerFrameController::OnInvalidFaxNumber()
 {
+    // The client refused the fax: it is the user's again.
+    m_bHandedOver = false;
     m_ui.Restore();
     MessageBox(m_ui.Window(),
                LoadString(IDS_INVALID_NUMBER),
@@ -287,6 +295,30 @@ bool CViewerFrameController::HandleMessage(MSG &msg, LRESULT *result)
             *result = OnGotReplyFax(msg.wParam, msg.lParam);
             return true;
         }
+        return false;
+    }
+}
+
+bool CViewerFrameController::QueryClose()
+{
+    const int mode = m_app.m_nViewerMode;
+    const bool making = mode == VIEWER_MODE_FORWARD || mode == VIEWER_MODE_REPLY
+                        || mode == VIEWER_MODE_EDIT || mode == VIEWER_MODE_SEND;
+    if (!making || m_bHandedOver || m_bCloseAgreed)
+        return true;
+    m_ui.CommitRecipientBar();
+    const bool recipients = !m_recipientBar.m_strRecipients.trimmed().isEmpty();
+    if (!recipients && !(m_pDoc && m_pDoc->HasAnnotations()))
+        return true;
+    switch (MessageBox(m_ui.Window(),
+                       LoadString(IDS_CLOSE_UNSENT),
+                       LoadString(IDS_MESSAGE_CAPTION),
+                       MB_YESNOCANCEL | MB_ICONQUESTION)) {
+    case IDYES:
+        return m_pDoc && m_pDoc->SaveCopyAs();
+    case IDNO:
+        return true;
+    default:
         return false;
     }
 }

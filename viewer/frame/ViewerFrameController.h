@@ -98,6 +98,7 @@ public:
     static constexpr UINT IDS_GOT_REPLY = 51459;
     static constexpr UINT IDS_REPLIED = 52449;
     static constexpr UINT IDS_HANDOVER_FAILED = 51470;
+    static constexpr UINT IDS_CLOSE_UNSENT = 102300;
 
     CViewerFrameController(CLintrelApp &app,
                            IMainFrameUi &ui,
@@ -132,6 +133,12 @@ public:
     LRESULT OnClientCommand();
     LRESULT OnGotReplyFax(WPARAM wParam, LPARAM lParam);
     void OnInvalidFaxNumber();
+    // Before the window closes (its close box, Exit, WM_CLOSE): false keeps it open. A fax
+    // being made that has recipients or annotations and was not handed to the client asks
+    // first: Yes saves it as a file the user picks (closing only when it was saved), No
+    // throws it away, Cancel keeps the window. A fax the client took, and a close the user
+    // agreed to already, never ask.
+    bool QueryClose();
     // WM_CLOSE: out of the merge list, scanning closed.
     void OnClose();
 
@@ -151,6 +158,9 @@ private:
     CRecipientBarModel m_recipientBar;
     CFaxInfoText m_infoBar;
     bool m_bReplySent = false;
+    // The fax waits for the client, which closes the window once it has taken it.
+    bool m_bHandedOver = false;
+    bool m_bCloseAgreed = false;
     bool m_bRegistered = false;
     UINT m_gotReplyMessage = 0;
     QString m_strNote;

@@ -30,6 +30,7 @@ using namespace FaxListIds;
 namespace {
 
 constexpr UINT IDS_UPLOAD_FAILED = 10018;
+constexpr UINT IDS_UPLOAD_UNCONFIRMED = 102301;
 constexpr UINT IDS_UPLOADING_WAIT = 10019;
 constexpr UINT IDS_OFFLINE_NO_SEND = 10020;
 constexpr UINT IDS_DISCONNECTED = 10021;
@@ -228,6 +229,7 @@ void CSendDispatcher::StartSendFax(CFaxRecord *record)
         // One upload at a time: the end of this one (a code 0 header without a block) clears
         // the count and starts the next queued fax.
         m_busy = 1;
+        m_uploadingId = record->m_Id;
         return;
     }
     record->m_Issue = LoadString(IDS_UPLOAD_FAILED);
@@ -264,6 +266,14 @@ void CSendDispatcher::ResetUploadingFaxes()
     FaxList &outbox = Outbox();
     for (int i = 0; i < outbox.GetCount(); ++i) {
         CFaxRecord *record = outbox.GetAt(i);
+        if (record->m_Status == FAX_STATUS_UPLOADING
+            && (m_busy <= 0 || record->m_Id != m_uploadingId)) {
+            record->m_Status = FAX_STATUS_FAILED;
+            record->m_Issue = LoadString(IDS_UPLOAD_UNCONFIRMED);
+            outbox.UpdateFax(record);
+            m_lists.FillList(IDC_LIST_SEND, record, false);
+            continue;
+        }
         if (record->m_Status != FAX_STATUS_UNSUBMIT)
             continue;
         record->m_Issue.clear();
@@ -288,6 +298,7 @@ bool CSendDispatcher::OnFaxHeader(WPARAM code, const FAX_HEADER *header)
             return true;
         // An upload ended: the next queued fax that is still in the outbox goes.
         m_busy = 0;
+        m_uploadingId = 0;
         while (!m_queue.empty()) {
             const int id = m_queue.front();
             m_queue.pop_front();
@@ -356,7 +367,10 @@ void CSendDispatcher::AfterHeader(CFaxRecord *record, WPARAM code)
                      m_settings.print);
     if (record->m_Status == FAX_STATUS_UPLOADING || record->m_Status == FAX_STATUS_SENDING)
         record->m_Issue.clear();
-    else
+    // An upload under way is stored as such: should the client end before the server's
+    // verdict, the next start knows that the fax may be on the server and does not upload it
+    // again.
+    if (record->m_Status != FAX_STATUS_SENDING)
         Outbox().UpdateFax(record);
     m_lists.FillList(IDC_LIST_SEND, record, code == 777);
 }

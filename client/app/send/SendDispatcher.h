@@ -96,7 +96,9 @@ public:
 
     // Uploads the record now, queues it while an upload runs, or marks it disconnected.
     void StartSendFax(CFaxRecord *record);
-    // After the login: every fax still waiting for its upload is started again.
+    // After the login: every fax still waiting for its upload is started again. A fax whose
+    // upload began and never ended (the client ended meanwhile, or the connection went) may be
+    // on the server already: it is marked as not confirmed, never uploaded a second time.
     void ResetUploadingFaxes();
     // The least busy of the logged-in servers (the main server when no other answers).
     SendServer QueryServerBusy();
@@ -134,6 +136,8 @@ private:
     std::deque<int> m_queue;
     std::unordered_set<int> m_queued; // the IDs in m_queue
     int m_busy = 0;
+    // The record ID of the upload under way (0: none).
+    int m_uploadingId = 0;
     std::function<QString(CFaxRecord &)> m_ocr;
     // Received faxes waiting for their remark: list and record ID.
     std::deque<std::pair<int, int>> m_ocrQueue;

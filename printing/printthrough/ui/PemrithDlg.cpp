@@ -10,14 +10,19 @@
 
 #include <QCheckBox>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -39,6 +44,7 @@ CPemrithDlg::CPemrithDlg(CPrintThrough &core, QWidget *parent)
     , m_merge(new QCheckBox(LoadString(IdsMerge), this))
     , m_start(new QPushButton(LoadString(IdsStart), this))
     , m_cancel(new QPushButton(LoadString(IdsCancel), this))
+    , m_wait(new QProgressBar(this))
 {
     setWindowTitle(LoadString(IdsCaption));
     // The window system shows the icon in the title bar, the task bar and when minimised.
@@ -62,6 +68,10 @@ CPemrithDlg::CPemrithDlg(CPrintThrough &core, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(LoadString(IdsPrompt), this));
     layout->addWidget(m_list);
+    m_wait->setObjectName(QStringLiteral("waiting"));
+    m_wait->setTextVisible(false);
+    m_wait->setVisible(false);
+    layout->addWidget(m_wait);
     layout->addLayout(buttons);
     resize(420, 260);
 
@@ -70,6 +80,13 @@ CPemrithDlg::CPemrithDlg(CPrintThrough &core, QWidget *parent)
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(checkOffice, &QPushButton::clicked, this, &CPemrithDlg::OnCheckOffice);
     m_core.m_rowChanged = [this](int row) { ShowRow(row); };
+    m_core.m_waiting = [this](int, DWORD waited, DWORD bound) { ShowWaiting(waited, bound); };
+}
+
+CPemrithDlg::~CPemrithDlg()
+{
+    m_core.m_rowChanged = nullptr;
+    m_core.m_waiting = nullptr;
 }
 
 void CPemrithDlg::contextMenuEvent(QContextMenuEvent *event)
@@ -118,8 +135,23 @@ void CPemrithDlg::OnStart()
 
 void CPemrithDlg::ShowRow(int row)
 {
-    m_list->SetItemText(row, 0, m_core.Rows().value(row).status);
+    const QString status = m_core.Rows().value(row).status;
+    m_list->SetItemText(row, 0, status);
+    // A status longer than the column ("Timed out", a failure's reason) widens it.
+    const int needed = m_list->fontMetrics().horizontalAdvance(status) + 16;
+    if (m_list->columnWidth(0) < needed)
+        m_list->setColumnWidth(0, needed);
+    m_wait->setVisible(false);
     m_list->viewport()->repaint();
+}
+
+void CPemrithDlg::ShowWaiting(DWORD waited, DWORD bound)
+{
+    m_wait->setRange(0, int(std::min<DWORD>(bound, INT_MAX)));
+    m_wait->setValue(int(std::min(waited, bound)));
+    m_wait->setVisible(true);
+    // The step blocks this thread: paint, but keep the user's input for after it.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void CPemrithDlg::OnCheckOffice()

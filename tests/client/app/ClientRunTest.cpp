@@ -46,6 +46,27 @@ QStringList FilesBelow(const QString &folder)
     return files;
 }
 
+// A column of the program folder's fax table, of the row that `where` picks.
+QString ColumnOf(const QString &database, const char *column, const QString &where)
+{
+    sqlite3 *db = nullptr;
+    QString value = u"<none>"_qs;
+    const QByteArray sql = QByteArray("SELECT ") + column + " FROM FAXLIST WHERE " + where.toUtf8();
+    if (sqlite3_open_v2(QFile::encodeName(database).constData(), &db, SQLITE_OPEN_READONLY, nullptr)
+        == SQLITE_OK) {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) == SQLITE_OK) {
+            if (sqlite3_step(st) == SQLITE_ROW) {
+                const auto *text = sqlite3_column_text(st, 0);
+                value = text ? QString::fromUtf8(reinterpret_cast<const char *>(text)) : QString();
+            }
+            sqlite3_finalize(st);
+        }
+    }
+    sqlite3_close(db);
+    return value;
+}
+
 // The REMARK of the fax with the task id in the program folder's fax table.
 QString RemarkOf(const QString &database, int taskId)
 {
@@ -91,14 +112,16 @@ protected:
             runtime.write(u"push.txt"_qs,
                           u"faxfile 1001 %1 %2 5550101 Harbour\n"_qs.arg(account, page).toUtf8()));
         ASSERT_TRUE(QDir().mkpath(runtime.file(u"up"_qs)));
-        ASSERT_TRUE(sim.start({u"--account"_qs,
-                               account + u":"_qs + QString::fromUtf16(kStoredDemo) + u":7:801"_qs,
-                               u"--recv-commands"_qs,
-                               runtime.file(u"push.txt"_qs),
-                               u"--send-status"_qs,
-                               u"2"_qs,
-                               u"--upload-dir"_qs,
-                               runtime.file(u"up"_qs)}));
+        ASSERT_TRUE(sim.start(
+            QStringList{u"--account"_qs,
+                        account + u":"_qs + QString::fromUtf16(kStoredDemo) + u":7:801"_qs,
+                        u"--recv-commands"_qs,
+                        runtime.file(u"push.txt"_qs),
+                        u"--send-status"_qs,
+                        u"2"_qs,
+                        u"--upload-dir"_qs,
+                        runtime.file(u"up"_qs)}
+            + ExtraSimOptions()));
         QProcess login;
         login.setProcessEnvironment(env);
         login.start(BuildBinFolder() + u"orvane-demo-login"_qs,
@@ -119,6 +142,9 @@ protected:
         item.release(); // the list owns it now
         contacts.DeInit();
     }
+
+    // Further options of the simulator.
+    virtual QStringList ExtraSimOptions() { return {}; }
 
     // Runs the client until it has taken its picture (once `faxes` rows are in My Inbox, or
     // after 30 s), doing `meanwhile` while it runs; what it printed.
@@ -232,3 +258,44 @@ TEST_F(ClientRun, AddressBookOpensTheBookOfTheProgramFolder)
 }
 
 } // namespace
+
+// A server that takes a fax whole and never says so: it forgot the task.
+class ClientRunForgetfulServer : public ClientRun
+{
+protected:
+    QStringList ExtraSimOptions() override
+    {
+        EXPECT_TRUE(runtime.write(u"script.txt"_qs,
+                                  "[ORVANE_SEND_FAX]\nexpect SENDFAX\nsend R\nrecvraw 1124\n"
+                                  "sleep 60000\n"));
+        return {u"--script"_qs, runtime.file(u"script.txt"_qs)};
+    }
+};
+
+TEST_F(ClientRunForgetfulServer, AFaxTheServerNeverConfirmedIsNotUploadedAgainAtTheNextStart)
+{
+    TempFolder viewer;
+    ASSERT_TRUE(viewer.write(u"draft0001.fax"_qs, QByteArray("II*\0", 4) + QByteArray(96, 'f')));
+    CFaxRecord record;
+    record.m_DialTotal = 3;
+    record.m_PageTotal = 1;
+    FAX_HEADER header;
+    record.ToHeader(&header);
+    ASSERT_TRUE(viewer.write(u"draft0001.fax.ffd"_qs, MakeFaxSidecar(header, u"Anna <0123>"_qs)));
+    const QString database = home.file(u"Fax.fdb"_qs);
+    const QString row = u"SENDER = '%1'"_qs.arg(account);
+
+    // The client ends while the server still owes its verdict.
+    env.insert(u"ORVANE_QUIT_AFTER_MS"_qs, u"8000"_qs);
+    RunClient(1, viewer.file(u"draft0001.fax"_qs));
+    const qsizetype uploads = sim.log().count(u"SENDFAX"_qs);
+    ASSERT_GT(uploads, 0) << sim.log().toStdString();
+    EXPECT_EQ(ColumnOf(database, "STATUS", row), u"4"_qs);
+
+    // Started again (and running until its time is up), it does not upload the fax a second
+    // time: the fax says why it is not sent.
+    RunClient(99);
+    EXPECT_EQ(sim.log().count(u"SENDFAX"_qs), uploads) << sim.log().toStdString();
+    EXPECT_EQ(ColumnOf(database, "STATUS", row), u"1"_qs);
+    EXPECT_EQ(ColumnOf(database, "ISSUE", row), u"The server did not confirm the fax"_qs);
+}

@@ -17,7 +17,14 @@
 #include <QProcess>
 #include <QThread>
 
+#include <QStandardPaths>
+
 #include <csignal>
+#include <cstring>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -165,3 +172,54 @@ TEST_F(DunmereProcess, EndsCleanlyOnASignalWhileItsConnectionsAreBusy)
 }
 
 } // namespace
+
+TEST_F(DunmereProcess, ASessionBusThatNeverAnswersHoldsNothingUp)
+{
+    // Qt's accessibility bridge reaches for the session bus on the X11 platform only.
+    const QString xvfb = QStandardPaths::findExecutable(u"Xvfb"_qs);
+    if (xvfb.isEmpty())
+        GTEST_SKIP() << "Xvfb is not installed";
+    const int display = 90 + int(::getpid() % 500);
+    QProcess server;
+    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    server.start(xvfb, {u":%1"_qs.arg(display), u"-nolisten"_qs, u"tcp"_qs});
+    ASSERT_TRUE(server.waitForStarted(10000));
+    ASSERT_TRUE(
+        WaitFor([&] { return QFile::exists(u"/tmp/.X11-unix/X%1"_qs.arg(display)); }, 10000));
+    // A bus that takes every connection and never says a word.
+    const QByteArray path = QFile::encodeName(m_runtime.path() + u"silent-bus"_qs);
+    const int bus = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un un{};
+    un.sun_family = AF_UNIX;
+    std::memcpy(un.sun_path, path.constData(), size_t(path.size()));
+    ASSERT_EQ(::bind(bus, reinterpret_cast<const sockaddr *>(&un), sizeof un), 0);
+    ASSERT_EQ(::listen(bus, 16), 0);
+
+    QProcess client;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"XDG_RUNTIME_DIR"_qs, m_runtime.path());
+    env.insert(u"ORVANE_HOME"_qs, m_home.path());
+    env.insert(u"XDG_CONFIG_HOME"_qs, m_runtime.path() + u"config"_qs);
+    env.insert(u"QT_QPA_PLATFORM"_qs, u"xcb"_qs);
+    env.insert(u"DISPLAY"_qs, u":%1"_qs.arg(display));
+    env.insert(u"DBUS_SESSION_BUS_ADDRESS"_qs, u"unix:path="_qs + QFile::decodeName(path));
+    env.insert(u"ORVANE_TEST_LOGIN"_qs, u"ann"_qs);
+    env.insert(u"ORVANE_QUIT_AFTER_MS"_qs, u"300"_qs);
+    // What libdbus keeps until the end is no leak of ours.
+    env.insert(u"LSAN_OPTIONS"_qs,
+               u"suppressions="_qs + TestDataFolder() + u"../../scripts/lsan.supp"_qs);
+    client.setProcessEnvironment(env);
+    client.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    client.start(ScriptedBinFolder() + u"Dunmere"_qs, QStringList());
+    // libdbus alone would wait 25 s for the bus's greeting before the window could show.
+    const bool ended = client.waitForFinished(20000);
+    if (!ended)
+        client.kill();
+    ::close(bus);
+    server.terminate();
+    server.waitForFinished(5000);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(client.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(client.exitCode(), 0);
+    EXPECT_EQ(Started(), 1);
+}

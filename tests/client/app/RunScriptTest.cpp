@@ -2,7 +2,8 @@
 // with faxes to push, the client logs in by itself, the pushed faxes fill My Inbox, the main
 // window is photographed, and the client and the simulator are gone when the script ends. On
 // the way, a fax handed over as the viewer hands it reaches the simulator whole and its row
-// in My Outbox ends as sent.
+// in My Outbox ends as sent, and the first received fax opens in the viewer with its page
+// on screen.
 
 #include "client/store/FaxHeader.h"
 #include "client/store/FaxRecord.h"
@@ -68,6 +69,16 @@ TEST(RunScript, OffscreenClientReceivesThePushedFaxesSendsOneAndLeavesNothingRun
         EXPECT_LE(std::abs(date.daysTo(QDate::currentDate())), 1) << m.captured(0).toStdString();
     }
     EXPECT_EQ(pages, (QMap<int, int>{{1001, 1}, {1002, 2}, {1003, 3}})) << out.toStdString();
+    // The first fax of My Inbox, opened as a double click opens it, shows its first page in the
+    // viewer: a fax-wide page with the page's print on screen.
+    const QRegularExpressionMatch shown
+        = QRegularExpression(u"VIEWER pages=(\\d+) width=(\\d+) height=(\\d+) ink=(\\d+)"_qs)
+              .match(out);
+    ASSERT_TRUE(shown.hasMatch()) << out.toStdString();
+    EXPECT_GE(shown.captured(1).toInt(), 1);
+    EXPECT_EQ(shown.captured(2).toInt(), 1728);
+    EXPECT_GT(shown.captured(3).toInt(), 1000);
+    EXPECT_GT(shown.captured(4).toInt(), 200) << "a blank page on screen";
     // The handed-over fax was uploaded byte for byte, and the poll found it sent.
     EXPECT_TRUE(out.contains(u"SENT outbox=1 sent=1"_qs)) << out.toStdString();
     const QStringList uploaded = QDir(kept.file(u"up"_qs)).entryList({u"*.fax"_qs}, QDir::Files);

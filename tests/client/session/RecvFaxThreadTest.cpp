@@ -706,12 +706,13 @@ TEST_F(RecvFaxThreadTest, PushedFaxAndStatusReportArriveInLocalTime)
 
 TEST_F(RecvFaxThreadTest, FaxForAnotherReceiverAndEmptyAnnouncementWithoutTheSharedRight)
 {
-    // No shared-box right. A fax for another account that is not the last of its batch is
+    // No shared-box right. A fax for another account (a server that mixed up its receivers
+    // pushes it) that is not the last of its batch is
     // stored, reported and acknowledged but moves no mark: after the cut in the next fax, the
     // next login still asks from 0. An announcement of no fax then moves the account's mark
     // to CHECKED_ID; the shared box's never moves. The marks are read from what each login
     // asks for, so the checks never race the thread's later writes.
-    ASSERT_TRUE(StartSim({u"@1 fax 5 bob 100"_qs,
+    ASSERT_TRUE(StartSim({u"@1 misdirected fax 5 bob 100"_qs,
                           u"@1 fax 6 alice 100"_qs,
                           u"cut 6 300"_qs,
                           u"@2 amount0 57"_qs,
@@ -734,6 +735,26 @@ TEST_F(RecvFaxThreadTest, FaxForAnotherReceiverAndEmptyAnnouncementWithoutTheSha
     record.FromHeader(&faxes[0].header);
     const QString path = record.GetFilePath(m_program.path(), u"alice"_qs);
     EXPECT_EQ(Decrypted(path, CipherKeyForFaxPath(path)), SimBody(100, 5));
+    t.PostThreadMessage(WM_QUIT, 0, 0);
+    t.Join(5000);
+}
+
+TEST_F(RecvFaxThreadTest, OnlyTheAddresseesFaxesArePushed)
+{
+    // Bob's fax stays with Bob; Alice gets hers and the shared box's.
+    ASSERT_TRUE(StartSim({u"fax 5 bob 100"_qs, u"fax 6 alice 100"_qs, u"fax 7 public 100"_qs}, 2));
+    ClientContext::Instance().SetCurrentUserName(u"alice"_qs);
+    TestRecvThread t(m_sim.address());
+    ASSERT_TRUE(t.Start());
+    ASSERT_TRUE(CollectFaxes(2));
+    QList<int> tasks;
+    for (const Posted &fax : Events(WM_RECV_THREAD_MSG, RECV_EVENT_FAX)) {
+        CFaxRecord record;
+        record.FromHeader(&fax.header);
+        tasks << record.m_TaskId;
+    }
+    EXPECT_EQ(tasks, (QList<int>{6, 7}));
+    EXPECT_FALSE(m_sim.log().contains(u"ack task 5\n"_qs));
     t.PostThreadMessage(WM_QUIT, 0, 0);
     t.Join(5000);
 }

@@ -395,3 +395,37 @@ TEST_F(SendFaxThreadTest, StalledUploadEndsWithAFailureThoughTheConnectionLives)
     EXPECT_EQ(failed.issue(), u"Fax task upload failed"_qs);
     EXPECT_FALSE(events.back().hasHeader);
 }
+
+TEST_F(SendFaxThreadTest, AServerThatNeverConfirmsTheWholeFaxLeavesItNotConfirmed)
+{
+    putFax(u"out.tif"_qs, encrypted(faxImage(100)));
+    // Every block is taken and then nothing is said: while the connection lives, and when it
+    // goes. Either way the server may hold the fax, so it is not left to be uploaded again.
+    m_timings.pingMs = 100;
+    m_timings.uploadVerdictMs = 500;
+    const struct
+    {
+        const char *what;
+        QString end;
+    } cases[] = {{"silent", u"sleep 60000"_qs}, {"gone", u"close"_qs}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        FaxSimProcess sim;
+        ASSERT_TRUE(sim.start(
+            scriptOptions({u"expect SENDFAX"_qs, u"send R"_qs, u"recvraw 1124"_qs, c.end})));
+        const std::vector<Event> events = send(sim, makeRecord(u"out.tif"_qs));
+        ASSERT_GE(events.size(), 3u);
+        EXPECT_EQ(events[0].status(), 4);
+        // The last header the owner got (the connection's end may come before or after it).
+        Event unconfirmed;
+        for (const Event &e : events) {
+            if (e.hasHeader)
+                unconfirmed = e;
+        }
+        ASSERT_TRUE(unconfirmed.hasHeader);
+        EXPECT_EQ(unconfirmed.status(), 1);
+        EXPECT_EQ(unconfirmed.taskId(), 0);
+        EXPECT_EQ(unconfirmed.issue(), u"The server did not confirm the fax"_qs);
+        EXPECT_FALSE(events.back().hasHeader);
+    }
+}

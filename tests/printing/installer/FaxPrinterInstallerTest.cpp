@@ -123,6 +123,7 @@ protected:
             installer.Progress = [this](int p) { m_progress << p; };
             installer.Error = [this](const QString &text) { m_errors << text; };
             m_result = install ? installer.Install() : installer.Uninstall();
+            m_done = installer.Done();
         }
         m_log.clear();
         for (const QString &line :
@@ -142,6 +143,7 @@ protected:
     QList<int> m_progress;
     QStringList m_errors;
     QStringList m_log;
+    QStringList m_done;
     bool m_result = false;
     bool m_systemd = false;
 };
@@ -205,12 +207,21 @@ TEST_F(FaxPrinterInstallerTest, InstallAddsTheBackendAndTheQueue)
     EXPECT_TRUE(m_log.contains(QStringLiteral("InstallMonitor done.")));
     EXPECT_TRUE(m_log.contains(QStringLiteral("AddPrinter done.")));
     EXPECT_TRUE(m_log.contains(QStringLiteral("Start service, Already started.")));
+    // What the user is told: the backend, the queue and where the action went.
+    EXPECT_EQ(m_done,
+              (QStringList{u"The CUPS backend is "_qs + Backend() + u"."_qs,
+                           u"Added the printer queue \"Orvane_Printer\" (Orvane Printer)."_qs,
+                           u"The file manager's \"Send Fax\" action is "_qs
+                               + m_temp.file("share/applications/orvane-sendfax.desktop")
+                               + u"."_qs}));
 
     // Again: the backend and the queue are there already, and that is no error.
     m_progress.clear();
     ASSERT_TRUE(RunJob(true));
     EXPECT_TRUE(m_log.contains(QStringLiteral("InstallMonitor add port only.")));
     EXPECT_TRUE(m_log.contains(QStringLiteral("AddPrinter, Already exists.")));
+    EXPECT_TRUE(m_done.contains(
+        u"The printer queue \"Orvane_Printer\" (Orvane Printer) was there; it is set up again."_qs));
     EXPECT_TRUE(m_errors.isEmpty());
     EXPECT_EQ(m_runner.configPuts, 1);
 }
@@ -325,6 +336,8 @@ TEST_F(FaxPrinterInstallerTest, WithoutCupsNothingIsReportedAsDone)
     m_runner.cupsInstalled = false;
     EXPECT_FALSE(RunJob(true));
     EXPECT_FALSE(m_log.contains(QStringLiteral("AddPrinter done.")));
+    EXPECT_TRUE(m_done.contains(
+        u"The printer queue \"Orvane_Printer\" (Orvane Printer) could not be added."_qs));
     EXPECT_FALSE(m_errors.isEmpty());
     EXPECT_EQ(m_progress.last(), 100);
 }
@@ -345,6 +358,12 @@ TEST_F(FaxPrinterInstallerTest, UninstallRemovesTheQueueThenTheBackend)
     EXPECT_EQ(m_log.filter(QStringLiteral("Done"), Qt::CaseInsensitive),
               (QStringList{QStringLiteral("DeletePrinter done."),
                            QStringLiteral("DeleteMonitor done.")}));
+    EXPECT_EQ(m_done,
+              (QStringList{u"Removed the printer queue \"Orvane_Printer\"."_qs,
+                           u"Removed the CUPS backend "_qs + Backend() + u"."_qs,
+                           u"Removed the file manager's \"Send Fax\" action "_qs
+                               + m_temp.file("share/applications/orvane-sendfax.desktop")
+                               + u"."_qs}));
 
     // A queue that refuses to go: its jobs are cancelled and it is removed again.
     ASSERT_TRUE(RunJob(true));

@@ -378,6 +378,11 @@ TEST_F(FaxQueueTest, OrdinaryAccountsPrintFaxesAndNoOneElses)
                          &output),
               0)
         << output.constData() << m_temp.read("program/Install.log").constData();
+    // It says what it did: the queue, and where the file manager's action went.
+    EXPECT_TRUE(output.contains("Added the printer queue \"Orvane_Printer\""))
+        << output.constData();
+    EXPECT_TRUE(output.contains(m_temp.file("share/applications/orvane-sendfax.desktop").toUtf8()))
+        << output.constData();
     ASSERT_EQ(RunProgram(QStringLiteral("lpstat"),
                          {QStringLiteral("-p"), QLatin1String(FaxPrinterQueue)},
                          m_env),
@@ -474,6 +479,8 @@ TEST_F(FaxQueueTest, OrdinaryAccountsPrintFaxesAndNoOneElses)
                          m_env,
                          &output),
               0)
+        << output.constData();
+    EXPECT_TRUE(output.contains("Removed the printer queue \"Orvane_Printer\""))
         << output.constData();
     EXPECT_NE(RunProgram(QStringLiteral("lpstat"),
                          {QStringLiteral("-p"), QLatin1String(FaxPrinterQueue)},

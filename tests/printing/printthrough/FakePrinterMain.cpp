@@ -2,7 +2,8 @@
 // ORVANE_FAKE_PRINTER_LOG (one line per run), then, as the printer side does once it has taken
 // a job, sets the print-done event of the user's session. ORVANE_FAKE_PRINTER_EXIT makes it
 // fail with that exit code instead, taking no job; ORVANE_FAKE_PRINTER_RESULT is the outcome it
-// leaves for the print-through program before the event, as the backend does.
+// leaves for the print-through program before the event, as the backend does;
+// ORVANE_FAKE_PRINTER_DELAY_MS is how long it takes over the job before it answers.
 
 #include "printing/handoff/FaxPrinter.h"
 
@@ -15,6 +16,8 @@
 
 #include <cstdlib>
 
+#include <unistd.h>
+
 int main(int argc, char *argv[])
 {
     QFile log(QFile::decodeName(qgetenv("ORVANE_FAKE_PRINTER_LOG")));
@@ -25,6 +28,9 @@ int main(int argc, char *argv[])
         log.write(line + '\n');
         log.close();
     }
+    const int delayMs = qEnvironmentVariableIntValue("ORVANE_FAKE_PRINTER_DELAY_MS");
+    if (delayMs > 0)
+        ::usleep(useconds_t(delayMs) * 1000);
     const QByteArray exitCode = qgetenv("ORVANE_FAKE_PRINTER_EXIT");
     if (!exitCode.isEmpty())
         return std::atoi(exitCode.constData());

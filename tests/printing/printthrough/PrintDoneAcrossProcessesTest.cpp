@@ -3,11 +3,19 @@
 #include "printing/handoff/FaxPrinter.h"
 #include "printing/printthrough/PrintThrough.h"
 #include "printing/printthrough/PrintThroughHost.h"
+#include "printing/printthrough/ui/PemrithDlg.h"
+#include "tests/support/GuiTest.h"
+
+#include "common/ui/ReportCtrl.h"
 
 #include "platform/kernel/NamedEvent.h"
 #include "platform/kernel/OwnerOnly.h"
 #include "platform/kernel/RuntimeFolder.h"
 #include "platform/ui/StringTable.h"
+
+#include <QEvent>
+#include <QProgressBar>
+#include <QTimer>
 
 namespace {
 
@@ -39,6 +47,21 @@ protected:
         qunsetenv("ORVANE_FAKE_PRINTER_LOG");
         qunsetenv("ORVANE_FAKE_PRINTER_EXIT");
         qunsetenv("ORVANE_FAKE_PRINTER_RESULT");
+        qunsetenv("ORVANE_FAKE_PRINTER_DELAY_MS");
+    }
+};
+
+// Counts the paint events of a widget.
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
     }
 };
 
@@ -99,4 +122,41 @@ TEST_F(PrintDoneAcrossProcesses, AJobThePrinterSideFailedShowsFailedWithItsReaso
     ASSERT_TRUE(next.Init(m_runtime.path() + u"b.pdf"_qs));
     EXPECT_TRUE(next.Start(false));
     EXPECT_EQ(next.Rows()[0].status, u"Done");
+}
+
+TEST_F(PrintDoneAcrossProcesses, TheWindowPaintsAndShowsTheWaitWhileAJobIsTaken)
+{
+    TestApplication();
+    // The printer side takes its time over the job, then fails it with a long reason.
+    qputenv("ORVANE_FAKE_PRINTER_DELAY_MS", "1500");
+    qputenv("ORVANE_FAKE_PRINTER_RESULT", "2");
+    FakeLpHost host;
+    CPrintThrough core(host, m_runtime.path());
+    ASSERT_TRUE(core.Init(m_runtime.path() + u"a.pdf"_qs));
+    CPemrithDlg dialog(core);
+    dialog.OnInitDialog();
+    dialog.show();
+    PaintCounter painted;
+    dialog.WaitBar()->installEventFilter(&painted);
+    int progressSeen = 0;
+    int lastValue = 0;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        const QProgressBar *bar = dialog.WaitBar();
+        if (bar->isVisible() && bar->value() > lastValue) {
+            lastValue = bar->value();
+            ++progressSeen;
+        }
+    });
+    probe.start(200);
+    // The run blocks this thread while it waits; the window goes on painting all the same.
+    dialog.OnStart();
+    probe.stop();
+    EXPECT_GE(progressSeen, 3);
+    EXPECT_GT(painted.paints, 0);
+    EXPECT_FALSE(dialog.WaitBar()->isVisible());
+    const QString status = core.Rows()[0].status;
+    EXPECT_EQ(status, u"Failed: the document has no page that can be printed"_qs);
+    // The whole reason shows: the column is as wide as the text.
+    EXPECT_GE(dialog.List()->columnWidth(0), dialog.List()->fontMetrics().horizontalAdvance(status));
 }

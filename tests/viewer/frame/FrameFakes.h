@@ -139,12 +139,20 @@ public:
         m_log << u"append "_qs + path;
         return true;
     }
+    bool HasAnnotations() const override { return m_annotated; }
+    bool SaveCopyAs() override
+    {
+        m_log << QStringLiteral("save as");
+        return m_saveAsOk;
+    }
     void OnInsertSignature() override { m_log << QStringLiteral("sign"); }
     void UpdateAllViews(LPARAM hint) override { m_log << QStringLiteral("update %1").arg(hint); }
 
     int m_pages = 1;
     QString m_path = QStringLiteral("/tmp/FAX00000001.tif");
     bool m_saveOk = true;
+    bool m_annotated = false;
+    bool m_saveAsOk = true;
     CFaxSendParams m_params;
     CViewedFax m_viewed;
     QStringList m_log;

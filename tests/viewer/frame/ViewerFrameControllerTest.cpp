@@ -366,3 +366,42 @@ TEST_F(ViewerFrameControllerTest, ScanModeShowsTheRecipientsAndStartsScanning)
 }
 
 } // namespace
+
+TEST_F(ViewerFrameControllerTest, AFaxBeingMadeIsNotThrownAwayWithoutAsking)
+{
+    const auto close = [&](int mode, const QString &recipients, bool annotated, int answer) {
+        m_app->m_nViewerMode = mode;
+        m_frame->RecipientBar().m_strRecipients = recipients;
+        m_doc.m_annotated = annotated;
+        m_doc.m_log.clear();
+        m_boxes.SetDefaultAnswer(answer);
+        return m_frame->QueryClose();
+    };
+    // Nothing to lose: closes without a word, in any mode.
+    EXPECT_TRUE(close(VIEWER_MODE_SEND, u"  "_qs, false, IDCANCEL));
+    EXPECT_TRUE(close(VIEWER_MODE_VIEW, u"Anna <555>"_qs, true, IDCANCEL));
+    EXPECT_TRUE(close(VIEWER_MODE_TRANSREPORT, QString(), true, IDCANCEL));
+    EXPECT_EQ(m_boxes.Count(), 0u);
+    // Recipients, or annotations: Cancel keeps the window, No throws the fax away, Yes saves it
+    // first and closes only when it was saved.
+    EXPECT_FALSE(close(VIEWER_MODE_SEND, u"Bob <7>"_qs, false, IDCANCEL));
+    EXPECT_FALSE(close(VIEWER_MODE_EDIT, QString(), true, IDCANCEL));
+    EXPECT_TRUE(close(VIEWER_MODE_REPLY, u"Anna <555>"_qs, false, IDNO));
+    EXPECT_TRUE(m_doc.m_log.isEmpty());
+    EXPECT_TRUE(close(VIEWER_MODE_FORWARD, u"7"_qs, true, IDYES));
+    EXPECT_EQ(m_doc.m_log, QStringList{u"save as"_qs});
+    m_doc.m_saveAsOk = false;
+    EXPECT_FALSE(close(VIEWER_MODE_SEND, u"7"_qs, false, IDYES));
+    ASSERT_EQ(m_boxes.Count(), 5u);
+    EXPECT_EQ(m_boxes.Calls()[0].text,
+              u"This fax has not been sent. Do you want to save it before closing?"_qs);
+    EXPECT_EQ(m_boxes.Calls()[0].flags & 0xF, UINT(MB_YESNOCANCEL));
+
+    // Handed to the client, which closes the window once it took the fax: no question; a fax
+    // the client refused is the user's again.
+    m_link.m_client = 0x777;
+    m_frame->OnSend();
+    EXPECT_TRUE(close(VIEWER_MODE_SEND, u"7"_qs, true, IDCANCEL));
+    m_frame->OnInvalidFaxNumber();
+    EXPECT_FALSE(close(VIEWER_MODE_SEND, u"7"_qs, true, IDCANCEL));
+}

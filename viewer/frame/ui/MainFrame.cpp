@@ -478,6 +478,11 @@ LRESULT CMainFrame::WindowProc(MSG &msg)
 
 void CMainFrame::closeEvent(QCloseEvent *event)
 {
+    // A fax being made is not thrown away without asking.
+    if (!m_bClosed && !m_controller->QueryClose()) {
+        event->ignore();
+        return;
+    }
     QMainWindow::closeEvent(event);
     if (!event->isAccepted())
         return;

@@ -308,7 +308,8 @@ TEST_F(SendDispatcherTest, HeaderUpdatesOfOutboxRecords)
     const Case cases[] = {
         {0, FAX_STATUS_FAILED, 0, FAX_STATUS_MANUAL, true, true},
         {0, FAX_STATUS_FAILED, 2, FAX_STATUS_FAILED, true, true},
-        {0, FAX_STATUS_UPLOADING, 2, FAX_STATUS_UPLOADING, false, false},
+        // Stored, so that a fax whose upload never ended is known at the next start.
+        {0, FAX_STATUS_UPLOADING, 2, FAX_STATUS_UPLOADING, true, false},
         {777, FAX_STATUS_SENDING, 2, FAX_STATUS_SENDING, false, false},
         {777, FAX_STATUS_WAITING, 2, FAX_STATUS_WAITING, true, true},
         {0, FAX_STATUS_SUCCESS, 2, FAX_STATUS_SUCCESS, true, true},
@@ -382,6 +383,36 @@ TEST_F(SendDispatcherTest, OfflineStartMarksTheFaxAndEmptiesTheQueue)
     d->OnCommand(ID_SUBMIT);
     EXPECT_EQ(d->QueueLength(), 2);
     EXPECT_EQ(f.ui.errors.last(), u"Uploading. Please wait for a minute.|Orvane Message"_qs);
+}
+
+TEST_F(SendDispatcherTest, AFaxWhoseUploadNeverEndedIsNotUploadedAgain)
+{
+    // The last session ended while the server owed its verdict on `lost`.
+    const int lost = AddSent(FAX_STATUS_UPLOADING, 0);
+    const int waiting = AddSent(FAX_STATUS_UNSUBMIT, 0);
+    Reload();
+    d->ResetUploadingFaxes();
+    ASSERT_EQ(net.uploads.size(), 1u);
+    EXPECT_EQ(net.uploads[0].id, waiting);
+    EXPECT_EQ(ById(lost)->m_Status, FAX_STATUS_FAILED);
+    EXPECT_EQ(ById(lost)->m_Issue, u"The server did not confirm the fax"_qs);
+    EXPECT_EQ(f.Column(lost, "STATUS"), u"1"_qs);
+    EXPECT_EQ(f.Column(lost, "ISSUE"), u"The server did not confirm the fax"_qs);
+
+    // The upload under way is stored as such, and a login meanwhile (a reconnect) leaves it.
+    CFaxRecord upd = *ById(waiting);
+    upd.m_Status = FAX_STATUS_UPLOADING;
+    const FAX_HEADER h = HeaderOf(upd);
+    EXPECT_TRUE(d->OnFaxHeader(0, &h));
+    EXPECT_EQ(f.Column(waiting, "STATUS"), u"4"_qs);
+    d->ResetUploadingFaxes();
+    EXPECT_EQ(ById(waiting)->m_Status, FAX_STATUS_UPLOADING);
+    EXPECT_EQ(net.uploads.size(), 1u);
+    // Its connection ended without a verdict: at the next login it counts as not confirmed.
+    d->OnFaxHeader(0, nullptr);
+    d->ResetUploadingFaxes();
+    EXPECT_EQ(ById(waiting)->m_Status, FAX_STATUS_FAILED);
+    EXPECT_EQ(net.uploads.size(), 1u);
 }
 
 TEST_F(SendDispatcherTest, QueueSkipsFaxesThatLeftTheOutbox)
