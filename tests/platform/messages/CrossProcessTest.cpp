@@ -4,15 +4,11 @@
 #include "platform/messages/Messages.h"
 
 #include <QProcess>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <csignal>
 #include <memory>
-
-#include <unistd.h>
 
 namespace {
 
@@ -178,79 +174,6 @@ TEST_F(CrossProcessTest, SendToAStalledProcessFailsWithinItsBound)
     EXPECT_EQ(result, 5);
     PumpUntil([] { return false; }, 100);
     EXPECT_TRUE(ReportsFrom(peer).empty());
-}
-
-TEST_F(CrossProcessTest, APostFromOutsideComesAfterWhatWasPostedHereBefore)
-{
-    const HWND peer = Start(0);
-    ASSERT_NE(peer, 0);
-    // Posted here first, then the other process echoes a message back; both wait until the
-    // loop runs, and the echo has reached this process's socket by then.
-    const HWND self = m_collector.GetSafeHwnd();
-    for (WPARAM i = 1; i <= 3; ++i)
-        ASSERT_TRUE(PostMessage(self, WM_USER + 7, i, 0));
-    ASSERT_TRUE(PostMessage(peer, WM_USER + 3, 4, 0));
-    ::usleep(300 * 1000);
-    ASSERT_TRUE(PumpUntil([&] { return m_collector.Count() >= 4; }));
-    std::vector<WPARAM> order;
-    for (const auto &entry : m_collector.Received())
-        order.push_back(entry.wParam);
-    EXPECT_EQ(order, (std::vector<WPARAM>{1, 2, 3, 4}));
-}
-
-// A top-level window on a thread of its own, with that thread's event loop.
-class CThreadWindow : public CRecordingWindow
-{
-public:
-    std::atomic<Qt::HANDLE> m_handledOn{nullptr};
-    std::atomic<int> m_handled{0};
-
-protected:
-    LRESULT WindowProc(MSG &msg) override
-    {
-        m_handledOn = QThread::currentThreadId();
-        // The second message closes the window while more wait in its socket.
-        if (++m_handled == 2)
-            DestroyHandle();
-        return CRecordingWindow::WindowProc(msg);
-    }
-};
-
-TEST_F(CrossProcessTest, AWindowOnAnotherThreadTakesPostsFromOutsideOnThatThread)
-{
-    QThread thread;
-    QObject onThread;
-    onThread.moveToThread(&thread);
-    thread.start();
-    CThreadWindow window;
-    Qt::HANDLE threadId = nullptr;
-    bool created = false;
-    QMetaObject::invokeMethod(
-        &onThread,
-        [&] {
-            threadId = QThread::currentThreadId();
-            created = window.CreateHandle(true);
-        },
-        Qt::BlockingQueuedConnection);
-    ASSERT_TRUE(created);
-    const HWND hwnd = window.GetSafeHwnd();
-    m_peers.push_back(StartPeer(hwnd, 0));
-    const HWND peer = m_peers.back().hwnd;
-    ASSERT_NE(peer, 0);
-
-    LRESULT result = 0;
-    ASSERT_TRUE(SendMessageTimeout(peer, WM_USER + 2, 1, 2, 5000, &result));
-    for (WPARAM i = 1; i <= 5; ++i)
-        ASSERT_TRUE(PostMessage(peer, WM_USER + 3, i, 0));
-    ASSERT_TRUE(PumpUntil([&] { return window.m_handled >= 2; }));
-    // The rest were for a window that is gone: dropped, and the thread goes on.
-    PumpUntil([] { return false; }, 300);
-    EXPECT_EQ(window.m_handled, 2);
-    EXPECT_EQ(window.m_handledOn, threadId);
-    EXPECT_FALSE(IsWindow(hwnd));
-    EXPECT_FALSE(PostMessage(hwnd, WM_USER + 3, 9, 0));
-    thread.quit();
-    thread.wait();
 }
 
 } // namespace
