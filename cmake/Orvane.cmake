@@ -31,8 +31,8 @@ function(orvane_headers target)
 endfunction()
 
 # orvane_add_test(NAME name [THREADS] SOURCES ... LIBS ... [DEPENDS ...])
-# One GoogleTest executable, registered with CTest as one test, run with the offscreen Qt
-# platform. tests/support knows the fixture folder and the program folder of the build.
+# One GoogleTest executable, registered with CTest as one test (case by case in the
+# ThreadSanitizer build), run with the offscreen Qt platform. tests/support knows the fixture folder and the program folder of the build.
 # THREADS marks the tests of code that runs threads: the ThreadSanitizer build (ORVANE_TSAN)
 # defines only those. DEPENDS names what the tests start (the simulator, a peer process).
 function(orvane_add_test)
@@ -49,7 +49,17 @@ function(orvane_add_test)
         add_dependencies(${T_NAME} ${T_DEPENDS})
     endif()
     set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-    # One process runs all the cases of an executable: under the sanitizers starting a process
+    if(ORVANE_TSAN)
+        # The threaded code's cases each in a process of their own, as the program meets them:
+        # no case inherits the process-wide endpoint, threads or windows another case left.
+        gtest_discover_tests(${T_NAME}
+            DISCOVERY_TIMEOUT 60
+            PROPERTIES
+                TIMEOUT 120
+                ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+        return()
+    endif()
+    # One process runs all the cases of an executable: under AddressSanitizer starting a process
     # costs more than most cases do. A single case: <executable> --gtest_filter=Suite.Case.
     add_test(NAME ${T_NAME} COMMAND ${T_NAME})
     set_tests_properties(${T_NAME} PROPERTIES
@@ -79,3 +89,4 @@ function(orvane_add_fuzz)
     endif()
 endfunction()
 
+include(GoogleTest)
