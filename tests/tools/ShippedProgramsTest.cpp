@@ -15,7 +15,8 @@ const char *const kHooks[] = {"ORVANE_TEST_LOGIN",
                               "ORVANE_QUIT_AFTER_MS",
                               "ORVANE_SCREENSHOT",
                               "ORVANE_SEND_FILE",
-                              "ORVANE_UPDATE_SERVER"};
+                              "ORVANE_UPDATE_SERVER",
+                              "ORVANE_VIEWER_SHOT"};
 
 bool Mentions(const QByteArray &program, const char *name)
 {
