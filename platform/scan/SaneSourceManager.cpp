@@ -3,6 +3,7 @@
 #include "SaneScanJob.h"
 
 #include "platform/base/DebugTrace.h"
+#include "platform/messages/Messages.h"
 #include "platform/messages/Msg.h"
 
 #include <sane/sane.h>
@@ -504,6 +505,12 @@ TW_UINT16 CSaneSourceManager::pendingCount()
         return TW_UINT16(std::min<size_t>(result->pages.size(), TW_PENDINGXFERS::kUnknown - 1));
     if (!result->done)
         return TW_PENDINGXFERS::kUnknown; // the feeder may still bring pages
+    if (result->status != SANE_STATUS_GOOD && !m_endTold) {
+        // A feeder that failed after its first page: the application hears of it as of a scan
+        // that failed at once, by the close request the next notice brings.
+        PostMessage(m_parent, kEventMessage, m_serial, 0);
+        return TW_PENDINGXFERS::kUnknown;
+    }
     m_endTold = true;
     return 0;
 }

@@ -21,8 +21,8 @@ class CSaneScanJob;
 // takes each page while the next is scanned: MSG_ENDXFER reports the pages already in, an
 // unknown count (0xFFFF) while the feeder may still bring more (the state stays 6 and the next
 // page is announced with another MSG_XFERREADY), or 0 once the scan is over. A scan that ends
-// while the application waits for a page, or that failed before its first page, asks to be
-// closed (MSG_CLOSEDSREQ); pages already taken stay taken. MSG_RESET drops the pages not taken
+// while the application waits for a page, or that failed (before its first page or after
+// some), asks to be closed (MSG_CLOSEDSREQ); pages already taken stay taken. MSG_RESET drops the pages not taken
 // yet and stops the scan, as disabling does.
 //
 // Capabilities: ICAP_PIXELTYPE (the "mode" option), ICAP_XRESOLUTION and ICAP_YRESOLUTION

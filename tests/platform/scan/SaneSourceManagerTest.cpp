@@ -350,7 +350,7 @@ TEST_F(SaneSourceManagerTest, CancelAfterTheFirstSheetKeepsIt)
     Configure("test\n",
               "number_of_devices 1\nscan-source \"Automatic Document Feeder\"\n"
               "read-limit true\nread-limit-size 100\n"
-              "read-delay true\nread-delay-duration 20000\n");
+              "read-delay true\nread-delay-duration 200000\n");
     OpenManager();
     OpenDefault();
     EXPECT_EQ(Set(ICAP_XRESOLUTION, TWTY_FIX32, Fix32ToItem(FloatToFix32(20))), TWRC_SUCCESS);
@@ -358,6 +358,9 @@ TEST_F(SaneSourceManagerTest, CancelAfterTheFirstSheetKeepsIt)
     const Run run = TakePages(1);
     ASSERT_EQ(run.pages.size(), 1u);
     EXPECT_FALSE(run.pages[0].isNull());
+    // The second sheet's reader thread was born with the first sheet's end; the cancel meets it
+    // in its 200 ms wait rather than in its first allocation.
+    ProcessEventsUntil([] { return false; }, 50);
     TW_PENDINGXFERS pending;
     EXPECT_EQ(Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending), TWRC_SUCCESS);
     EXPECT_EQ(Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending), TWRC_SUCCESS);
