@@ -211,6 +211,8 @@ void CTwain::TransferImages()
             ResetTransfers();
             return;
         }
+        if (m_nState == 6 && m_pending.Count == TW_PENDINGXFERS::kUnknown)
+            return;
     } while (m_nState == 6);
 }
 

@@ -80,7 +80,10 @@ public:
 
 protected:
     virtual BOOL NegotiateCapabilities() { return TRUE; }
-    // Transfers while images are pending, with the transfer of the current mechanism.
+    // Transfers while images are pending, with the transfer of the current mechanism. A source
+    // that scans on while its pictures are taken (a document feeder) reports an unknown count
+    // while more may come and announces each with another MSG_XFERREADY: the loop then leaves
+    // the state at 6 and the next announcement goes on with the transfers.
     virtual void TransferImages();
     virtual void TransferFile();
     virtual void TransferMemory();

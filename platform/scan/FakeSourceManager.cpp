@@ -111,8 +111,12 @@ TW_UINT16 CFakeSourceManager::Entry(TW_IDENTITY *origin,
     case DAT_IMAGENATIVEXFER:
         if (rc == TWRC_SUCCESS)
             rc = TWRC_XFERDONE;
-        if (rc == TWRC_XFERDONE)
-            *static_cast<QImage *>(data) = m_nativeImage;
+        if (rc == TWRC_XFERDONE) {
+            *static_cast<QImage *>(data) = m_nativeImages.empty() ? m_nativeImage
+                                                                  : m_nativeImages.front();
+            if (!m_nativeImages.empty())
+                m_nativeImages.pop_front();
+        }
         return rc;
     case DAT_SETUPMEMXFER:
         static_cast<TW_SETUPMEMXFER *>(data)->Preferred = m_preferred;

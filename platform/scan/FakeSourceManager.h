@@ -44,8 +44,10 @@ public:
     void Script(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, std::vector<TW_UINT16> codes);
     // The pending counts that the next MSG_ENDXFER calls report (0 when the queue is empty).
     std::deque<TW_UINT16> m_pendingAfterEnd;
-    // What a native transfer hands over (with TWRC_XFERDONE).
+    // What a native transfer hands over (with TWRC_XFERDONE): the next of m_nativeImages, or
+    // m_nativeImage when they are all taken.
     QImage m_nativeImage;
+    std::deque<QImage> m_nativeImages;
     // Memory transfer: the picture's rows of bytesPerRow bytes, rowsPerBlock rows a block.
     TW_IMAGEINFO m_imageInfo;
     std::vector<BYTE> m_memoryImage;

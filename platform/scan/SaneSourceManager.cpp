@@ -3,6 +3,7 @@
 #include "SaneScanJob.h"
 
 #include "platform/base/DebugTrace.h"
+#include "platform/messages/Messages.h"
 #include "platform/messages/Msg.h"
 
 #include <sane/sane.h>
@@ -172,8 +173,6 @@ TW_UINT16 CSaneSourceManager::Entry(TW_IDENTITY *origin,
             if (!stopJob())
                 return fail(TWCC_OPERATIONERROR);
             m_enabled = false;
-            m_imageReady = false;
-            m_image = QImage();
             return TWRC_SUCCESS;
         }
         return fail(TWCC_BADPROTOCOL);
@@ -182,13 +181,17 @@ TW_UINT16 CSaneSourceManager::Entry(TW_IDENTITY *origin,
     case DAT_IMAGENATIVEXFER:
         return nativeTransfer(static_cast<QImage *>(data));
     case DAT_PENDINGXFERS:
-        if (msg != MSG_ENDXFER && msg != MSG_RESET)
-            return fail(TWCC_BADPROTOCOL);
-        // One picture per enabling: nothing is left after it.
-        static_cast<TW_PENDINGXFERS *>(data)->Count = 0;
-        m_imageReady = false;
-        m_image = QImage();
-        return TWRC_SUCCESS;
+        if (msg == MSG_ENDXFER) {
+            static_cast<TW_PENDINGXFERS *>(data)->Count = pendingCount();
+            return TWRC_SUCCESS;
+        }
+        if (msg == MSG_RESET) {
+            // The pages not taken go with the scan that would bring more.
+            static_cast<TW_PENDINGXFERS *>(data)->Count = 0;
+            m_endTold = true;
+            return stopJob() ? TWRC_SUCCESS : fail(TWCC_OPERATIONERROR);
+        }
+        return fail(TWCC_BADPROTOCOL);
     default:
         return fail(TWCC_BADPROTOCOL);
     }
@@ -433,9 +436,13 @@ TW_UINT16 CSaneSourceManager::enable(const TW_USERINTERFACE *ui)
                    == SANE_STATUS_GOOD)
             m_dpi = int(std::lround(d->type == SANE_TYPE_FIXED ? SANE_UNFIX(word) : word));
     }
-    m_imageReady = false;
-    m_image = QImage();
-    m_job = std::make_unique<CSaneScanJob>(m_handle, m_dpi, m_parent, kEventMessage, ++m_serial);
+    m_endTold = false;
+    m_job = std::make_unique<CSaneScanJob>(m_handle,
+                                           m_dpi,
+                                           isFeeder(),
+                                           m_parent,
+                                           kEventMessage,
+                                           ++m_serial);
     if (!m_job->CreateThread()) {
         m_job.reset();
         return fail(TWCC_LOWMEMORY);
@@ -452,33 +459,82 @@ TW_UINT16 CSaneSourceManager::event(TW_EVENT *event)
     if (!msg || msg->message != kEventMessage)
         return TWRC_NOTDSEVENT;
     // A notice of an earlier scan, or one that arrives after the source was disabled, is
-    // still ours but carries nothing.
-    if (!m_enabled || !m_job || msg->wParam != m_serial)
+    // still ours but carries nothing; so does the notice of a page taken with an earlier one.
+    if (!m_enabled || !m_job || msg->wParam != m_serial || m_endTold)
         return TWRC_DSEVENT;
     auto result = m_job->GetResult();
     std::lock_guard<std::mutex> guard(result->lock);
-    if (!result->done)
-        return TWRC_DSEVENT;
-    if (result->image.isNull()) {
-        DebugTrace("Scan ended without a picture\n");
-        event->TWMessage = MSG_CLOSEDSREQ;
-    } else {
-        m_image = result->image;
-        result->image = QImage();
-        m_imageReady = true;
+    if (!result->pages.empty()) {
         event->TWMessage = MSG_XFERREADY;
+    } else if (result->done) {
+        if (result->pagesScanned == 0 || result->status != SANE_STATUS_GOOD) {
+            QByteArray trace("Scan ended without a picture");
+            if (result->pagesScanned > 0)
+                trace = "Scan ended after " + QByteArray::number(result->pagesScanned) + " pages";
+            trace += ": " + QByteArray(sane_strstatus(SANE_Status(result->status))) + '\n';
+            DebugTrace(trace.constData());
+        }
+        m_endTold = true;
+        event->TWMessage = MSG_CLOSEDSREQ;
     }
     return TWRC_DSEVENT;
 }
 
 TW_UINT16 CSaneSourceManager::nativeTransfer(QImage *image)
 {
-    if (!m_imageReady)
+    if (!m_enabled || !m_job)
         return fail(TWCC_SEQERROR);
-    *image = m_image;
-    m_image = QImage();
-    m_imageReady = false;
+    auto result = m_job->GetResult();
+    std::lock_guard<std::mutex> guard(result->lock);
+    if (result->pages.empty())
+        return fail(TWCC_SEQERROR);
+    *image = result->pages.front();
+    result->pages.pop_front();
     return TWRC_XFERDONE;
+}
+
+TW_UINT16 CSaneSourceManager::pendingCount()
+{
+    if (!m_enabled || !m_job) {
+        m_endTold = true;
+        return 0;
+    }
+    auto result = m_job->GetResult();
+    std::lock_guard<std::mutex> guard(result->lock);
+    if (!result->pages.empty())
+        return TW_UINT16(std::min<size_t>(result->pages.size(), TW_PENDINGXFERS::kUnknown - 1));
+    if (!result->done)
+        return TW_PENDINGXFERS::kUnknown; // the feeder may still bring pages
+    if (result->status != SANE_STATUS_GOOD && !m_endTold) {
+        // A feeder that failed after its first page: the application hears of it as of a scan
+        // that failed at once, by the close request the next notice brings.
+        PostMessage(m_parent, kEventMessage, m_serial, 0);
+        return TW_PENDINGXFERS::kUnknown;
+    }
+    m_endTold = true;
+    return 0;
+}
+
+// Whether the device's current source feeds sheets; a device without a source option is a
+// flatbed.
+bool CSaneSourceManager::isFeeder() const
+{
+    auto handle = static_cast<SANE_Handle>(m_handle);
+    for (SANE_Int i = 1;; ++i) {
+        const SANE_Option_Descriptor *d = sane_get_option_descriptor(handle, i);
+        if (!d)
+            return false;
+        if (!d->name || std::strcmp(d->name, SANE_NAME_SCAN_SOURCE) != 0
+            || !SANE_OPTION_IS_ACTIVE(d->cap))
+            continue;
+        if (d->type != SANE_TYPE_STRING || d->size <= 0)
+            return false;
+        std::vector<char> value(size_t(d->size) + 1, 0);
+        if (sane_control_option(handle, i, SANE_ACTION_GET_VALUE, value.data(), nullptr)
+            != SANE_STATUS_GOOD)
+            return false;
+        return CSaneScanJob::IsFeederSource(QString::fromUtf8(value.data()));
+    }
 }
 
 bool CSaneSourceManager::stopJob()

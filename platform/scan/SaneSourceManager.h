@@ -11,10 +11,19 @@ class CSaneScanJob;
 
 // The source manager of this system over SANE: the sources are the scanners SANE finds, the
 // selection dialog is the chooser's, a source is a SANE device. MSG_ENABLEDS starts the scan
-// on a worker thread (the source shows no dialog of its own); when the whole picture is in,
+// on a worker thread (the source shows no dialog of its own); each time a whole page is in,
 // the manager posts kEventMessage to the parent window, and DAT_EVENT turns that message into
-// MSG_XFERREADY (or MSG_CLOSEDSREQ when the scan failed). One picture per enabling; it comes
-// by native transfer only (ICAP_XFERMECH other than TWSX_NATIVE is refused).
+// MSG_XFERREADY. Pictures come by native transfer only (ICAP_XFERMECH other than TWSX_NATIVE
+// is refused).
+//
+// A flatbed gives one page per enabling. When the device's current source is a document
+// feeder, the scan goes on page after page until the feeder is empty, and the application
+// takes each page while the next is scanned: MSG_ENDXFER reports the pages already in, an
+// unknown count (0xFFFF) while the feeder may still bring more (the state stays 6 and the next
+// page is announced with another MSG_XFERREADY), or 0 once the scan is over. A scan that ends
+// while the application waits for a page, or that failed (before its first page or after
+// some), asks to be closed (MSG_CLOSEDSREQ); pages already taken stay taken. MSG_RESET drops the pages not taken
+// yet and stops the scan, as disabling does.
 //
 // Capabilities: ICAP_PIXELTYPE (the "mode" option), ICAP_XRESOLUTION and ICAP_YRESOLUTION
 // ("x-resolution"/"y-resolution" or "resolution", the nearest value the device offers),
@@ -48,6 +57,8 @@ private:
     TW_UINT16 enable(const TW_USERINTERFACE *ui);
     TW_UINT16 event(TW_EVENT *event);
     TW_UINT16 nativeTransfer(QImage *image);
+    TW_UINT16 pendingCount();
+    bool isFeeder() const;
     bool setMode(TW_UINT16 pixelType);
     bool setNumber(const char *name, double value, double *taken);
     bool setSpread(const char *name, double value);
@@ -64,7 +75,8 @@ private:
     TW_UINT16 m_condition = TWCC_SUCCESS;
     std::unique_ptr<CSaneScanJob> m_job;
     WPARAM m_serial = 0;
-    QImage m_image;
-    bool m_imageReady = false;
     bool m_enabled = false;
+    // The application knows that the scan is over (it was told no page is pending, or asked to
+    // close, or dropped the pending pages): later notices carry nothing.
+    bool m_endTold = false;
 };

@@ -151,6 +151,8 @@ struct TW_USERINTERFACE
 
 struct TW_PENDINGXFERS
 {
+    // The count of a source that does not know how many pictures are still to come (-1).
+    static constexpr TW_UINT16 kUnknown = 0xFFFF;
     TW_UINT16 Count = 0;
     TW_UINT32 Reserved = 0;
 };

@@ -207,6 +207,35 @@ TEST_F(TwainTest, PendingImagesAreTransferredOneAfterTheOther)
     EXPECT_EQ(twain.states, (std::vector<int>{2, 3, 4, 5, 6, 7, 6, 7, 5}));
 }
 
+// A feeder still scanning does not know how many pages are to come: the loop waits in state 6
+// for its next announcement; the end comes as a count of 0 or as the source's close request.
+TEST_F(TwainTest, ASourceThatScansOnAnnouncesEachPicture)
+{
+    for (bool closeRequest : {false, true}) {
+        SCOPED_TRACE(closeRequest ? "close request" : "count 0");
+        CFakeSourceManager fake;
+        CTestTwain twain(fake.Loader());
+        ASSERT_TRUE(twain.BeginAcquire(7));
+        fake.m_pendingAfterEnd = {TW_PENDINGXFERS::kUnknown, TW_PENDINGXFERS::kUnknown, 0};
+        if (closeRequest)
+            fake.m_pendingAfterEnd.back() = TW_PENDINGXFERS::kUnknown;
+        MSG ready = SourceEvent(MSG_XFERREADY);
+        for (size_t page = 1; page <= 3; ++page) {
+            EXPECT_TRUE(twain.ProcessEvent(ready));
+            EXPECT_EQ(twain.images.size(), page);
+            EXPECT_EQ(twain.GetState(), page < 3 || closeRequest ? 6 : 5);
+        }
+        if (closeRequest) {
+            MSG close = SourceEvent(MSG_CLOSEDSREQ);
+            EXPECT_TRUE(twain.ProcessEvent(close));
+            EXPECT_EQ(twain.GetState(), 3);
+        }
+        // Nothing was reset: every transfer was ended as it came.
+        for (const Step &step : fake.Sequence())
+            EXPECT_NE(step, Step(DAT_PENDINGXFERS, MSG_RESET));
+    }
+}
+
 TEST_F(TwainTest, MessagesThatAreNotTheSourcesPassOn)
 {
     MSG other(1, WM_TIMER, 0, 0);

@@ -105,6 +105,10 @@ void CFrameScanner::OnNativeImage(const QImage &dib)
 
 void CFrameScanner::OnTwainDone()
 {
+    // Transfers still pending (a document feeder scanning on): the done message of the last
+    // page closes, or the source asks to be closed when the feeder is empty.
+    if (GetState() >= 6)
+        return;
     CloseSource();
     CloseSourceManager(m_ui.Window());
 }

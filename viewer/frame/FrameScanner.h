@@ -8,8 +8,9 @@ class CLintrelApp;
 
 // The frame's scanning over the acquisition client: the user chooses a source, the scan runs
 // in grey or colour (ScanOptions/ScanSrcColor) at 200 dpi with the brightness and contrast of
-// the options file, and the picture becomes a new last page. A scan-mode viewer whose source
-// choice is cancelled closes; one that got a source becomes a fax to send.
+// the options file, and each picture becomes a new last page as it comes (every sheet of a
+// document feeder, one after the other). A scan-mode viewer whose source choice is cancelled
+// closes; one that got a source becomes a fax to send.
 class CFrameScanner : public CTwain, public IFrameScanner
 {
 public:

@@ -1,6 +1,7 @@
 #include "platform/scan/SaneSourceManager.h"
 
 #include "platform/messages/MessageSpy.h"
+#include "platform/scan/SaneScanJob.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/TempFolder.h"
 
@@ -100,19 +101,59 @@ protected:
         ui.hParent = spy.GetSafeHwnd();
         ASSERT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui), TWRC_SUCCESS);
     }
-    // The source's next word on the parent window: MSG_XFERREADY or MSG_CLOSEDSREQ.
+    // The source's next notice on the parent window, in the order they came, as the window
+    // hands it on: MSG_XFERREADY, MSG_CLOSEDSREQ or MSG_NULL (a notice that carries nothing).
     std::optional<TW_UINT16> NextEvent()
     {
-        const size_t seen = spy.Count(CSaneSourceManager::kEventMessage);
-        if (!spy.WaitFor(seen + 1, CSaneSourceManager::kEventMessage, 60000))
+        if (!spy.WaitFor(taken + 1, CSaneSourceManager::kEventMessage, 60000))
             return std::nullopt;
-        const MSG *last = spy.Messages(CSaneSourceManager::kEventMessage).back();
-        MSG msg(last->hwnd, last->message, last->wParam, last->lParam);
+        const MSG *next = spy.Messages(CSaneSourceManager::kEventMessage)[taken++];
+        MSG msg(next->hwnd, next->message, next->wParam, next->lParam);
         TW_EVENT event;
         event.pEvent = &msg;
         if (Call(DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, &event) != TWRC_DSEVENT)
             return std::nullopt;
         return event.TWMessage;
+    }
+    // How a scan ended for the application.
+    struct Run
+    {
+        std::vector<QImage> pages;
+        bool closeRequested = false;
+        bool timedOut = false;
+    };
+    // Takes the pages as the acquisition client does: each announcement starts transfers that
+    // go on while pages are pending; an unknown count waits for the next announcement. Stops
+    // after `most` pages, with the rest still pending.
+    Run TakePages(size_t most = 100)
+    {
+        Run run;
+        for (;;) {
+            const std::optional<TW_UINT16> event = NextEvent();
+            if (!event) {
+                run.timedOut = true;
+                return run;
+            }
+            if (*event == MSG_CLOSEDSREQ) {
+                run.closeRequested = true;
+                return run;
+            }
+            if (*event != MSG_XFERREADY)
+                continue;
+            TW_UINT16 count = 0;
+            do {
+                QImage image;
+                EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &image), TWRC_XFERDONE);
+                run.pages.push_back(image);
+                if (run.pages.size() == most)
+                    return run;
+                TW_PENDINGXFERS pending;
+                EXPECT_EQ(Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending), TWRC_SUCCESS);
+                count = pending.Count;
+            } while (count != 0 && count != TW_PENDINGXFERS::kUnknown);
+            if (count == 0)
+                return run;
+        }
     }
     void CloseAll()
     {
@@ -132,6 +173,7 @@ protected:
     CSaneSourceManager manager{&chooser};
     TW_IDENTITY app;
     TW_IDENTITY source;
+    size_t taken = 0; // notices handed on
 };
 
 TEST_F(SaneSourceManagerTest, GreyScanAtTheResolutionAskedFor)
@@ -166,6 +208,45 @@ TEST_F(SaneSourceManagerTest, GreyScanAtTheResolutionAskedFor)
     QImage again;
     EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &again), TWRC_FAILURE);
     CloseAll();
+}
+
+// Source names as backends give them: a feeder is named so; anything else scans one page.
+TEST(SaneFeederSource, KnownByItsName)
+{
+    for (const char *name :
+         {"ADF", "ADF Duplex", "ADF Front", "Automatic Document Feeder", "Document Feeder", "adf"})
+        EXPECT_TRUE(CSaneScanJob::IsFeederSource(QString::fromUtf8(name))) << name;
+    for (const char *name : {"Flatbed", "Transparency Adapter", "Negative", ""})
+        EXPECT_FALSE(CSaneScanJob::IsFeederSource(QString::fromUtf8(name))) << name;
+}
+
+// The test device's feeder holds 10 sheets: every one comes, each as its own page, and the
+// empty feeder ends the scan. The device then fills its feeder again: a second scan of the
+// same open source brings 10 more.
+TEST_F(SaneSourceManagerTest, AFeederGivesEverySheetUntilItIsEmpty)
+{
+    Configure("test\n", "number_of_devices 1\nscan-source \"Automatic Document Feeder\"\n");
+    OpenManager();
+    OpenDefault();
+    EXPECT_EQ(Set(ICAP_XRESOLUTION, TWTY_FIX32, Fix32ToItem(FloatToFix32(20))), TWRC_SUCCESS);
+    for (int scan = 0; scan < 2; ++scan) {
+        SCOPED_TRACE(scan);
+        Enable();
+        const Run run = TakePages();
+        ASSERT_FALSE(run.timedOut);
+        ASSERT_EQ(run.pages.size(), 10u);
+        for (const QImage &page : run.pages)
+            EXPECT_EQ(page.size(), QSize(int(80 / 25.4 * 20), int(100 / 25.4 * 20)));
+        // Later notices carry nothing.
+        ProcessEventsUntil([] { return false; }, 0);
+        while (spy.Count(CSaneSourceManager::kEventMessage) > taken)
+            EXPECT_EQ(NextEvent(), std::optional<TW_UINT16>(MSG_NULL));
+        QImage image;
+        EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &image), TWRC_FAILURE);
+        TW_USERINTERFACE ui;
+        EXPECT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
+    }
+    EXPECT_EQ(Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &source), TWRC_SUCCESS);
 }
 
 TEST_F(SaneSourceManagerTest, WhatTheDeviceCannotDoIsRefused)
@@ -238,11 +319,55 @@ TEST_F(SaneSourceManagerTest, AFailedScanAsksToCloseTheSource)
     // interceptors (the scan then hangs now and then); the AddressSanitizer build runs it.
     GTEST_SKIP();
 #endif
-    Configure("test\n", "number_of_devices 1\nread-status-code \"SANE_STATUS_JAMMED\"\n");
+    // A feeder that is empty from the start fails the same way; the test device tells it
+    // when the first page is read, as some devices do.
+    const QByteArray configs[] = {
+        "number_of_devices 1\nread-status-code \"SANE_STATUS_JAMMED\"\n",
+        "number_of_devices 1\nscan-source \"Automatic Document Feeder\"\n"
+        "read-status-code \"SANE_STATUS_NO_DOCS\"\n",
+    };
+    for (const QByteArray &config : configs) {
+        SCOPED_TRACE(config.constData());
+        Configure("test\n", config);
+        taken = spy.Count(CSaneSourceManager::kEventMessage);
+        OpenManager();
+        OpenDefault();
+        Enable();
+        EXPECT_EQ(NextEvent(), std::optional<TW_UINT16>(MSG_CLOSEDSREQ));
+        QImage image;
+        EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &image), TWRC_FAILURE);
+        CloseAll();
+    }
+}
+
+// Dropping the pending pages cancels a feeder's scan: the page taken stays, no other comes.
+TEST_F(SaneSourceManagerTest, CancelAfterTheFirstSheetKeepsIt)
+{
+#if defined(__SANITIZE_THREAD__)
+    // As above: the cancel strikes the test backend's reader thread.
+    GTEST_SKIP();
+#endif
+    Configure("test\n",
+              "number_of_devices 1\nscan-source \"Automatic Document Feeder\"\n"
+              "read-limit true\nread-limit-size 100\n"
+              "read-delay true\nread-delay-duration 200000\n");
     OpenManager();
     OpenDefault();
+    EXPECT_EQ(Set(ICAP_XRESOLUTION, TWTY_FIX32, Fix32ToItem(FloatToFix32(20))), TWRC_SUCCESS);
     Enable();
-    EXPECT_EQ(NextEvent(), std::optional<TW_UINT16>(MSG_CLOSEDSREQ));
+    const Run run = TakePages(1);
+    ASSERT_EQ(run.pages.size(), 1u);
+    EXPECT_FALSE(run.pages[0].isNull());
+    // The second sheet's reader thread was born with the first sheet's end; the cancel meets it
+    // in its 200 ms wait rather than in its first allocation.
+    ProcessEventsUntil([] { return false; }, 50);
+    TW_PENDINGXFERS pending;
+    EXPECT_EQ(Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending), TWRC_SUCCESS);
+    EXPECT_EQ(Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending), TWRC_SUCCESS);
+    EXPECT_EQ(pending.Count, 0);
+    ProcessEventsUntil([] { return false; }, 0);
+    while (spy.Count(CSaneSourceManager::kEventMessage) > taken)
+        EXPECT_EQ(NextEvent(), std::optional<TW_UINT16>(MSG_NULL));
     QImage image;
     EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &image), TWRC_FAILURE);
     CloseAll();

@@ -79,6 +79,33 @@ TEST_F(FrameScannerTest, AScannedPictureBecomesAPageAndTheSourceCloses)
     EXPECT_EQ(m_boxes.Count(), 0u);
 }
 
+// A document feeder: each sheet becomes the next page as it comes, and the source stays open
+// until the last one is in.
+TEST_F(FrameScannerTest, EverySheetOfAFeederBecomesAPageInOrder)
+{
+    for (int width : {601, 602, 603})
+        m_fake.m_nativeImages.push_back(QImage(width, 800, QImage::Format_Grayscale8));
+    m_fake.m_pendingAfterEnd = {TW_PENDINGXFERS::kUnknown, TW_PENDINGXFERS::kUnknown, 0};
+    m_scanner->OnScan();
+    ASSERT_EQ(m_scanner->GetState(), 5);
+    MSG ready(m_ui.m_hwnd, CFakeSourceManager::kEventMessage, MSG_XFERREADY, 0);
+    for (size_t sheet = 1; sheet <= 3; ++sheet) {
+        EXPECT_TRUE(m_scanner->ProcessEvent(ready));
+        // The done message each page posts, as the window's loop hands it on.
+        ASSERT_EQ(m_link.Count(CViewerFrameController::WM_TWAIN_DONE), sheet);
+        m_scanner->OnTwainDone();
+        EXPECT_EQ(m_scanner->GetState() >= 6, sheet < 3);
+    }
+    EXPECT_EQ(m_doc.m_log,
+              (QStringList{u"add 601x800"_qs,
+                           u"update 1027"_qs,
+                           u"add 602x800"_qs,
+                           u"update 1027"_qs,
+                           u"add 603x800"_qs,
+                           u"update 1027"_qs}));
+    EXPECT_LE(m_scanner->GetState(), 2);
+}
+
 TEST_F(FrameScannerTest, GreyByDefault)
 {
     m_scanner->OnScan();
