@@ -85,7 +85,7 @@ function(orvane_add_fuzz)
         add_test(NAME fuzz_replay.${F_NAME}
                  COMMAND fuzz_${F_NAME} ${CMAKE_SOURCE_DIR}/fuzz/corpus/${F_NAME})
         set_tests_properties(fuzz_replay.${F_NAME} PROPERTIES TIMEOUT 300
-                             ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/fuzz/lsan.supp")
     endif()
 endfunction()
 
