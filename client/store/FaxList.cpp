@@ -62,13 +62,19 @@ bool OdbcOpen()
 // commit must cost little: with the write-ahead log it is one append and one sync, where the
 // rollback journal takes three syncs and a file created and deleted. Each commit is still on
 // disk when it returns (synchronous FULL). A file that cannot switch keeps its journal.
-void UseWriteAheadLog()
+//
+// The file is read through a memory map: a count or a page of a list of 100,000 faxes looks up
+// rows all over the file, and through read() each lookup of a page that has left SQLite's small
+// cache cost a system call and a copy (the unread count at start-up alone took some 200 ms).
+void SetUpConnection()
 {
     AdoError error;
     const auto connection = S().ado->GetActiveConnection();
     if (!connection->Exec("PRAGMA journal_mode=WAL", error)
         || !connection->Exec("PRAGMA synchronous=FULL", error))
         WriteLog(nullptr, u"FaxList::Connect journal: %s\r\n", error.description);
+    if (!connection->Exec("PRAGMA mmap_size=1073741824", error))
+        WriteLog(nullptr, u"FaxList::Connect map: %s\r\n", error.description);
 }
 
 // An entry mark with the list's address, for developers (see DebugTrace).
@@ -680,7 +686,7 @@ int FaxList::Connect(const QString &path)
             if (ok) {
                 S().kind = QString::fromUtf16(p.kind);
                 WriteLog(nullptr, p.opened);
-                UseWriteAheadLog();
+                SetUpConnection();
                 return 1;
             }
             WriteLog(nullptr,
@@ -690,7 +696,7 @@ int FaxList::Connect(const QString &path)
         }
     }
     QString connect = CDatabase::SqliteConnectString(path, true);
-    // The driver sets the journal as UseWriteAheadLog does.
+    // The driver sets the journal as SetUpConnection does.
     if (!connect.isEmpty())
         connect += u"JournalMode=WAL;SyncPragma=FULL;"_qs;
     const BOOL ok = !connect.isEmpty() && S().odbc->OpenEx(connect);
@@ -925,8 +931,13 @@ int FaxList::CountPendingStatus(int status) const
     std::lock_guard guard(S().lock);
     if (!IsPagedLoading())
         return 0;
-    PagedStatement count(u"SELECT COUNT(*) FROM FAXLIST WHERE "_qs + m_paged->Pending()
-                         + u" AND STATUS=?3;"_qs);
+    // The status is in the table, not in the list's index: through the index each row is
+    // looked up in the table on its own. Where the list is a good part of the table, one pass
+    // along the whole table is cheaper (about a fifth of a lookup a row: 20 ms against 65 ms
+    // for an inbox of 50,000 in a table of 100,000).
+    const bool scan = sqlite3_int64(m_paged->total) * 4 > m_paged->maxId;
+    PagedStatement count(u"SELECT COUNT(*) FROM FAXLIST"_qs + (scan ? u" NOT INDEXED"_qs : QString())
+                         + u" WHERE "_qs + m_paged->Pending() + u" AND STATUS=?3;"_qs);
     if (!count.get())
         return 0;
     m_paged->Bind(count.get());

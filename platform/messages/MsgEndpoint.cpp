@@ -77,43 +77,64 @@ QByteArray CMsgEndpoint::Path()
     return m_path;
 }
 
-bool CMsgEndpoint::StartLocked()
+bool CMsgEndpoint::OpenSocket(QByteArray &path, int &socketFd, int &lockFd)
 {
     const QString folder = RuntimeFolder() + QStringLiteral("endpoints/");
     const QByteArray nativeFolder = QFile::encodeName(folder);
     ::mkdir(nativeFolder.constData(), 0700);
-    const QByteArray path = nativeFolder + QByteArray::number(::getpid()) + '-'
-                            + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
+    const QByteArray candidate = nativeFolder + QByteArray::number(::getpid()) + '-'
+                                 + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
     sockaddr_un address;
-    if (!fillAddress(path, address) || path.size() + 5 > MsgPacket::MaxReplyPath)
+    if (!fillAddress(candidate, address) || candidate.size() + 5 > MsgPacket::MaxReplyPath)
         return false;
 
-    const QByteArray lockPath = path + ".lock";
-    m_lockFd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (m_lockFd < 0 || ::flock(m_lockFd, LOCK_EX | LOCK_NB) != 0) {
-        if (m_lockFd >= 0)
-            ::close(m_lockFd);
-        m_lockFd = -1;
+    const QByteArray lockPath = candidate + ".lock";
+    const int lock = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lock < 0 || ::flock(lock, LOCK_EX | LOCK_NB) != 0) {
+        if (lock >= 0)
+            ::close(lock);
         return false;
     }
-    m_socket = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (m_socket < 0
-        || ::bind(m_socket, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
-        || ::pipe2(m_wake, O_CLOEXEC) != 0) {
-        if (m_socket >= 0)
-            ::close(m_socket);
-        m_socket = -1;
-        ::unlink(path.constData());
-        ::close(m_lockFd);
-        m_lockFd = -1;
+    const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        ::unlink(candidate.constData());
+        ::close(lock);
         ::unlink(lockPath.constData());
         return false;
     }
     // A full receiver makes a sender wait, but never for long.
     timeval sendLimit{1, 0};
-    ::setsockopt(m_socket, SOL_SOCKET, SO_SNDTIMEO, &sendLimit, sizeof sendLimit);
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &sendLimit, sizeof sendLimit);
     const int buffer = 1 << 20;
-    ::setsockopt(m_socket, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
+    path = candidate;
+    socketFd = fd;
+    lockFd = lock;
+    return true;
+}
+
+void CMsgEndpoint::CloseSocket(const QByteArray &path, int socketFd, int lockFd)
+{
+    ::close(socketFd);
+    ::unlink(path.constData());
+    ::unlink((path + ".lock").constData());
+    ::close(lockFd);
+}
+
+bool CMsgEndpoint::StartLocked()
+{
+    QByteArray path;
+    int fd = -1, lock = -1;
+    if (!OpenSocket(path, fd, lock))
+        return false;
+    if (::pipe2(m_wake, O_CLOEXEC) != 0) {
+        CloseSocket(path, fd, lock);
+        return false;
+    }
+    m_socket = fd;
+    m_lockFd = lock;
     m_path = path;
     m_receiver = std::thread([this] { ReceiveLoop(); });
     return true;
@@ -132,15 +153,12 @@ void CMsgEndpoint::Shutdown()
     if (m_receiver.joinable())
         m_receiver.join();
     locker.lock();
-    ::close(m_socket);
+    CloseSocket(m_path, m_socket, m_lockFd);
     m_socket = -1;
+    m_lockFd = -1;
     ::close(m_wake[0]);
     ::close(m_wake[1]);
     m_wake[0] = m_wake[1] = -1;
-    ::unlink(m_path.constData());
-    ::unlink((m_path + ".lock").constData());
-    ::close(m_lockFd);
-    m_lockFd = -1;
     m_path.clear();
     locker.unlock();
 
@@ -264,21 +282,7 @@ void CMsgEndpoint::Handle(const MsgPacket &packet)
                          MSG(packet.hwnd, packet.message, packet.wParam, packet.lParam));
         break;
     case MsgPacket::Send: {
-        const QByteArray replyTo = packet.replyPath;
-        const quint64 seq = packet.seq;
-        auto onFinished = [this, replyTo, seq](bool handled, LRESULT result) {
-            MsgPacket reply;
-            reply.kind = MsgPacket::Reply;
-            reply.seq = seq;
-            reply.ok = handled ? 1 : 0;
-            reply.result = result;
-            Transmit(replyTo, reply);
-        };
-        // Past the sender's limit the message is dropped unhandled: the sender has moved on.
-        const CSendCall::Clock::time_point deadline(
-            std::chrono::duration_cast<CSendCall::Clock::duration>(
-                std::chrono::nanoseconds(qint64(std::min<quint64>(packet.deadline, INT64_MAX)))));
-        auto call = std::make_shared<CSendCall>(onFinished, deadline);
+        auto call = IncomingCall(packet);
         if (!windows.IsTopLevel(packet.hwnd)
             || !windows.PostSend(packet.hwnd,
                                  MSG(packet.hwnd, packet.message, packet.wParam, packet.lParam),
@@ -305,4 +309,23 @@ void CMsgEndpoint::Handle(const MsgPacket &packet)
     default:
         break;
     }
+}
+
+std::shared_ptr<CSendCall> CMsgEndpoint::IncomingCall(const MsgPacket &packet)
+{
+    const QByteArray replyTo = packet.replyPath;
+    const quint64 seq = packet.seq;
+    auto onFinished = [this, replyTo, seq](bool handled, LRESULT result) {
+        MsgPacket reply;
+        reply.kind = MsgPacket::Reply;
+        reply.seq = seq;
+        reply.ok = handled ? 1 : 0;
+        reply.result = result;
+        Transmit(replyTo, reply);
+    };
+    // Past the sender's limit the message is dropped unhandled: the sender has moved on.
+    const CSendCall::Clock::time_point deadline(
+        std::chrono::duration_cast<CSendCall::Clock::duration>(
+            std::chrono::nanoseconds(qint64(std::min<quint64>(packet.deadline, INT64_MAX)))));
+    return std::make_shared<CSendCall>(onFinished, deadline);
 }

@@ -14,7 +14,9 @@
 // "<RuntimeFolder>/endpoints/<pid>-<random>" and, beside it, "<socket>.lock", on which the
 // process holds an exclusive flock for its whole life (the registry's sign of life).
 // A receive thread takes the packets: posts and sends go to the windows of this process on
-// their own threads; replies release the local sender that waits for them.
+// their own threads; replies release the local sender that waits for them. A top-level window
+// on a thread that runs a Qt event loop has a socket of its own instead, which that thread
+// reads (CWindowSocket); this one then carries the process's sends and their replies.
 // Started on first use; stopped at exit.
 class CMsgEndpoint
 {
@@ -34,6 +36,15 @@ public:
               LPARAM lParam,
               DWORD timeoutMs,
               LRESULT &result);
+
+    // A send that came in a packet, as its target takes it: the outcome goes back to the
+    // sender's socket as the reply, from this endpoint's socket (which must be set up).
+    std::shared_ptr<CSendCall> IncomingCall(const MsgPacket &packet);
+
+    // A new bound socket "<RuntimeFolder>/endpoints/<pid>-<random>" with its lock file, the
+    // lock held; false when either cannot be made.
+    static bool OpenSocket(QByteArray &path, int &socketFd, int &lockFd);
+    static void CloseSocket(const QByteArray &path, int socketFd, int lockFd);
 
     void Shutdown();
     ~CMsgEndpoint();

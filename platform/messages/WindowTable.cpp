@@ -4,6 +4,7 @@
 #include "platform/messages/MsgEndpoint.h"
 #include "platform/messages/WindowPort.h"
 #include "platform/messages/WindowRegistry.h"
+#include "platform/messages/WindowSocket.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -30,41 +31,50 @@ CWindowTable &CWindowTable::Instance()
 HWND CWindowTable::Add(CWindowPort *port, QObject *object, bool topLevel)
 {
     WindowRecord record;
+    CWindowSocket *socket = nullptr;
     if (topLevel) {
-        record.endpoint = CMsgEndpoint::Instance().Path();
+        socket = CWindowSocket::Acquire();
+        record.endpoint = socket ? socket->Path() : CMsgEndpoint::Instance().Path();
         if (record.endpoint.isEmpty())
             return 0;
     }
     const HWND hwnd = CWindowRegistry::AllocateHandle();
-    if (!hwnd)
-        return 0;
-    if (topLevel) {
+    if (hwnd && topLevel) {
         record.hwnd = hwnd;
         record.pid = ::getpid();
-        if (!CWindowRegistry::Write(record))
-            return 0;
+    }
+    if (!hwnd || (topLevel && !CWindowRegistry::Write(record))) {
+        if (socket)
+            socket->Release();
+        return 0;
     }
     std::lock_guard<std::mutex> locker(m_lock);
     Entry &entry = m_windows[hwnd];
     entry.port = port;
     entry.object = object;
     entry.topLevel = topLevel;
+    entry.endpoint = record.endpoint;
+    entry.socket = socket;
     return hwnd;
 }
 
 void CWindowTable::Remove(HWND hwnd)
 {
     bool topLevel = false;
+    CWindowSocket *socket = nullptr;
     {
         std::lock_guard<std::mutex> locker(m_lock);
         const auto found = m_windows.find(hwnd);
         if (found == m_windows.end())
             return;
         topLevel = found->second.topLevel;
+        socket = found->second.socket;
         m_windows.erase(found);
     }
     if (topLevel)
         CWindowRegistry::Remove(hwnd);
+    if (socket)
+        socket->Release();
 }
 
 bool CWindowTable::Contains(HWND hwnd) const
@@ -98,6 +108,32 @@ bool CWindowTable::PostSend(HWND hwnd, MSG &&msg, std::shared_ptr<CSendCall> cal
     if (found == m_windows.end())
         return false;
     PostTo(found->second.port, new CSentMsgEvent(std::move(msg), call));
+    return true;
+}
+
+bool CWindowTable::DeliverFromOutside(HWND hwnd, MSG &&msg, const std::shared_ptr<CSendCall> &call)
+{
+    auto portHere = [this, hwnd]() -> CWindowPort * {
+        std::lock_guard<std::mutex> locker(m_lock);
+        const auto found = m_windows.find(hwnd);
+        if (found == m_windows.end() || !found->second.topLevel
+            || found->second.port->thread() != QThread::currentThread())
+            return nullptr;
+        return found->second.port;
+    };
+    CWindowPort *port = portHere();
+    if (!port) {
+        // Only top-level windows are reachable from outside.
+        if (!IsTopLevel(hwnd))
+            return false;
+        return call ? PostSend(hwnd, std::move(msg), call) : Post(hwnd, std::move(msg));
+    }
+    // The thread's loop hands out what was posted here before it looks at the socket, so
+    // the order of one queue holds.
+    if (!call)
+        port->Dispatch(msg);
+    else if (call->Claim())
+        call->Complete(port->Dispatch(msg));
     return true;
 }
 
@@ -139,6 +175,7 @@ bool CWindowTable::GetUserData(HWND hwnd, LONG &value) const
 bool CWindowTable::SetUserData(HWND hwnd, LONG value, LONG &previous)
 {
     bool topLevel = false;
+    QByteArray endpoint;
     {
         std::lock_guard<std::mutex> locker(m_lock);
         const auto found = m_windows.find(hwnd);
@@ -147,13 +184,14 @@ bool CWindowTable::SetUserData(HWND hwnd, LONG value, LONG &previous)
         previous = found->second.userData;
         found->second.userData = value;
         topLevel = found->second.topLevel;
+        endpoint = found->second.endpoint;
     }
     if (topLevel) {
         WindowRecord record;
         record.hwnd = hwnd;
         record.pid = ::getpid();
         record.userData = value;
-        record.endpoint = CMsgEndpoint::Instance().Path();
+        record.endpoint = endpoint;
         CWindowRegistry::Write(record);
     }
     return true;

@@ -5,6 +5,7 @@
 #include "platform/messages/Msg.h"
 #include "platform/messages/SendCall.h"
 
+#include <QByteArray>
 #include <QPointer>
 
 #include <functional>
@@ -13,6 +14,7 @@
 #include <mutex>
 
 class CWindowPort;
+class CWindowSocket;
 class QObject;
 
 class CWindowTable
@@ -29,6 +31,10 @@ public:
     // Queues to the window's thread; false when the handle is not a window of this process.
     bool Post(HWND hwnd, MSG &&msg);
     bool PostSend(HWND hwnd, MSG &&msg, std::shared_ptr<CSendCall> call);
+    // A post (call null) or a send from another process, read on the calling thread: handled
+    // now when the top-level window belongs to this thread, otherwise queued to its thread.
+    // False when no such top-level window exists.
+    bool DeliverFromOutside(HWND hwnd, MSG &&msg, const std::shared_ptr<CSendCall> &call);
     // Runs fn on the window's thread: now when that is the calling thread, else queued.
     bool Invoke(HWND hwnd, std::function<void(CWindowPort *)> fn);
     // The port when the window belongs to the calling thread (for a direct send).
@@ -44,6 +50,8 @@ private:
         QPointer<QObject> object;
         LONG userData = 0;
         bool topLevel = false;
+        QByteArray endpoint;             // where other processes reach a top-level window
+        CWindowSocket *socket = nullptr; // its thread's socket, when it has one
     };
 
     mutable std::mutex m_lock;

@@ -33,9 +33,10 @@ constexpr int kSendIssueColumn = 9;
 
 // A list longer than its first page shows that page when the window opens; the rest follows
 // in slices while the window is idle. A page is several screens; a slice takes some
-// milliseconds, short enough not to hold up a click.
+// milliseconds, short enough not to hold up a click or the window's first paint (5,000 rows
+// took 80 to 150 ms on a busy machine).
 constexpr int kFirstPageRows = 500;
-constexpr int kSliceRows = 5000;
+constexpr int kSliceRows = 1000;
 
 // The lists that load in pages, in the order their slices come.
 constexpr int kPagedLists[] = {IDC_LIST_RECV, IDC_LIST_SEND, IDC_LIST_PUB_RECV};

@@ -769,6 +769,35 @@ TEST_F(FaxListPaged, RowsStoredDuringTheLoadComeOnceAndPendingRowsAnswerFromTheF
     EXPECT_EQ(send.FindPendingTaskIdByFile(u"f.fax"_qs, 7), 0);
 }
 
+TEST_F(FaxListPaged, PendingCountsAgreeWhetherTheListIsMostOfTheTableOrLittleOfIt)
+{
+    // Alice's inbox: unread, read, unread, read, unread, newest first.
+    Sql("INSERT INTO FAXLIST (TASK_ID, SERVER_ID, STATUS, DATE_TIME, FILE_NAME, RECEIVER, SENDER) "
+        "VALUES (1, 7, 11, '2026-01-05 00:00:00', 'a.fax', 'alice', 'bob'),"
+        "(2, 7, 12, '2026-01-04 00:00:00', 'a.fax', 'alice', 'bob'),"
+        "(3, 7, 11, '2026-01-03 00:00:00', 'a.fax', 'alice', 'bob'),"
+        "(4, 7, 12, '2026-01-02 00:00:00', 'a.fax', 'alice', 'bob'),"
+        "(5, 7, 11, '2026-01-01 00:00:00', 'a.fax', 'alice', 'bob');");
+    FaxList::SetOdbcSwitch(false);
+    // First the inbox is the whole table (counted along the table), then a small part of it
+    // (counted through the inbox's index); unread faxes of others never count.
+    for (const char *others : {"", "carol"}) {
+        SCOPED_TRACE(others);
+        if (*others)
+            Sql("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40) "
+                "INSERT INTO FAXLIST (TASK_ID, STATUS, DATE_TIME, RECEIVER) "
+                "SELECT 100 + i, 11, '2026-01-03 00:00:00', 'carol' FROM n;");
+        FaxList recv;
+        ASSERT_TRUE(recv.Connect(m_path));
+        ASSERT_TRUE(recv.BeginPagedLoad(FaxList::PagedRecv, u"alice"_qs));
+        EXPECT_EQ(recv.CountPendingStatus(11), 3);
+        EXPECT_EQ(recv.LoadPage(2), 2);
+        EXPECT_EQ(recv.CountPendingStatus(11), 2);
+        EXPECT_EQ(recv.CountPendingStatus(12), 1);
+        recv.RemoveAll();
+    }
+}
+
 TEST_F(FaxListPaged, TheOdbcWayLoadsWhole)
 {
     FaxList::SetOdbcSwitch(true);

@@ -4,11 +4,16 @@
 #include "platform/messages/Messages.h"
 
 #include <QProcess>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
+#include <future>
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -174,6 +179,103 @@ TEST_F(CrossProcessTest, SendToAStalledProcessFailsWithinItsBound)
     EXPECT_EQ(result, 5);
     PumpUntil([] { return false; }, 100);
     EXPECT_TRUE(ReportsFrom(peer).empty());
+}
+
+TEST_F(CrossProcessTest, APostFromOutsideComesAfterWhatWasPostedHereBefore)
+{
+    const HWND peer = Start(0);
+    ASSERT_NE(peer, 0);
+    // Posted here first, then the other process echoes a message back; both wait until the
+    // loop runs, and the echo has reached this process's socket by then.
+    const HWND self = m_collector.GetSafeHwnd();
+    for (WPARAM i = 1; i <= 3; ++i)
+        ASSERT_TRUE(PostMessage(self, WM_USER + 7, i, 0));
+    ASSERT_TRUE(PostMessage(peer, WM_USER + 3, 4, 0));
+    ::usleep(300 * 1000);
+    ASSERT_TRUE(PumpUntil([&] { return m_collector.Count() >= 4; }));
+    std::vector<WPARAM> order;
+    for (const auto &entry : m_collector.Received())
+        order.push_back(entry.wParam);
+    EXPECT_EQ(order, (std::vector<WPARAM>{1, 2, 3, 4}));
+}
+
+// A top-level window on a thread of its own, with that thread's event loop.
+class CThreadWindow : public CRecordingWindow
+{
+public:
+    std::atomic<Qt::HANDLE> m_handledOn{nullptr};
+    // Counted once each message is done with, the window's closing included, so that a thread
+    // that sees the count sees the window as its own thread left it.
+    std::atomic<int> m_handled{0};
+
+protected:
+    LRESULT WindowProc(MSG &msg) override
+    {
+        m_handledOn = QThread::currentThreadId();
+        const LRESULT result = CRecordingWindow::WindowProc(msg);
+        // The second message closes the window while more wait in its socket.
+        if (m_handled.load() == 1)
+            DestroyHandle();
+        ++m_handled;
+        return result;
+    }
+};
+
+// Makes the window, runs the thread's loop, and closes the window on the thread once the loop
+// ends. What the thread did reaches the test through promises: Qt's own hand-offs between
+// threads are invisible to ThreadSanitizer.
+class CWindowThread : public QThread
+{
+public:
+    CThreadWindow m_window;
+    Qt::HANDLE m_id = nullptr;
+    std::promise<HWND> m_made;
+    std::promise<void> m_closed;
+
+protected:
+    void run() override
+    {
+        m_id = QThread::currentThreadId();
+        m_made.set_value(m_window.CreateHandle(true) ? m_window.GetSafeHwnd() : 0);
+        exec();
+        m_window.DestroyHandle();
+        m_closed.set_value();
+    }
+};
+
+TEST_F(CrossProcessTest, AWindowOnAnotherThreadTakesPostsFromOutsideOnThatThread)
+{
+    CWindowThread thread;
+    std::future<void> closed = thread.m_closed.get_future();
+    thread.start();
+    struct Stop
+    {
+        CWindowThread &thread;
+        std::future<void> &closed;
+        ~Stop()
+        {
+            thread.quit();
+            closed.wait();
+            thread.wait();
+        }
+    } stop{thread, closed};
+    const HWND hwnd = thread.m_made.get_future().get();
+    ASSERT_NE(hwnd, 0);
+    m_peers.push_back(StartPeer(hwnd, 0));
+    const HWND peer = m_peers.back().hwnd;
+    ASSERT_NE(peer, 0);
+
+    LRESULT result = 0;
+    ASSERT_TRUE(SendMessageTimeout(peer, WM_USER + 2, 1, 2, 5000, &result));
+    for (WPARAM i = 1; i <= 5; ++i)
+        ASSERT_TRUE(PostMessage(peer, WM_USER + 3, i, 0));
+    ASSERT_TRUE(PumpUntil([&] { return thread.m_window.m_handled >= 2; }));
+    // The rest were for a window that is gone: dropped, and the thread goes on.
+    PumpUntil([] { return false; }, 300);
+    EXPECT_EQ(thread.m_window.m_handled, 2);
+    EXPECT_EQ(thread.m_window.m_handledOn, thread.m_id);
+    EXPECT_FALSE(IsWindow(hwnd));
+    EXPECT_FALSE(PostMessage(hwnd, WM_USER + 3, 9, 0));
 }
 
 } // namespace
