@@ -1116,12 +1116,6 @@ FaxList::WriteBatch::~WriteBatch()
     S().lock.unlock();
 }
 
-bool FaxList::WriteBatch::IsOpen() const
-{
-    std::lock_guard guard(S().lock);
-    return S().batchOpen;
-}
-
 int FaxList::AddFaxes(const std::vector<CFaxRecord *> &records)
 {
     Trace(u"AddFaxes list class addr = 0x%x\r\n", this);

@@ -34,6 +34,7 @@ public:
     // one transaction, committed (one sync to disk) when the outermost batch ends; the
     // database operations of other threads wait until then. Each write still gives the result
     // of its own statement; a commit that fails rolls the whole batch back and is logged.
+    // Without a transaction (none could begin) the writes are stored one by one.
     // Made and ended on one thread, and nothing done within it may wait for another thread
     // that uses the lists.
     class WriteBatch
@@ -43,8 +44,6 @@ public:
         ~WriteBatch();
         WriteBatch(const WriteBatch &) = delete;
         WriteBatch &operator=(const WriteBatch &) = delete;
-        // False when no transaction could begin: the writes are then stored one by one.
-        bool IsOpen() const;
     };
 
     // Nonzero when a connection is open afterwards. Tries the Jet, then the ACE provider

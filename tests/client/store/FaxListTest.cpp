@@ -442,7 +442,6 @@ TEST_P(FaxListTest, WriteBatchCommitsItsWritesTogetherAndHoldsOtherThreadsMeanwh
     std::thread other;
     {
         FaxList::WriteBatch batch;
-        ASSERT_TRUE(batch.IsOpen());
         FaxList::WriteBatch inner; // nested: part of the outer one
         stored[0]->m_Remark = u"updated"_qs;
         EXPECT_TRUE(m_list->UpdateFax(stored[0]));
