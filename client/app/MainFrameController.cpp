@@ -10,6 +10,7 @@
 #include "client/core/ClientContext.h"
 #include "client/session/FaxHeaderMessage.h"
 #include "client/session/RecvFaxThread.h"
+#include "client/store/FaxList.h"
 #include "common/HandOverBlock.h"
 #include "common/LogFile.h"
 #include "platform/settings/Registry.h"
@@ -116,6 +117,7 @@ void CMainFrameController::OnCreate(bool offline,
 
 void CMainFrameController::OnDestroy()
 {
+    StoreFaxHeaders();
     m_ui.KillTimer(TIMER_PRINTER);
     m_ui.KillTimer(TIMER_BOUND_SERVERS);
     m_ui.SetTrayIcon(m_session.IsConnected() ? ICON_ONLINE : ICON_OFFLINE);
@@ -133,6 +135,25 @@ void CMainFrameController::Activate()
 
 bool CMainFrameController::HandleMessage(MSG &msg)
 {
+    if (msg.message == WM_FAX_HEADER) {
+        // A burst of reports (a flood of pushes, a status query's records) is stored in one
+        // transaction instead of one sync to disk each, which would hold the window.
+        m_pendingHeaders.emplace_back(msg.wParam, msg.TakePayload<FAX_HEADER>());
+        if (!m_bStorePosted)
+            m_bStorePosted = m_ui.PostToFrame(WM_STORE_FAX_HEADERS);
+        if (!m_bStorePosted)
+            StoreFaxHeaders();
+        return true;
+    }
+    if (msg.message == WM_STORE_FAX_HEADERS) {
+        m_bStorePosted = false;
+        StoreFaxHeaders();
+        return true;
+    }
+    // What came before a message is handled before it; the receive connection's pacing
+    // marks ask for nothing.
+    if (msg.message != CWindowPostFlow::WM_POST_FLOW_MARK)
+        StoreFaxHeaders();
     switch (msg.message) {
     case WM_QUIT_CLIENT:
         m_ui.Quit();
@@ -160,9 +181,6 @@ bool CMainFrameController::HandleMessage(MSG &msg)
         else
             m_ui.SetPaneText(1, QString());
         return true;
-    case WM_FAX_HEADER:
-        m_view.OnFaxHeader(msg.wParam, msg.TakePayload<FAX_HEADER>());
-        return true;
     case WM_TRAY_CALLBACK:
         OnTrayCallback(msg.wParam, msg.lParam);
         return true;
@@ -175,6 +193,18 @@ bool CMainFrameController::HandleMessage(MSG &msg)
     default:
         return false;
     }
+}
+
+void CMainFrameController::StoreFaxHeaders()
+{
+    if (m_pendingHeaders.empty())
+        return;
+    // Taken first: a header that comes while these are handled waits for the next turn.
+    auto headers = std::move(m_pendingHeaders);
+    m_pendingHeaders.clear();
+    FaxList::WriteBatch batch;
+    for (auto &[code, header] : headers)
+        m_view.OnFaxHeader(code, std::move(header));
 }
 
 QString CMainFrameController::AddressForPane() const
@@ -352,6 +382,7 @@ void CMainFrameController::OnToastClick(WPARAM kind)
 
 bool CMainFrameController::OnCommand(UINT id)
 {
+    StoreFaxHeaders();
     if (IsAdminCommand(id)) {
         RunAdmin(id);
         return true;

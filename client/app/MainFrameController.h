@@ -1,7 +1,10 @@
 #pragma once
 
 #include <memory>
+#include <utility>
+#include <vector>
 
+#include "client/store/FaxHeader.h"
 #include "platform/base/WinTypes.h"
 #include "platform/messages/Msg.h"
 
@@ -28,6 +31,8 @@ public:
     static constexpr UINT WM_VIEWER_REPLY_FAX = WM_USER + 204;
     static constexpr UINT WM_VIEWER_PRINT_FAX = WM_USER + 205;
     static constexpr UINT WM_INVALID_FAX_NUMBER = WM_USER + 508;
+    // The frame to itself: the fax headers that came since the last are stored.
+    static constexpr UINT WM_STORE_FAX_HEADERS = WM_USER + 124;
     static constexpr UINT WM_TRAY_CALLBACK = 0x2390;
     static constexpr UINT WM_LBUTTONDOWN = 0x0201;
     static constexpr UINT WM_RBUTTONDOWN = 0x0204;
@@ -82,8 +87,15 @@ public:
     // The window goes: the timers stop and the tray shows the connection state.
     void OnDestroy();
 
-    // True when the message was one of the frame's.
+    // True when the message was one of the frame's. Fax headers (status reports, the sending
+    // connections' reports) are kept and handled together, in the order they came, in one
+    // database transaction: when the frame's own WM_STORE_FAX_HEADERS comes behind them, or
+    // before any other message the frame handles (so that it finds them handled), or when
+    // the window goes.
     bool HandleMessage(MSG &msg);
+    // Handles the fax headers kept so far. The frame calls it before the messages and
+    // commands it handles itself.
+    void StoreFaxHeaders();
     // True when the command was one of the frame's.
     bool OnCommand(UINT id);
     void OnTimer(UINT id);
@@ -132,4 +144,7 @@ private:
     // box it opens runs a loop of its own, in which the next pushed notice arrives.
     bool m_bPhoneRecordOpen = false;
     int m_nPhoneRecordsDropped = 0; // arrived meanwhile
+    // Fax headers not handled yet, and whether WM_STORE_FAX_HEADERS is on its way.
+    std::vector<std::pair<WPARAM, std::unique_ptr<FAX_HEADER>>> m_pendingHeaders;
+    bool m_bStorePosted = false;
 };

@@ -53,6 +53,13 @@ public:
     // Starts a program of the program folder with a raw parameter string; false on failure.
     virtual bool Launch(const QString &program, const QString &parameters) = 0;
 
+    // Posts a message without parameters to the frame itself; false when it cannot.
+    virtual bool PostToFrame(UINT message)
+    {
+        (void) message;
+        return false;
+    }
+
     // The listen-in window: open, close, record into a file.
     virtual bool IsListenInOpen() const = 0;
     // Open but not connected yet: its connect runs, or it is saying why it failed.

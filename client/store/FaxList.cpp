@@ -40,6 +40,10 @@ struct Shared
     std::atomic<int> instances{0};
     QString kind;
     bool odbcSwitch = false;
+    // Write batches under way on the thread that holds the lock, and whether their
+    // transaction began.
+    int batchDepth = 0;
+    bool batchOpen = false;
 };
 
 Shared &S()
@@ -1066,6 +1070,63 @@ bool FaxList::InsertRow(const CFaxRecord &r, bool outgoing, int *id)
     return false;
 }
 
+namespace {
+
+// One statement without parameters on whichever connection is open; the caller holds the lock.
+bool ExecPlain(const char *sql, QString *failure = nullptr)
+{
+    if (AdoOpen()) {
+        AdoError error;
+        const bool ok = S().ado->GetActiveConnection()->Exec(sql, error);
+        if (!ok && failure)
+            *failure = error.description;
+        return ok;
+    }
+    if (OdbcOpen()) {
+        const bool ok = S().odbc->ExecuteSQL(QString::fromLatin1(sql)) != 0;
+        if (!ok && failure)
+            *failure = S().odbc->GetLastOdbcError().m_strError;
+        return ok;
+    }
+    return false;
+}
+
+} // namespace
+
+FaxList::WriteBatch::WriteBatch()
+{
+    S().lock.lock();
+    if (S().batchDepth++ > 0)
+        return;
+    if (AdoOpen())
+        S().batchOpen = ExecPlain("BEGIN IMMEDIATE");
+    else if (OdbcOpen())
+        S().batchOpen = S().odbc->BeginTrans() != 0;
+}
+
+FaxList::WriteBatch::~WriteBatch()
+{
+    if (--S().batchDepth == 0 && S().batchOpen) {
+        S().batchOpen = false;
+        QString failure;
+        bool ok = false;
+        if (AdoOpen()) {
+            ok = ExecPlain("COMMIT", &failure);
+            if (!ok)
+                ExecPlain("ROLLBACK");
+        } else if (OdbcOpen()) {
+            ok = S().odbc->CommitTrans() != 0;
+            if (!ok) {
+                failure = S().odbc->GetLastOdbcError().m_strError;
+                S().odbc->Rollback();
+            }
+        }
+        if (!ok)
+            WriteLog(nullptr, u"FaxList write batch not stored: %s\r\n", failure);
+    }
+    S().lock.unlock();
+}
+
 int FaxList::AddFaxes(const std::vector<CFaxRecord *> &records)
 {
     Trace(u"AddFaxes list class addr = 0x%x\r\n", this);
@@ -1081,8 +1142,12 @@ int FaxList::AddFaxes(const std::vector<CFaxRecord *> &records)
     // One transaction: a single sync to disk for the whole batch instead of one per row. Only
     // after its commit has returned are the records reported stored (and taken over);
     // anything short of that rolls every row of the batch back.
+    // Within a write batch, a savepoint of its transaction.
+    const bool nested = S().batchOpen;
     bool ok = false;
-    if (AdoOpen()) {
+    if (nested) {
+        ok = ExecPlain("SAVEPOINT add_faxes");
+    } else if (AdoOpen()) {
         AdoError error;
         ok = S().ado->GetActiveConnection()->Exec("BEGIN IMMEDIATE", error);
     } else if (OdbcOpen()) {
@@ -1093,7 +1158,11 @@ int FaxList::AddFaxes(const std::vector<CFaxRecord *> &records)
     std::vector<int> ids(records.size(), 0);
     for (size_t i = 0; ok && i < records.size(); ++i)
         ok = InsertRow(*records[i], false, &ids[i]);
-    if (AdoOpen()) {
+    if (nested) {
+        if (!ok)
+            ExecPlain("ROLLBACK TO add_faxes");
+        ok = ExecPlain("RELEASE add_faxes") && ok;
+    } else if (AdoOpen()) {
         AdoError error;
         const auto connection = S().ado->GetActiveConnection();
         ok = ok && connection->Exec("COMMIT", error);

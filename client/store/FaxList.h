@@ -30,6 +30,22 @@ public:
     FaxList(const FaxList &) = delete;
     FaxList &operator=(const FaxList &) = delete;
 
+    // While one exists, the writes that its thread makes on any list of the process go into
+    // one transaction, committed (one sync to disk) when the outermost batch ends; the
+    // database operations of other threads wait until then. Each write still gives the result
+    // of its own statement; a commit that fails rolls the whole batch back and is logged.
+    // Without a transaction (none could begin) the writes are stored one by one.
+    // Made and ended on one thread, and nothing done within it may wait for another thread
+    // that uses the lists.
+    class WriteBatch
+    {
+    public:
+        WriteBatch();
+        ~WriteBatch();
+        WriteBatch(const WriteBatch &) = delete;
+        WriteBatch &operator=(const WriteBatch &) = delete;
+    };
+
     // Nonzero when a connection is open afterwards. Tries the Jet, then the ACE provider
     // (unless the ODBC switch is set), then ODBC, logging each step.
     int Connect(const QString &path);
@@ -86,7 +102,8 @@ public:
     // Stores received faxes that arrive together (a server download, the first login of an
     // account) as AddFax does, in one transaction: nonzero only when every row is on disk, and
     // then each record has its row's ID and the list owns it. On failure no row of the batch
-    // is stored and the caller still owns every record. An empty batch succeeds.
+    // is stored and the caller still owns every record. An empty batch succeeds. Within a
+    // WriteBatch the rows are all or none part of it, on disk when it ends.
     int AddFaxes(const std::vector<CFaxRecord *> &records);
     // Writes every column of the row with the record's ID.
     int UpdateFax(CFaxRecord *record);

@@ -32,7 +32,9 @@
 #include "client/app/view/FaxListIds.h"
 #include "client/core/AppServices.h"
 #include "client/core/ClientContext.h"
+#include "client/session/FaxHeaderMessage.h"
 #include "client/session/SendCmdThread.h"
+#include "client/session/WindowPostFlow.h"
 #include "client/session/ui/ListenInDlg.h"
 #include "client/store/ui/FolderTreeBar.h"
 #include "common/IniFile.h"
@@ -746,6 +748,11 @@ bool CMainFrame::Launch(const QString &program, const QString &parameters)
     return QProcess::startDetached(program, {parameters});
 }
 
+bool CMainFrame::PostToFrame(UINT message)
+{
+    return PostMessage(CMessageWindow::GetSafeHwnd(), message, 0, 0);
+}
+
 bool CMainFrame::IsListenInOpen() const
 {
     // One listen-in at a time: one that is still connecting counts too.
@@ -818,6 +825,11 @@ void CMainFrame::EndFolderDrag()
 
 LRESULT CMainFrame::WindowProc(MSG &msg)
 {
+    // Reports kept for storing together are handled before what came after them.
+    if (m_controller && msg.message != WM_FAX_HEADER
+        && msg.message != CMainFrameController::WM_STORE_FAX_HEADERS
+        && msg.message != CWindowPostFlow::WM_POST_FLOW_MARK)
+        m_controller->StoreFaxHeaders();
     if (msg.message == WM_CLOSE) {
         m_bClosing = true;
         close();

@@ -153,6 +153,7 @@ public:
     QString PickFile(const QString &filter, const QString &folder, const QString &title) override;
     // Also the viewer's start (IViewerLauncher).
     bool Launch(const QString &program, const QString &parameters) override;
+    bool PostToFrame(UINT message) override;
     bool IsListenInOpen() const override;
     bool IsListenInConnecting() const override;
     void CloseListenIn() override;

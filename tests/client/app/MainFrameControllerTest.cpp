@@ -11,6 +11,8 @@
 #include "client/core/ClientContext.h"
 #include "client/session/FaxHeaderMessage.h"
 #include "client/session/RecvFaxThread.h"
+#include "client/session/WindowPostFlow.h"
+#include "client/store/FaxRecord.h"
 #include "common/HandOverBlock.h"
 #include "platform/settings/Registry.h"
 #include "platform/ui/MessageBoxSpy.h"
@@ -86,6 +88,13 @@ struct FakeUi : IMainFrameUi
     }
     void BringToFront() override { calls << u"front"_qs; }
     void Quit() override { calls << u"quit"_qs; }
+    bool PostToFrame(UINT message) override
+    {
+        posted.push_back(message);
+        return canPost;
+    }
+    bool canPost = false;
+    std::vector<UINT> posted;
     void SetTimer(UINT id, int ms) override { timers[id] = ms; }
     void KillTimer(UINT id) override { timers.erase(id); }
     int RunExitChoice(bool *remember) override
@@ -156,9 +165,13 @@ struct FakeView : IMainFrameView
         calls << QStringLiteral("newfax %1 %2").arg(code).arg(header ? 1 : 0);
         unread += landsUnread;
     }
-    void OnFaxHeader(WPARAM, std::unique_ptr<FAX_HEADER> header) override
+    void OnFaxHeader(WPARAM code, std::unique_ptr<FAX_HEADER> header) override
     {
         headers += header ? 1 : 0;
+        CFaxRecord record;
+        if (header)
+            record.FromHeader(header.get());
+        calls << QStringLiteral("header %1 %2").arg(code).arg(header ? record.m_TaskId : -1);
     }
     void ResetUploadingFaxes() override { calls << u"resetuploading"_qs; }
     int GetNewFaxCount() const override { return unread; }
@@ -657,11 +670,57 @@ TEST_F(MainFrameControllerTest, ViewerRepliesHeadersAndQuitGoOn)
     Send(MSG(0, CMainFrameController::WM_VIEWER_PRINT_FAX, 56, 78));
     EXPECT_EQ(m_view.calls, (QStringList{u"reply 12 34"_qs, u"print 56 78"_qs}));
     Send(MSG(0, WM_FAX_HEADER, 0, MakePayload<FAX_HEADER>()));
-    EXPECT_EQ(m_view.headers, 1);
+    EXPECT_EQ(m_view.headers, 1); // a frame that cannot post to itself handles it at once
     Send(MSG(0, CMainFrameController::WM_QUIT_CLIENT, 0, 0));
     EXPECT_EQ(m_ui.calls, QStringList{u"quit"_qs});
     MSG other(0, WM_USER + 999, 0, 0);
     EXPECT_FALSE(m_frame.HandleMessage(other));
+}
+
+TEST_F(MainFrameControllerTest, FaxHeadersAreHandledTogetherInOrderBeforeWhatCameAfter)
+{
+    m_ui.canPost = true;
+    const auto header = [](int taskId) {
+        CFaxRecord record;
+        record.m_TaskId = taskId;
+        auto h = std::make_unique<FAX_HEADER>();
+        record.ToHeader(h.get());
+        return CPayload(std::move(h));
+    };
+    Send(MSG(0, WM_FAX_HEADER, 0, header(1)));
+    Send(MSG(0, WM_FAX_HEADER, 777, header(2)));
+    Send(MSG(0, WM_FAX_HEADER, 888, 0)); // the end of a status query
+    // Kept, with one message to the frame to store them.
+    EXPECT_TRUE(m_view.calls.isEmpty());
+    EXPECT_EQ(m_ui.posted, std::vector<UINT>{CMainFrameController::WM_STORE_FAX_HEADERS});
+    // The receive connection's pacing mark is no reason to store them yet.
+    MSG mark(0, CWindowPostFlow::WM_POST_FLOW_MARK, 0, 0);
+    EXPECT_FALSE(m_frame.HandleMessage(mark));
+    EXPECT_TRUE(m_view.calls.isEmpty());
+    // A fax reported after them finds them handled.
+    Send(MSG(0, WM_RECV_THREAD_MSG, RECV_EVENT_FAX, MakePayload<FAX_HEADER>()));
+    EXPECT_EQ(m_view.calls,
+              (QStringList{u"header 0 1"_qs,
+                           u"header 777 2"_qs,
+                           u"header 888 -1"_qs,
+                           u"newfax 1 1"_qs}));
+
+    // The message posted earlier comes now: it stores what came since. Its successor is
+    // posted only with the next header after it.
+    m_view.calls.clear();
+    Send(MSG(0, WM_FAX_HEADER, 0, header(3)));
+    EXPECT_EQ(m_ui.posted.size(), 1u);
+    Send(MSG(0, CMainFrameController::WM_STORE_FAX_HEADERS, 0, 0));
+    EXPECT_EQ(m_view.calls, QStringList{u"header 0 3"_qs});
+    Send(MSG(0, WM_FAX_HEADER, 0, header(4)));
+    EXPECT_EQ(m_ui.posted.size(), 2u);
+    // A command, and the window's end, also come after them.
+    m_view.calls.clear();
+    m_frame.OnCommand(CMainFrameController::ID_SHOW_HIDE);
+    EXPECT_EQ(m_view.calls, QStringList{u"header 0 4"_qs});
+    Send(MSG(0, WM_FAX_HEADER, 0, header(5)));
+    m_frame.OnDestroy();
+    EXPECT_EQ(m_view.calls, (QStringList{u"header 0 4"_qs, u"header 0 5"_qs}));
 }
 
 TEST_F(MainFrameControllerTest, OpenFromShareStartsTheViewerOrSaysItCouldNot)

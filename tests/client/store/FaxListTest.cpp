@@ -9,6 +9,7 @@
 #include <QFile>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -428,6 +429,49 @@ TEST_P(FaxListTest, AddFaxesFailingMidwayStoresNothing)
     std::vector<CFaxRecord *> one = Batch({7});
     ASSERT_TRUE(m_list->AddFax(one[0]));
     EXPECT_EQ(CommittedRows(m_path).size(), 1u);
+}
+
+TEST_P(FaxListTest, WriteBatchCommitsItsWritesTogetherAndHoldsOtherThreadsMeanwhile)
+{
+    std::vector<CFaxRecord *> stored = Batch({1, 2});
+    ASSERT_TRUE(m_list->AddFaxes(stored));
+    ASSERT_TRUE(Exec(m_path,
+                     "CREATE TRIGGER refuse BEFORE INSERT ON FAXLIST WHEN NEW.TASK_ID = 666 "
+                     "BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+    std::atomic<bool> otherDone{false};
+    std::thread other;
+    {
+        FaxList::WriteBatch batch;
+        FaxList::WriteBatch inner; // nested: part of the outer one
+        stored[0]->m_Remark = u"updated"_qs;
+        EXPECT_TRUE(m_list->UpdateFax(stored[0]));
+        EXPECT_TRUE(m_list->AddFaxes(Batch({3})));
+        // A batch of AddFaxes that fails takes back its own rows only.
+        std::vector<CFaxRecord *> refused = Batch({4, 666});
+        EXPECT_FALSE(m_list->AddFaxes(refused));
+        for (CFaxRecord *r : refused)
+            delete r;
+        // The receive connection's thread stores a row meanwhile: it waits for the batch.
+        other = std::thread([&] {
+            FaxList list;
+            std::vector<CFaxRecord *> row = Batch({9});
+            if (!list.AddFax(row[0]))
+                delete row[0];
+            otherDone = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_FALSE(otherDone);
+        // Nothing of the batch is on disk before its end.
+        const auto before = CommittedRows(m_path);
+        ASSERT_EQ(before.size(), 2u);
+        EXPECT_EQ(before[0].second, u"Zo\u00eb's fax 1"_qs);
+    }
+    other.join();
+    EXPECT_EQ(CommittedRows(m_path),
+              (std::vector<std::pair<int, QString>>{{1, u"updated"_qs},
+                                                    {2, u"Zo\u00eb's fax 2"_qs},
+                                                    {3, u"Zo\u00eb's fax 3"_qs},
+                                                    {9, u"Zo\u00eb's fax 9"_qs}}));
 }
 
 TEST_P(FaxListTest, NoConnectionFailsEverything)

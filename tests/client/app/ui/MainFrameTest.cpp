@@ -678,6 +678,53 @@ TEST_F(MainFrameTest, FaxWhoseRowTheReceiveStoredIsListedOnce)
     EXPECT_EQ(stored.GetCount(), 1);
 }
 
+TEST_F(MainFrameTest, ABurstOfStatusReportsReachesTheListAndTheDatabaseInOrder)
+{
+    // Ten received faxes, then three hundred reports on them in one burst, as a server pushes
+    // them faster than the window handles them: each fax ends as its last report says.
+    const HWND frame = m_frame->GetSafeHwnd();
+    const auto header = [](int task, int status, const QString &remark) {
+        CFaxRecord record;
+        record.m_Receiver = u"ann"_qs;
+        record.m_TaskId = task;
+        record.m_ServerId = 0x1A2B3C4D;
+        record.m_Status = status;
+        record.m_Remark = remark;
+        record.m_FileName = QString::number(task) + u".fax"_qs;
+        auto h = std::make_unique<FAX_HEADER>();
+        record.ToHeader(h.get());
+        return CPayload(std::move(h));
+    };
+    for (int task = 1; task <= 10; ++task)
+        ASSERT_TRUE(PostMessage(frame,
+                                WM_RECV_THREAD_MSG,
+                                RECV_EVENT_FAX,
+                                header(task, FAX_STATUS_UNREAD, QString())));
+    for (int i = 0; i < 300; ++i) {
+        const int status = i % 20 < 10 ? FAX_STATUS_READ : FAX_STATUS_PRINTED;
+        ASSERT_TRUE(
+            PostMessage(frame, WM_FAX_HEADER, 0, header(i % 10 + 1, status, QString::number(i))));
+    }
+    ASSERT_TRUE(PostMessage(frame, WM_RECV_PROGRESS, 40, 2));
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return m_frame->PaneText(1) == u"Receiving 40% (Remain 2)"_qs; }));
+
+    const auto expectLast = [](const FaxList &list) {
+        ASSERT_EQ(list.GetCount(), 10);
+        for (int task = 1; task <= 10; ++task) {
+            const CFaxRecord *record = list.FindByTaskId(task, 0x1A2B3C4D);
+            ASSERT_TRUE(record) << task;
+            EXPECT_EQ(record->m_Remark, QString::number(289 + task));
+            EXPECT_EQ(record->m_Status, int(FAX_STATUS_PRINTED));
+        }
+    };
+    expectLast(*m_frame->Lists().GetFaxList(FaxListIds::IDC_LIST_RECV));
+    FaxList stored;
+    ASSERT_TRUE(stored.Connect(m_folder.file(u"Fax.fdb"_qs)));
+    ASSERT_TRUE(stored.GetRecvList(u"ann"_qs));
+    expectLast(stored);
+}
+
 TEST_F(MainFrameTest, AFaxACrashLeftWithoutARowIsListedAtTheNextStart)
 {
     m_frame.reset();
