@@ -356,19 +356,25 @@ BENCHMARK(BM_LoadListsVsShell)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-void BM_StoreBatchVsShell(benchmark::State &state)
+// Our store run by this program with `ours` (after the database's path, and "--odbc" when
+// the benchmark's argument says so) beside the sqlite3 shell running `sql` on a copy of the
+// same template.
+void StoreVsShell(benchmark::State &state,
+                  const QByteArray &sql,
+                  const QString &mode,
+                  const QStringList &more = {})
 {
     // On the disk of the working folder, not a memory file system: the syncs are the point.
     QTemporaryDir dir(QDir::currentPath() + u"/faxlist-bench-XXXXXX"_qs);
     const QString script = dir.filePath(u"store.sql"_qs);
     QFile f(script);
-    if (!f.open(QIODevice::WriteOnly) || f.write(StoreScript()) < 0) {
+    if (!f.open(QIODevice::WriteOnly) || f.write(sql) < 0) {
         state.SkipWithError("no script");
         return;
     }
     f.close();
     const QString a = dir.filePath(u"a.fdb"_qs), b = dir.filePath(u"b.fdb"_qs);
-    QStringList ours{u"--store"_qs, a};
+    QStringList ours = QStringList{mode, a} + more;
     if (state.range(0))
         ours << u"--odbc"_qs;
     const QString self = QCoreApplication::applicationFilePath();
@@ -376,6 +382,11 @@ void BM_StoreBatchVsShell(benchmark::State &state)
         state,
         [&] { return CopyTemplate(a) ? RunProcess(self, ours) : -1; },
         [&] { return CopyTemplate(b) ? RunProcess(u"sqlite3"_qs, {b}, script) : -1; });
+}
+
+void BM_StoreBatchVsShell(benchmark::State &state)
+{
+    StoreVsShell(state, StoreScript(), u"--store"_qs);
 }
 BENCHMARK(BM_StoreBatchVsShell)
     ->ArgName("odbc")
@@ -389,23 +400,7 @@ constexpr int kBurst = 200;
 
 void BM_StoreAsReceivedVsShell(benchmark::State &state)
 {
-    QTemporaryDir dir(QDir::currentPath() + u"/faxlist-bench-XXXXXX"_qs);
-    const QString script = dir.filePath(u"store.sql"_qs);
-    QFile f(script);
-    if (!f.open(QIODevice::WriteOnly) || f.write(StoreScript(kBurst)) < 0) {
-        state.SkipWithError("no script");
-        return;
-    }
-    f.close();
-    const QString a = dir.filePath(u"a.fdb"_qs), b = dir.filePath(u"b.fdb"_qs);
-    QStringList ours{u"--one-by-one"_qs, a, QString::number(kBurst)};
-    if (state.range(0))
-        ours << u"--odbc"_qs;
-    const QString self = QCoreApplication::applicationFilePath();
-    Alternate(
-        state,
-        [&] { return CopyTemplate(a) ? RunProcess(self, ours) : -1; },
-        [&] { return CopyTemplate(b) ? RunProcess(u"sqlite3"_qs, {b}, script) : -1; });
+    StoreVsShell(state, StoreScript(kBurst), u"--one-by-one"_qs, {QString::number(kBurst)});
 }
 BENCHMARK(BM_StoreAsReceivedVsShell)
     ->ArgName("odbc")

@@ -70,23 +70,7 @@ QString ColumnOf(const QString &database, const char *column, const QString &whe
 // The REMARK of the fax with the task id in the program folder's fax table.
 QString RemarkOf(const QString &database, int taskId)
 {
-    sqlite3 *db = nullptr;
-    QString remark = u"<none>"_qs;
-    if (sqlite3_open_v2(QFile::encodeName(database).constData(), &db, SQLITE_OPEN_READONLY, nullptr)
-        == SQLITE_OK) {
-        sqlite3_stmt *st = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT REMARK FROM FAXLIST WHERE TASK_ID = ?", -1, &st, nullptr)
-            == SQLITE_OK) {
-            sqlite3_bind_int(st, 1, taskId);
-            if (sqlite3_step(st) == SQLITE_ROW) {
-                const auto *text = sqlite3_column_text(st, 0);
-                remark = text ? QString::fromUtf8(reinterpret_cast<const char *>(text)) : QString();
-            }
-            sqlite3_finalize(st);
-        }
-    }
-    sqlite3_close(db);
-    return remark;
+    return ColumnOf(database, "REMARK", u"TASK_ID = %1"_qs.arg(taskId));
 }
 
 // A program folder as scripts/run lays it out, the simulator pushing one fax from a number the
