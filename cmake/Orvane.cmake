@@ -30,63 +30,173 @@ function(orvane_headers target)
     endif()
 endfunction()
 
-# orvane_add_test(NAME name [THREADS] SOURCES ... LIBS ... [DEPENDS ...])
-# One GoogleTest executable, registered with CTest as one test (case by case in the
-# ThreadSanitizer build), run with the offscreen Qt platform. tests/support knows the fixture folder and the program folder of the build.
+# orvane_add_test(NAME name [THREADS] SOURCES ... LIBS ... [DEPENDS ...] [DEFINITIONS ...]
+#                 [EXECUTABLE suffix])
+# One CTest test of GoogleTest cases, run with the offscreen Qt platform. tests/support knows the
+# fixture folder and the program folder of the build.
+# The tests of one folder are linked into one executable, tests/tests_<folder> (most tests have
+# one to three sources, and every compile unit reads Qt's and GoogleTest's headers again); each
+# test runs it on the cases of its own sources (--gtest_filter on their suites), in a process of
+# its own, as before. A suite therefore belongs to one test of its folder. Tests that cannot
+# share a program with the folder's others (the client's and the viewer's windows have classes
+# of the same names) name an EXECUTABLE of their own: tests_<folder>_<suffix>.
 # THREADS marks the tests of code that runs threads: the ThreadSanitizer build (ORVANE_TSAN)
-# defines only those. DEPENDS names what the tests start (the simulator, a peer process).
+# defines only those. DEPENDS names what the tests start (the simulator, a peer process);
+# DEFINITIONS are compile definitions the sources need (the executable gets them all).
 function(orvane_add_test)
-    cmake_parse_arguments(T "THREADS" "NAME" "SOURCES;LIBS;DEPENDS" ${ARGN})
+    cmake_parse_arguments(T "THREADS" "NAME;EXECUTABLE" "SOURCES;LIBS;DEPENDS;DEFINITIONS" ${ARGN})
+    if(ORVANE_TSAN AND NOT T_THREADS)
+        return()
+    endif()
+    file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+    string(REPLACE "/" "_" target "tests_${folder}")
+    if(T_EXECUTABLE)
+        string(APPEND target "_${T_EXECUTABLE}")
+    endif()
+    get_directory_property(targets ORVANE_TEST_EXECUTABLES)
+    if(NOT targets)
+        cmake_language(DEFER CALL orvane_link_folder_tests)
+    endif()
+    if(NOT target IN_LIST targets)
+        set_property(DIRECTORY APPEND PROPERTY ORVANE_TEST_EXECUTABLES ${target})
+    endif()
+    set_property(DIRECTORY APPEND PROPERTY ORVANE_TESTS_OF_${target} ${T_NAME})
+    foreach(key SOURCES LIBS DEPENDS DEFINITIONS)
+        set_property(DIRECTORY PROPERTY ORVANE_TEST_${key}_${T_NAME} "${T_${key}}")
+    endforeach()
+endfunction()
+
+# Called at the end of a folder that defined tests: its executables and one CTest test each
+# (in the ThreadSanitizer build, one CTest test for each case).
+function(orvane_link_folder_tests)
+    get_directory_property(targets ORVANE_TEST_EXECUTABLES)
+    foreach(target ${targets})
+        orvane_link_tests(${target})
+    endforeach()
+endfunction()
+
+function(orvane_link_tests target)
+    add_executable(${target})
+    target_link_libraries(${target} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main)
+    set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     if(ORVANE_TSAN)
-        if(NOT T_THREADS)
-            return()
+        add_dependencies(orvane_tsan ${target})
+    endif()
+    get_directory_property(tests ORVANE_TESTS_OF_${target})
+    foreach(test ${tests})
+        foreach(key SOURCES LIBS DEPENDS DEFINITIONS)
+            get_directory_property(${key} ORVANE_TEST_${key}_${test})
+        endforeach()
+        target_sources(${target} PRIVATE ${SOURCES})
+        target_link_libraries(${target} PRIVATE ${LIBS})
+        target_compile_definitions(${target} PRIVATE ${DEFINITIONS})
+        if(DEPENDS)
+            add_dependencies(${target} ${DEPENDS})
         endif()
-        add_dependencies(orvane_tsan ${T_NAME})
-    endif()
-    add_executable(${T_NAME} ${T_SOURCES})
-    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-    if(T_DEPENDS)
-        add_dependencies(${T_NAME} ${T_DEPENDS})
-    endif()
-    set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+        # The suites the test's sources define, and the filter that selects their cases
+        # (typed and parameterized cases carry a prefix or a suffix on the suite's name).
+        set(filter "")
+        foreach(source ${SOURCES})
+            cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+            file(READ ${source} text)
+            string(REGEX MATCHALL "\n[ \t]*(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P)\\([ \t\r\n]*[A-Za-z0-9_]+"
+                   found "\n${text}")
+            foreach(match ${found})
+                string(REGEX REPLACE ".*\\([ \t\r\n]*" "" suite "${match}")
+                get_property(owner DIRECTORY PROPERTY ORVANE_SUITE_${suite})
+                if(owner AND NOT owner STREQUAL test)
+                    message(FATAL_ERROR "${CMAKE_CURRENT_SOURCE_DIR}: the suite ${suite} is in both "
+                                        "${owner} and ${test}; a suite belongs to one test of a folder")
+                endif()
+                if(NOT owner)
+                    set_property(DIRECTORY PROPERTY ORVANE_SUITE_${suite} ${test})
+                    string(APPEND filter ":${suite}.*:${suite}/*:*/${suite}.*:*/${suite}/*")
+                endif()
+            endforeach()
+        endforeach()
+        if(NOT filter)
+            message(FATAL_ERROR "${CMAKE_CURRENT_SOURCE_DIR}: no GoogleTest suite found in the "
+                                "sources of ${test}")
+        endif()
+        if(NOT ORVANE_TSAN)
+            # One process runs all the cases of a test: under AddressSanitizer starting a process
+            # costs more than most cases do. A single case: tests_<folder> --gtest_filter=Suite.Case.
+            string(SUBSTRING "${filter}" 1 -1 filter)
+            add_test(NAME ${test} COMMAND ${target} --gtest_filter=${filter})
+            set_tests_properties(${test} PROPERTIES
+                TIMEOUT 600
+                ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+        endif()
+    endforeach()
     if(ORVANE_TSAN)
         # The threaded code's cases each in a process of their own, as the program meets them:
         # no case inherits the process-wide endpoint, threads or windows another case left.
-        gtest_discover_tests(${T_NAME}
+        gtest_discover_tests(${target}
             DISCOVERY_TIMEOUT 60
             PROPERTIES
                 TIMEOUT 120
                 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
-        return()
     endif()
-    # One process runs all the cases of an executable: under AddressSanitizer starting a process
-    # costs more than most cases do. A single case: <executable> --gtest_filter=Suite.Case.
-    add_test(NAME ${T_NAME} COMMAND ${T_NAME})
-    set_tests_properties(${T_NAME} PROPERTIES
-        TIMEOUT 600
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 
 # orvane_add_fuzz(NAME name SOURCES ... LIBS ...)
-# A libFuzzer target. The normal build links it with the replay driver, and CTest replays its
-# seed corpus (fuzz/corpus/<name>/). scripts/fuzz builds it with clang's libFuzzer instead.
+# A libFuzzer target. scripts/fuzz builds it with clang's libFuzzer (build-fuzz/fuzz/fuzz_<name>).
+# The normal build links every target into one replay program instead, build/fuzz/fuzz_replay
+# (fuzz_replay <name> <files or folders>), and CTest replays each target's seed corpus
+# (fuzz/corpus/<name>/) through it.
 function(orvane_add_fuzz)
     cmake_parse_arguments(F "" "NAME" "SOURCES;LIBS" ${ARGN})
-    add_executable(fuzz_${F_NAME} ${F_SOURCES})
-    target_link_libraries(fuzz_${F_NAME} PRIVATE ${F_LIBS})
     if(ORVANE_LIBFUZZER)
+        add_executable(fuzz_${F_NAME} ${F_SOURCES})
+        target_link_libraries(fuzz_${F_NAME} PRIVATE ${F_LIBS})
         target_compile_options(fuzz_${F_NAME} PRIVATE -fsanitize=fuzzer)
         target_link_options(fuzz_${F_NAME} PRIVATE -fsanitize=fuzzer)
-    else()
-        target_link_libraries(fuzz_${F_NAME} PRIVATE orvane_fuzz_replay)
+        set_target_properties(fuzz_${F_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+        return()
     endif()
-    set_target_properties(fuzz_${F_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
-    if(ORVANE_TESTS AND NOT ORVANE_LIBFUZZER AND NOT ORVANE_TSAN)
+    if(NOT TARGET fuzz_replay)
+        add_executable(fuzz_replay ${CMAKE_SOURCE_DIR}/fuzz/replay/ReplayMain.cpp)
+        set_source_files_properties(${CMAKE_SOURCE_DIR}/fuzz/replay/ReplayMain.cpp
+                                    PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+        set_target_properties(fuzz_replay PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+        cmake_language(DEFER CALL orvane_write_fuzz_registry)
+    endif()
+    # Each target's entry point gets a name of its own: the sources are compiled through a
+    # wrapper that renames it.
+    foreach(source ${F_SOURCES})
+        cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+        cmake_path(GET source STEM stem)
+        set(wrapper ${CMAKE_CURRENT_BINARY_DIR}/replay/${F_NAME}_${stem}.cpp)
+        file(CONFIGURE OUTPUT ${wrapper} CONTENT
+             "#define LLVMFuzzerTestOneInput OrvaneFuzz_${F_NAME}\n#include \"${source}\"\n#undef LLVMFuzzerTestOneInput\n"
+             @ONLY)
+        target_sources(fuzz_replay PRIVATE ${wrapper})
+    endforeach()
+    target_link_libraries(fuzz_replay PRIVATE ${F_LIBS})
+    set_property(GLOBAL APPEND PROPERTY ORVANE_FUZZ_TARGETS ${F_NAME})
+    if(ORVANE_TESTS AND NOT ORVANE_TSAN)
         add_test(NAME fuzz_replay.${F_NAME}
-                 COMMAND fuzz_${F_NAME} ${CMAKE_SOURCE_DIR}/fuzz/corpus/${F_NAME})
+                 COMMAND fuzz_replay ${F_NAME} ${CMAKE_SOURCE_DIR}/fuzz/corpus/${F_NAME})
         set_tests_properties(fuzz_replay.${F_NAME} PROPERTIES TIMEOUT 300
             ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/fuzz/lsan.supp")
     endif()
+endfunction()
+
+# The replay program's table of targets, written once every target is known.
+function(orvane_write_fuzz_registry)
+    get_property(names GLOBAL PROPERTY ORVANE_FUZZ_TARGETS)
+    set(declarations "")
+    set(entries "")
+    foreach(name ${names})
+        string(APPEND declarations "extern \"C\" int OrvaneFuzz_${name}(const uint8_t *, size_t);\n")
+        string(APPEND entries "    {\"${name}\", OrvaneFuzz_${name}},\n")
+    endforeach()
+    set(registry ${CMAKE_CURRENT_BINARY_DIR}/replay/FuzzTargets.cpp)
+    file(CONFIGURE OUTPUT ${registry} CONTENT
+         "#include \"FuzzTargets.h\"\n\n${declarations}\nconst FuzzTarget kFuzzTargets[] = {\n${entries}};\nconst size_t kFuzzTargetCount = sizeof kFuzzTargets / sizeof kFuzzTargets[0];\n"
+         @ONLY)
+    target_sources(fuzz_replay PRIVATE ${registry})
+    target_include_directories(fuzz_replay PRIVATE ${CMAKE_SOURCE_DIR}/fuzz/replay)
 endfunction()
 
 include(GoogleTest)

@@ -180,7 +180,7 @@ struct FakeView : IMainFrameView
     void SelectFolderById(int id) override { calls << QStringLiteral("folder %1").arg(id); }
 };
 
-struct FakeSession : IMainFrameSession
+struct FakeFrameSession : IMainFrameSession
 {
     bool connected = true;
     QString address = u"10.0.0.5"_qs;
@@ -254,7 +254,7 @@ protected:
     TempFolder m_folder;
     FakeUi m_ui;
     FakeView m_view;
-    FakeSession m_session;
+    FakeFrameSession m_session;
     FakeAdmin m_admin;
     FakePrinter m_printer;
     CMainFrameController m_frame{m_ui, m_view, m_session, m_admin, m_printer, m_folder.path(), 1117};

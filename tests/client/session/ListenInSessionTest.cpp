@@ -44,7 +44,7 @@ public:
     void CloseWindow() override { ++closeRequests; }
 };
 
-const QString kStored = QString(128, QLatin1Char('a'));
+const QString kListenInSecret = QString(128, QLatin1Char('a'));
 
 QByteArray Block(int index, int size = 2000)
 {
@@ -63,7 +63,7 @@ protected:
         LoadAppStrings(BuildBinFolder(), u"Dunmere"_qs, 1033);
         m_context.SetProgramFolder(m_dir.path());
         m_context.SetCurrentUserName(u"u"_qs);
-        m_context.SetCurrentPassword(kStored);
+        m_context.SetCurrentPassword(kListenInSecret);
         m_context.SetListenInServerAddress(m_server.address());
         m_context.SetListenInActive(true);
         // A range of our own: the usual 3520-3620 may be taken by a parallel test.
@@ -139,7 +139,7 @@ TEST_F(ListenInSessionTest, LogsInAnnouncingTheFirstFreeVoicePort)
             EXPECT_FALSE(session.Connecting());
             EXPECT_EQ(m_context.ListenInWindow(), session.GetSafeHwnd());
             const QString answer = QString::fromLatin1(
-                QCryptographicHash::hash((u"v1"_qs + kStored).toUtf8(), QCryptographicHash::Md5)
+                QCryptographicHash::hash((u"v1"_qs + kListenInSecret).toUtf8(), QCryptographicHash::Md5)
                     .toHex());
             EXPECT_EQ(m_login,
                       u"<ACTION>LOGIN</ACTION><USERNAME>u</USERNAME><PASSWORD>%1</PASSWORD>"

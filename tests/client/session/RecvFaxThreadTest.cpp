@@ -31,7 +31,7 @@ namespace F = FaxHeaderField;
 
 namespace {
 
-const QString kStored = QString(128, QLatin1Char('a'));
+const QString kStoredSecret = QString(128, QLatin1Char('a'));
 constexpr DWORD kServerId = 0x1A2B3C4D;
 
 // What the thread posted to its owner (this test's thread).
@@ -54,7 +54,7 @@ public:
     {
         m_strServerAddr = address;
         m_strUserName = QStringLiteral("alice");
-        m_strPassword = kStored;
+        m_strPassword = kStoredSecret;
         m_dwOwnerThread = GetCurrentThreadId();
         m_timings.connectMs = 3000;
         m_timings.reconnectBaseMs = 50;
@@ -137,7 +137,7 @@ protected:
             QStringList{u"--verify"_qs,
                         u"v123"_qs,
                         u"--account"_qs,
-                        u"alice:"_qs + kStored + u":"_qs + QString::number(permission),
+                        u"alice:"_qs + kStoredSecret + u":"_qs + QString::number(permission),
                         u"--recv-commands"_qs,
                         m_program.file(u"commands.txt"_qs)}
             + more);
@@ -426,7 +426,7 @@ TEST_F(RecvFaxThreadTest, FaxThatCannotBeWrittenIsNotAcknowledged)
         ASSERT_TRUE(sim.start({u"--verify"_qs,
                                u"v123"_qs,
                                u"--account"_qs,
-                               u"alice:"_qs + kStored + u":0"_qs,
+                               u"alice:"_qs + kStoredSecret + u":0"_qs,
                                u"--recv-commands"_qs,
                                program.file(u"commands.txt"_qs)}));
         TestRecvThread t(sim.address());
@@ -897,7 +897,7 @@ TEST_F(RecvFaxThreadTest, AKillAtAnyStepOfAReceiveLosesNoFax)
         ASSERT_TRUE(sim.start({u"--verify"_qs,
                                u"v123"_qs,
                                u"--account"_qs,
-                               u"alice:"_qs + kStored + u":0"_qs,
+                               u"alice:"_qs + kStoredSecret + u":0"_qs,
                                u"--recv-commands"_qs,
                                program.file(u"commands.txt"_qs)}));
         EXPECT_EXIT(ReceiveUntilKilled(sim.address(), point),

@@ -36,12 +36,6 @@ std::pair<int, int> Span(const QImage &image, int y, QRgb colour)
 
 } // namespace
 
-// Fontconfig keeps a cache for the life of the process, which LeakSanitizer would report.
-extern "C" const char *__lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\n";
-}
-
 TEST(MarkupRenderer, PreparedSizes)
 {
     FixedMeasurer m;

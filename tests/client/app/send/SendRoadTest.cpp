@@ -24,7 +24,7 @@ using namespace FaxListIds;
 
 namespace {
 
-CSendDispatcher::Settings SettingsFor(const QString &programFolder)
+CSendDispatcher::Settings RoadSettingsFor(const QString &programFolder)
 {
     CSendDispatcher::Settings s;
     s.programFolder = programFolder;
@@ -32,8 +32,8 @@ CSendDispatcher::Settings SettingsFor(const QString &programFolder)
     return s;
 }
 
-constexpr uint32_t kMainId = 0xC0A80101u;
-constexpr uint32_t kBoundId = 0xC0A80202u;
+constexpr uint32_t kRoadMainId = 0xC0A80101u;
+constexpr uint32_t kRoadBoundId = 0xC0A80202u;
 const QString kAccount = u"alice"_qs;
 const QString kStored = QString(128, QLatin1Char('a'));
 
@@ -56,7 +56,7 @@ protected:
                                               net,
                                               f.ui,
                                               f.clock,
-                                              SettingsFor(f.ProgramFolder()));
+                                              RoadSettingsFor(f.ProgramFolder()));
     }
     void TearDown() override
     {
@@ -126,14 +126,14 @@ TEST_F(SendRoadTest, HandedOverFaxReachesTheServerAndFollowsItToSent)
 {
     FaxSimProcess sim;
     ASSERT_TRUE(
-        sim.start(SimOptions(u"up"_qs, kMainId, 41) + QStringList{u"--send-status"_qs, u"2"_qs}));
-    net.SetMainServer({kMainId, sim.address()}, true);
+        sim.start(SimOptions(u"up"_qs, kRoadMainId, 41) + QStringList{u"--send-status"_qs, u"2"_qs}));
+    net.SetMainServer({kRoadMainId, sim.address()}, true);
 
     ASSERT_EQ(d->SendFaxFiles(HandOver(u"Anna <0123>"_qs)), CSendDispatcher::HandOverTaken);
     ASSERT_TRUE(Pump([&] { return AllHave(FAX_STATUS_WAITING) && !d->IsUploading(); }));
     const CFaxRecord *r = Outbox().GetAt(0);
     EXPECT_EQ(r->m_TaskId, 41);
-    EXPECT_EQ(ServerIdWord(r->m_ServerId), kMainId);
+    EXPECT_EQ(ServerIdWord(r->m_ServerId), kRoadMainId);
     EXPECT_EQ(home.read(u"up/41.fax"_qs), plain);
     EXPECT_EQ(f.Column(r->m_Id, "STATUS"), u"5"_qs);
 
@@ -149,9 +149,9 @@ TEST_F(SendRoadTest, RefusalShowsItsErrorAndKeepsTheFax)
     home.write(u"script.txt"_qs,
                "[ORVANE_SEND_FAX]\nexpect SENDFAX\nsend <ERROR>No line available</ERROR>\n");
     FaxSimProcess sim;
-    ASSERT_TRUE(sim.start(SimOptions(u"up"_qs, kMainId, 41)
+    ASSERT_TRUE(sim.start(SimOptions(u"up"_qs, kRoadMainId, 41)
                           + QStringList{u"--script"_qs, home.file(u"script.txt"_qs)}));
-    net.SetMainServer({kMainId, sim.address()}, true);
+    net.SetMainServer({kRoadMainId, sim.address()}, true);
 
     ASSERT_EQ(d->SendFaxFiles(HandOver(u"0123"_qs)), CSendDispatcher::HandOverTaken);
     ASSERT_TRUE(Pump([&] { return !d->IsUploading(); }));
@@ -172,14 +172,14 @@ TEST_F(SendRoadTest, RefusalShowsItsErrorAndKeepsTheFax)
 TEST_F(SendRoadTest, UploadsSpreadOverTwoBoundServers)
 {
     FaxSimProcess main, bound;
-    ASSERT_TRUE(main.start(SimOptions(u"main"_qs, kMainId, 100)
+    ASSERT_TRUE(main.start(SimOptions(u"main"_qs, kRoadMainId, 100)
                            + QStringList{u"--server-busy"_qs, u"1"_qs}));
-    ASSERT_TRUE(bound.start(SimOptions(u"bound"_qs, kBoundId, 200)
+    ASSERT_TRUE(bound.start(SimOptions(u"bound"_qs, kRoadBoundId, 200)
                             + QStringList{u"--server-busy"_qs, u"1"_qs}));
-    net.SetMainServer({kMainId, main.address()}, true);
+    net.SetMainServer({kRoadMainId, main.address()}, true);
     net.SetBoundServers([&bound] {
         return std::vector<CSessionSendConnections::BoundServer>{
-            {{kBoundId, bound.address()}, true}};
+            {{kRoadBoundId, bound.address()}, true}};
     });
 
     ASSERT_EQ(d->SendFaxFiles(HandOver(u"a <1>;b <2>;c <3>"_qs)), CSendDispatcher::HandOverTaken);
@@ -189,9 +189,9 @@ TEST_F(SendRoadTest, UploadsSpreadOverTwoBoundServers)
     for (int i = 0; i < Outbox().GetCount(); ++i) {
         const CFaxRecord *r = Outbox().GetAt(i);
         const uint32_t id = ServerIdWord(r->m_ServerId);
-        onMain += id == kMainId;
-        onBound += id == kBoundId;
-        EXPECT_EQ(r->m_TaskId >= 200 ? kBoundId : kMainId, id);
+        onMain += id == kRoadMainId;
+        onBound += id == kRoadBoundId;
+        EXPECT_EQ(r->m_TaskId >= 200 ? kRoadBoundId : kRoadMainId, id);
     }
     EXPECT_EQ(onMain, 2);
     EXPECT_EQ(onBound, 1);
@@ -202,9 +202,9 @@ TEST_F(SendRoadTest, ServerCutMidUploadLeavesTheFaxQueued)
 {
     home.write(u"script.txt"_qs, "[ORVANE_SEND_FAX]\nexpect SENDFAX\nsend R\nrecvraw 1200\nclose\n");
     FaxSimProcess sim;
-    ASSERT_TRUE(sim.start(SimOptions(u"up"_qs, kMainId, 41)
+    ASSERT_TRUE(sim.start(SimOptions(u"up"_qs, kRoadMainId, 41)
                           + QStringList{u"--script"_qs, home.file(u"script.txt"_qs)}));
-    net.SetMainServer({kMainId, sim.address()}, true);
+    net.SetMainServer({kRoadMainId, sim.address()}, true);
 
     ASSERT_EQ(d->SendFaxFiles(HandOver(u"0123;0456"_qs)), CSendDispatcher::HandOverTaken);
     // The first upload is cut; its end starts the second, which the script no longer serves.

@@ -36,7 +36,7 @@
 
 namespace {
 
-std::unique_ptr<CxImage> PageImage(int w, int h, int xdpi, int ydpi, const QRect &black = QRect())
+std::unique_ptr<CxImage> PageCxImage(int w, int h, int xdpi, int ydpi, const QRect &black = QRect())
 {
     QImage image(w, h, QImage::Format_Mono);
     image.setColor(0, qRgb(255, 255, 255));
@@ -118,7 +118,7 @@ protected:
     {
         for (int i = 0; i < count; ++i)
             m_doc.PageList().AddTail(std::make_unique<CFaxPage>(
-                nullptr, PageImage(1728, height, 204, ydpi, QRect(100, 100 * (i + 1), 50, 20))));
+                nullptr, PageCxImage(1728, height, 204, ydpi, QRect(100, 100 * (i + 1), 50, 20))));
         m_doc.SetCurrentPage(0);
     }
 
@@ -234,7 +234,7 @@ TEST_F(LintrelViewTest, StampToolAsksOnlyForASealOnThePerforation)
     AddPages(2);
     ShowView(QSize(1000, 1300));
     m_doc.AddObserver(&m_hints);
-    auto stamp = [] { return PageImage(100, 100, 200, 200, QRect(0, 0, 99, 99)); };
+    auto stamp = [] { return PageCxImage(100, 100, 200, 200, QRect(0, 0, 99, 99)); };
 
     // Away from the edges: placed at once.
     m_doc.m_pStampImage = stamp();
@@ -461,7 +461,7 @@ TEST_F(LintrelViewTest, ThumbnailsFollowThePagesAndChooseTheCurrentOne)
 TEST_F(LintrelViewTest, ThumbnailDrawsThePageOnGreyWithALightFrame)
 {
     // A landscape page: grey bands above and below the picture.
-    CFaxPage landscape(nullptr, PageImage(2200, 1728, 196, 204, QRect(0, 0, 2199, 1727)));
+    CFaxPage landscape(nullptr, PageCxImage(2200, 1728, 196, 204, QRect(0, 0, 2199, 1727)));
     const QImage thumb = CThumbView::Thumbnail(landscape);
     ASSERT_EQ(thumb.size(), QSize(120, 120));
     EXPECT_EQ(thumb.pixel(60, 2), CThumbView::kBackground);
