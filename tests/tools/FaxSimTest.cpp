@@ -1,5 +1,6 @@
 // The simulator seen from the wire, with a client written here from scratch.
 #include "tests/support/FaxSimProcess.h"
+#include "tests/support/SimAccount.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -15,10 +16,6 @@
 #include <unistd.h>
 
 namespace {
-
-const QString kStored = QString(128, QLatin1Char('a'));
-// MD5 of "v123" followed by 128 'a', computed outside this code base.
-const QString kAnswer = QStringLiteral("23f14fdd6fa9caa80b2486df637af59e");
 
 class Peer
 {

@@ -1,6 +1,7 @@
 // The simulator's voice service seen from the wire: after the login the samples of the wave
 // come to the UDP port the LOGIN named, in order, in datagrams of the size asked for.
 #include "tests/support/FaxSimProcess.h"
+#include "tests/support/SimAccount.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -14,10 +15,6 @@
 #include <unistd.h>
 
 namespace {
-
-const QString kStored = QString(128, QLatin1Char('a'));
-// MD5 of "v123" followed by 128 'a', computed outside this code base.
-const QString kAnswer = QStringLiteral("23f14fdd6fa9caa80b2486df637af59e");
 
 QByteArray Frame(const QString &text)
 {

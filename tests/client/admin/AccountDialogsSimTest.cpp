@@ -23,7 +23,7 @@
 
 namespace {
 
-const QString kStored = MD5String4(u"admin-pass");
+const QString kAdminStored = MD5String4(u"admin-pass");
 
 class AccountDialogsSimTest : public ::testing::Test
 {
@@ -38,15 +38,15 @@ protected:
     bool Start(const QStringList &mainOptions = {}, const QStringList &boundOptions = {})
     {
         const QStringList accounts{u"--account"_qs,
-                                   u"admin:"_qs + kStored + u":31:200"_qs,
+                                   u"admin:"_qs + kAdminStored + u":31:200"_qs,
                                    u"--account"_qs,
-                                   u"bob:"_qs + kStored + u":4:201"_qs};
+                                   u"bob:"_qs + kAdminStored + u":4:201"_qs};
         if (!main.start(accounts + mainOptions) || !bound.start(accounts + boundOptions))
             return false;
         ClientContext &context = ClientContext::Instance();
         context.SetCurrentServerAddress(main.address());
         context.SetCurrentUserName(u"admin"_qs);
-        context.SetCurrentPassword(kStored);
+        context.SetCurrentPassword(kAdminStored);
         context.SetPermission(31);
         context.SetOffline(false);
         return true;
@@ -190,7 +190,7 @@ TEST_F(AccountDialogsSimTest, OwnPasswordChangesOnBothServersAndInTheLoginFile)
     context.SetProgramFolder(program.path() + u'/');
     const QString loginFile = program.file(u"login.dat"_qs);
     CLoginHistory history;
-    history.Remember(main.address(), u"admin"_qs, kStored, true);
+    history.Remember(main.address(), u"admin"_qs, kAdminStored, true);
     ASSERT_TRUE(history.Save(loginFile));
 
     CChangePwdDlg dialog(Further(), nullptr, nullptr, nullptr, Timings());

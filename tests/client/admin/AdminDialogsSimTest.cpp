@@ -16,6 +16,7 @@
 #include "tests/support/FaxSimProcess.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/GzipPackage.h"
+#include "tests/support/SimAccount.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -30,8 +31,6 @@
 #include <QTabBar>
 
 namespace {
-
-const QString kStored = QString(128, QLatin1Char('a'));
 
 class AdminDialogsSimTest : public ::testing::Test
 {

@@ -28,7 +28,7 @@ public:
     bool m_priorityShown = true;
 };
 
-AdminTimings ShortTimings()
+AdminTimings FaxSettingTimings()
 {
     AdminTimings t;
     t.plainWaitMs = 100;
@@ -70,7 +70,7 @@ protected:
     LineView view;
     CFakeCommandConnection connection;
     CScriptedMessageSink boxes;
-    CFaxSetting logic{view, connection, boxes, ShortTimings()};
+    CFaxSetting logic{view, connection, boxes, FaxSettingTimings()};
 };
 
 TEST(FaxSettingSpeeds, ListsAndReceiveSpeedMapping)
@@ -126,7 +126,7 @@ TEST_F(FaxSettingTest, LoadedValuesAreBroughtIntoRange)
         SCOPED_TRACE(c.lines);
         LineView v;
         CFakeCommandConnection conn;
-        CFaxSetting l(v, conn, boxes, ShortTimings());
+        CFaxSetting l(v, conn, boxes, FaxSettingTimings());
         CMD_FAX_SETTING s = Line(c.lines);
         s.nRingCnt = c.rings;
         s.nSendPriority = c.priority;

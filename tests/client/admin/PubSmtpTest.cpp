@@ -23,7 +23,7 @@ public:
     int m_limitB = 0;
 };
 
-AdminTimings ShortTimings()
+AdminTimings PubSmtpTimings()
 {
     AdminTimings t;
     t.plainWaitMs = 100;
@@ -51,7 +51,7 @@ protected:
     SmtpView view;
     CFakeCommandConnection connection;
     CScriptedMessageSink boxes;
-    CPubSmtp smtp{view, connection, boxes, ShortTimings()};
+    CPubSmtp smtp{view, connection, boxes, PubSmtpTimings()};
 };
 
 TEST_F(PubSmtpTest, LoadFillsFieldsAndLimitsByVersion)
@@ -66,7 +66,7 @@ TEST_F(PubSmtpTest, LoadFillsFieldsAndLimitsByVersion)
         SmtpView v;
         CFakeCommandConnection conn;
         CScriptedMessageSink sink;
-        CPubSmtp s(v, conn, sink, ShortTimings());
+        CPubSmtp s(v, conn, sink, PubSmtpTimings());
         conn.QueueText(
             Reply(QStringLiteral("mailer"), c.ver ? QString::fromUtf8(c.ver) : QString()));
         ASSERT_TRUE(s.OnInitDialog());
@@ -103,7 +103,7 @@ TEST_F(PubSmtpTest, LoadFailuresCloseTheDialog)
     SmtpView v;
     CFakeCommandConnection conn;
     CScriptedMessageSink sink;
-    CPubSmtp s(v, conn, sink, ShortTimings());
+    CPubSmtp s(v, conn, sink, PubSmtpTimings());
     conn.QueueSendFailure();
     EXPECT_FALSE(s.OnInitDialog());
     ASSERT_EQ(sink.Boxes().size(), 1u);

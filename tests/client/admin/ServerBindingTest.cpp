@@ -25,7 +25,7 @@ public:
     QString m_address;
 };
 
-AdminTimings ShortTimings()
+AdminTimings BindingTimings()
 {
     AdminTimings t;
     t.plainWaitMs = 100;
@@ -95,7 +95,7 @@ protected:
     CScriptedMessageSink boxes;
     CFakeAdminTimer timer;
     CFakeReceiveConnections receivers;
-    CServerBinding binding{view, connection, boxes, timer, receivers, ShortTimings()};
+    CServerBinding binding{view, connection, boxes, timer, receivers, BindingTimings()};
 };
 
 TEST_F(ServerBindingTest, RefreshShowsStatusAndIdentifier)

@@ -21,7 +21,7 @@ public:
     int m_shown = 0;
 };
 
-AdminTimings ShortTimings()
+AdminTimings InfoTimings()
 {
     AdminTimings t;
     t.plainWaitMs = 100;
@@ -44,7 +44,7 @@ protected:
     CFakeCommandConnection connection;
     CScriptedMessageSink boxes;
     CFakeAdminTimer timer;
-    CServerInfo info{view, connection, boxes, timer, ShortTimings()};
+    CServerInfo info{view, connection, boxes, timer, InfoTimings()};
 };
 
 TEST(ServerInfoWords, LineStatusTranslation)
@@ -102,7 +102,7 @@ TEST_F(ServerInfoTest, NoReplyClosesAndNothingFollows)
         CScriptedMessageSink sink;
         InfoView v;
         CFakeAdminTimer t;
-        CServerInfo i(v, conn, sink, t, ShortTimings());
+        CServerInfo i(v, conn, sink, t, InfoTimings());
         i.OnInitDialog();
         if (answer == 0)
             conn.QueueSilence();

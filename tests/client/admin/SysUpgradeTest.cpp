@@ -59,7 +59,7 @@ private:
     UploadLog &m_log;
 };
 
-AdminTimings ShortTimings()
+AdminTimings UpgradeTimings()
 {
     AdminTimings t;
     t.syncWaitMs = 200;
@@ -92,7 +92,7 @@ protected:
             return c;
         };
         s.upload = std::make_unique<FakeUpload>(uploads);
-        auto upgrade = std::make_unique<CSysUpgrade>(view, boxes, std::move(s), ShortTimings());
+        auto upgrade = std::make_unique<CSysUpgrade>(view, boxes, std::move(s), UpgradeTimings());
         upgrade->OnInitDialog();
         return upgrade;
     }
@@ -346,13 +346,13 @@ TEST_F(SysUpgradeTest, RebootRequest)
     };
     s.connection = [used] { return std::make_unique<Forward>(*used); };
     s.upload = std::make_unique<FakeUpload>(uploads);
-    CSysUpgrade upgrade(view, boxes, std::move(s), ShortTimings());
+    CSysUpgrade upgrade(view, boxes, std::move(s), UpgradeTimings());
     upgrade.OnReboot();
     EXPECT_EQ(used->Requests(),
               QStringList{QStringLiteral(
                   "<ACTION>RESET_SYSTEM</ACTION><REASON>Manual reset system</REASON>")});
     EXPECT_EQ(used->StopCount(), 1);
-    EXPECT_EQ(used->LastStopBound(), ShortTimings().stopBoundMs);
+    EXPECT_EQ(used->LastStopBound(), UpgradeTimings().stopBoundMs);
     EXPECT_TRUE(view.m_enabled[ISysUpgradeView::kReboot]);
 }
 

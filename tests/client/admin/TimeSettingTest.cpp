@@ -39,7 +39,7 @@ public:
     int m_zone = -1;
 };
 
-AdminTimings ShortTimings()
+AdminTimings TimeSettingTimings()
 {
     AdminTimings t;
     t.plainWaitMs = 100;
@@ -137,7 +137,7 @@ protected:
     CFakeCommandConnection connection;
     CScriptedMessageSink boxes;
     CFakeAdminTimer timer;
-    CTimeSetting logic{view, connection, boxes, timer, SmallList(), ShortTimings()};
+    CTimeSetting logic{view, connection, boxes, timer, SmallList(), TimeSettingTimings()};
 };
 
 TEST_F(TimeSettingTest, FirstLoadSetsClockZoneAndFskThenRefreshesEverySecond)
@@ -241,7 +241,7 @@ TEST_F(TimeSettingTest, NoAnswerClosesTheDialogAlsoDuringTheRefresh)
         CScriptedMessageSink sink;
         CFakeCommandConnection conn;
         CFakeAdminTimer t;
-        CTimeSetting l(v, conn, sink, t, SmallList(), ShortTimings());
+        CTimeSetting l(v, conn, sink, t, SmallList(), TimeSettingTimings());
         l.OnInitDialog();
         if (tick == CTimeSetting::kRefreshTimerId) {
             conn.QueueRecord(Clock(9, 0, 0, false));

@@ -2,6 +2,7 @@
 
 #include "platform/messages/Messages.h"
 #include "tests/support/FaxSimProcess.h"
+#include "tests/support/SimAccount.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -16,8 +17,6 @@
 #include <vector>
 
 namespace {
-
-const QString kStored = QString(128, QLatin1Char('a'));
 
 QByteArray randomBytes(int size, quint32 seed)
 {

@@ -18,7 +18,7 @@
 
 namespace {
 
-QByteArray utf16(const QString &text)
+QByteArray utf16Bytes(const QString &text)
 {
     QByteArray b(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
     b.append(2, '\0');
@@ -40,7 +40,7 @@ public:
 };
 
 // The notifications that reached this thread's queue so far.
-std::vector<UINT> drain()
+std::vector<UINT> drainPosted()
 {
     std::vector<UINT> out;
     MSG msg;
@@ -54,7 +54,7 @@ std::vector<UINT> drain()
 TEST(ClientSocket, KeepAlivesAreStrippedAtTheEdgesOfAChunk)
 {
     const QByteArray ping = CClientSocket::PingBytes().toByteArray();
-    const QByteArray msg = utf16(u"<A>1</A>"_qs);
+    const QByteArray msg = utf16Bytes(u"<A>1</A>"_qs);
     struct Case
     {
         const char *name;
@@ -69,7 +69,7 @@ TEST(ClientSocket, KeepAlivesAreStrippedAtTheEdgesOfAChunk)
         {"ping inside", msg + ping + msg, msg + ping + msg, {WM_NET_ON_RECEIVE}},
         {"short chunk", msg.left(6), msg.left(6), {WM_NET_ON_RECEIVE}},
     };
-    drain();
+    drainPosted();
     for (const Case &c : cases) {
         TestSocket s;
         s.deliver(c.chunk);
@@ -77,14 +77,14 @@ TEST(ClientSocket, KeepAlivesAreStrippedAtTheEdgesOfAChunk)
         QByteArray got(s.GetDataSize(), '\0');
         s.ReadData(got.data(), int(got.size()));
         EXPECT_EQ(got, c.queued) << c.name;
-        EXPECT_EQ(drain(), c.posted) << c.name;
+        EXPECT_EQ(drainPosted(), c.posted) << c.name;
     }
 }
 
 TEST(ClientSocket, RawModeAndSplitKeepAlivesReachTheReader)
 {
     const QByteArray ping = CClientSocket::PingBytes().toByteArray();
-    drain();
+    drainPosted();
     TestSocket s;
     s.SendLine(u"R"_qs); // not connected: nothing goes out, but the mode is set
     EXPECT_TRUE(s.IsRawMode());
@@ -97,7 +97,7 @@ TEST(ClientSocket, RawModeAndSplitKeepAlivesReachTheReader)
 
     // A keep-alive split over two chunks is a message of its own for the reader to skip.
     s.deliver(ping.left(7));
-    s.deliver(ping.mid(7) + utf16(u"ok"_qs));
+    s.deliver(ping.mid(7) + utf16Bytes(u"ok"_qs));
     QString text;
     EXPECT_TRUE(s.ReadString(text));
     EXPECT_EQ(text, u"<PING>"_qs);
@@ -107,23 +107,23 @@ TEST(ClientSocket, RawModeAndSplitKeepAlivesReachTheReader)
 
 TEST(ClientSocket, OneDataNotificationUntilAReaderReads)
 {
-    drain();
+    drainPosted();
     TestSocket s;
-    s.deliver(utf16(u"a"_qs));
-    s.deliver(utf16(u"b"_qs));
-    EXPECT_EQ(drain(), std::vector<UINT>{WM_NET_ON_RECEIVE});
+    s.deliver(utf16Bytes(u"a"_qs));
+    s.deliver(utf16Bytes(u"b"_qs));
+    EXPECT_EQ(drainPosted(), std::vector<UINT>{WM_NET_ON_RECEIVE});
     QString text;
     ASSERT_TRUE(s.ReadString(text));
     // The reader left "b" queued: no new notice until another chunk arrives.
-    EXPECT_TRUE(drain().empty());
-    s.deliver(utf16(u"c"_qs));
-    EXPECT_EQ(drain(), std::vector<UINT>{WM_NET_ON_RECEIVE});
+    EXPECT_TRUE(drainPosted().empty());
+    s.deliver(utf16Bytes(u"c"_qs));
+    EXPECT_EQ(drainPosted(), std::vector<UINT>{WM_NET_ON_RECEIVE});
 }
 
 TEST(ClientSocket, OwnKeepAliveIsThrottled)
 {
     LoopbackListener listener;
-    drain();
+    drainPosted();
     TestSocket s;
     s.useFakeClock();
     ASSERT_TRUE(s.Create());
@@ -132,12 +132,12 @@ TEST(ClientSocket, OwnKeepAliveIsThrottled)
 
     g_now = 1000;
     EXPECT_EQ(s.SendLine(u"hello"_qs), 12);
-    EXPECT_EQ(drain(), std::vector<UINT>{WM_NET_ON_SEND});
+    EXPECT_EQ(drainPosted(), std::vector<UINT>{WM_NET_ON_SEND});
     g_now = 1150;
     EXPECT_EQ(s.SendLine(u"<PING>"_qs), 0);
     g_now = 1250;
     EXPECT_EQ(s.SendLine(u"<PING>"_qs), 14);
-    EXPECT_TRUE(drain().empty()); // a keep-alive is never announced
+    EXPECT_TRUE(drainPosted().empty()); // a keep-alive is never announced
     EXPECT_EQ(s.SendLine(u"R"_qs), 4);
     g_now = 100000;
     EXPECT_EQ(s.SendLine(u"<PING>"_qs), 0);
@@ -147,29 +147,29 @@ TEST(ClientSocket, OwnKeepAliveIsThrottled)
     char in[64];
     EXPECT_EQ(::recv(peer, in, 12 + 14 + 4 + 4, MSG_WAITALL), 12 + 14 + 4 + 4);
     s.Close();
-    drain();
+    drainPosted();
 }
 
 TEST(ClientSocket, ANoticeLeftPendingByALostConnectionDoesNotSilenceTheNext)
 {
-    drain();
+    drainPosted();
     TestSocket s;
-    s.deliver(utf16(u"unread"_qs));
-    EXPECT_EQ(drain(), std::vector<UINT>{WM_NET_ON_RECEIVE});
+    s.deliver(utf16Bytes(u"unread"_qs));
+    EXPECT_EQ(drainPosted(), std::vector<UINT>{WM_NET_ON_RECEIVE});
     // Nobody read before the socket was made anew for the next connection.
     ASSERT_TRUE(s.Create(CNetSocket::TYPE_TCP));
     EXPECT_EQ(s.GetDataSize(), 0);
-    s.deliver(utf16(u"greeting"_qs));
-    EXPECT_EQ(drain(), std::vector<UINT>{WM_NET_ON_RECEIVE});
+    s.deliver(utf16Bytes(u"greeting"_qs));
+    EXPECT_EQ(drainPosted(), std::vector<UINT>{WM_NET_ON_RECEIVE});
     s.Close();
-    drain();
+    drainPosted();
 }
 
 TEST(ClientSocketHostilePeer, AStrayByteIsAFramingErrorThatEndsTheConnection)
 {
     // One byte too many before a message, or half a character inside one: the stream reads a
     // byte late from then on. The first message that shows it ends the connection as lost.
-    const QByteArray next = utf16(u"<NEWFAX_AMOUNT>1</NEWFAX_AMOUNT>"_qs);
+    const QByteArray next = utf16Bytes(u"<NEWFAX_AMOUNT>1</NEWFAX_AMOUNT>"_qs);
     struct Case
     {
         const char *name;
@@ -179,11 +179,11 @@ TEST(ClientSocketHostilePeer, AStrayByteIsAFramingErrorThatEndsTheConnection)
     const Case cases[] = {
         {"stray byte", QByteArray("X", 1) + next, {}},
         {"half a character",
-         utf16(u"<A>1"_qs).chopped(2) + QByteArray("X", 1) + utf16(u"</A>"_qs) + next,
+         utf16Bytes(u"<A>1"_qs).chopped(2) + QByteArray("X", 1) + utf16Bytes(u"</A>"_qs) + next,
          {QString::fromUtf16(u"<A>1\u3c58\u2f00\u4100\u3e00")}},
     };
     for (const Case &c : cases) {
-        drain();
+        drainPosted();
         LoopbackListener l;
         TestSocket s;
         ASSERT_TRUE(s.Create());
@@ -197,7 +197,7 @@ TEST(ClientSocketHostilePeer, AStrayByteIsAFramingErrorThatEndsTheConnection)
         for (int i = 0; i < 500; ++i) {
             while (s.ReadString(text))
                 read << text;
-            for (UINT m : drain())
+            for (UINT m : drainPosted())
                 posted.push_back(m);
             if (std::count(posted.begin(), posted.end(), WM_NET_ON_CLOSE) == 2)
                 break;
@@ -211,7 +211,7 @@ TEST(ClientSocketHostilePeer, AStrayByteIsAFramingErrorThatEndsTheConnection)
     }
     // A message that merely begins with a character of another script is no error.
     TestSocket s;
-    s.deliver(utf16(QString::fromUtf16(u"\u4e00<A>")));
+    s.deliver(utf16Bytes(QString::fromUtf16(u"\u4e00<A>")));
     QString text;
     EXPECT_TRUE(s.ReadString(text));
 }
@@ -219,7 +219,7 @@ TEST(ClientSocketHostilePeer, AStrayByteIsAFramingErrorThatEndsTheConnection)
 TEST(ClientSocket, PacedUploadAnswersALoneRequestItself)
 {
     LoopbackListener listener;
-    drain();
+    drainPosted();
     g_now = 5000;
     TestSocket s;
     s.useFakeClock();
@@ -230,7 +230,7 @@ TEST(ClientSocket, PacedUploadAnswersALoneRequestItself)
     for (int i = 0; i < data.size(); ++i)
         data[i] = char(i * 7);
     s.SetPacedUpload(data, 1200);
-    const QByteArray r = utf16(u"R"_qs);
+    const QByteArray r = utf16Bytes(u"R"_qs);
     auto receive = [&](int count) {
         QByteArray in(count, '\0');
         EXPECT_EQ(::recv(peer, in.data(), size_t(count), MSG_WAITALL), count);
@@ -241,28 +241,28 @@ TEST(ClientSocket, PacedUploadAnswersALoneRequestItself)
     s.deliver(r);
     EXPECT_EQ(receive(1200), data.left(1200));
     EXPECT_EQ(s.GetDataSize(), 0);
-    EXPECT_TRUE(drain().empty());
+    EXPECT_TRUE(drainPosted().empty());
     EXPECT_EQ(s.GetPacedSent(), 1200);
 
     // An "R" with more behind it goes to the owner, whose send continues the same upload;
     // the owner hears of the sends again once 100 ms have passed.
-    s.deliver(r + utf16(u"<X>1</X>"_qs));
-    EXPECT_EQ(drain(), std::vector<UINT>{WM_NET_ON_RECEIVE});
+    s.deliver(r + utf16Bytes(u"<X>1</X>"_qs));
+    EXPECT_EQ(drainPosted(), std::vector<UINT>{WM_NET_ON_RECEIVE});
     QString text;
     ASSERT_TRUE(s.ReadString(text));
     EXPECT_EQ(text, u"R"_qs);
     EXPECT_TRUE(s.SendPacedBlock());
     EXPECT_EQ(receive(1200), data.mid(1200, 1200));
-    EXPECT_EQ(drain(), std::vector<UINT>{WM_NET_ON_SEND});
+    EXPECT_EQ(drainPosted(), std::vector<UINT>{WM_NET_ON_SEND});
     ASSERT_TRUE(s.ReadString(text));
     g_now = 5050;
     s.deliver(r);
     EXPECT_EQ(receive(1200), data.mid(2400, 1200));
-    EXPECT_TRUE(drain().empty());
+    EXPECT_TRUE(drainPosted().empty());
     g_now = 5200;
     s.deliver(r);
     EXPECT_EQ(receive(100), data.mid(3600));
-    EXPECT_EQ(drain(), std::vector<UINT>{WM_NET_ON_SEND});
+    EXPECT_EQ(drainPosted(), std::vector<UINT>{WM_NET_ON_SEND});
 
     // Past the end, or once stopped, an "R" is the owner's again.
     EXPECT_FALSE(s.SendPacedBlock());
@@ -274,5 +274,5 @@ TEST(ClientSocket, PacedUploadAnswersALoneRequestItself)
     s.deliver(r);
     EXPECT_EQ(s.GetDataSize(), 4);
     s.Close();
-    drain();
+    drainPosted();
 }

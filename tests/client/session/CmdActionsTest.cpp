@@ -1,5 +1,6 @@
 // The command connection without a server: action table, reply handlers called directly, the
 // records they read, the request builders and WaitWithAbort.
+#include "DrainMessages.h"
 #include "client/session/CmdRecords.h"
 #include "client/session/CmdRequests.h"
 #include "client/session/SendCmdThread.h"
@@ -18,13 +19,6 @@
 #include <thread>
 
 namespace {
-
-void drain()
-{
-    MSG msg;
-    while (PeekMessage(msg)) {
-    }
-}
 
 // A connection that is never started; its owner is the test thread.
 class Unconnected : public ::testing::Test

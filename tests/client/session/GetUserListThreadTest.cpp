@@ -3,6 +3,7 @@
 #include "common/IniFile.h"
 #include "platform/messages/Messages.h"
 #include "tests/support/FaxSimProcess.h"
+#include "tests/support/SimAccount.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,6 @@
 
 namespace {
 
-const QString kStored = QString(128, QLatin1Char('a'));
 const QByteArray kOldList = "[USER0001]\nNAME=old\nEXT=999\n";
 
 QStringList accounts()

@@ -139,7 +139,8 @@ TEST_F(ListenInSessionTest, LogsInAnnouncingTheFirstFreeVoicePort)
             EXPECT_FALSE(session.Connecting());
             EXPECT_EQ(m_context.ListenInWindow(), session.GetSafeHwnd());
             const QString answer = QString::fromLatin1(
-                QCryptographicHash::hash((u"v1"_qs + kListenInSecret).toUtf8(), QCryptographicHash::Md5)
+                QCryptographicHash::hash((u"v1"_qs + kListenInSecret).toUtf8(),
+                                         QCryptographicHash::Md5)
                     .toHex());
             EXPECT_EQ(m_login,
                       u"<ACTION>LOGIN</ACTION><USERNAME>u</USERNAME><PASSWORD>%1</PASSWORD>"

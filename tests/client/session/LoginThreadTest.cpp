@@ -1,10 +1,12 @@
 #include "client/session/LoginThread.h"
 
+#include "DrainMessages.h"
 #include "platform/messages/Messages.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/StringTable.h"
 #include "tests/support/FaxSimProcess.h"
 #include "tests/support/ScopedRestore.h"
+#include "tests/support/SimAccount.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -16,10 +18,6 @@
 #include <thread>
 
 namespace {
-
-const QString kStored = QString(128, QLatin1Char('a'));
-// MD5 of "v123" followed by 128 'a', computed outside this code base.
-const QString kAnswer = QStringLiteral("23f14fdd6fa9caa80b2486df637af59e");
 
 // A command connection that records what arrives after the login.
 class TestThread : public CLoginThread
@@ -65,13 +63,6 @@ UINT nextMessage(DWORD timeoutMs = 5000)
 {
     MSG msg;
     return GetMessage(msg, timeoutMs) == 1 ? msg.message : 0;
-}
-
-void drain()
-{
-    MSG msg;
-    while (PeekMessage(msg)) {
-    }
 }
 
 QStringList simOptions()

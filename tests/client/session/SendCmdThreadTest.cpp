@@ -1,6 +1,7 @@
 // The command connection against the fax-server simulator: every command's request and reply,
 // the queue and its lifecycle, the waiter, and the paced raw transfers.
 #include "client/session/SendCmdThread.h"
+#include "DrainMessages.h"
 #include "client/core/ClientContext.h"
 #include "client/session/CmdRecords.h"
 #include "client/session/CmdRequests.h"
@@ -10,6 +11,7 @@
 #include "platform/text/Utf16Field.h"
 #include "platform/ui/MessageBox.h"
 #include "tests/support/FaxSimProcess.h"
+#include "tests/support/SimAccount.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/ZoneGuard.h"
 
@@ -26,8 +28,6 @@
 
 namespace {
 
-const QString kStored = QString(128, QLatin1Char('a'));
-
 QString account(const char *name, const char *ext)
 {
     return QLatin1String(name) + u":"_qs + kStored + u":1:"_qs + QLatin1String(ext);
@@ -42,13 +42,6 @@ QStringList simOptions(const QStringList &more = {})
                        u"--account"_qs,
                        account("carol", "103")}
            + more;
-}
-
-void drain()
-{
-    MSG msg;
-    while (PeekMessage(msg)) {
-    }
 }
 
 // Owner messages of the test thread until `until` has come `count` times (or the time is up).

@@ -7,6 +7,7 @@
 #include "platform/text/Utf16Field.h"
 #include "platform/ui/StringTable.h"
 #include "tests/support/FaxSimProcess.h"
+#include "tests/support/SimAccount.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/ZoneGuard.h"
 
@@ -23,7 +24,6 @@ namespace {
 namespace F = FaxHeaderField;
 
 const QString kAccount = u"alice"_qs;
-const QString kStored = QString(128, QLatin1Char('a'));
 
 // What the owner saw: a message, and the header when one came with it.
 struct Event

@@ -9,6 +9,7 @@
 #include "client/session/SendCmdThread.h"
 #include "client/session/SendFaxThread.h"
 #include "tests/support/FaxSimProcess.h"
+#include "tests/support/SimAccount.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -25,8 +26,6 @@
 #include <vector>
 
 namespace {
-
-const QString kStored = QString(128, QLatin1Char('a'));
 
 // A port whose connects hang: its accept queue is full, so the kernel drops every further
 // SYN and a connect waits for its own limit.

@@ -1,6 +1,7 @@
 // ALSA's "null" PCM as a smoke test of the ALSA path on a machine without a sound card.
 #include "platform/audio/AlsaWaveOut.h"
 
+#include "WaitFor.h"
 #include "platform/audio/WaveFormat.h"
 
 #include <gtest/gtest.h>
@@ -11,17 +12,6 @@
 #include <thread>
 
 namespace {
-
-bool WaitFor(const std::function<bool()> &cond, int ms = 10000)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!cond()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 } // namespace
 

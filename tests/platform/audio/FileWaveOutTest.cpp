@@ -1,6 +1,7 @@
 // The file device, the tests' sound card.
 #include "platform/audio/FileWaveOut.h"
 
+#include "WaitFor.h"
 #include "platform/audio/SoundOut.h"
 #include "tests/support/TempFolder.h"
 
@@ -14,17 +15,6 @@
 #include <thread>
 
 namespace {
-
-bool WaitFor(const std::function<bool()> &cond, int ms = 10000)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!cond()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 // Counts up through the bytes, then ends the playback.
 struct Counter

@@ -2,6 +2,7 @@
 // says so.
 #include "platform/audio/SoundOut.h"
 
+#include "WaitFor.h"
 #include "platform/ui/MessageBoxSpy.h"
 
 #include <gtest/gtest.h>
@@ -112,17 +113,6 @@ public:
 private:
     std::shared_ptr<DeviceLog> m_log;
 };
-
-bool WaitFor(const std::function<bool()> &cond, int ms = 10000)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!cond()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 // A data source that hands out lengths from a script (then the full buffer) and counts calls.
 struct Source

@@ -3,6 +3,7 @@
 #include "platform/audio/FileWaveOut.h"
 #include "platform/audio/WaveFile.h"
 
+#include "WaitFor.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -14,17 +15,6 @@
 #include <thread>
 
 namespace {
-
-bool WaitFor(const std::function<bool()> &cond, int ms = 10000)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!cond()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 void Put(QByteArray &out, uint32_t v, int n)
 {

@@ -50,11 +50,6 @@ public:
     QString m_pending;
 };
 
-int Get(const FAX_HEADER &h, size_t offset)
-{
-    return CFaxSendParams::Int(h, offset);
-}
-
 TEST(RecipientBarModel, SetParamsNormalises)
 {
     struct Case
@@ -77,9 +72,9 @@ TEST(RecipientBarModel, SetParamsNormalises)
         WriteUtf16Field(h.bytes + Remark, RemarkText, u"hello");
         CRecipientBarModel bar;
         bar.SetParams(h, u"123"_qs);
-        EXPECT_EQ(Get(bar.m_header, Priority), c.wantPriority);
-        EXPECT_EQ(Get(bar.m_header, DialTotal), c.wantDialTotal);
-        EXPECT_EQ(Get(bar.m_header, DialRetryTime), c.wantRetry);
+        EXPECT_EQ(CFaxSendParams::Int(bar.m_header, Priority), c.wantPriority);
+        EXPECT_EQ(CFaxSendParams::Int(bar.m_header, DialTotal), c.wantDialTotal);
+        EXPECT_EQ(CFaxSendParams::Int(bar.m_header, DialRetryTime), c.wantRetry);
         EXPECT_EQ(bar.m_strRemark, u"hello"_qs);
         EXPECT_EQ(bar.m_strRecipients, u"123"_qs);
     }
@@ -102,7 +97,7 @@ TEST(RecipientBarModel, GetParamsCutsTheRemarkAndFixesQuality)
         QString recipients;
         bar.GetParams(&out, &recipients);
         EXPECT_EQ(ReadUtf16Field(out.bytes + Remark, RemarkText), want);
-        EXPECT_EQ(Get(out, FaxQuality), 1);
+        EXPECT_EQ(CFaxSendParams::Int(out, FaxQuality), 1);
         EXPECT_EQ(recipients, u"123;456"_qs);
     }
     // Without a dial total there are no recipients.
@@ -112,7 +107,7 @@ TEST(RecipientBarModel, GetParamsCutsTheRemarkAndFixesQuality)
     QString recipients = u"old"_qs;
     bar.GetParams(&out, &recipients);
     EXPECT_EQ(recipients, QString());
-    EXPECT_EQ(Get(out, FaxQuality), 2);
+    EXPECT_EQ(CFaxSendParams::Int(out, FaxQuality), 2);
 }
 
 TEST(RecipientBarModel, MergePicked)

@@ -18,11 +18,6 @@ namespace {
 
 const QDateTime kNow(QDate(2024, 3, 5), QTime(10, 30, 0));
 
-int Get(const FAX_HEADER &h, size_t offset)
-{
-    return CFaxSendParams::Int(h, offset);
-}
-
 TEST(SendOptionsModel, ConstructionDefaults)
 {
     const CSendOptionsModel m(kNow);
@@ -121,12 +116,12 @@ TEST(SendOptionsModel, ApplyRoundTripsAndClearedBoxesZeroTheirFields)
     m.m_nRetry = 200;
     m.m_nInterval = 0;
     m.Apply(&h, QDate(2024, 3, 5));
-    EXPECT_EQ(Get(h, Priority), 4);
-    EXPECT_EQ(Get(h, FaxQuality), 2);
-    EXPECT_EQ(Get(h, DisableSvrHeader), 1);
-    EXPECT_EQ(Get(h, DisableDialPrefix), 0);
-    EXPECT_EQ(Get(h, DialTotal), 200);
-    EXPECT_EQ(Get(h, DialRetryTime), 0);
+    EXPECT_EQ(CFaxSendParams::Int(h, Priority), 4);
+    EXPECT_EQ(CFaxSendParams::Int(h, FaxQuality), 2);
+    EXPECT_EQ(CFaxSendParams::Int(h, DisableSvrHeader), 1);
+    EXPECT_EQ(CFaxSendParams::Int(h, DisableDialPrefix), 0);
+    EXPECT_EQ(CFaxSendParams::Int(h, DialTotal), 200);
+    EXPECT_EQ(CFaxSendParams::Int(h, DialRetryTime), 0);
     EXPECT_EQ(CSendOptionsModel::ReadTime(h, DateTimePlan),
               QDateTime(QDate(2024, 3, 6), QTime(7, 4, 9)));
     EXPECT_EQ(h.bytes[DateTimePlan + 4], 3); // Wednesday
@@ -231,10 +226,10 @@ TEST(SendOptionsModel, SaveDefaultsWritesTheSixKeysOnly)
     // What the document reads back as the defaults of a new fax.
     FAX_HEADER defaults;
     CFaxSendParams::LoadDefaults(&defaults, ini);
-    EXPECT_EQ(Get(defaults, DialTotal), 7);
-    EXPECT_EQ(Get(defaults, Priority), 1);
-    EXPECT_EQ(Get(defaults, FaxQuality), 2);
-    EXPECT_EQ(Get(defaults, DisableSvrHeader), 1);
+    EXPECT_EQ(CFaxSendParams::Int(defaults, DialTotal), 7);
+    EXPECT_EQ(CFaxSendParams::Int(defaults, Priority), 1);
+    EXPECT_EQ(CFaxSendParams::Int(defaults, FaxQuality), 2);
+    EXPECT_EQ(CFaxSendParams::Int(defaults, DisableSvrHeader), 1);
 }
 
 } // namespace

@@ -125,8 +125,8 @@ protected:
 TEST_F(SendRoadTest, HandedOverFaxReachesTheServerAndFollowsItToSent)
 {
     FaxSimProcess sim;
-    ASSERT_TRUE(
-        sim.start(SimOptions(u"up"_qs, kRoadMainId, 41) + QStringList{u"--send-status"_qs, u"2"_qs}));
+    ASSERT_TRUE(sim.start(SimOptions(u"up"_qs, kRoadMainId, 41)
+                          + QStringList{u"--send-status"_qs, u"2"_qs}));
     net.SetMainServer({kRoadMainId, sim.address()}, true);
 
     ASSERT_EQ(d->SendFaxFiles(HandOver(u"Anna <0123>"_qs)), CSendDispatcher::HandOverTaken);
