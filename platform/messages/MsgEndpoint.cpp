@@ -4,13 +4,16 @@
 #include "platform/messages/Msg.h"
 #include "platform/messages/WindowRecord.h"
 #include "platform/messages/WindowRegistry.h"
+#include "platform/messages/WindowSocket.h"
 #include "platform/messages/WindowTable.h"
 
 #include <QFile>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -30,6 +33,38 @@ bool fillAddress(const QByteArray &path, sockaddr_un &address)
         return false;
     std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
     return true;
+}
+
+// The longest a packet waits for room at a full receiver. A receiver whose queue is full and
+// that takes not one packet from it in that time is stopped or stuck rather than busy, and
+// the sender is often a window's thread, where a longer wait is a hang the user sees.
+constexpr std::chrono::milliseconds kFullReceiverBound(2000);
+
+// Never blocks: false with errno set when the packet did not go.
+bool sendNow(int fd, const QByteArray &bytes, const sockaddr_un *address)
+{
+    ssize_t sent;
+    do {
+        sent = ::sendto(fd,
+                        bytes.constData(),
+                        size_t(bytes.size()),
+                        MSG_DONTWAIT | MSG_NOSIGNAL,
+                        reinterpret_cast<const sockaddr *>(address),
+                        address ? sizeof *address : 0);
+    } while (sent < 0 && errno == EINTR);
+    return sent == bytes.size();
+}
+
+const char *kindName(quint16 kind)
+{
+    switch (kind) {
+    case MsgPacket::Post:
+        return "post";
+    case MsgPacket::Send:
+        return "send";
+    default:
+        return "reply";
+    }
 }
 
 } // namespace
@@ -104,9 +139,6 @@ bool CMsgEndpoint::OpenSocket(QByteArray &path, int &socketFd, int &lockFd)
         ::unlink(lockPath.constData());
         return false;
     }
-    // A full receiver makes a sender wait, but never for long.
-    timeval sendLimit{1, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &sendLimit, sizeof sendLimit);
     const int buffer = 1 << 20;
     ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
     path = candidate;
@@ -171,7 +203,9 @@ void CMsgEndpoint::Shutdown()
         entry.second->Fail();
 }
 
-bool CMsgEndpoint::Transmit(const QByteArray &to, const MsgPacket &packet)
+bool CMsgEndpoint::Transmit(const QByteArray &to,
+                            const MsgPacket &packet,
+                            std::chrono::milliseconds patience)
 {
     sockaddr_un address;
     if (!fillAddress(to, address))
@@ -184,16 +218,49 @@ bool CMsgEndpoint::Transmit(const QByteArray &to, const MsgPacket &packet)
     if (fd < 0)
         return false;
     const QByteArray bytes = packet.Encode();
-    ssize_t sent;
-    do {
-        sent = ::sendto(fd,
-                        bytes.constData(),
-                        size_t(bytes.size()),
-                        MSG_NOSIGNAL,
-                        reinterpret_cast<sockaddr *>(&address),
-                        sizeof address);
-    } while (sent < 0 && errno == EINTR);
-    return sent == bytes.size();
+    if (sendNow(fd, bytes, &address))
+        return true;
+    if (errno != EAGAIN)
+        return false;
+
+    // The receiver's queue is full (or this socket's share of the buffers is taken). A socket
+    // connected to the receiver tells by poll when it has room again. Meanwhile this thread
+    // keeps reading its own windows' sockets: two windows posting to each other faster than
+    // they read would otherwise wait for each other for good.
+    const int waiter = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (waiter < 0)
+        return false;
+    const auto deadline = CSendCall::Clock::now() + patience;
+    bool sent = false;
+    if (::connect(waiter, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0) {
+        std::vector<pollfd> fds;
+        for (;;) {
+            sent = sendNow(waiter, bytes, nullptr);
+            if (sent || errno != EAGAIN)
+                break;
+            const auto left
+                = std::chrono::ceil<std::chrono::milliseconds>(deadline - CSendCall::Clock::now());
+            if (left.count() <= 0) {
+                qWarning("Messages: no room for a %s to %s within %lld ms; dropped",
+                         kindName(packet.kind),
+                         to.constData(),
+                         static_cast<long long>(patience.count()));
+                break;
+            }
+            fds.assign(1, pollfd{waiter, POLLOUT, 0});
+            CWindowSocket::AddThreadSockets(fds);
+            if (::poll(fds.data(), fds.size(), int(left.count())) < 0 && errno != EINTR)
+                break;
+            for (size_t i = 1; i < fds.size(); ++i) {
+                if (fds[i].revents) {
+                    CWindowSocket::HoldThreadInput();
+                    break;
+                }
+            }
+        }
+    }
+    ::close(waiter);
+    return sent;
 }
 
 bool CMsgEndpoint::Post(const QByteArray &to, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -206,7 +273,7 @@ bool CMsgEndpoint::Post(const QByteArray &to, HWND hwnd, UINT message, WPARAM wP
     packet.message = message;
     packet.wParam = wParam;
     packet.lParam = lParam;
-    return Transmit(to, packet);
+    return Transmit(to, packet, kFullReceiverBound);
 }
 
 bool CMsgEndpoint::Send(const QByteArray &to,
@@ -238,10 +305,18 @@ bool CMsgEndpoint::Send(const QByteArray &to,
         packet.seq = m_nextSeq++;
         m_waiting[packet.seq] = call;
     }
+    // The wait for room at a full receiver counts against the send's own limit.
+    const auto start = CSendCall::Clock::now();
     bool handled = false;
-    if (Transmit(to, packet)) {
+    if (Transmit(to, packet, std::min(kFullReceiverBound, limit))) {
+        DWORD left = timeoutMs;
+        if (timeoutMs != INFINITE) {
+            const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
+                CSendCall::Clock::now() - start);
+            left = DWORD(std::max<qint64>(qint64(timeoutMs) - spent.count(), 1));
+        }
         // The reply is the claim and the completion in one: wait for all of it.
-        handled = call->Wait(timeoutMs, result);
+        handled = call->Wait(left, result);
     }
     std::lock_guard<std::mutex> locker(m_waitLock);
     m_waiting.erase(packet.seq);
@@ -321,7 +396,7 @@ std::shared_ptr<CSendCall> CMsgEndpoint::IncomingCall(const MsgPacket &packet)
         reply.seq = seq;
         reply.ok = handled ? 1 : 0;
         reply.result = result;
-        Transmit(replyTo, reply);
+        Transmit(replyTo, reply, kFullReceiverBound);
     };
     // Past the sender's limit the message is dropped unhandled: the sender has moved on.
     const CSendCall::Clock::time_point deadline(

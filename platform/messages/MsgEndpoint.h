@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -17,6 +18,8 @@
 // their own threads; replies release the local sender that waits for them. A top-level window
 // on a thread that runs a Qt event loop has a socket of its own instead, which that thread
 // reads (CWindowSocket); this one then carries the process's sends and their replies.
+// No packet leaves blocking: a full receiver is waited for, with a bound (the sending thread
+// reading its own window sockets meanwhile), and past it the packet is dropped and logged.
 // Started on first use; stopped at exit.
 class CMsgEndpoint
 {
@@ -52,7 +55,9 @@ public:
 private:
     CMsgEndpoint();
     bool StartLocked();
-    bool Transmit(const QByteArray &to, const MsgPacket &packet);
+    // Waits up to patience for room at a full receiver, reading the calling thread's window
+    // sockets meanwhile (see CWindowSocket); false, logged, when none came.
+    bool Transmit(const QByteArray &to, const MsgPacket &packet, std::chrono::milliseconds patience);
     void ReceiveLoop();
     void Handle(const MsgPacket &packet);
 

@@ -13,6 +13,7 @@
 
 #include <cerrno>
 
+#include <poll.h>
 #include <sys/socket.h>
 
 namespace {
@@ -20,6 +21,9 @@ namespace {
 // The socket new top-level windows of this thread share. One that belongs to a runtime folder
 // left behind (tests move XDG_RUNTIME_DIR) stays with its windows; new ones get a fresh one.
 thread_local CWindowSocket *t_current = nullptr;
+// The first open socket of this thread (linked through m_nextOpen), for a wait that must keep
+// reading them. A plain pointer: a window destroyed among the statics at exit still finds it.
+thread_local CWindowSocket *t_open = nullptr;
 
 // Packets taken per wake-up: one call reads what is waiting, and a flood still lets the
 // thread's other events run between batches.
@@ -58,6 +62,8 @@ CWindowSocket::CWindowSocket(const QByteArray &path, int socketFd, int lockFd)
     , m_notifier(new QSocketNotifier(qintptr(socketFd), QSocketNotifier::Read, this))
 {
     connect(m_notifier, &QSocketNotifier::activated, this, [this] { OnReadable(); });
+    m_nextOpen = t_open;
+    t_open = this;
 }
 
 CWindowSocket::~CWindowSocket()
@@ -73,6 +79,44 @@ void CWindowSocket::Close()
     CMsgEndpoint::CloseSocket(m_path, m_socket, m_lockFd);
     m_socket = -1;
     m_lockFd = -1;
+    m_held.clear();
+    m_next = 0;
+    for (CWindowSocket **link = &t_open; *link; link = &(*link)->m_nextOpen) {
+        if (*link == this) {
+            *link = m_nextOpen;
+            break;
+        }
+    }
+}
+
+void CWindowSocket::AddThreadSockets(std::vector<pollfd> &fds)
+{
+    for (const CWindowSocket *socket = t_open; socket; socket = socket->m_nextOpen)
+        fds.push_back({socket->m_socket, POLLIN, 0});
+}
+
+void CWindowSocket::HoldThreadInput()
+{
+    for (CWindowSocket *socket = t_open; socket; socket = socket->m_nextOpen) {
+        while (socket->Read() == int(kBatch)) {
+        }
+        // Handed out from the loop, never inside the wait that read them.
+        socket->ResumeLater();
+    }
+}
+
+void CWindowSocket::ResumeLater()
+{
+    if (m_next == m_held.size() || m_resumeQueued)
+        return;
+    m_resumeQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_resumeQueued = false;
+            OnReadable();
+        },
+        Qt::QueuedConnection);
 }
 
 void CWindowSocket::Release()
@@ -94,9 +138,10 @@ void CWindowSocket::Release()
         delete this;
 }
 
-void CWindowSocket::OnReadable()
+int CWindowSocket::Read()
 {
-    ++m_reading;
+    if (m_socket < 0)
+        return 0;
     char buffers[kBatch][kPacketBytes];
     iovec parts[kBatch];
     mmsghdr headers[kBatch] = {};
@@ -107,15 +152,36 @@ void CWindowSocket::OnReadable()
     }
     int got;
     do {
-        got = m_socket < 0 ? 0 : ::recvmmsg(m_socket, headers, kBatch, MSG_DONTWAIT, nullptr);
+        got = ::recvmmsg(m_socket, headers, kBatch, MSG_DONTWAIT, nullptr);
     } while (got < 0 && errno == EINTR);
-    // A window may close the socket (its last window gone) while earlier packets are handled:
-    // what is left was for windows that no longer exist.
-    for (int i = 0; i < got && m_socket >= 0; ++i) {
-        MsgPacket packet;
-        if (MsgPacket::Decode(buffers[i], headers[i].msg_len, packet))
-            Deliver(packet);
+    for (int i = 0; i < got; ++i) {
+        m_held.emplace_back();
+        if (!MsgPacket::Decode(buffers[i], headers[i].msg_len, m_held.back()))
+            m_held.pop_back();
     }
+    return got;
+}
+
+void CWindowSocket::OnReadable()
+{
+    ++m_reading;
+    // What was held comes first; the socket is read once it is all handed out.
+    if (m_next == m_held.size())
+        Read();
+    // A window may close the socket (its last window gone) while earlier packets are handled:
+    // what is left was for windows that no longer exist. A handler that waits for room at a
+    // full receiver may add to the held packets, and a nested loop may take some of them.
+    unsigned handed = 0;
+    while (handed < kBatch && m_next < m_held.size()) {
+        const MsgPacket packet = std::move(m_held[m_next++]);
+        if (m_next == m_held.size()) {
+            m_held.clear();
+            m_next = 0;
+        }
+        Deliver(packet);
+        ++handed;
+    }
+    ResumeLater();
     if (--m_reading == 0 && m_users == 0)
         delete this;
 }

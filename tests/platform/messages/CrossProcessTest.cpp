@@ -9,9 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <future>
 #include <memory>
+#include <numeric>
 
 #include <unistd.h>
 
@@ -197,6 +199,65 @@ TEST_F(CrossProcessTest, APostFromOutsideComesAfterWhatWasPostedHereBefore)
     for (const auto &entry : m_collector.Received())
         order.push_back(entry.wParam);
     EXPECT_EQ(order, (std::vector<WPARAM>{1, 2, 3, 4}));
+}
+
+TEST_F(CrossProcessTest, WindowsPostingToEachOtherFarPastTheSocketQueueLoseNothing)
+{
+    // The peer echoes every message back while this thread, posting, reads nothing: both
+    // sockets fill, and each side must keep taking in what comes while it waits for room.
+    const HWND peer = Start(0);
+    ASSERT_NE(peer, 0);
+    constexpr WPARAM kCount = 4000;
+    for (WPARAM i = 1; i <= kCount; ++i)
+        ASSERT_TRUE(PostMessage(peer, WM_USER + 3, i, 0)) << "post " << i;
+    ASSERT_TRUE(PumpUntil([&] { return m_collector.Count() >= kCount; }, 30000))
+        << m_collector.Count();
+    std::vector<WPARAM> order;
+    for (const auto &entry : m_collector.Received())
+        order.push_back(entry.wParam);
+    std::vector<WPARAM> expected(kCount);
+    std::iota(expected.begin(), expected.end(), WPARAM(1));
+    EXPECT_EQ(order, expected);
+}
+
+TEST_F(CrossProcessTest, PostsAndSendsToAStoppedProcessFailWithinTheBound)
+{
+    const HWND peer = Start(0);
+    ASSERT_NE(peer, 0);
+    const pid_t pid = pid_t(m_peers[0].process->processId());
+    ::kill(pid, SIGSTOP);
+    // Its socket fills; the post that finds no room gives up after a bounded wait.
+    using Clock = std::chrono::steady_clock;
+    WPARAM accepted = 0;
+    Clock::duration failedAfter{};
+    for (WPARAM i = 1; i <= 5000; ++i) {
+        const auto start = Clock::now();
+        if (!PostMessage(peer, WM_USER + 3, i, 0)) {
+            failedAfter = Clock::now() - start;
+            break;
+        }
+        accepted = i;
+    }
+    ASSERT_LT(accepted, WPARAM(5000));
+    EXPECT_GE(failedAfter, std::chrono::milliseconds(500));
+    EXPECT_LT(failedAfter, std::chrono::seconds(5));
+    // A send waits no longer than its own limit, even for room.
+    LRESULT result = 99;
+    const auto sendStart = Clock::now();
+    EXPECT_FALSE(SendMessageTimeout(peer, WM_USER + 2, 1, 1, 300, &result));
+    EXPECT_LT(Clock::now() - sendStart, std::chrono::milliseconds(1500));
+
+    // Woken, it takes what was accepted, in order, and answers again.
+    ::kill(pid, SIGCONT);
+    ASSERT_TRUE(PumpUntil([&] { return m_collector.Count() >= accepted; }, 10000));
+    std::vector<WPARAM> order;
+    for (const auto &entry : m_collector.Received())
+        order.push_back(entry.wParam);
+    std::vector<WPARAM> expected(accepted);
+    std::iota(expected.begin(), expected.end(), WPARAM(1));
+    EXPECT_EQ(order, expected);
+    ASSERT_TRUE(SendMessageTimeout(peer, WM_USER + 2, 2, 3, 5000, &result));
+    EXPECT_EQ(result, 5);
 }
 
 // A top-level window on a thread of its own, with that thread's event loop.
