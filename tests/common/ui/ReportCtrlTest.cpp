@@ -231,27 +231,27 @@ class PaintCounter : public QObject
 public:
     explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
     int Count() const { return m_count; }
-    QRect LastRect() const { return m_last; }
+    const QList<QRegion> &Regions() const { return m_regions; }
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
         if (event->type() == QEvent::Paint) {
             ++m_count;
-            m_last = static_cast<QPaintEvent *>(event)->rect();
+            m_regions.append(static_cast<QPaintEvent *>(event)->region());
         }
         return false;
     }
 
 private:
     int m_count = 0;
-    QRect m_last;
+    QList<QRegion> m_regions;
 };
 
 TEST_F(ReportCtrlTest, RowChangesInEveryTurnPaintOnceAFrame)
 {
     PaintCounter paints(m_list->viewport());
-    QTest::qWait(200);
+    QTest::qWait(500);
     const int before = paints.Count();
     QElapsedTimer clock;
     clock.start();
@@ -274,7 +274,7 @@ TEST_F(ReportCtrlTest, RowChangesInEveryTurnPaintOnceAFrame)
 TEST_F(ReportCtrlTest, AChangeAfterAQuietSpellPaintsAtOnce)
 {
     PaintCounter paints(m_list->viewport());
-    QTest::qWait(200);
+    QTest::qWait(500);
     const int before = paints.Count();
     m_list->SetItemText(1, 1, QStringLiteral("555"));
     // No timer in between: the paint comes in the same pass over the posted events.
@@ -285,15 +285,22 @@ TEST_F(ReportCtrlTest, AChangeAfterAQuietSpellPaintsAtOnce)
 TEST_F(ReportCtrlTest, HeldTextChangesRepaintOnlyTheirCells)
 {
     PaintCounter paints(m_list->viewport());
-    QTest::qWait(200);
+    QTest::qWait(500);
+    const qsizetype before = paints.Regions().size();
+    // The first shows at once, the second is held to the end of the frame.
     m_list->SetItemText(0, 0, QStringLiteral("Ann"));
     m_list->SetItemText(2, 2, QStringLiteral("2024-03-02"));
-    QCoreApplication::processEvents();
-    const int before = paints.Count();
-    ASSERT_TRUE(ProcessEventsUntil([&] { return paints.Count() > before; }, 2000));
-    const QModelIndex changed = m_list->Model()->index(2, 2);
-    EXPECT_TRUE(paints.LastRect().contains(m_list->visualRect(changed)));
-    EXPECT_FALSE(paints.LastRect().intersects(m_list->visualRect(m_list->Model()->index(1, 1))));
+    const QRect changed = m_list->visualRect(m_list->Model()->index(2, 2));
+    const QRect unchanged = m_list->visualRect(m_list->Model()->index(1, 1));
+    auto paintedSince = [&](const QRect &cell) {
+        for (qsizetype i = before; i < paints.Regions().size(); ++i) {
+            if (paints.Regions()[i].intersects(cell))
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(ProcessEventsUntil([&] { return paintedSince(changed); }, 2000));
+    EXPECT_FALSE(paintedSince(unchanged));
     EXPECT_TRUE(m_list->viewport()->updatesEnabled());
 }
 
