@@ -12,6 +12,7 @@
 #include <QStyle>
 #include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
+#include <QTimer>
 
 namespace {
 
@@ -77,6 +78,17 @@ CReportCtrl::CReportCtrl(QWidget *parent, CReportModel *model)
     : QTreeView(parent)
     , m_model(model ? model : new CReportModel(this))
 {
+    // Connected before the view's own handlers, which ask for the repaints this may hold. The
+    // changed cells come through dataChanged.
+    m_clock.start();
+    m_release = new QTimer(this);
+    m_release->setSingleShot(true);
+    connect(m_release, &QTimer::timeout, this, &CReportCtrl::ReleaseRepaint);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &CReportCtrl::RowsChanged);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &CReportCtrl::RowsChanged);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, &CReportCtrl::RowsChanged);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &CReportCtrl::RowsChanged);
+
     setItemDelegate(new CheckDelegate(this));
     setHeader(new ReportHeader(m_model, this));
     setModel(m_model);
@@ -141,6 +153,63 @@ void CReportCtrl::SetGridLines(BOOL on)
 {
     m_gridLines = on;
     viewport()->update();
+}
+
+bool CReportCtrl::PaceChange(const QRect *cells)
+{
+    // A hidden list paints nothing to hold.
+    if (!isVisible())
+        return true;
+    const bool wasHeld = m_pacer.IsHeld();
+    if (m_pacer.Change(m_clock.elapsed()))
+        return true;
+    const bool heldAll = m_pacer.HoldsAll();
+    if (cells)
+        m_pacer.HoldCells(*cells);
+    else
+        m_pacer.HoldAll();
+    // Updates asked for while they are off are dropped; turning them on repaints the whole list.
+    if (m_pacer.HoldsAll() && !heldAll)
+        viewport()->setUpdatesEnabled(false);
+    if (!wasHeld)
+        m_release->start(int(m_pacer.DueIn(m_clock.elapsed())));
+    return false;
+}
+
+void CReportCtrl::ReleaseRepaint()
+{
+    const bool all = m_pacer.HoldsAll();
+    const QList<QRect> cells = m_pacer.HeldCells();
+    m_pacer.Release(m_clock.elapsed());
+    if (all) {
+        viewport()->setUpdatesEnabled(true);
+        return;
+    }
+    // No row came or went since these were held (that holds everything): they are where they were.
+    for (const QRect &c : cells)
+        QTreeView::dataChanged(m_model->index(c.top(), c.left()),
+                               m_model->index(c.bottom(), c.right()));
+}
+
+void CReportCtrl::dataChanged(const QModelIndex &topLeft,
+                              const QModelIndex &bottomRight,
+                              const QList<int> &roles)
+{
+    const QRect cells(QPoint(topLeft.column(), topLeft.row()),
+                      QPoint(bottomRight.column(), bottomRight.row()));
+    // Held with the whole list, the view's updates go nowhere until the list is repainted.
+    if (!topLeft.isValid() || !bottomRight.isValid() || PaceChange(&cells) || m_pacer.HoldsAll())
+        QTreeView::dataChanged(topLeft, bottomRight, roles);
+}
+
+bool CReportCtrl::viewportEvent(QEvent *event)
+{
+    if (event->type() != QEvent::Paint)
+        return QTreeView::viewportEvent(event);
+    const qint64 start = m_clock.elapsed();
+    const bool handled = QTreeView::viewportEvent(event);
+    m_pacer.Painted(start, m_clock.elapsed() - start);
+    return handled;
 }
 
 void CReportCtrl::UpdateSortable()

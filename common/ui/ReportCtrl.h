@@ -1,18 +1,23 @@
 #pragma once
 
+#include "common/RepaintPacer.h"
 #include "common/ReportModel.h"
 
+#include <QElapsedTimer>
 #include <QTreeView>
 
 #include <cstdio>
 
 class QLineEdit;
+class QTimer;
 
 // The sortable report list of every list in the system: a view over a CReportModel, which holds
 // the rows and all the rules. The view adds what needs a window: the check-box clicks, the
 // click that starts an in-place edit, the editor and its keys, column widths, grid lines and
 // the system colours. The notices go to the parent window (the nearest ancestor with a window
 // handle) with SendMessage, and out as the model's signals; SetNotify sends them elsewhere.
+// Changes to the rows repaint the list at most once a frame: a burst of changes (a server
+// pushing reports) costs one paint, not one a change.
 class CReportCtrl : public QTreeView
 {
     Q_OBJECT
@@ -127,6 +132,10 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+    void dataChanged(const QModelIndex &topLeft,
+                     const QModelIndex &bottomRight,
+                     const QList<int> &roles = QList<int>()) override;
     void changeEvent(QEvent *event) override;
     void drawRow(QPainter *painter,
                  const QStyleOptionViewItem &option,
@@ -138,6 +147,11 @@ private:
     void HideEditor();
     bool EditorKey(QKeyEvent *event);
     void UpdateSortable();
+    // A change to the cells (or to all rows, without cells): true when it shows now, false
+    // when it is held to the end of the frame.
+    bool PaceChange(const QRect *cells);
+    void RowsChanged() { PaceChange(nullptr); }
+    void ReleaseRepaint();
     // What the column's title needs: a translated title is often longer than the width the
     // code gives in pixels.
     int TitleWidth(int column) const;
@@ -145,4 +159,7 @@ private:
     CReportModel *m_model = nullptr;
     QLineEdit *m_editor = nullptr;
     BOOL m_gridLines = FALSE;
+    CRepaintPacer m_pacer;
+    QElapsedTimer m_clock;
+    QTimer *m_release = nullptr;
 };

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPixmap>
 #include <QSignalSpy>
 #include <QTest>
@@ -221,6 +223,85 @@ TEST_F(ReportCtrlTest, HeaderImageOnEitherSideOfTheTitle)
     ASSERT_GE(redColumn(right), 0);
     EXPECT_LT(redColumn(left), 40);
     EXPECT_GT(redColumn(right), 150);
+}
+
+// Counts the paints of a widget.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    int Count() const { return m_count; }
+    const QList<QRegion> &Regions() const { return m_regions; }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++m_count;
+            m_regions.append(static_cast<QPaintEvent *>(event)->region());
+        }
+        return false;
+    }
+
+private:
+    int m_count = 0;
+    QList<QRegion> m_regions;
+};
+
+TEST_F(ReportCtrlTest, RowChangesInEveryTurnPaintOnceAFrame)
+{
+    PaintCounter paints(m_list->viewport());
+    QTest::qWait(500);
+    const int before = paints.Count();
+    QElapsedTimer clock;
+    clock.start();
+    constexpr int Turns = 60;
+    for (int i = 0; i < Turns; ++i) {
+        m_list->SetItemText(i % 3, 0, QString::number(i));
+        if (i % 10 == 0)
+            m_list->InsertItem(0, {QString::number(i)});
+        QCoreApplication::processEvents();
+    }
+    const qint64 elapsed = clock.elapsed();
+    // One paint at once, then at most one a frame (a frame stretched by a slow paint is longer).
+    EXPECT_LE(paints.Count() - before, 2 + elapsed / CRepaintPacer::FrameMs) << elapsed << " ms";
+    // The held changes are shown when the frame is over.
+    const int held = paints.Count();
+    EXPECT_TRUE(ProcessEventsUntil([&] { return paints.Count() > held; }, 2000));
+    EXPECT_TRUE(m_list->viewport()->updatesEnabled());
+}
+
+TEST_F(ReportCtrlTest, AChangeAfterAQuietSpellPaintsAtOnce)
+{
+    PaintCounter paints(m_list->viewport());
+    QTest::qWait(500);
+    const int before = paints.Count();
+    m_list->SetItemText(1, 1, QStringLiteral("555"));
+    // No timer in between: the paint comes in the same pass over the posted events.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(paints.Count(), before + 1);
+}
+
+TEST_F(ReportCtrlTest, HeldTextChangesRepaintOnlyTheirCells)
+{
+    PaintCounter paints(m_list->viewport());
+    QTest::qWait(500);
+    const qsizetype before = paints.Regions().size();
+    // The first shows at once, the second is held to the end of the frame.
+    m_list->SetItemText(0, 0, QStringLiteral("Ann"));
+    m_list->SetItemText(2, 2, QStringLiteral("2024-03-02"));
+    const QRect changed = m_list->visualRect(m_list->Model()->index(2, 2));
+    const QRect unchanged = m_list->visualRect(m_list->Model()->index(1, 1));
+    auto paintedSince = [&](const QRect &cell) {
+        for (qsizetype i = before; i < paints.Regions().size(); ++i) {
+            if (paints.Regions()[i].intersects(cell))
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(ProcessEventsUntil([&] { return paintedSince(changed); }, 2000));
+    EXPECT_FALSE(paintedSince(unchanged));
+    EXPECT_TRUE(m_list->viewport()->updatesEnabled());
 }
 
 TEST_F(ReportCtrlTest, Screenshot)
