@@ -261,8 +261,21 @@ SendServer CSendDispatcher::QueryServerBusy()
     return best;
 }
 
+void CSendDispatcher::OnListLoaded(int listId)
+{
+    if (listId != IDC_LIST_SEND || !m_resetPending)
+        return;
+    m_resetPending = false;
+    ResetUploadingFaxes();
+}
+
 void CSendDispatcher::ResetUploadingFaxes()
 {
+    if (m_lists.IsListLoading(IDC_LIST_SEND)) {
+        m_resetPending = true;
+        return;
+    }
+    m_resetPending = false;
     FaxList &outbox = Outbox();
     for (int i = 0; i < outbox.GetCount(); ++i) {
         CFaxRecord *record = outbox.GetAt(i);

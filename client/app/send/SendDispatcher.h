@@ -99,6 +99,8 @@ public:
     // After the login: every fax still waiting for its upload is started again. A fax whose
     // upload began and never ended (the client ended meanwhile, or the connection went) may be
     // on the server already: it is marked as not confirmed, never uploaded a second time.
+    // While My Outbox is still read in slices this waits for its last slice, so that the
+    // window does not stop to read the rest at once.
     void ResetUploadingFaxes();
     // The least busy of the logged-in servers (the main server when no other answers).
     SendServer QueryServerBusy();
@@ -109,6 +111,7 @@ public:
     // IFaxListServer.
     void ReportFaxState(const CFaxRecord &record, const QString &state) override;
     void OnStatusPoll() override;
+    void OnListLoaded(int listId) override;
     QString ServerAddress() const override;
 
     bool IsUploading() const { return m_busy > 0; }
@@ -138,6 +141,8 @@ private:
     int m_busy = 0;
     // The record ID of the upload under way (0: none).
     int m_uploadingId = 0;
+    // A login asked for the restart while My Outbox was loading.
+    bool m_resetPending = false;
     std::function<QString(CFaxRecord &)> m_ocr;
     // Received faxes waiting for their remark: list and record ID.
     std::deque<std::pair<int, int>> m_ocrQueue;

@@ -109,6 +109,12 @@ void CFrameFaxLists::OnStatusPoll()
         m_send->OnStatusPoll();
 }
 
+void CFrameFaxLists::OnListLoaded(int listId)
+{
+    if (m_send)
+        m_send->OnListLoaded(listId);
+}
+
 void CFrameFaxLists::OpenFaxInFrame(CFaxRecord *record)
 {
     if (m_opener && m_lists && record)

@@ -54,6 +54,7 @@ public:
     // IFaxListServer
     void ReportFaxState(const CFaxRecord &record, const QString &state) override;
     void OnStatusPoll() override;
+    void OnListLoaded(int listId) override;
     QString ServerAddress() const override { return m_strServerAddress; }
 
     // IFaxListLauncher

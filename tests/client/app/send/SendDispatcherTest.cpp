@@ -415,6 +415,43 @@ TEST_F(SendDispatcherTest, AFaxWhoseUploadNeverEndedIsNotUploadedAgain)
     EXPECT_EQ(net.uploads.size(), 1u);
 }
 
+TEST_F(SendDispatcherTest, LoginDuringALongOutboxLoadRestartsUploadsOnceItsLastSliceCame)
+{
+    // The faxes to restart lie past the first page, whichever end the list starts from.
+    FaxRow sent;
+    sent.sender = u"alice"_qs;
+    sent.status = FAX_STATUS_WAITING;
+    sent.taskId = 7;
+    f.Add(sent, 700);
+    const int lost = AddSent(FAX_STATUS_UPLOADING, 0);
+    const int waiting = AddSent(FAX_STATUS_UNSUBMIT, 0);
+    f.Add(sent, 700);
+    Reload();
+    ASSERT_TRUE(f.C().IsListLoading(IDC_LIST_SEND));
+
+    // Two logins while the outbox loads: nothing is read whole, nothing starts yet.
+    d->ResetUploadingFaxes();
+    d->ResetUploadingFaxes();
+    EXPECT_TRUE(f.C().IsListLoading(IDC_LIST_SEND));
+    EXPECT_TRUE(net.uploads.empty());
+    EXPECT_EQ(f.Column(lost, "STATUS"), u"4"_qs);
+
+    // The slices come from the timer; the frame hands on what the lists tell.
+    for (int slice = 0; slice < 20 && f.clock.timers.contains(TIMER_LOAD_SLICE); ++slice) {
+        f.server.loaded.clear();
+        f.C().OnTimer(TIMER_LOAD_SLICE);
+        for (int listId : f.server.loaded)
+            d->OnListLoaded(listId);
+    }
+    EXPECT_FALSE(f.C().IsListLoading(IDC_LIST_SEND));
+    ASSERT_EQ(net.uploads.size(), 1u);
+    EXPECT_EQ(net.uploads[0].id, waiting);
+    EXPECT_EQ(f.Column(lost, "STATUS"), u"1"_qs);
+    // Told again (another list), it does nothing more.
+    d->OnListLoaded(IDC_LIST_SEND);
+    EXPECT_EQ(net.uploads.size(), 1u);
+}
+
 TEST_F(SendDispatcherTest, QueueSkipsFaxesThatLeftTheOutbox)
 {
     const int a = AddSent(FAX_STATUS_UNSUBMIT, 0);
