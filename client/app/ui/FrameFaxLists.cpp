@@ -115,6 +115,12 @@ void CFrameFaxLists::OnListLoaded(int listId)
         m_send->OnListLoaded(listId);
 }
 
+void CFrameFaxLists::OnResetSlice()
+{
+    if (m_send)
+        m_send->OnResetSlice();
+}
+
 void CFrameFaxLists::OpenFaxInFrame(CFaxRecord *record)
 {
     if (m_opener && m_lists && record)

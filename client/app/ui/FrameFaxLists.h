@@ -55,6 +55,7 @@ public:
     void ReportFaxState(const CFaxRecord &record, const QString &state) override;
     void OnStatusPoll() override;
     void OnListLoaded(int listId) override;
+    void OnResetSlice() override;
     QString ServerAddress() const override { return m_strServerAddress; }
 
     // IFaxListLauncher

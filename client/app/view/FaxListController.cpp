@@ -850,6 +850,11 @@ void CFaxListController::OnTimer(UINT id)
         LoadSlice();
         return;
     }
+    if (id == TIMER_RESET_SLICE) {
+        if (m_s.server)
+            m_s.server->OnResetSlice();
+        return;
+    }
     if (id != TIMER_MARK_READ)
         return;
     m_s.clock->KillTimer(TIMER_MARK_READ);
