@@ -6,8 +6,8 @@
 
 #include <QByteArray>
 
-#include <thread>
 #include <algorithm>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -40,7 +40,8 @@ TEST(FileCipher, StreamInPiecesMatchesTheWholeFile)
         whole[i] = static_cast<char>(i * 11);
     QByteArray pieces = whole;
     DWORD length = static_cast<DWORD>(whole.size());
-    ASSERT_TRUE(CFileCipher().Decrypt(reinterpret_cast<unsigned char *>(whole.data()), &length, u"k"_qs));
+    ASSERT_TRUE(
+        CFileCipher().Decrypt(reinterpret_cast<unsigned char *>(whole.data()), &length, u"k"_qs));
     Rc4 stream = CFileCipher::Stream(u"k"_qs);
     size_t done = 0;
     for (size_t piece = 1; done < size_t(pieces.size()); piece = piece * 3 % 1201 + 1) {
