@@ -113,6 +113,8 @@ struct NullServer : IFaxListServer
 {
     void ReportFaxState(const CFaxRecord &, const QString &) override {}
     void OnStatusPoll() override {}
+    void OnListLoaded(int) override {}
+    void OnResetSlice() override {}
     QString ServerAddress() const override { return QString(); }
 };
 struct NullLauncher : IFaxListLauncher

@@ -18,8 +18,14 @@ BOOL CFileCipher::Transform(unsigned char *buffer, DWORD *length, const QString 
 {
     if (!m_bReady || !length || (!buffer && *length != 0))
         return FALSE;
-    Rc4Transform(passPhrase, buffer, *length);
+    Stream(passPhrase).Process(buffer, *length);
     return TRUE;
+}
+
+Rc4 CFileCipher::Stream(const QString &passPhrase)
+{
+    const QByteArray key = DeriveRc4Key(passPhrase);
+    return Rc4(reinterpret_cast<const unsigned char *>(key.constData()), size_t(key.size()));
 }
 
 BOOL CFileCipher::Encrypt(unsigned char *buffer, DWORD *length, const QString &passPhrase)

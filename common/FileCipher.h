@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/base/WinTypes.h"
+#include "platform/crypto/Rc4.h"
 
 #include <QString>
 
@@ -20,6 +21,9 @@ public:
     // ready or an argument is missing.
     BOOL Encrypt(unsigned char *buffer, DWORD *length, const QString &passPhrase);
     BOOL Decrypt(unsigned char *buffer, DWORD *length, const QString &passPhrase);
+    // The same cipher as a stream: a file's bytes put through it in order, in pieces of any
+    // size, come out as Encrypt or Decrypt makes them.
+    static Rc4 Stream(const QString &passPhrase);
 
 private:
     BOOL Transform(unsigned char *buffer, DWORD *length, const QString &passPhrase);

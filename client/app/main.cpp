@@ -49,6 +49,7 @@
 
 #ifdef ORVANE_SCRIPTED_RUN
 #include "tools/scripted/ClientScript.h"
+#include "tools/scripted/StartWatch.h"
 #endif
 
 namespace {
@@ -69,6 +70,8 @@ int RunClient(int argc, char *argv[])
     CDunmereHost host(programFolder);
 #ifdef ORVANE_SCRIPTED_RUN
     host.m_strScriptedUser = CClientScript::Account();
+    // Before any window shows.
+    const CStartWatch startWatch;
 #endif
     CClientSession session;
     // The fax printer is probed in the background; what a round finds needs no answer here.

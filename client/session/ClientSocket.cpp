@@ -79,13 +79,23 @@ bool CClientSocket::IsFramed(const QString &text) const
     return GetLineMode() != 0 || text.isEmpty() || (text[0].unicode() >> 8) != u'<';
 }
 
-void CClientSocket::SetPacedUpload(const QByteArray &data, int blockSize)
+void CClientSocket::SetPacedUpload(QByteArray data,
+                                   int blockSize,
+                                   qint64 encodedFrom,
+                                   BlockDecoder decode)
 {
     std::lock_guard<std::mutex> guard(m_pacedLock);
-    m_pacedData = data;
+    m_pacedData = std::move(data);
     m_pacedSent = 0;
     m_pacedBlock = blockSize > 0 ? blockSize : 1;
     m_pacedNotifyTick = Tick();
+    m_pacedDecode = std::move(decode);
+    m_pacedDecoded = m_pacedDecode && encodedFrom >= 0
+                         ? std::min<qint64>(encodedFrom, m_pacedData.size())
+                         : m_pacedData.size();
+    // Decoded in place: the bytes are this socket's alone from here on.
+    if (m_pacedDecoded < m_pacedData.size())
+        m_pacedData.detach();
 }
 
 void CClientSocket::StopPacedUpload()
@@ -93,6 +103,17 @@ void CClientSocket::StopPacedUpload()
     std::lock_guard<std::mutex> guard(m_pacedLock);
     m_pacedData.clear();
     m_pacedSent = 0;
+    m_pacedDecoded = 0;
+    m_pacedDecode = nullptr;
+}
+
+void CClientSocket::DecodePacedLocked(qint64 end)
+{
+    end = std::min<qint64>(end, m_pacedData.size());
+    if (m_pacedDecoded >= end)
+        return;
+    m_pacedDecode(m_pacedData.data() + m_pacedDecoded, qsizetype(end - m_pacedDecoded));
+    m_pacedDecoded = end;
 }
 
 bool CClientSocket::SendPacedBlock()
@@ -117,6 +138,7 @@ bool CClientSocket::SendPacedBlockLocked(bool fromReceiver)
         Notify(WM_NET_ON_SEND);
         m_pacedNotifyTick = now;
     }
+    DecodePacedLocked(m_pacedSent + length);
     if (CNetSocket::Send(m_pacedData.constData() + m_pacedSent, int(length)) != int(length)) {
         // The server would wait for the rest of a block that never comes, and the owner for
         // a verdict that never comes: the upload ends here, as on a lost connection.
@@ -126,11 +148,15 @@ bool CClientSocket::SendPacedBlockLocked(bool fromReceiver)
                  GetLastError());
         m_pacedData.clear();
         m_pacedSent = 0;
+        m_pacedDecoded = 0;
+        m_pacedDecode = nullptr;
         Notify(WM_NET_ON_CLOSE);
         return false;
     }
     m_pacedSent += length;
     WriteLog(nullptr, u"CSendFaxThread::OnRecv() m_dwSendedLen = %d\r\n", int(m_pacedSent));
+    // The next block, while the server takes this one.
+    DecodePacedLocked(m_pacedSent + m_pacedBlock);
     return true;
 }
 

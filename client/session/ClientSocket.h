@@ -5,6 +5,7 @@
 #include <QByteArrayView>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 
 // Socket notifications to the owner (window messages in the WM_USER range, wParam and
@@ -51,7 +52,14 @@ public:
     // other data reaches the owner as usual, which calls SendPacedBlock. The owner hears of
     // the sends at most every 100 ms (WM_NET_ON_SEND), enough for its keep-alive timers. A
     // block that cannot be sent whole ends the upload, and the owner hears WM_NET_ON_CLOSE.
-    void SetPacedUpload(const QByteArray &data, int blockSize);
+    // The bytes of `data` from `encodedFrom` on may still be encoded (a stored fax file):
+    // `decode` turns them into what goes out, each byte once and in order, a block ahead of
+    // its send, so that the decoding falls in the waits for the server's "R".
+    using BlockDecoder = std::function<void(char *bytes, qsizetype length)>;
+    void SetPacedUpload(QByteArray data,
+                        int blockSize,
+                        qint64 encodedFrom = -1,
+                        BlockDecoder decode = BlockDecoder());
     void StopPacedUpload();
     // Sends the next block; false when nothing is left or no upload is set.
     bool SendPacedBlock();
@@ -72,6 +80,8 @@ private:
     // Posts to the window when one is set, else to the thread. False when neither took it.
     bool Notify(UINT message);
     bool SendPacedBlockLocked(bool fromReceiver);
+    // Decodes the upload's bytes up to `end` (the lock held).
+    void DecodePacedLocked(qint64 end);
 
     std::atomic<HWND> m_hNotifyWnd{0};
     std::atomic<DWORD> m_dwNotifyThread{0};
@@ -82,5 +92,7 @@ private:
     QByteArray m_pacedData;
     qint64 m_pacedSent = 0;
     int m_pacedBlock = 0;
+    qint64 m_pacedDecoded = 0; // bytes before it go out as they are
+    BlockDecoder m_pacedDecode;
     uint32_t m_pacedNotifyTick = 0;
 };

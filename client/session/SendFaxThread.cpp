@@ -2,6 +2,7 @@
 
 #include "client/core/ClientContext.h"
 #include "client/store/FaxRecord.h"
+#include "common/FileCipher.h"
 #include "common/LogFile.h"
 #include "platform/kernel/Clock.h"
 #include "platform/messages/Messages.h"
@@ -28,9 +29,10 @@ namespace F = FaxHeaderField;
 
 // Fax files are TIFF; RC4 cannot tell a wrong key, so the decrypted file must at least begin
 // like one before it goes to the server to be faxed.
+constexpr DWORD kImageMagicSize = 4;
 bool LooksLikeFaxImage(const unsigned char *p, DWORD size)
 {
-    if (size < 4)
+    if (size < kImageMagicSize)
         return false;
     return (p[0] == 'I' && p[1] == 'I' && p[2] == 42 && p[3] == 0)
            || (p[0] == 'M' && p[1] == 'M' && p[2] == 0 && p[3] == 42);
@@ -122,15 +124,18 @@ bool CSendFaxThread::LoadFaxFile(DWORD *size)
         WriteLog(nullptr, u"CSendFaxThread::StartSendFax() read fax file failed: %s\r\n", path);
         return false;
     }
-    DWORD plain = DWORD(length);
+    Rc4 cipher = CFileCipher::Stream(GetFileCipherKey(account));
+    const DWORD plain = DWORD(length);
+    const DWORD checked = std::min<DWORD>(plain, kImageMagicSize);
     auto *const bytes = reinterpret_cast<unsigned char *>(fileBytes);
-    if (!m_cipher.Decrypt(bytes, &plain, GetFileCipherKey(account))
-        || !LooksLikeFaxImage(bytes, plain)) {
+    cipher.Process(bytes, checked);
+    if (!LooksLikeFaxImage(bytes, plain)) {
         WriteLog(nullptr, u"CSendFaxThread::StartSendFax() decrypt fax file failed: %s\r\n", path);
         return false;
     }
-    buffer.truncate(qsizetype(kHeaderSize + plain));
     m_pFileBuf = std::move(buffer);
+    m_nEncryptedFrom = qint64(kHeaderSize + checked);
+    m_fileCipher = cipher;
     *size = plain;
     return true;
 }
@@ -149,6 +154,7 @@ void CSendFaxThread::StartSendFax()
 
     QString request;
     const uint32_t taskGroup = ReadLE32(m_faxHeader.bytes + F::TaskGroup);
+    m_fileCipher.reset();
     if (taskGroup != 0) {
         m_pFileBuf.clear();
         m_dwSendedLen = 0;
@@ -282,7 +288,18 @@ void CSendFaxThread::StartUpload()
     m_pFileBuf.clear();
     data.resize(qsizetype(m_dwTotalLen));
     std::memcpy(data.data(), m_faxHeader.bytes, kHeaderSize);
-    m_objPeer.SetPacedUpload(data, int(kBlockSize));
+    if (!m_fileCipher) {
+        m_objPeer.SetPacedUpload(std::move(data), int(kBlockSize));
+        return;
+    }
+    m_objPeer.SetPacedUpload(std::move(data),
+                             int(kBlockSize),
+                             m_nEncryptedFrom,
+                             [cipher = *m_fileCipher](char *bytes, qsizetype length) mutable {
+                                 cipher.Process(reinterpret_cast<unsigned char *>(bytes),
+                                                size_t(length));
+                             });
+    m_fileCipher.reset();
 }
 
 void CSendFaxThread::OnServerMessage(const QString &message)

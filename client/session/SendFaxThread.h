@@ -4,12 +4,13 @@
 #include "LoginThread.h"
 
 #include "client/store/FaxHeader.h"
-#include "common/FileCipher.h"
+#include "platform/crypto/Rc4.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class CFaxRecord;
 
@@ -19,8 +20,8 @@ class CFaxRecord;
 
 // Uploads one outgoing fax on a connection of its own (service "ORVANE_SEND_FAX", port 3002
 // plus the port offset): after the login it announces the upload with SENDFAX, then streams the
-// header (dates in UTC) and the decrypted fax file in blocks of at most 1200 bytes, one block
-// for each "R" of the server, and reports every change of the fax's state to its owner as
+// header (dates in UTC) and the fax file in blocks of at most 1200 bytes, one block for each
+// "R" of the server (each block decrypted while the server takes the one before), and reports every change of the fax's state to its owner as
 // WM_FAX_HEADER. One thread serves one fax and ends when the server has accepted or refused it.
 //
 // Wire:
@@ -63,17 +64,20 @@ protected:
 
     int m_nSendStep = 0;
     FAX_HEADER m_faxHeader;
-    // What goes to the server: room for the header, then the decrypted fax file. Handed to
-    // the socket as it is, so the file is never copied.
+    // What goes to the server: room for the header, then the fax file as stored, but for its
+    // first bytes (decrypted to see that it is a fax image). Handed to the socket as it is, so
+    // the file is never copied, with m_fileCipher to decrypt the rest block by block.
     QByteArray m_pFileBuf;
-    CFileCipher m_cipher;
+    qint64 m_nEncryptedFrom = 0;
+    std::optional<Rc4> m_fileCipher;
     QString m_strTaskId;
     DWORD m_dwTotalLen = 0;
     DWORD m_dwSendedLen = 0;
 
 private:
-    // Reads and decrypts the fax file into m_pFileBuf after the header's room. False (with the reason logged) when it
-    // is missing, cannot be read whole, or does not decrypt to a fax image.
+    // Reads the fax file into m_pFileBuf after the header's room and decrypts its first bytes.
+    // False (with the reason logged) when it is missing, cannot be read whole, or does not
+    // begin like a fax image once decrypted.
     bool LoadFaxFile(DWORD *size);
     void SendNextBlock();
     void StartUpload();

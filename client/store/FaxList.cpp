@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -1341,17 +1342,32 @@ void FaxList::IndexKeys() const
     m_byTaskId.clear();
     m_byIdAt.clear();
     m_untasked.clear();
-    m_byFileName.reserve(qsizetype(m_records.size()));
+    m_byFileName.reserve(m_records.size());
+    m_byTaskId.reserve(m_records.size());
+    m_byIdAt.reserve(m_records.size());
     for (int i = 0; i < int(m_records.size()); ++i) {
         const CFaxRecord &r = *m_records[size_t(i)];
-        m_byFileName[r.m_FileName].push_back(i);
+        m_byFileName.emplace_back(size_t(qHash(r.m_FileName)), i);
         if (r.m_TaskId != 0)
-            m_byTaskId[r.m_TaskId].push_back(i);
+            m_byTaskId.emplace_back(size_t(uint32_t(r.m_TaskId)), i);
         else
             m_untasked.push_back(i);
-        m_byIdAt[r.m_Id].push_back(i);
+        m_byIdAt.emplace_back(size_t(uint32_t(r.m_Id)), i);
     }
+    for (KeyIndex *index : {&m_byFileName, &m_byTaskId, &m_byIdAt})
+        std::sort(index->begin(), index->end());
     m_keysValid = true;
+}
+
+std::pair<FaxList::KeyIndex::const_iterator, FaxList::KeyIndex::const_iterator> FaxList::Positions(
+    const KeyIndex &index, size_t key)
+{
+    const auto from
+        = std::lower_bound(index.begin(), index.end(), std::pair<size_t, int>(key, INT_MIN));
+    auto to = from;
+    while (to != index.end() && to->first == key)
+        ++to;
+    return {from, to};
 }
 
 CFaxRecord *FaxList::FindByHeader(const FAX_HEADER *header) const
@@ -1369,11 +1385,10 @@ CFaxRecord *FaxList::FindByHeader(const FAX_HEADER *header) const
     IndexKeys();
     // The first of the records the indexes offer: those are checked as they are now.
     int first = -1;
-    auto consider = [&](const auto &index, int key) {
-        const auto found = index.find(key);
-        if (found == index.end())
-            return;
-        for (int i : found->second) {
+    auto consider = [&](const KeyIndex &index, int key) {
+        const auto [from, to] = Positions(index, size_t(uint32_t(key)));
+        for (auto it = from; it != to; ++it) {
+            const int i = it->second;
             if (first >= 0 && i >= first)
                 break;
             if (named(*m_records[size_t(i)]))
@@ -1401,12 +1416,10 @@ CFaxRecord *FaxList::FindByHeader(const FAX_HEADER *header) const
 int FaxList::FindTaskIdByFileName(const QString &fileName, uint32_t serverId) const
 {
     IndexKeys();
-    const auto found = m_byFileName.constFind(fileName);
-    if (found == m_byFileName.cend())
-        return 0;
     // File names never change while a record is listed; the other fields are read as they are.
-    for (int i : *found) {
-        const CFaxRecord &r = *m_records[size_t(i)];
+    const auto [from, to] = Positions(m_byFileName, size_t(qHash(fileName)));
+    for (auto it = from; it != to; ++it) {
+        const CFaxRecord &r = *m_records[size_t(it->second)];
         if (r.m_FileName == fileName && r.m_TaskId > 0 && ServerIdWord(r.m_ServerId) == serverId)
             return r.m_TaskId;
     }

@@ -158,14 +158,20 @@ private:
     std::unique_ptr<FaxListPagedLoad> m_paged;
     mutable std::unordered_map<int, CFaxRecord *> m_byId;
     mutable bool m_byIdValid = false;
-    // Positions in m_records by file name, by task ID (nonzero) and by ID, and those of the
-    // records without a task ID, built together on first use after the list changed. A task
-    // ID that a listed record took since is found among the latter, after which the indexes
-    // are built again.
+    // Positions in m_records by file name (its hash), by task ID (nonzero) and by ID, and
+    // those of the records without a task ID, built together on first use after the list
+    // changed. A task ID that a listed record took since is found among the latter, after
+    // which the indexes are built again. Each index is one sorted array of (key, position),
+    // so that a list of many records is indexed in a few sorts rather than a heap block for
+    // every key.
+    using KeyIndex = std::vector<std::pair<size_t, int>>;
     void IndexKeys() const;
-    mutable QHash<QString, std::vector<int>> m_byFileName;
-    mutable std::unordered_map<int, std::vector<int>> m_byTaskId;
-    mutable std::unordered_map<int, std::vector<int>> m_byIdAt;
+    // The positions under the key, ascending.
+    static std::pair<KeyIndex::const_iterator, KeyIndex::const_iterator> Positions(
+        const KeyIndex &index, size_t key);
+    mutable KeyIndex m_byFileName;
+    mutable KeyIndex m_byTaskId;
+    mutable KeyIndex m_byIdAt;
     mutable std::vector<int> m_untasked;
     mutable bool m_keysValid = false;
 };

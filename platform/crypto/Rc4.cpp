@@ -3,6 +3,7 @@
 #include "platform/text/Utf16Field.h"
 
 #include <QCryptographicHash>
+#include <QtEndian>
 
 #include <cstring>
 #include <utility>
@@ -28,15 +29,34 @@ void Rc4::Process(unsigned char *data, size_t length)
     std::memcpy(s, m_s, sizeof s);
     uint8_t i = m_i;
     uint8_t j = m_j;
-    for (size_t n = 0; n < length; ++n) {
+    auto next = [&]() -> uint64_t {
         i = static_cast<uint8_t>(i + 1);
         const uint8_t si = s[i];
         j = static_cast<uint8_t>(j + si);
         const uint8_t sj = s[j];
         s[i] = sj;
         s[j] = si;
-        data[n] ^= s[static_cast<uint8_t>(si + sj)];
+        return s[static_cast<uint8_t>(si + sj)];
+    };
+    size_t n = 0;
+    // Eight bytes of key stream to one word, XORed into the data at once (little-endian order,
+    // as the bytes come).
+    for (; n + 8 <= length; n += 8) {
+        uint64_t k = next();
+        k |= next() << 8;
+        k |= next() << 16;
+        k |= next() << 24;
+        k |= next() << 32;
+        k |= next() << 40;
+        k |= next() << 48;
+        k |= next() << 56;
+        uint64_t word;
+        std::memcpy(&word, data + n, 8);
+        word ^= qToLittleEndian(k);
+        std::memcpy(data + n, &word, 8);
     }
+    for (; n < length; ++n)
+        data[n] ^= static_cast<uint8_t>(next());
     std::memcpy(m_s, s, sizeof s);
     m_i = i;
     m_j = j;

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 
+#include <algorithm>
 #include <thread>
 #include <vector>
 
@@ -24,6 +25,31 @@ TEST(Rc4, KnownAnswers)
     EXPECT_EQ(Rc4Of("Key", "Plaintext"), "bbf316e8d940af0ad3");
     EXPECT_EQ(Rc4Of("Wiki", "pedia"), "1021bf0420");
     EXPECT_EQ(Rc4Of("Secret", "Attack at dawn"), "45a01f645fc35b383552544b9bf5");
+    // RFC 6229, the 40-bit key 0102030405: the first 32 bytes of key stream.
+    const unsigned char key[] = {1, 2, 3, 4, 5};
+    QByteArray zeros(32, '\0');
+    Rc4(key, sizeof key).Process(reinterpret_cast<unsigned char *>(zeros.data()), 32);
+    EXPECT_EQ(zeros.toHex(), "b2396305f03dc027ccc3524a0a1118a86982944f18fc82d589c403a47a0d0919");
+}
+
+// The file cipher as a stream: pieces of any size, in order, make what the whole-file call makes.
+TEST(FileCipher, StreamInPiecesMatchesTheWholeFile)
+{
+    QByteArray whole(5000, '\0');
+    for (int i = 0; i < whole.size(); ++i)
+        whole[i] = static_cast<char>(i * 11);
+    QByteArray pieces = whole;
+    DWORD length = static_cast<DWORD>(whole.size());
+    ASSERT_TRUE(
+        CFileCipher().Decrypt(reinterpret_cast<unsigned char *>(whole.data()), &length, u"k"_qs));
+    Rc4 stream = CFileCipher::Stream(u"k"_qs);
+    size_t done = 0;
+    for (size_t piece = 1; done < size_t(pieces.size()); piece = piece * 3 % 1201 + 1) {
+        const size_t n = std::min(piece, size_t(pieces.size()) - done);
+        stream.Process(reinterpret_cast<unsigned char *>(pieces.data()) + done, n);
+        done += n;
+    }
+    EXPECT_EQ(pieces, whole);
 }
 
 // The stored format of an encrypted fax file, computed independently: the account "alice"

@@ -16,7 +16,8 @@ const char *const kHooks[] = {"ORVANE_TEST_LOGIN",
                               "ORVANE_SCREENSHOT",
                               "ORVANE_SEND_FILE",
                               "ORVANE_UPDATE_SERVER",
-                              "ORVANE_VIEWER_SHOT"};
+                              "ORVANE_VIEWER_SHOT",
+                              "ORVANE_WATCH_START_MS"};
 
 bool Mentions(const QByteArray &program, const char *name)
 {

@@ -261,31 +261,77 @@ SendServer CSendDispatcher::QueryServerBusy()
     return best;
 }
 
+void CSendDispatcher::OnListLoaded(int listId)
+{
+    if (listId != IDC_LIST_SEND)
+        return;
+    if (m_resetPending) {
+        m_resetPending = false;
+        ResetUploadingFaxes();
+    }
+    if (m_pollPending) {
+        m_pollPending = false;
+        OnStatusPoll();
+    }
+}
+
 void CSendDispatcher::ResetUploadingFaxes()
 {
-    FaxList &outbox = Outbox();
-    for (int i = 0; i < outbox.GetCount(); ++i) {
-        CFaxRecord *record = outbox.GetAt(i);
-        if (record->m_Status == FAX_STATUS_UPLOADING
-            && (m_busy <= 0 || record->m_Id != m_uploadingId)) {
-            record->m_Status = FAX_STATUS_FAILED;
-            record->m_Issue = LoadString(IDS_UPLOAD_UNCONFIRMED);
-            outbox.UpdateFax(record);
-            m_lists.FillList(IDC_LIST_SEND, record, false);
-            continue;
-        }
-        if (record->m_Status != FAX_STATUS_UNSUBMIT)
-            continue;
-        record->m_Issue.clear();
-        record->m_DateTime = m_clock.Now();
-        m_lists.FillList(IDC_LIST_SEND, record, false);
-        if (m_busy <= 0) {
-            m_lists.OnCommand(ID_MY_OUTBOX);
-            StartSendFax(record);
-        } else {
-            Enqueue(*record);
-        }
+    if (m_lists.IsListLoading(IDC_LIST_SEND)) {
+        m_resetPending = true;
+        return;
     }
+    m_resetPending = false;
+    const FaxList &outbox = Outbox();
+    m_resetIds.clear();
+    m_resetIds.reserve(size_t(outbox.GetCount()));
+    for (int i = 0; i < outbox.GetCount(); ++i)
+        m_resetIds.push_back(outbox.GetAt(i)->m_Id);
+    m_resetNext = 0;
+    OnResetSlice();
+}
+
+void CSendDispatcher::OnResetSlice()
+{
+    m_clock.KillTimer(TIMER_RESET_SLICE);
+    // A record looked at costs 1, one restarted (its row rewritten, perhaps its upload
+    // started) 20: a slice stays within a few milliseconds.
+    int budget = kResetSliceCost;
+    while (budget > 0 && m_resetNext < m_resetIds.size())
+        budget -= ResetNext();
+    if (m_resetNext < m_resetIds.size()) {
+        m_clock.SetTimer(TIMER_RESET_SLICE, 0);
+        return;
+    }
+    m_resetIds.clear();
+    m_resetNext = 0;
+}
+
+int CSendDispatcher::ResetNext()
+{
+    FaxList &outbox = Outbox();
+    CFaxRecord *record = outbox.FindById(m_resetIds[m_resetNext++]);
+    if (!record)
+        return 1;
+    if (record->m_Status == FAX_STATUS_UPLOADING && (m_busy <= 0 || record->m_Id != m_uploadingId)) {
+        record->m_Status = FAX_STATUS_FAILED;
+        record->m_Issue = LoadString(IDS_UPLOAD_UNCONFIRMED);
+        outbox.UpdateFax(record);
+        m_lists.FillList(IDC_LIST_SEND, record, false);
+        return 20;
+    }
+    if (record->m_Status != FAX_STATUS_UNSUBMIT)
+        return 1;
+    record->m_Issue.clear();
+    record->m_DateTime = m_clock.Now();
+    m_lists.FillList(IDC_LIST_SEND, record, false);
+    if (m_busy <= 0) {
+        m_lists.OnCommand(ID_MY_OUTBOX);
+        StartSendFax(record);
+    } else {
+        Enqueue(*record);
+    }
+    return 20;
 }
 
 // ---- headers from the connections ----
@@ -564,6 +610,11 @@ QString CSendDispatcher::PollTaskIds(uint32_t serverId) const
 void CSendDispatcher::OnStatusPoll()
 {
     m_clock.KillTimer(TIMER_STATUS_POLL);
+    if (m_lists.IsListLoading(IDC_LIST_SEND)) {
+        // The poll goes once the outbox's last slice came.
+        m_pollPending = true;
+        return;
+    }
     if (!Outbox().IsEmpty() && !m_net.IsOfflineLogin() && m_net.IsOnline()
         && m_net.HasMainConnection()) {
         for (const SendServer &server : m_net.LoggedInServers()) {

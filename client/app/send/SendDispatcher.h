@@ -99,7 +99,13 @@ public:
     // After the login: every fax still waiting for its upload is started again. A fax whose
     // upload began and never ended (the client ended meanwhile, or the connection went) may be
     // on the server already: it is marked as not confirmed, never uploaded a second time.
+    // While My Outbox is still read in slices this waits for its last slice, so that the
+    // window does not stop to read the rest at once; so does the status poll. The faxes are
+    // then gone through in slices too (timer TIMER_RESET_SLICE), in list order: those in the
+    // outbox when the pass began, each as it is when its slice comes. A login during a pass
+    // begins it anew.
     void ResetUploadingFaxes();
+    void OnResetSlice() override;
     // The least busy of the logged-in servers (the main server when no other answers).
     SendServer QueryServerBusy();
     // The TASK_IDs of the server's faxes that are waiting, sending or scheduled: at most ten,
@@ -109,6 +115,7 @@ public:
     // IFaxListServer.
     void ReportFaxState(const CFaxRecord &record, const QString &state) override;
     void OnStatusPoll() override;
+    void OnListLoaded(int listId) override;
     QString ServerAddress() const override;
 
     bool IsUploading() const { return m_busy > 0; }
@@ -117,6 +124,7 @@ public:
 
     static constexpr int kStatusPollMs = 10000;
     static constexpr int kPollTaskIds = 10;
+    static constexpr int kResetSliceCost = 2000;
 
 private:
     FaxList &Outbox() const;
@@ -138,6 +146,14 @@ private:
     int m_busy = 0;
     // The record ID of the upload under way (0: none).
     int m_uploadingId = 0;
+    // A login asked for the restart, or the status poll came, while My Outbox was loading.
+    bool m_resetPending = false;
+    bool m_pollPending = false;
+    // The pass of ResetUploadingFaxes: the IDs of the outbox records, and the next to look at.
+    std::vector<int> m_resetIds;
+    size_t m_resetNext = 0;
+    // Restarts the next record of the pass; its cost in slice units.
+    int ResetNext();
     std::function<QString(CFaxRecord &)> m_ocr;
     // Received faxes waiting for their remark: list and record ID.
     std::deque<std::pair<int, int>> m_ocrQueue;

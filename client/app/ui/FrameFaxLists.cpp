@@ -109,6 +109,18 @@ void CFrameFaxLists::OnStatusPoll()
         m_send->OnStatusPoll();
 }
 
+void CFrameFaxLists::OnListLoaded(int listId)
+{
+    if (m_send)
+        m_send->OnListLoaded(listId);
+}
+
+void CFrameFaxLists::OnResetSlice()
+{
+    if (m_send)
+        m_send->OnResetSlice();
+}
+
 void CFrameFaxLists::OpenFaxInFrame(CFaxRecord *record)
 {
     if (m_opener && m_lists && record)

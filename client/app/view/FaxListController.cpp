@@ -215,6 +215,10 @@ void CFaxListController::LoadFirstPage(FaxList &list,
 {
     if (list.BeginPagedLoad(which, account)) {
         list.LoadPage(kFirstPageRows);
+        for (Slot &slot : m_slots) {
+            if (slot.faxList == &list)
+                slot.loadUntold = true;
+        }
         return;
     }
     if (which == FaxList::PagedSend)
@@ -228,6 +232,12 @@ bool CFaxListController::IsLoading() const
     return std::any_of(m_slots.begin(), m_slots.end(), [](const Slot &slot) {
         return slot.faxList->IsPagedLoading();
     });
+}
+
+bool CFaxListController::IsListLoading(int listId) const
+{
+    const Slot *slot = FindSlot(listId);
+    return slot && slot->faxList->IsPagedLoading();
 }
 
 bool CFaxListController::FinishLoad(int listId)
@@ -251,11 +261,24 @@ void CFaxListController::LoadSlice()
             continue;
         slot->faxList->LoadPage(kSliceRows);
         Fill(listId, slot->filled, false, 0);
-        if (IsLoading())
-            return;
         break;
     }
-    m_s.clock->KillTimer(TIMER_LOAD_SLICE);
+    // The timer runs until no list loads, so a list that was read whole meanwhile is told
+    // of as well.
+    if (!IsLoading())
+        m_s.clock->KillTimer(TIMER_LOAD_SLICE);
+    TellLoadedLists();
+}
+
+void CFaxListController::TellLoadedLists()
+{
+    for (Slot &slot : m_slots) {
+        if (!slot.loadUntold || slot.faxList->IsPagedLoading())
+            continue;
+        slot.loadUntold = false;
+        if (m_s.server)
+            m_s.server->OnListLoaded(slot.listId);
+    }
 }
 
 void CFaxListController::Fill(int listId, int from, bool progress, UINT progressText)
@@ -825,6 +848,11 @@ void CFaxListController::OnTimer(UINT id)
     }
     if (id == TIMER_LOAD_SLICE) {
         LoadSlice();
+        return;
+    }
+    if (id == TIMER_RESET_SLICE) {
+        if (m_s.server)
+            m_s.server->OnResetSlice();
         return;
     }
     if (id != TIMER_MARK_READ)

@@ -86,6 +86,7 @@ public:
     // row, the folder list) reads its rest at once; counts and FindTaskIdByFile ask the
     // database about the rows not read yet.
     bool IsLoading() const;
+    bool IsListLoading(int listId) const;
 
     bool IsDistributor() const { return (m_permission & 2) != 0; }
     CReportModel *Model(int listId) const;
@@ -164,6 +165,8 @@ private:
         std::unique_ptr<RowSource> source;
         // While the list loads: its records before this index have their rows.
         int filled = 0;
+        // Its load began in slices, and the server side has not been told of its end yet.
+        bool loadUntold = false;
     };
     const Slot *FindSlot(int listId) const;
     Slot *FindSlot(int listId);
@@ -173,6 +176,7 @@ private:
     void LoadFirstPage(FaxList &list, FaxList::PagedList which, const QString &account);
     void RecoverStore();
     void LoadSlice();
+    void TellLoadedLists();
     // Reads the rest of the list and makes its rows; true when anything was left to read.
     bool FinishLoad(int listId);
     void SetRowCells(int listId, int row, CFaxRecord *record, bool progress);

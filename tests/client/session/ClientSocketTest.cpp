@@ -1,5 +1,6 @@
 #include "client/session/ClientSocket.h"
 
+#include "platform/crypto/Rc4.h"
 #include "platform/messages/Messages.h"
 #include "tests/support/LoopbackListener.h"
 
@@ -275,4 +276,56 @@ TEST(ClientSocket, PacedUploadAnswersALoneRequestItself)
     EXPECT_EQ(s.GetDataSize(), 4);
     s.Close();
     drainPosted();
+}
+
+TEST(ClientSocket, PacedUploadDecodesTheEncodedPartInOrderAsItGoes)
+{
+    // 50 plain bytes, then 2600 bytes encoded with a stream cipher that is decoded piece by
+    // piece: a byte decoded twice, skipped or out of order would arrive wrong.
+    const unsigned char key[] = {1, 2, 3, 4, 5};
+    QByteArray plain(2650, '\0');
+    for (int i = 0; i < plain.size(); ++i)
+        plain[i] = char(i * 13 + 1);
+    QByteArray stored = plain;
+    Rc4(key, sizeof key).Process(reinterpret_cast<unsigned char *>(stored.data()) + 50, 2600);
+    ASSERT_NE(stored.mid(50), plain.mid(50));
+
+    LoopbackListener listener;
+    drain();
+    TestSocket s;
+    ASSERT_TRUE(s.Create());
+    ASSERT_TRUE(s.Connect(u"127.0.0.1"_qs, listener.port()));
+    const int peer = listener.accept();
+    qint64 decoded = 0;
+    const QByteArray kept = stored; // the caller's copy is left as it was
+    s.SetPacedUpload(stored, 1200, 50, [&, rc4 = Rc4(key, sizeof key)](char *p, qsizetype n) mutable {
+        rc4.Process(reinterpret_cast<unsigned char *>(p), size_t(n));
+        decoded += n;
+    });
+    QByteArray in(plain.size(), '\0');
+    for (int sent = 0; sent < plain.size(); sent += 1200) {
+        s.deliver(utf16(u"R"_qs));
+        const int n = std::min(1200, int(plain.size()) - sent);
+        ASSERT_EQ(::recv(peer, in.data() + sent, size_t(n), MSG_WAITALL), n);
+        // The block is out, and its successor decoded in the wait for the next "R".
+        EXPECT_EQ(decoded, std::min<qint64>(sent + 2 * 1200, plain.size()) - 50);
+    }
+    EXPECT_EQ(in, plain);
+    EXPECT_EQ(stored, kept);
+
+    // Without a decoder, or with nothing encoded, the bytes go as given.
+    for (const qint64 from : {qint64(-1), qint64(plain.size())}) {
+        s.SetPacedUpload(
+            plain, 1200, from, from < 0 ? CClientSocket::BlockDecoder() : [](char *, qsizetype) {
+                ADD_FAILURE();
+            });
+        for (int sent = 0; sent < plain.size(); sent += 1200) {
+            s.deliver(utf16(u"R"_qs));
+            const int n = std::min(1200, int(plain.size()) - sent);
+            ASSERT_EQ(::recv(peer, in.data() + sent, size_t(n), MSG_WAITALL), n);
+        }
+        EXPECT_EQ(in, plain);
+    }
+    s.Close();
+    drain();
 }

@@ -198,6 +198,7 @@ TEST_F(SendFaxThreadTest, FaxArrivesByteForByteInPacedBlocks)
         {10000, {b1200, b1200, b1200, b1200, b1200, b1200, b1200, b1200, b1200, u"224"_qs}},
         {176, {b1200}},
         {177, {b1200, u"1"_qs}},
+        {4, {u"1028"_qs}},
         {300001, {}},
     };
     for (const Case &c : cases) {
@@ -268,6 +269,7 @@ TEST_F(SendFaxThreadTest, UnusableFaxFileIsReportedAndNeverAnnounced)
         {"stored without encryption", faxImage(5000), u"out.tif"_qs},
         {"no fax image", encrypted(QByteArray(5000, 'x')), u"out.tif"_qs},
         {"empty file", encrypted(QByteArray()), u"out.tif"_qs},
+        {"one byte", encrypted(QByteArray("I")), u"out.tif"_qs},
         {"name leaves the folder", QByteArray(), u"../../Send/out.tif"_qs},
     };
     for (const Case &c : cases) {

@@ -415,6 +415,90 @@ TEST_F(SendDispatcherTest, AFaxWhoseUploadNeverEndedIsNotUploadedAgain)
     EXPECT_EQ(net.uploads.size(), 1u);
 }
 
+TEST_F(SendDispatcherTest, LoginDuringALongOutboxLoadRestartsUploadsOnceItsLastSliceCame)
+{
+    // The faxes to restart lie past the first page, whichever end the list starts from.
+    FaxRow sent;
+    sent.sender = u"alice"_qs;
+    sent.status = FAX_STATUS_WAITING;
+    sent.taskId = 7;
+    f.Add(sent, 700);
+    const int lost = AddSent(FAX_STATUS_UPLOADING, 0);
+    const int waiting = AddSent(FAX_STATUS_UNSUBMIT, 0);
+    f.Add(sent, 700);
+    Reload();
+    ASSERT_TRUE(f.C().IsListLoading(IDC_LIST_SEND));
+
+    // Two logins while the outbox loads: nothing is read whole, nothing starts yet.
+    d->ResetUploadingFaxes();
+    d->ResetUploadingFaxes();
+    EXPECT_TRUE(f.C().IsListLoading(IDC_LIST_SEND));
+    EXPECT_TRUE(net.uploads.empty());
+    EXPECT_EQ(f.Column(lost, "STATUS"), u"4"_qs);
+    // So does the status poll.
+    d->OnStatusPoll();
+    EXPECT_TRUE(f.C().IsListLoading(IDC_LIST_SEND));
+    EXPECT_TRUE(net.commands.empty());
+
+    // The slices come from the timer; the frame hands on what the lists tell.
+    for (int slice = 0; slice < 20 && f.clock.timers.contains(TIMER_LOAD_SLICE); ++slice) {
+        f.server.loaded.clear();
+        f.C().OnTimer(TIMER_LOAD_SLICE);
+        for (int listId : f.server.loaded)
+            d->OnListLoaded(listId);
+    }
+    EXPECT_FALSE(f.C().IsListLoading(IDC_LIST_SEND));
+    ASSERT_EQ(net.uploads.size(), 1u);
+    EXPECT_EQ(net.uploads[0].id, waiting);
+    EXPECT_EQ(f.Column(lost, "STATUS"), u"1"_qs);
+    ASSERT_EQ(net.commands.size(), 1u);
+    EXPECT_TRUE(net.commands[0].second.contains(u"GET_SEND_FAX_STATUS"_qs));
+    EXPECT_EQ(f.clock.timers.value(TIMER_STATUS_POLL), CSendDispatcher::kStatusPollMs);
+    // Told again (another list), it does nothing more.
+    d->OnListLoaded(IDC_LIST_SEND);
+    EXPECT_EQ(net.uploads.size(), 1u);
+}
+
+TEST_F(SendDispatcherTest, ManyFaxesToRestartGoInSlicesInListOrder)
+{
+    FaxRow waiting;
+    waiting.sender = u"alice"_qs;
+    waiting.status = FAX_STATUS_UNSUBMIT;
+    f.Add(waiting, 150);
+    Reload();
+    std::vector<int> order;
+    for (int i = 0; i < Outbox().GetCount(); ++i)
+        order.push_back(Outbox().GetAt(i)->m_Id);
+
+    d->ResetUploadingFaxes();
+    ASSERT_EQ(net.uploads.size(), 1u);
+    EXPECT_EQ(net.uploads[0].id, order[0]);
+    // The rest waits for the next slice, from the timer.
+    ASSERT_EQ(f.clock.timers.value(TIMER_RESET_SLICE, -1), 0);
+    const int firstSlice = d->QueueLength();
+    EXPECT_GT(firstSlice, 0);
+    EXPECT_LT(firstSlice, 149);
+    // A fax that leaves the outbox before its slice is not restarted.
+    CFaxRecord *gone = ById(order[140]);
+    ASSERT_TRUE(Outbox().DeleteFax(gone, 1));
+    delete gone;
+    for (int slice = 0; slice < 10 && f.clock.timers.contains(TIMER_RESET_SLICE); ++slice) {
+        // The lists hand the timer on; the frame passes it to the dispatcher.
+        f.server.resetSlices = 0;
+        f.C().OnTimer(TIMER_RESET_SLICE);
+        ASSERT_EQ(f.server.resetSlices, 1);
+        d->OnResetSlice();
+    }
+    EXPECT_FALSE(f.clock.timers.contains(TIMER_RESET_SLICE));
+    ASSERT_EQ(d->QueueLength(), 148);
+    // The uploads follow in list order.
+    for (int n = 1; n < 5; ++n)
+        d->OnFaxHeader(0, nullptr);
+    ASSERT_EQ(net.uploads.size(), 5u);
+    for (int n = 1; n < 5; ++n)
+        EXPECT_EQ(net.uploads[size_t(n)].id, order[size_t(n)]);
+}
+
 TEST_F(SendDispatcherTest, QueueSkipsFaxesThatLeftTheOutbox)
 {
     const int a = AddSent(FAX_STATUS_UNSUBMIT, 0);

@@ -163,10 +163,16 @@ TEST_F(FaxListLongTest, FirstPageShowsAtOnceAndTheRestFollowsInSlices)
     EXPECT_EQ(C().GetNewFaxCount(), 1300);
     EXPECT_EQ(C().GetMyNewFaxCount(), 1300);
 
-    for (int slice = 0; slice < 10 && clock.timers.contains(TIMER_LOAD_SLICE); ++slice)
+    EXPECT_TRUE(C().IsListLoading(IDC_LIST_RECV));
+    EXPECT_FALSE(C().IsListLoading(IDC_LIST_SEND));
+    for (int slice = 0; slice < 10 && clock.timers.contains(TIMER_LOAD_SLICE); ++slice) {
+        // The server side hears of the inbox once it is whole, and once.
+        EXPECT_EQ(std::count(server.loaded.begin(), server.loaded.end(), IDC_LIST_RECV), 0);
         C().OnTimer(TIMER_LOAD_SLICE);
+    }
     EXPECT_FALSE(clock.timers.contains(TIMER_LOAD_SLICE));
     EXPECT_FALSE(C().IsLoading());
+    EXPECT_EQ(std::count(server.loaded.begin(), server.loaded.end(), IDC_LIST_RECV), 1);
     ExpectWholeInbox();
     EXPECT_EQ(C().GetNewFaxCount(), 1300);
 }
@@ -208,9 +214,12 @@ TEST_F(FaxListLongTest, WhatNeedsTheWholeListReadsTheRestFirst)
         }
         ExpectWholeInbox(c.extra);
         EXPECT_EQ(C().GetNewFaxCount(), 1300 + c.extra);
-        // A slice still pending finds nothing left.
+        // A slice still pending finds nothing left, and tells of the list read whole (from
+        // the timer, not in the middle of what needed it).
+        server.loaded.clear();
         C().OnTimer(TIMER_LOAD_SLICE);
         EXPECT_FALSE(clock.timers.contains(TIMER_LOAD_SLICE));
+        EXPECT_EQ(std::count(server.loaded.begin(), server.loaded.end(), IDC_LIST_RECV), 1);
         ExpectWholeInbox(c.extra);
     }
 }

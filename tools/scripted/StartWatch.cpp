@@ -1,0 +1,78 @@
+#include "StartWatch.h"
+
+#include "common/ui/ReportCtrl.h"
+
+#include <QAbstractItemModel>
+#include <QCoreApplication>
+#include <QEvent>
+
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+constexpr int kBeatMs = 5;
+
+qint64 MonotonicNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+} // namespace
+
+CStartWatch::CStartWatch()
+{
+    bool ok = false;
+    const int watchMs = qEnvironmentVariableIntValue("ORVANE_WATCH_START_MS", &ok);
+    if (!ok || watchMs < 0)
+        return;
+    m_nWatchMs = watchMs;
+    m_beat.setTimerType(Qt::PreciseTimer);
+    m_beat.setInterval(kBeatMs);
+    QObject::connect(&m_beat, &QTimer::timeout, [this] { Beat(); });
+    qApp->installEventFilter(this);
+}
+
+CStartWatch::~CStartWatch()
+{
+    if (m_nWatchMs >= 0 && qApp)
+        qApp->removeEventFilter(this);
+}
+
+bool CStartWatch::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_bPainted || event->type() != QEvent::Paint)
+        return false;
+    // A list paints into its viewport.
+    auto *viewport = qobject_cast<QWidget *>(watched);
+    auto *list = viewport ? qobject_cast<CReportCtrl *>(viewport->parentWidget()) : nullptr;
+    if (!list || list->viewport() != viewport || !list->model() || list->model()->rowCount() == 0)
+        return false;
+    m_bPainted = true;
+    m_nPaintedNs = MonotonicNs();
+    m_nLastNs = m_nPaintedNs;
+    std::printf("PAINTED %lld\n", static_cast<long long>(m_nPaintedNs));
+    std::fflush(stdout);
+    m_beat.start();
+    return false;
+}
+
+void CStartWatch::Beat()
+{
+    const qint64 now = MonotonicNs();
+    const qint64 stall = now - m_nLastNs - qint64(kBeatMs) * 1000000;
+    if (stall > m_nWorstNs) {
+        m_nWorstNs = stall;
+        m_nWorstAtNs = m_nLastNs - m_nPaintedNs;
+    }
+    m_nLastNs = now;
+    if (now - m_nPaintedNs < qint64(m_nWatchMs) * 1000000)
+        return;
+    m_beat.stop();
+    std::printf("STALL %.1f %.0f\n", double(m_nWorstNs) / 1e6, double(m_nWorstAtNs) / 1e6);
+    std::fflush(stdout);
+    // exit(), not quit(): quit() would offer the main window a close, which asks the user.
+    QCoreApplication::exit(0);
+}
