@@ -291,7 +291,7 @@ TEST(ClientSocket, PacedUploadDecodesTheEncodedPartInOrderAsItGoes)
     ASSERT_NE(stored.mid(50), plain.mid(50));
 
     LoopbackListener listener;
-    drain();
+    drainPosted();
     TestSocket s;
     ASSERT_TRUE(s.Create());
     ASSERT_TRUE(s.Connect(u"127.0.0.1"_qs, listener.port()));
@@ -304,7 +304,7 @@ TEST(ClientSocket, PacedUploadDecodesTheEncodedPartInOrderAsItGoes)
     });
     QByteArray in(plain.size(), '\0');
     for (int sent = 0; sent < plain.size(); sent += 1200) {
-        s.deliver(utf16(u"R"_qs));
+        s.deliver(utf16Bytes(u"R"_qs));
         const int n = std::min(1200, int(plain.size()) - sent);
         ASSERT_EQ(::recv(peer, in.data() + sent, size_t(n), MSG_WAITALL), n);
         // The block is out, and its successor decoded in the wait for the next "R".
@@ -320,12 +320,12 @@ TEST(ClientSocket, PacedUploadDecodesTheEncodedPartInOrderAsItGoes)
                 ADD_FAILURE();
             });
         for (int sent = 0; sent < plain.size(); sent += 1200) {
-            s.deliver(utf16(u"R"_qs));
+            s.deliver(utf16Bytes(u"R"_qs));
             const int n = std::min(1200, int(plain.size()) - sent);
             ASSERT_EQ(::recv(peer, in.data() + sent, size_t(n), MSG_WAITALL), n);
         }
         EXPECT_EQ(in, plain);
     }
     s.Close();
-    drain();
+    drainPosted();
 }
