@@ -225,8 +225,12 @@ bool upFile(FaxSimSession &session, const QString &request)
             return false;
         received += block;
     } while (received.size() < total);
+    // Closed before the log says so: whoever reads the log may read the file next.
     QFile out(path);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(received) != total) {
+    const bool stored = out.open(QIODevice::WriteOnly | QIODevice::Truncate)
+                        && out.write(received) == total && out.flush();
+    out.close();
+    if (!stored) {
         session.log("!!", QStringLiteral("cannot store %1").arg(path));
         return true;
     }

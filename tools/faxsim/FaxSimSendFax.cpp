@@ -64,8 +64,12 @@ void FaxSimStoreUpload(FaxSimSession &session, const QString &name, const QByteA
     if (dir.isEmpty())
         return;
     QDir().mkpath(dir);
+    // Closed before the log says so: whoever reads the log may read the file next.
     QFile file(QDir(dir).filePath(name));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+    const bool stored = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size()
+                        && file.flush();
+    file.close();
+    if (!stored)
         session.log("!!", QStringLiteral("cannot store %1").arg(file.fileName()));
     else
         session.log("--", QStringLiteral("stored %1 (%2 bytes)").arg(name).arg(bytes.size()));

@@ -27,6 +27,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -37,6 +38,7 @@
 #include <QPrintDialog>
 #include <QScrollBar>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 
@@ -368,14 +370,17 @@ TEST_F(ViewerAsUserTest, TheSuggestionsScrollRowByRowToTheChosenEntry)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
     EXPECT_EQ(bar->Recipients()->lineEdit()->text(), candidates.last());
     EXPECT_LT(complete->Core().FirstVisible(), 11 - rows) << "not there at once";
+    // One pass over the events at a time fires the step timer at most once, so every step is
+    // seen (a wait that runs events for a while could take two 10 ms steps on a busy machine).
     std::vector<int> seen{complete->Core().FirstVisible()};
-    EXPECT_TRUE(ProcessEventsUntil(
-        [&] {
-            if (seen.back() != complete->Core().FirstVisible())
-                seen.push_back(complete->Core().FirstVisible());
-            return complete->Core().FirstVisible() == 11 - rows;
-        },
-        5000));
+    QDeadlineTimer deadline(5000);
+    while (complete->Core().FirstVisible() != 11 - rows && !deadline.hasExpired()) {
+        QCoreApplication::processEvents();
+        if (seen.back() != complete->Core().FirstVisible())
+            seen.push_back(complete->Core().FirstVisible());
+        QThread::msleep(1);
+    }
+    EXPECT_EQ(complete->Core().FirstVisible(), 11 - rows);
     for (size_t i = 1; i < seen.size(); ++i)
         EXPECT_EQ(seen[i], seen[i - 1] + 1) << "one row a step";
 }
