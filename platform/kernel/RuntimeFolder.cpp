@@ -42,8 +42,9 @@ std::mutex &MadeLock()
 
 QHash<QString, QString> &Made()
 {
-    static QHash<QString, QString> made;
-    return made;
+    // Never destroyed: a thread left to end alone may ask for the folder after main returned.
+    static auto *made = new QHash<QString, QString>;
+    return *made;
 }
 
 bool LockBounded(int fd)

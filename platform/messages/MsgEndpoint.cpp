@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -71,19 +72,14 @@ const char *kindName(quint16 kind)
 
 CMsgEndpoint &CMsgEndpoint::Instance()
 {
-    static CMsgEndpoint endpoint;
-    return endpoint;
-}
-
-CMsgEndpoint::CMsgEndpoint()
-{
-    // The window table must outlive the receive thread, which posts into it.
-    CWindowTable::Instance();
-}
-
-CMsgEndpoint::~CMsgEndpoint()
-{
-    Shutdown();
+    // Never destroyed: a worker left to end alone may post after main returned. The socket
+    // closes at exit all the same, for good.
+    static auto *endpoint = [] {
+        auto *built = new CMsgEndpoint;
+        std::atexit([] { Instance().Close(); });
+        return built;
+    }();
+    return *endpoint;
 }
 
 QByteArray CMsgEndpoint::Path()
@@ -98,6 +94,8 @@ QByteArray CMsgEndpoint::Path()
     }
     const QByteArray folder = QFile::encodeName(RuntimeFolder() + QStringLiteral("endpoints/"));
     std::unique_lock<std::mutex> locker(m_lock);
+    if (m_closed)
+        return QByteArray();
     if (m_socket >= 0 && !m_path.startsWith(folder)) {
         // The runtime folder moved (tests point XDG_RUNTIME_DIR at a folder of their own):
         // follow it, or the windows registered there would look dead.
@@ -170,6 +168,15 @@ bool CMsgEndpoint::StartLocked()
     m_path = path;
     m_receiver = std::thread([this] { ReceiveLoop(); });
     return true;
+}
+
+void CMsgEndpoint::Close()
+{
+    {
+        std::lock_guard<std::mutex> locker(m_lock);
+        m_closed = true;
+    }
+    Shutdown();
 }
 
 void CMsgEndpoint::Shutdown()

@@ -50,10 +50,11 @@ public:
     static void CloseSocket(const QByteArray &path, int socketFd, int lockFd);
 
     void Shutdown();
-    ~CMsgEndpoint();
 
 private:
-    CMsgEndpoint();
+    CMsgEndpoint() = default;
+    // The end at exit: shut down, and never set up again.
+    void Close();
     bool StartLocked();
     // Waits up to patience for room at a full receiver, reading the calling thread's window
     // sockets meanwhile (see CWindowSocket); false, logged, when none came.
@@ -69,6 +70,7 @@ private:
     std::thread m_receiver;
     QByteArray m_failedIn; // the folder where the endpoint could not be set up
     QByteArray m_runtime;  // XDG_RUNTIME_DIR when the endpoint was set up
+    bool m_closed = false;
 
     std::mutex m_waitLock;
     std::map<quint64, std::shared_ptr<CSendCall>> m_waiting;

@@ -20,8 +20,9 @@ thread_local AdHocQueue t_adHoc;
 
 CThreadQueues &CThreadQueues::Instance()
 {
-    static CThreadQueues queues;
-    return queues;
+    // Never destroyed: a worker left to end alone may post after main returned.
+    static auto *queues = new CThreadQueues;
+    return *queues;
 }
 
 std::shared_ptr<CMessageQueue> CThreadQueues::Create()

@@ -54,8 +54,9 @@ struct RecordCache
 
     static RecordCache &Instance()
     {
-        static RecordCache cache;
-        return cache;
+        // Never destroyed: a worker left to end alone may post after main returned.
+        static auto *cache = new RecordCache;
+        return *cache;
     }
 };
 

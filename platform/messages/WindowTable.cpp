@@ -24,8 +24,9 @@ void PostTo(QObject *port, QEvent *event)
 
 CWindowTable &CWindowTable::Instance()
 {
-    static CWindowTable table;
-    return table;
+    // Never destroyed: a worker left to end alone may post after main returned.
+    static auto *table = new CWindowTable;
+    return *table;
 }
 
 HWND CWindowTable::Add(CWindowPort *port, QObject *object, bool topLevel)

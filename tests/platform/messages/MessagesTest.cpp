@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <thread>
 
@@ -157,6 +159,47 @@ TEST_F(MessagesTest, PostsBeforeStartAreKeptAndPostsAfterEndFail)
     ASSERT_TRUE(worker.PostThreadMessage(WM_QUIT, 4, 0));
     ASSERT_EQ(worker.Join(5000), WAIT_OBJECT_0);
     EXPECT_EQ(worker.GetExitCode(), 4);
+}
+
+// A worker left to end alone (its owner's wait for it had a bound) may post its result after
+// main returned, while the process runs its exit handlers: the post fails, nothing it reads
+// is gone.
+HWND g_windowGone = 0;
+DWORD g_threadGone = 0;
+
+void PostFromExitHandlerAndExit()
+{
+    // Registered before the message layer's state is built, so that it runs after whatever
+    // the layer would tear down at exit.
+    std::atexit([] {
+        const bool window = PostMessage(g_windowGone, WM_USER, 0, 0);
+        const bool thread = PostThreadMessage(g_threadGone, WM_USER, 0, 0);
+        std::fprintf(stderr, "late posts: %d %d\n", int(window), int(thread));
+    });
+    // A window that lives on to the end, one that is gone, and a thread that ended.
+    auto *kept = new CRecordingWindow;
+    if (!kept->CreateHandle(false))
+        std::exit(2);
+    static CRecordingWindow *const keptToTheEnd = kept;
+    (void) keptToTheEnd;
+    CRecordingWindow gone;
+    if (!gone.CreateHandle(false))
+        std::exit(2);
+    g_windowGone = gone.GetSafeHwnd();
+    gone.DestroyHandle();
+    CRecordingThread worker;
+    g_threadGone = worker.m_nThreadID;
+    if (!worker.CreateThread() || !worker.PostThreadMessage(WM_QUIT, 0, 0)
+        || worker.Join(5000) != WAIT_OBJECT_0)
+        std::exit(2);
+    std::exit(0);
+}
+
+TEST_F(MessagesTest, PostsAfterMainReturnedFailSafely)
+{
+    // A process of its own, started afresh, so that this test alone built the layer's state.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(PostFromExitHandlerAndExit(), ::testing::ExitedWithCode(0), "late posts: 0 0");
 }
 
 TEST_F(MessagesTest, FailedInitInstanceSkipsTheLoopButRunsExitInstance)
