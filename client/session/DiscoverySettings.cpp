@@ -4,16 +4,17 @@
 
 namespace {
 
+// Never destroyed: a server look-up left to end alone may read them after main returned.
 QMutex &settingsLock()
 {
-    static QMutex lock;
-    return lock;
+    static auto *lock = new QMutex;
+    return *lock;
 }
 
 DiscoverySettings &current()
 {
-    static DiscoverySettings settings;
-    return settings;
+    static auto *settings = new DiscoverySettings;
+    return *settings;
 }
 
 } // namespace

@@ -29,10 +29,11 @@ struct Shared
     bool remoteFlag = false;
 };
 
+// Never destroyed: a connect left to end alone may ask for the address after main returned.
 Shared &shared()
 {
-    static Shared s;
-    return s;
+    static auto *s = new Shared;
+    return *s;
 }
 
 } // namespace

@@ -28,8 +28,9 @@ QString QueryRemoteIP(const QString &identifier)
     if (body == QLatin1String("null") || body.size() < 7 || body.size() > 24)
         return QString();
     // Only an address is an answer: an error page of the right length must not become the
-    // server the client connects to.
-    static const QRegularExpression address(QStringLiteral(
+    // server the client connects to. Never destroyed: a look-up left to end alone may come
+    // here after main returned.
+    static const auto *address = new QRegularExpression(QStringLiteral(
         "^(25[0-5]|2[0-4]\\d|1?\\d?\\d)(\\.(25[0-5]|2[0-4]\\d|1?\\d?\\d)){3}(:\\d{1,5})?$"));
-    return address.match(body).hasMatch() ? body : QString();
+    return address->match(body).hasMatch() ? body : QString();
 }
