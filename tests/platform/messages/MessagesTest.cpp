@@ -177,11 +177,9 @@ void PostFromExitHandlerAndExit()
         std::fprintf(stderr, "late posts: %d %d\n", int(window), int(thread));
     });
     // A window that lives on to the end, one that is gone, and a thread that ended.
-    auto *kept = new CRecordingWindow;
+    static auto *const kept = new CRecordingWindow;
     if (!kept->CreateHandle(false))
         std::exit(2);
-    static CRecordingWindow *const keptToTheEnd = kept;
-    (void) keptToTheEnd;
     CRecordingWindow gone;
     if (!gone.CreateHandle(false))
         std::exit(2);
