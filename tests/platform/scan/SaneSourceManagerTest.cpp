@@ -12,10 +12,10 @@
 // The manager against SANE's "test" backend, enabled through a private configuration folder
 // (the system's own configuration leaves it off, and would try the network backend).
 
-// The test backend stops its reader thread with pthread_cancel, which can strike while the
-// reader is inside malloc: its buffer is lost and the allocator's lock stays taken, so the
-// leak check at exit now and then reports the buffer or waits for the lock for ever. Leak
-// checking is off for this program; the scanner code's memory is checked by the image tests.
+// The test backend stops its reader thread with pthread_cancel (kept deferred in this program,
+// see tests/support/SaneReaderCancel.cpp): a reader cancelled in a write never frees its
+// buffer. Leak checking is off for this program; the scanner code's memory is checked by the
+// image tests.
 extern "C" const char *__asan_default_options()
 {
     return "detect_leaks=0";
@@ -284,12 +284,6 @@ TEST_F(SaneSourceManagerTest, WhatTheDeviceCannotDoIsRefused)
 
 TEST_F(SaneSourceManagerTest, DisablingStopsAScanThatIsStillRunning)
 {
-#if defined(__SANITIZE_THREAD__)
-    // SANE's test backend ends its reader thread with pthread_cancel while the reader is still
-    // writing, and ThreadSanitizer does not follow a thread cancelled inside one of its
-    // interceptors (the scan then hangs now and then); the AddressSanitizer build runs it.
-    GTEST_SKIP();
-#endif
     // Every buffer waits 200 ms: the scan is still reading when the source is disabled.
     Configure("test\n",
               "number_of_devices 1\nread-limit true\nread-limit-size 1000\n"
@@ -313,12 +307,6 @@ TEST_F(SaneSourceManagerTest, DisablingStopsAScanThatIsStillRunning)
 
 TEST_F(SaneSourceManagerTest, AFailedScanAsksToCloseTheSource)
 {
-#if defined(__SANITIZE_THREAD__)
-    // SANE's test backend ends its reader thread with pthread_cancel while the reader is still
-    // writing, and ThreadSanitizer does not follow a thread cancelled inside one of its
-    // interceptors (the scan then hangs now and then); the AddressSanitizer build runs it.
-    GTEST_SKIP();
-#endif
     // A feeder that is empty from the start fails the same way; the test device tells it
     // when the first page is read, as some devices do.
     const QByteArray configs[] = {
@@ -343,10 +331,6 @@ TEST_F(SaneSourceManagerTest, AFailedScanAsksToCloseTheSource)
 // Dropping the pending pages cancels a feeder's scan: the page taken stays, no other comes.
 TEST_F(SaneSourceManagerTest, CancelAfterTheFirstSheetKeepsIt)
 {
-#if defined(__SANITIZE_THREAD__)
-    // As above: the cancel strikes the test backend's reader thread.
-    GTEST_SKIP();
-#endif
     Configure("test\n",
               "number_of_devices 1\nscan-source \"Automatic Document Feeder\"\n"
               "read-limit true\nread-limit-size 100\n"
