@@ -41,8 +41,9 @@ bool SaveScreenshot(QWidget *widget, const QString &name)
 }
 
 // Fontconfig keeps a cache for the life of the process, which LeakSanitizer reports when a
-// widget test ends. Every widget test links this file, so the hook is always there.
+// widget test ends; SANE's test backend loses a reader's buffer when it cancels the reader
+// (see SaneTestBackend.cpp). Every widget test links this file, so the hook is always there.
 extern "C" const char *__lsan_default_suppressions()
 {
-    return "leak:libfontconfig.so\n";
+    return "leak:libfontconfig.so\nleak:libsane-test.so\n";
 }

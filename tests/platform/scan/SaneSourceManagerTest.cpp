@@ -12,15 +12,6 @@
 // The manager against SANE's "test" backend, enabled through a private configuration folder
 // (the system's own configuration leaves it off, and would try the network backend).
 
-// The test backend stops its reader thread with pthread_cancel (kept deferred in this program,
-// see tests/support/SaneReaderCancel.cpp): a reader cancelled in a write never frees its
-// buffer. Leak checking is off for this program; the scanner code's memory is checked by the
-// image tests.
-extern "C" const char *__asan_default_options()
-{
-    return "detect_leaks=0";
-}
-
 namespace {
 
 class CScriptedChooser : public ISourceChooser

@@ -16,14 +16,6 @@
 // The frame's scanning over the SANE source manager and SANE's "test" backend, enabled through
 // a private configuration folder.
 
-// The test backend ends its reader thread with pthread_cancel after every page (kept deferred in
-// this program, see tests/support/SaneReaderCancel.cpp): a reader cancelled in a write never
-// frees its buffer, so leak checking is off for this program.
-extern "C" const char *__asan_default_options()
-{
-    return "detect_leaks=0";
-}
-
 namespace {
 
 class FrameScannerSaneTest : public PrivateRuntimeFolder
