@@ -5,7 +5,7 @@
 // every page's end. An asynchronous cancel may strike it inside malloc, free or one of the
 // sanitizers' interceptors, and the lock it held there stays taken for good: the next
 // allocation or thread start in the program waits for ever (a program that cancels such a
-// thread in a loop hangs within seconds, with or without a sanitizer). These programs keep
+// thread in a loop hangs within a minute, with or without a sanitizer). These programs keep
 // every thread's cancellation deferred. The test backend's reader meets a cancellation point
 // at each write to its pipe and each delay, so a cancel still ends it there, where it holds no
 // lock. Not for the shipped programs: a real device's reader may wait in calls that are no
