@@ -62,7 +62,7 @@ int RunClient(int argc, char *argv[])
     qapp.setQuitOnLastWindowClosed(false);
     InstallWidgetUi();
 
-    const QString programFolder = DefaultProgramFolder();
+    const QString programFolder = DataFolder();
     // The user's profile, where the panes and the toolbar keep their layout between runs.
     CRegistryProfile profile(QStringLiteral("Quorin"), QStringLiteral("Dunmere"));
     SetAppProfile(&profile);

@@ -26,7 +26,7 @@ QString ClientContext::ProgramFolder() const
 {
     std::lock_guard<std::mutex> guard(m_lock);
     if (m_programFolder.isEmpty())
-        m_programFolder = DefaultProgramFolder();
+        m_programFolder = DataFolder();
     return m_programFolder;
 }
 

@@ -45,7 +45,7 @@ QString MachineFolder()
         if (!MachineFolderOverride().isEmpty())
             return MachineFolderOverride();
     }
-    return DefaultProgramFolder();
+    return InstallFolder();
 }
 
 bool IsRunKey(QStringView key)

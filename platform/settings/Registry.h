@@ -23,8 +23,8 @@
 // the value as one program path.
 enum class RegistryHive { CurrentUser, LocalMachine };
 
-// The folder of the machine file: the folder set here; else $ORVANE_HOME; else the folder of
-// the running executable. An empty folder returns to the default.
+// The folder of the machine file: the folder set here; else the install folder (the folder of
+// the running executable, see ProgramFolder.h). An empty folder returns to the default.
 void SetMachineRegistryFolder(const QString &folder);
 // The file of a hive, read anew on every call.
 QString RegistryFile(RegistryHive hive);

@@ -44,7 +44,7 @@ int main(int argc, char *argv[])
     CSessionBus::Settle();
     QApplication app(argc, argv);
     InstallWidgetUi();
-    const QString folder = DefaultProgramFolder();
+    const QString folder = DataFolder();
     SetUserLanguage(SystemLanguage());
     LoadAppStrings(folder, QStringLiteral("Kelmark"), UserLanguage());
     const auto job = CFaxPrinterInstaller::JobFromCommandLine(app.arguments().mid(1).join(u' '));

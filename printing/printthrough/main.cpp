@@ -43,7 +43,7 @@ int main(int argc, char *argv[])
     if (commandLine.isEmpty())
         return 0;
     InstallWidgetUi();
-    const QString folder = DefaultProgramFolder();
+    const QString folder = DataFolder();
     // The installation's language, as the client keeps it.
     const std::optional<QString> language
         = ReadProfileValue(folder + QStringLiteral("UserSetting.ini"),

@@ -36,7 +36,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     InstallWidgetUi();
     SetUserLanguage(SystemLanguage());
-    LoadAppStrings(DefaultProgramFolder(), QStringLiteral("Tavrek64"), UserLanguage());
+    LoadAppStrings(DataFolder(), QStringLiteral("Tavrek64"), UserLanguage());
 
     CShellExtHost host;
     COrvaneContextMenu menu(host);

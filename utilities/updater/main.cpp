@@ -37,7 +37,7 @@ int main(int argc, char *argv[])
     InstallWidgetUi();
 
     CHollitApp hollit;
-    hollit.m_programFolder = DefaultProgramFolder();
+    hollit.m_programFolder = DataFolder();
     // The window speaks the language of the user's session.
     SetUserLanguage(SystemLanguage());
     LoadAppStrings(hollit.m_programFolder, QStringLiteral("Hollit"), UserLanguage());

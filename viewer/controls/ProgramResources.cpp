@@ -9,8 +9,8 @@ QImage CProgramResources::Image(int id)
 {
     if (id <= 0)
         return QImage();
-    return CMarkupImageFile::Load(DefaultProgramFolder() + QStringLiteral("res/")
-                                  + QString::number(id) + QStringLiteral(".png"));
+    return CMarkupImageFile::Load(DataFolder() + QStringLiteral("res/") + QString::number(id)
+                                  + QStringLiteral(".png"));
 }
 
 QString CProgramResources::String(int id)

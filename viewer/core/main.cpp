@@ -50,7 +50,7 @@ int main(int argc, char *argv[])
     ViewerScript::AnswerMessageBoxes();
 #endif
 
-    const QString programFolder = DefaultProgramFolder();
+    const QString programFolder = DataFolder();
     // The recipient picker and the signature library use the viewer's program folder
     // (ORVANE_HOME included), as the client does, not the folder their libraries lie in.
     SetModuleFolder(programFolder);
