@@ -296,23 +296,30 @@ QString CFaxPrinterInstaller::UnsafePath(const QString &program)
             break;
         above = next;
     }
-    QStringList names = {QStringLiteral("orvane-backend"),
-                         QLatin1String(LibraryName),
-                         QLatin1String(PpdName),
-                         QLatin1String(DesktopName),
-                         QStringLiteral("registry.ini"),
-                         QStringLiteral("Lintrel"),
-                         QStringLiteral("Tavrek64"),
-                         QStringLiteral("Pemrith")};
-    // The libraries the programs load from their own folder.
-    names << QDir(folder).entryList({QStringLiteral("*.so"), QStringLiteral("*.so.*")},
-                                    QDir::Files | QDir::System | QDir::Hidden);
-    for (const QString &name : std::as_const(names)) {
+    const QStringList names = {QStringLiteral("orvane-backend"),
+                               QLatin1String(LibraryName),
+                               QLatin1String(PpdName),
+                               QLatin1String(DesktopName),
+                               QStringLiteral("registry.ini"),
+                               QStringLiteral("Lintrel"),
+                               QStringLiteral("Tavrek64"),
+                               QStringLiteral("Pemrith")};
+    for (const QString &name : names) {
         const QString path = folder + u'/' + name;
         struct stat st
         {};
         const bool present = ::lstat(QFile::encodeName(path).constData(), &st) == 0;
         if (present && !RootOnly(path))
+            return path;
+    }
+    // The libraries the programs load from their own folder; a link among them (a versioned
+    // name) is root's, as only root may add one here, and it leads to a file that is root's.
+    for (const QString &name :
+         QDir(folder).entryList({QStringLiteral("*.so"), QStringLiteral("*.so.*")},
+                                QDir::Files | QDir::System | QDir::Hidden)) {
+        const QString path = folder + u'/' + name;
+        const QString target = QFileInfo(path).canonicalFilePath();
+        if (target.isEmpty() || !RootOnly(target))
             return path;
     }
     return QString();
