@@ -87,13 +87,42 @@ QString DesktopQuoted(const QString &path)
     return plain ? escaped : u'"' + escaped + u'"';
 }
 
-// True when the file or folder at `path` is no link and no one but its owner may change it.
-bool OnlyOwnerWrites(const QString &path)
+// Root, or the account that installs (root too, as only root installs).
+bool Trusted(uid_t owner)
+{
+    return owner == 0 || owner == ::geteuid();
+}
+
+// True when `path` is no link, belongs to root and no one else may change it. A folder above
+// the program folder may be open to everyone when its sticky bit keeps others from moving
+// what root put there (/tmp).
+bool RootOnly(const QString &path, bool ancestor = false)
 {
     struct stat st
     {};
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISLNK(st.st_mode)
-           && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || S_ISLNK(st.st_mode)
+        || !Trusted(st.st_uid))
+        return false;
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) == 0)
+        return true;
+    return ancestor && S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX) != 0;
+}
+
+// False when `path` exists and is no plain file (a link above all): it is neither written nor
+// has its mode changed, as both would reach the file the link points at.
+bool NoLink(const QString &path)
+{
+    struct stat st
+    {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return errno == ENOENT;
+    return S_ISREG(st.st_mode);
+}
+
+QString Canonical(const QString &folder)
+{
+    const QString path = QFileInfo(folder).canonicalFilePath();
+    return path.isEmpty() ? QDir::cleanPath(folder) : path;
 }
 
 } // namespace
@@ -252,24 +281,77 @@ bool CFaxPrinterInstaller::ControlService(bool start)
     return SchedulerRunning() == start;
 }
 
+QString CFaxPrinterInstaller::UnsafePath(const QString &program)
+{
+    // Every account runs the folder's programs and root takes files from it: no one but root
+    // may change the folder, the folders above it, or what it holds for others.
+    const QString folder = Canonical(program);
+    if (!RootOnly(folder))
+        return folder;
+    for (QString above = QFileInfo(folder).path(); above != folder;) {
+        if (!RootOnly(above, true))
+            return above;
+        const QString next = QFileInfo(above).path();
+        if (next == above)
+            break;
+        above = next;
+    }
+    const QStringList names = {QStringLiteral("orvane-backend"),
+                               QLatin1String(LibraryName),
+                               QLatin1String(PpdName),
+                               QLatin1String(DesktopName),
+                               QStringLiteral("registry.ini"),
+                               QStringLiteral("Lintrel"),
+                               QStringLiteral("Tavrek64"),
+                               QStringLiteral("Pemrith")};
+    for (const QString &name : names) {
+        const QString path = folder + u'/' + name;
+        struct stat st
+        {};
+        const bool present = ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+        if (present && !RootOnly(path))
+            return path;
+    }
+    // The libraries the programs load from their own folder; a link among them (a versioned
+    // name) is root's, as only root may add one here, and it leads to a file that is root's.
+    for (const QString &name :
+         QDir(folder).entryList({QStringLiteral("*.so"), QStringLiteral("*.so.*")},
+                                QDir::Files | QDir::System | QDir::Hidden)) {
+        const QString path = folder + u'/' + name;
+        const QString target = QFileInfo(path).canonicalFilePath();
+        if (target.isEmpty() || !RootOnly(target))
+            return path;
+    }
+    return QString();
+}
+
+bool CFaxPrinterInstaller::PackageInstall(const Folders &folders)
+{
+    return Canonical(folders.Program) == Canonical(folders.Library);
+}
+
+QString CFaxPrinterInstaller::LogFile(const Folders &folders)
+{
+    if (PackageInstall(folders))
+        return QStringLiteral("/var/log/orvane/Install.log");
+    // Root writes nothing into a folder that others may change.
+    if (::geteuid() == 0 && !UnsafePath(folders.Program).isEmpty())
+        return QString();
+    return folders.Program + QStringLiteral("Install.log");
+}
+
 bool CFaxPrinterInstaller::ProgramFolderIsSafe()
 {
-    // What root installs must be what the program folder held when it was checked: no one but
-    // its owner may change the folder or the files taken from it.
-    QStringList paths = {m_folders.Program};
-    for (const char *name : {"orvane-backend", LibraryName, PpdName, DesktopName})
-        paths << m_folders.Program + QLatin1String(name);
-    for (const QString &path : paths) {
-        if (QFileInfo::exists(path) && !OnlyOwnerWrites(path)) {
-            m_log.WriteLog("Unsafe folder: \"%s\" can be changed by other accounts.\r\n",
-                           qPrintable(path));
-            Fail(QStringLiteral("%1 can be changed by other accounts: install from a folder "
-                                "only its owner can change.")
-                     .arg(path));
-            return false;
-        }
-    }
-    return true;
+    const QString path = UnsafePath(m_folders.Program);
+    if (path.isEmpty())
+        return true;
+    m_log.WriteLog("Unsafe folder: \"%s\" can be changed by other accounts.\r\n", qPrintable(path));
+    Fail(QStringLiteral("%1 is a link or can be changed by an account other than root, and every "
+                        "account that prints would run what it holds. Install the Orvane "
+                        "package instead, or copy the program folder to a place only root can "
+                        "change (such as /opt/orvane) and run Kelmark from there.")
+             .arg(path));
+    return false;
 }
 
 bool CFaxPrinterInstaller::CopyRootOnly(const QString &from, const QString &to, int mode)
@@ -315,10 +397,23 @@ bool CFaxPrinterInstaller::InstallRenderer()
 bool CFaxPrinterInstaller::WriteProductValues(bool add)
 {
     // The program folder's values serve the action and the client; the library folder's copy
-    // serves the renderer, which runs from there.
+    // serves the renderer, which runs from there. A program folder that others may change is
+    // not written at all (it could be changed under the write), nor is a file that is a link.
     bool ok = true;
     for (const QString &folder : {m_folders.Program, m_folders.Library}) {
+        if (folder == m_folders.Program && !add && !UnsafePath(folder).isEmpty()) {
+            m_log.WriteLog("Product values left in \"%s\".\r\n", qPrintable(folder));
+            continue;
+        }
         SetMachineRegistryFolder(folder);
+        const QString file = RegistryFile(RegistryHive::LocalMachine);
+        if (!NoLink(file)) {
+            m_log.WriteLog("Refused to write \"%s\": not a plain file.\r\n", qPrintable(file));
+            Fail(
+                QStringLiteral("%1 is a link or not a plain file; it was left as it is.").arg(file));
+            ok = false;
+            continue;
+        }
         if (add) {
             ok = RegWriteString(RegistryHive::LocalMachine,
                                 CProductConfig::Key,
@@ -329,13 +424,12 @@ bool CFaxPrinterInstaller::WriteProductValues(bool add)
                                    u"SupportList",
                                    QString::fromLatin1(SupportList))
                  && ok;
+            // Read by every account's programs, and by the renderer after it left root.
+            ok = NoLink(file) && ::chmod(QFile::encodeName(file).constData(), 0644) == 0 && ok;
         } else {
             RegDeleteValue(RegistryHive::LocalMachine, CProductConfig::Key, u"APP_PATH");
             RegDeleteValue(RegistryHive::LocalMachine, CProductConfig::Key, u"SupportList");
         }
-        // Read by every account's programs, and by the renderer after it left root.
-        if (add)
-            ::chmod(QFile::encodeName(RegistryFile(RegistryHive::LocalMachine)).constData(), 0644);
     }
     SetMachineRegistryFolder(QString());
     return ok;
@@ -389,16 +483,31 @@ bool CFaxPrinterInstaller::Install()
         return false;
     }
     // 1. The backend, the port monitor of this printer, and the renderer it loads: root's
-    //    copies, never the program folder's files.
+    //    copies, never the program folder's files. A package brings its own and they are its
+    //    package manager's: nothing is copied over them (nor the renderer onto itself).
+    const bool package = PackageInstall(m_folders);
     const bool backendExisted = QFileInfo::exists(backend);
-    const bool copied
-        = CopyRootOnly(m_folders.Program + QStringLiteral("orvane-backend"), backend, 0700)
-          && InstallRenderer();
-    m_log.WriteLog("Copy File %s:\"%s\"\r\n", copied ? "Success" : "Failed", qPrintable(backend));
-    m_done << (copied ? QStringLiteral("The CUPS backend is %1.")
-                      : QStringLiteral("The CUPS backend %1 could not be written."))
-                  .arg(backend);
-    ok = ok && copied;
+    if (package) {
+        m_log.WriteLog("Package install: \"%s\" is the renderer's folder.\r\n",
+                       qPrintable(m_folders.Program));
+        m_done << (backendExisted
+                       ? QStringLiteral("The CUPS backend is %1, as the package installed it.")
+                       : QStringLiteral("The CUPS backend %1 is missing: install the package "
+                                        "again."))
+                      .arg(backend);
+        ok = ok && backendExisted;
+    } else {
+        const bool copied
+            = CopyRootOnly(m_folders.Program + QStringLiteral("orvane-backend"), backend, 0700)
+              && InstallRenderer();
+        m_log.WriteLog("Copy File %s:\"%s\"\r\n",
+                       copied ? "Success" : "Failed",
+                       qPrintable(backend));
+        m_done << (copied ? QStringLiteral("The CUPS backend is %1.")
+                          : QStringLiteral("The CUPS backend %1 could not be written."))
+                      .arg(backend);
+        ok = ok && copied;
+    }
     SetProgress(10);
     SetProgress(20);
 
@@ -419,10 +528,12 @@ bool CFaxPrinterInstaller::Install()
 
     // 3. What the queue is made of, in the program folder.
     SetProgress(50);
-    const QStringList files
-        = {QLatin1String(PpdName), QStringLiteral("orvane-backend"), QLatin1String(LibraryName)};
+    const QStringList files = {m_folders.Program + QLatin1String(PpdName),
+                               package ? backend
+                                       : m_folders.Program + QStringLiteral("orvane-backend"),
+                               m_folders.Program + QLatin1String(LibraryName)};
     for (int i = 0; i < files.size(); ++i) {
-        const QString path = m_folders.Program + files[i];
+        const QString &path = files[i];
         const bool found = QFileInfo::exists(path);
         m_log.WriteLog("Check File \"%s\", %s.\r\n",
                        qPrintable(path),
@@ -489,7 +600,12 @@ bool CFaxPrinterInstaller::Install()
                    ? QStringLiteral("The printer queue %1 was there; it is set up again.").arg(queue)
                    : QStringLiteral("Added the printer queue %1.").arg(queue));
 
-    // 5. The file manager's action and the values it and the renderer read.
+    // 5. The file manager's action and the values it and the renderer read; the package
+    //    brings both.
+    if (package) {
+        SetProgress(100);
+        return ok;
+    }
     const bool values = WriteProductValues(true);
     const bool action = InstallAction();
     m_log.WriteLog("Product values %s.\r\n", values ? "written" : "not written");
@@ -545,6 +661,15 @@ bool CFaxPrinterInstaller::Uninstall()
     if (!InstallPolicy(false))
         m_log.WriteLog("Uninstall policy %s failed.\r\n", PolicyName);
     SetProgress(50);
+    if (PackageInstall(m_folders)) {
+        // The backend, the renderer, the values and the action are the package's files: its
+        // package manager takes them off with it.
+        m_log.WriteLog("Package install: its files are left to the package manager.\r\n");
+        m_done << QStringLiteral("The package's files are left to the package manager.");
+        SetProgress(70);
+        SetProgress(100);
+        return ok;
+    }
     const QString backend = m_folders.Backend + QLatin1String(BackendName);
     if (!QFileInfo::exists(backend) || QFile::remove(backend)) {
         m_log.WriteLog("DeleteMonitor done.\r\n");
@@ -555,7 +680,7 @@ bool CFaxPrinterInstaller::Uninstall()
         ok = false;
     }
     // The renderer's folder holds only what the install put there.
-    WriteProductValues(false);
+    ok = WriteProductValues(false) && ok;
     for (const QString &name : {QString::fromLatin1(LibraryName), QStringLiteral("registry.ini")})
         QFile::remove(m_folders.Library + name);
     QDir().rmdir(m_folders.Library);

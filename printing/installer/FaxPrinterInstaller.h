@@ -22,8 +22,13 @@ class ICommandRunner;
 // - the file manager's "Send Fax" action (orvane-sendfax.desktop in the first system data
 //   folder's applications) and the product values APP_PATH and SupportList;
 // - the scheduler enabled at boot where systemd runs.
-// Uninstall takes all of it off again. Nothing is installed from a program folder that
-// another account may change. Each step is attempted even when an earlier one failed; what
+// Uninstall takes all of it off again. Nothing is installed from a program folder that an
+// account other than root owns or may change, and no file is written through a link.
+//
+// A package install (the program folder is the library folder, /usr/lib/orvane/) brings the
+// backend, the renderer, the product values and the action as files of its own: install then
+// adds only the queue and the policy and starts the scheduler, and uninstall takes off only the
+// queue and the policy, leaving the files to the package manager. Each step is attempted even when an earlier one failed; what
 // exists already is not an error. No widgets: the dialog shows Progress.
 class CFaxPrinterInstaller
 {
@@ -67,6 +72,18 @@ public:
     // What the last job did, one line each, for its caller to tell the user: the queue, the
     // backend and where the file manager's action went (or that it could not).
     QStringList Done() const { return m_done; }
+
+    // Whether the program folder is the renderer's folder: the package's own files in place.
+    static bool PackageInstall(const Folders &folders);
+    // Where the installer logs its steps: "Install.log" in the program folder; a package's
+    // installer logs below /var/log (its folder is the package manager's); none when root would
+    // write into a folder that others may change.
+    static QString LogFile(const Folders &folders);
+
+    // The first of the program folder, the folders above it and the files every account runs
+    // or root takes from it that is a link or that an account other than root owns or may
+    // change; empty when there is none.
+    static QString UnsafePath(const QString &program);
 
     // Starts or stops the scheduler; true when it reached that state.
     bool ControlService(bool start);

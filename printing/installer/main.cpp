@@ -1,6 +1,7 @@
 // Kelmark (and Kelmark64, the same program): puts the fax printer onto the machine as a CUPS
-// queue or takes it off. "install" or "uninstall" on the command line runs that job at once
-// and ends when it is done.
+// queue or takes it off. "install" or "uninstall" on the command line runs that job at once,
+// without a window (in a terminal, over ssh, from a package's scripts), says what it did and
+// ends when it is done; without either, a window asks which.
 
 #include "printing/installer/CommandRunner.h"
 #include "printing/installer/FaxPrinterInstaller.h"
@@ -16,6 +17,9 @@
 #include "platform/ui/widgets/WidgetUi.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 
 #include <cstdio>
 
@@ -31,9 +35,94 @@ constexpr char kUsage[]
       "same program.\n"
       "\n"
       "  (nothing)   a window asks which\n"
-      "  install     installs, says what it did and ends (0 when done)\n"
-      "  uninstall   uninstalls, says what it did and ends (0 when done)\n"
+      "  install     installs, says what it did and ends (0 when done); needs no display\n"
+      "  uninstall   uninstalls, says what it did and ends (0 when done); needs no display\n"
       "  --help      prints this and ends\n";
+
+// The installer's folders and its log, as both ways of running it start.
+struct Setup
+{
+    CFaxPrinterInstaller::Folders folders;
+    QString logFile;
+};
+
+Setup Prepare()
+{
+    // The program folder is the installer's own: what it installs lies beside it.
+    Setup setup;
+    setup.folders = CFaxPrinterInstaller::DefaultFolders(InstallFolder());
+    setup.logFile = CFaxPrinterInstaller::LogFile(setup.folders);
+    if (!setup.logFile.isEmpty() && ::geteuid() == 0)
+        QDir().mkpath(QFileInfo(setup.logFile).path());
+    return setup;
+}
+
+void LogFolders(CDebugLoger &log, const CFaxPrinterInstaller::Folders &folders)
+{
+    log.WriteLog("Working Path: \"%s\"\r\n", qPrintable(folders.Program));
+    log.WriteLog("Setup Driver Path: \"%s\"\r\n", qPrintable(folders.Program));
+    log.WriteLog("System Driver Path: \"%s\"\r\n", qPrintable(folders.Backend));
+    log.WriteLog("Renderer Path: \"%s\"\r\n", qPrintable(folders.Library));
+}
+
+// A job of the command line: no widgets and no display; what it did goes to standard output,
+// its failures to standard error, as a terminal's programs do; the log holds the details.
+int RunCommandLineJob(int argc, char *argv[], CFaxPrinterInstaller::Job job)
+{
+    QCoreApplication app(argc, argv);
+    const Setup setup = Prepare();
+    CDebugLoger log(setup.logFile);
+    LogFolders(log, setup.folders);
+    // The queue and CUPS's backend folder are the machine's: only root changes them.
+    if (::geteuid() != 0) {
+        log.WriteLog("Need administrator permission.\r\n");
+        std::fprintf(stderr, "Kelmark: only root installs or removes the fax printer\n");
+        return 1;
+    }
+    CCommandRunner runner;
+    CFaxPrinterInstaller installer(runner, log, setup.folders);
+    installer.Error = [](const QString &text) {
+        std::fprintf(stderr, "Kelmark: %s\n", qPrintable(text));
+    };
+    const bool done = job == CFaxPrinterInstaller::InstallJob ? installer.Install()
+                                                              : installer.Uninstall();
+    for (const QString &line : installer.Done())
+        std::printf("%s\n", qPrintable(line));
+    std::fflush(stdout);
+    if (done)
+        return 0;
+    const char *what = job == CFaxPrinterInstaller::InstallJob ? "installation" : "removal";
+    if (setup.logFile.isEmpty())
+        std::fprintf(stderr, "Kelmark: the %s was not completed\n", what);
+    else
+        std::fprintf(stderr,
+                     "Kelmark: the %s was not completed; see %s\n",
+                     what,
+                     qPrintable(setup.logFile));
+    return 1;
+}
+
+int RunWindow(int argc, char *argv[])
+{
+    CSessionBus::Settle();
+    QApplication app(argc, argv);
+    InstallWidgetUi();
+    SetUserLanguage(SystemLanguage());
+    LoadAppStrings(InstallFolder(), QStringLiteral("Kelmark"), UserLanguage());
+    const Setup setup = Prepare();
+    CDebugLoger log(setup.logFile);
+    LogFolders(log, setup.folders);
+    if (::geteuid() != 0) {
+        log.WriteLog("Need administrator permission.\r\n");
+        MessageBox(0, LoadString(106), LoadString(103), MB_OK | MB_ICONERROR);
+        return 1;
+    }
+    CCommandRunner runner;
+    CFaxPrinterInstaller installer(runner, log, setup.folders);
+    CKelmarkDlg dialog(installer, CFaxPrinterInstaller::None);
+    dialog.exec();
+    return 0;
+}
 
 } // namespace
 
@@ -41,44 +130,11 @@ int main(int argc, char *argv[])
 {
     if (CProgramUsage::PrintWhenAsked(argc, argv, kUsage))
         return 0;
-    CSessionBus::Settle();
-    QApplication app(argc, argv);
-    InstallWidgetUi();
-    const QString folder = DataFolder();
-    SetUserLanguage(SystemLanguage());
-    LoadAppStrings(folder, QStringLiteral("Kelmark"), UserLanguage());
-    const auto job = CFaxPrinterInstaller::JobFromCommandLine(app.arguments().mid(1).join(u' '));
-
-    CDebugLoger log(folder + QStringLiteral("Install.log"));
-    const CFaxPrinterInstaller::Folders folders = CFaxPrinterInstaller::DefaultFolders(folder);
-    log.WriteLog("Working Path: \"%s\"\r\n", qPrintable(folders.Program));
-    log.WriteLog("Setup Driver Path: \"%s\"\r\n", qPrintable(folders.Program));
-    log.WriteLog("System Driver Path: \"%s\"\r\n", qPrintable(folders.Backend));
-    log.WriteLog("Renderer Path: \"%s\"\r\n", qPrintable(folders.Library));
-
-    // The queue and CUPS's backend folder are the machine's: only root changes them.
-    if (geteuid() != 0) {
-        log.WriteLog("Need administrator permission.\r\n");
-        if (job != CFaxPrinterInstaller::None)
-            std::fprintf(stderr, "Kelmark: only root installs or removes the fax printer\n");
-        MessageBox(0, LoadString(106), LoadString(103), MB_OK | MB_ICONERROR);
-        return 1;
-    }
-    CCommandRunner runner;
-    CFaxPrinterInstaller installer(runner, log, folders);
-    CKelmarkDlg dialog(installer, job);
-    const int result = dialog.exec();
-    if (job == CFaxPrinterInstaller::None)
-        return 0;
-    // A job of the command line says what it did where it was asked, as a terminal's
-    // programs do; the log holds the details.
-    for (const QString &line : installer.Done())
-        std::printf("%s\n", qPrintable(line));
-    if (result == QDialog::Accepted)
-        return 0;
-    std::fprintf(stderr,
-                 "Kelmark: the %s was not completed; see %s\n",
-                 job == CFaxPrinterInstaller::InstallJob ? "installation" : "removal",
-                 qPrintable(folder + QStringLiteral("Install.log")));
-    return 1;
+    QStringList words;
+    for (int i = 1; i < argc; ++i)
+        words << QString::fromLocal8Bit(argv[i]);
+    const auto job = CFaxPrinterInstaller::JobFromCommandLine(words.join(u' '));
+    if (job != CFaxPrinterInstaller::None)
+        return RunCommandLineJob(argc, argv, job);
+    return RunWindow(argc, argv);
 }

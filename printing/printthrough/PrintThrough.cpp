@@ -6,10 +6,12 @@
 #include "printing/handoff/HandOffList.h"
 
 #include "platform/base/DebugTrace.h"
+#include "platform/kernel/ProgramFolder.h"
 #include "platform/ui/StringTable.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 CPrintThrough::CPrintThrough(IPrintThroughHost &host, QString programFolder)
     : m_host(host)
@@ -24,6 +26,17 @@ CPrintThrough::CPrintThrough(IPrintThroughHost &host, QString programFolder)
 CPrintThrough::~CPrintThrough()
 {
     m_host.SetWhileWaiting(nullptr);
+}
+
+QString CPrintThrough::InstallCommand(const QString &installFolder)
+{
+    const QString program = installFolder + QStringLiteral("Kelmark");
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_./+,:@%=-]+$"));
+    if (plain.match(program).hasMatch())
+        return QStringLiteral("sudo ") + program + QStringLiteral(" install");
+    QString quoted = program;
+    quoted.replace(u'\'', QStringLiteral("'\\''"));
+    return QStringLiteral("sudo '") + quoted + QStringLiteral("' install");
 }
 
 QString CPrintThrough::ViewerPath() const
@@ -143,10 +156,12 @@ CPrintThrough::Outcome CPrintThrough::PrintOne(const Row &row)
     const QString file = QFileInfo(row.path).absoluteFilePath();
     const QString queue = QString::fromLatin1(FaxPrinterQueue);
     if ((row.type == DocType::Pdf || IsOfficeType(row.type)) && !FaxPrinterInstalled()) {
-        // Said once for the run, with what to do about it.
+        // Said once for the run, with what to do about it: the installer of the folder the
+        // programs were installed in (the package's, or a lasting copy's), never that of a
+        // data folder or of a throwaway folder of links.
         if (!m_noPrinterShown)
-            m_host.ShowMessage(LoadString(IdsNoFaxPrinter) + QStringLiteral("\n\n    sudo ")
-                               + m_programFolder + QStringLiteral("Kelmark install"));
+            m_host.ShowMessage(LoadString(IdsNoFaxPrinter) + QStringLiteral("\n\n    ")
+                               + InstallCommand(InstallFolder()));
         m_noPrinterShown = true;
         return Outcome::Failed;
     }

@@ -80,6 +80,9 @@ public:
     std::function<void(int row, DWORD waited, DWORD bound)> m_waiting;
 
     QString ViewerPath() const;
+    // The command that puts the fax printer in place from `installFolder` (ends in '/'),
+    // quoted for a shell where the path needs it.
+    static QString InstallCommand(const QString &installFolder);
 
 private:
     enum class Outcome { Done, Failed, TimedOut, NotStarted };

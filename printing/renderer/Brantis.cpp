@@ -4,11 +4,16 @@
 #include "GlobalMemString.h"
 #include "Renderer.h"
 
+#include "platform/settings/Registry.h"
+
+#include <QFile>
 #include <QFileInfo>
 
 #include <map>
 #include <memory>
 #include <mutex>
+
+#include <dlfcn.h>
 
 namespace {
 
@@ -16,6 +21,16 @@ namespace {
 constexpr char kLogFile[] = "/var/log/orvane/PrintRenderer.txt";
 
 CDebugLoger *g_log = nullptr;
+
+// The folder this library was loaded from (ends in '/'); empty when it cannot be told.
+QString LibraryFolder()
+{
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<const void *>(&LibraryFolder), &info) == 0 || !info.dli_fname)
+        return QString();
+    const QString folder = QFileInfo(QFile::decodeName(info.dli_fname)).canonicalPath();
+    return folder.isEmpty() ? QString() : folder + u'/';
+}
 
 CRenderer &Instance()
 {
@@ -39,6 +54,10 @@ QString FromUtf16(const char16_t *text)
 
 __attribute__((constructor)) void OnLoad()
 {
+    // The product values the installation put beside the renderer, not those of the folder of
+    // the program that loaded it (CUPS's backend folder), and read without a word to the
+    // environment, which the viewer the renderer starts inherits.
+    SetMachineRegistryFolder(LibraryFolder());
     if (QFileInfo::exists(QString::fromLatin1(kLogFile))) {
         g_log = new CDebugLoger(QString::fromLatin1(kLogFile));
         g_log->WriteLog("RENDERER_DLL_PROCESS_ATTACH\r\n");

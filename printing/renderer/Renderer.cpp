@@ -6,6 +6,7 @@
 
 #include "platform/base/DebugTrace.h"
 #include "platform/kernel/NamedEvent.h"
+#include "platform/kernel/ProgramFolder.h"
 #include "platform/kernel/SharedBlock.h"
 
 #include <QDir>
@@ -129,7 +130,14 @@ ImageConvertOptions CRenderer::Options()
     QString folder;
     if (!m_services.AppPath || !m_services.AppPath(&folder))
         return ImageConvertOptions();
-    return ImageConvertOptions::Read(folder + QStringLiteral("UserSetting.ini"));
+    // The printing account's settings: the data folder the client's programs find for that
+    // folder (the folder itself only when the account owns it, as in a build of its own).
+    const QString home = qEnvironmentVariable("HOME");
+    return ImageConvertOptions::Read(DataFolderFor(folder,
+                                                   qEnvironmentVariable("ORVANE_HOME"),
+                                                   qEnvironmentVariable("XDG_DATA_HOME"),
+                                                   home.isEmpty() ? QDir::homePath() : home)
+                                     + QStringLiteral("UserSetting.ini"));
 }
 
 CRenderer::Job *CRenderer::Find(intptr_t handle)

@@ -181,8 +181,8 @@ struct RendererLibrary
             const QString path = candidate + QStringLiteral("/libBrantis.so");
             if (!QFileInfo::exists(path))
                 continue;
-            // The renderer reads the product values (the client's folder) kept beside it.
-            qputenv("ORVANE_HOME", QFile::encodeName(candidate + u'/'));
+            // The renderer finds the product values kept beside it by itself: nothing is set
+            // here that the viewer it starts would inherit.
             handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
             break;
         }

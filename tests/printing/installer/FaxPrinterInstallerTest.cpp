@@ -5,18 +5,21 @@
 
 #include "platform/settings/Registry.h"
 
+#include "tests/support/OtherAccount.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMap>
 #include <QRegularExpression>
 
 #include <functional>
 
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -237,19 +240,50 @@ TEST_F(FaxPrinterInstallerTest, UnderSystemdTheSchedulerStartsAtBoot)
 TEST_F(FaxPrinterInstallerTest, NothingIsInstalledFromAFolderOthersCanChange)
 {
     const QString bin = m_temp.file("bin");
+    const QByteArray top = QFile::encodeName(m_temp.path());
+    const auto give = [](const QString &path, uid_t uid) {
+        return ::lchown(QFile::encodeName(path).constData(), uid, uid) == 0;
+    };
+    m_temp.write("bin/Lintrel", "viewer");
+    ::chmod(QFile::encodeName(bin + "/Lintrel").constData(), 0755);
+    const int topMode = ModeOf(m_temp.path());
     const struct
     {
         const char *what;
+        bool needsRoot;
         std::function<void()> spoil;
         std::function<void()> mend;
     } cases[] = {
+        // Another account's: it could put anything in place of what every account runs.
+        {"the folder is another account's",
+         true,
+         [&] { give(bin, kOtherUid); },
+         [&] { give(bin, geteuid()); }},
+        {"the viewer is another account's",
+         true,
+         [&] { give(bin + "/Lintrel", kOtherUid); },
+         [&] { give(bin + "/Lintrel", geteuid()); }},
+        {"a folder above is open to everyone without the sticky bit",
+         false,
+         [&] { ::chmod(top.constData(), 0777); },
+         [&] { ::chmod(top.constData(), mode_t(topMode)); }},
+        {"the product values are a link",
+         false,
+         [&] {
+             m_temp.write("elsewhere.ini", "");
+             QFile::link(m_temp.file("elsewhere.ini"), bin + "/registry.ini");
+         },
+         [&] { QFile::remove(bin + "/registry.ini"); }},
         {"the folder is open to the group",
+         false,
          [&] { ::chmod(QFile::encodeName(bin).constData(), 0775); },
          [&] { ::chmod(QFile::encodeName(bin).constData(), 0755); }},
         {"the backend may be written by anyone",
+         false,
          [&] { ::chmod(QFile::encodeName(bin + "/orvane-backend").constData(), 0666); },
          [&] { ::chmod(QFile::encodeName(bin + "/orvane-backend").constData(), 0644); }},
         {"the renderer is a link",
+         false,
          [&] {
              QFile::rename(bin + "/libBrantis.so", bin + "/real.so");
              QFile::link(bin + "/real.so", bin + "/libBrantis.so");
@@ -261,11 +295,18 @@ TEST_F(FaxPrinterInstallerTest, NothingIsInstalledFromAFolderOthersCanChange)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
+        if (c.needsRoot && geteuid() != 0)
+            continue; // only root gives a file to another account
         c.spoil();
         m_errors.clear();
         EXPECT_FALSE(RunJob(true));
         c.mend();
-        EXPECT_EQ(m_errors.size(), 1);
+        ASSERT_EQ(m_errors.size(), 1);
+        // It says what to do instead.
+        EXPECT_TRUE(m_errors[0].contains(u"Install the Orvane package"_qs))
+            << qPrintable(m_errors[0]);
+        EXPECT_TRUE(
+            m_errors[0].contains(u"copy the program folder to a place only root can change"_qs));
         EXPECT_FALSE(QFileInfo::exists(Backend()));
         EXPECT_FALSE(QFileInfo::exists(m_temp.file("lib/orvane/libBrantis.so")));
         EXPECT_TRUE(m_runner.commands.isEmpty());
@@ -419,4 +460,92 @@ TEST(FaxPrinterInstaller, JobFromCommandLine)
     for (const auto &c : cases)
         EXPECT_EQ(CFaxPrinterInstaller::JobFromCommandLine(QString::fromLatin1(c.line)), c.job)
             << c.line;
+}
+
+TEST_F(FaxPrinterInstallerTest, ValuesAreNeverWrittenThroughALink)
+{
+    // A root-only file that a link in the renderer's folder points at, installing and
+    // uninstalling alike.
+    m_temp.write("secret", "root only\n");
+    ::chmod(QFile::encodeName(m_temp.file("secret")).constData(), 0600);
+    ASSERT_TRUE(QDir().mkpath(m_temp.file("lib/orvane")));
+    for (const bool install : {true, false}) {
+        SCOPED_TRACE(install ? "install" : "uninstall");
+        if (!install) {
+            QFile::remove(m_temp.file("lib/orvane/registry.ini"));
+            ASSERT_TRUE(RunJob(true));
+        }
+        QFile::remove(m_temp.file("lib/orvane/registry.ini"));
+        ASSERT_TRUE(QFile::link(m_temp.file("secret"), m_temp.file("lib/orvane/registry.ini")));
+        m_errors.clear();
+        EXPECT_FALSE(RunJob(install));
+        EXPECT_EQ(m_temp.read("secret"), "root only\n");
+        EXPECT_EQ(ModeOf(m_temp.file("secret")), 0600);
+        EXPECT_EQ(m_errors.size(), 1);
+    }
+}
+
+TEST_F(FaxPrinterInstallerTest, APackageBringsItsFilesAndKelmarkAddsOnlyTheQueue)
+{
+    // The package's layout: the program folder is the renderer's folder, and CUPS's backend,
+    // the product values and the action are the package's files.
+    m_temp.write("cups/backend/orvane", "the package's backend");
+    ::chmod(QFile::encodeName(Backend()).constData(), 0700);
+    const QByteArray values = "[SOFTWARE\\Quorin\\Orvane]\nAPP_PATH=\"/usr/lib/orvane/\"\n";
+    m_temp.write("bin/registry.ini", values);
+    ::chmod(QFile::encodeName(m_temp.file("bin/registry.ini")).constData(), 0644);
+    const auto folders = [this] {
+        CFaxPrinterInstaller::Folders f = Folders();
+        f.Library = m_temp.file("bin/");
+        return f;
+    };
+    const auto run = [&](bool install) {
+        CDebugLoger log{QString()};
+        CFaxPrinterInstaller installer(m_runner, log, folders());
+        installer.Error = [this](const QString &text) { m_errors << text; };
+        EXPECT_TRUE(CFaxPrinterInstaller::PackageInstall(folders()));
+        const bool ok = install ? installer.Install() : installer.Uninstall();
+        m_done = installer.Done();
+        return ok;
+    };
+    const auto files = [this] {
+        QMap<QString, QByteArray> contents;
+        for (const QString &name : QDir(m_temp.file("bin")).entryList(QDir::Files))
+            contents[name] = m_temp.read(QStringLiteral("bin/") + name);
+        return contents;
+    };
+    const QMap<QString, QByteArray> shipped = files();
+    // Its log goes where logs go, not among the package's files.
+    EXPECT_EQ(CFaxPrinterInstaller::LogFile(folders()), u"/var/log/orvane/Install.log"_qs);
+    EXPECT_EQ(CFaxPrinterInstaller::LogFile(Folders()), m_temp.file("bin/Install.log"));
+
+    ASSERT_TRUE(run(true));
+    EXPECT_TRUE(m_errors.isEmpty()) << qPrintable(m_errors.join(u'\n'));
+    // The queue with the package's PPD, and the policy.
+    EXPECT_EQ(m_runner.Commands(QStringLiteral("lpadmin")).size(), 1);
+    EXPECT_TRUE(m_runner.Commands(QStringLiteral("lpadmin"))
+                    .value(0)
+                    .contains(u" -P "_qs + m_temp.file("bin/ORV_PRINTER.ppd") + u' '));
+    EXPECT_TRUE(m_runner.schedulerConfig.contains("<Policy orvane-fax>"));
+    // Nothing copied over the package's files or onto themselves, nothing added beside them.
+    EXPECT_EQ(files(), shipped);
+    EXPECT_EQ(m_temp.read("cups/backend/orvane"), "the package's backend");
+    EXPECT_EQ(ModeOf(Backend()), 0700);
+    EXPECT_FALSE(QFileInfo::exists(m_temp.file("share/applications")));
+    EXPECT_FALSE(QFileInfo::exists(m_temp.file("lib/orvane")));
+    EXPECT_EQ(m_done.value(0),
+              u"The CUPS backend is "_qs + Backend() + u", as the package installed it."_qs);
+
+    // Uninstall: the queue and the policy go; the package's files stay for its manager.
+    m_runner.commands.clear();
+    ASSERT_TRUE(run(false));
+    EXPECT_EQ(m_runner.Commands(QStringLiteral("lpadmin")),
+              QStringList{QStringLiteral("lpadmin -x Orvane_Printer")});
+    EXPECT_FALSE(m_runner.schedulerConfig.contains("<Policy orvane-fax>"));
+    EXPECT_EQ(files(), shipped);
+    EXPECT_EQ(m_temp.read("cups/backend/orvane"), "the package's backend");
+
+    // A package whose backend is missing is not reported as installed.
+    QFile::remove(Backend());
+    EXPECT_FALSE(run(true));
 }

@@ -303,7 +303,9 @@ protected:
     }
 
     // The program folder Kelmark installs from: a copy of the build's, root's, with a viewer
-    // that stays open as long as a user would look at the fax.
+    // that notes the environment it was started with, shows the fax once (the scripted build
+    // of the real viewer, offscreen, from the program folder, noting the page it shows) and
+    // then stays open as long as a user would look at the fax.
     QString MakeProgramFolder()
     {
         const QString bin = QStringLiteral(ORVANE_BIN_DIR "/");
@@ -317,8 +319,20 @@ protected:
             if (!QFile::copy(bin + QLatin1String(name), program + QLatin1String(name)))
                 return QString();
         }
+        // The viewer's own libraries lie beside it.
+        QFile::copy(ScriptedBinFolder() + QStringLiteral("Lintrel"), program + "Lintrel.real");
+        for (const QString &library : QDir(bin).entryList({QStringLiteral("*.so")}, QDir::Files)) {
+            if (!QFileInfo::exists(program + library))
+                QFile::copy(bin + library, program + library);
+        }
         m_temp.write("program/Lintrel",
-                     "#!/bin/sh\necho $$ >> \"$HOME/viewer.pids\"\nexec sleep 600\n");
+                     "#!/bin/sh\necho $$ >> \"$HOME/viewer.pids\"\n"
+                     "env > \"$HOME/viewer.env\"\n"
+                     "if [ ! -e \"$HOME/viewer.shot\" ]; then\n"
+                     "  QT_QPA_PLATFORM=offscreen ORVANE_VIEWER_SHOT=\"$HOME/viewer.shot\" "
+                     "\"$(dirname \"$0\")/Lintrel.real\" \"$@\"\n"
+                     "fi\n"
+                     "exec sleep 600\n");
         ::chmod(QFile::encodeName(program + "Lintrel").constData(), 0755);
         return program;
     }
@@ -371,10 +385,32 @@ TEST_F(FaxQueueTest, OrdinaryAccountsPrintFaxesAndNoOneElses)
     ASSERT_FALSE(program.isEmpty());
     ASSERT_TRUE(StartScheduler()) << "cupsd did not come up";
 
+    // Kelmark's jobs of the command line need no display: as in a terminal, over ssh or from a
+    // package's scripts.
+    QProcessEnvironment console = m_env;
+    for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        console.remove(QLatin1String(name));
     QByteArray output;
+    // An ordinary account is told at once that only root installs, and no window waits.
+    EXPECT_EQ(RunProgram(QStringLiteral("runuser"),
+                         {QStringLiteral("-u"),
+                          third,
+                          QStringLiteral("--"),
+                          QStringLiteral("env"),
+                          QStringLiteral("-i"),
+                          QStringLiteral("HOME=") + Home(third),
+                          QStringLiteral("PATH=/usr/bin:/bin"),
+                          program + QStringLiteral("Kelmark"),
+                          QStringLiteral("install")},
+                         m_env,
+                         &output,
+                         20000),
+              1)
+        << output.constData();
+    EXPECT_TRUE(output.contains("only root installs")) << output.constData();
     ASSERT_EQ(RunProgram(program + QStringLiteral("Kelmark"),
                          {QStringLiteral("install")},
-                         m_env,
+                         console,
                          &output),
               0)
         << output.constData() << m_temp.read("program/Install.log").constData();
@@ -419,9 +455,27 @@ TEST_F(FaxQueueTest, OrdinaryAccountsPrintFaxesAndNoOneElses)
         }
         ASSERT_EQ(::stat(QFile::encodeName(Output(user)).constData(), &st), 0);
         EXPECT_EQ(st.st_uid, getpwnam(user.toLocal8Bit().constData())->pw_uid);
+        // The first fax is shown before the next one takes its file's place.
+        const QString shot = Home(user) + QStringLiteral("/viewer.shot");
+        for (int i = 0; i < 600 && round == 0 && QFileInfo::exists(program + "Lintrel.real")
+                        && QFileInfo(shot).size() == 0;
+             ++i)
+            QThread::msleep(100);
     }
     // Each fax was opened in the viewer, which is still open.
     EXPECT_EQ(m_temp.read(QStringLiteral("home-") + user + "/viewer.pids").count('\n'), 2);
+    // The viewer runs as it does when the account starts it: nothing of the backend's or the
+    // renderer's names another data folder for it (the renderer's folder, which it may not
+    // write and which holds none of its texts), and it shows the fax.
+    const QByteArray viewerEnv = m_temp.read(QStringLiteral("home-") + user + "/viewer.env");
+    EXPECT_FALSE(viewerEnv.isEmpty());
+    EXPECT_FALSE(viewerEnv.contains("ORVANE_HOME=")) << viewerEnv.constData();
+    EXPECT_TRUE(viewerEnv.contains("\nHOME=" + Home(user).toUtf8() + '\n'))
+        << viewerEnv.constData();
+    if (QFileInfo::exists(program + "Lintrel.real")) {
+        const QByteArray shown = m_temp.read(QStringLiteral("home-") + user + "/viewer.shot");
+        EXPECT_TRUE(shown.startsWith("pages=2 ")) << shown.constData();
+    }
 
     // A broken document fails its own job, with the reason for the print-through program.
     QFile::remove(Output(user));
@@ -476,7 +530,7 @@ TEST_F(FaxQueueTest, OrdinaryAccountsPrintFaxesAndNoOneElses)
 
     ASSERT_EQ(RunProgram(program + QStringLiteral("Kelmark"),
                          {QStringLiteral("uninstall")},
-                         m_env,
+                         console,
                          &output),
               0)
         << output.constData();

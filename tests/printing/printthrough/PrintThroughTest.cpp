@@ -4,6 +4,7 @@
 #include "printing/handoff/HandOffList.h"
 #include "printing/printthrough/PrintThrough.h"
 
+#include "platform/kernel/ProgramFolder.h"
 #include "platform/ui/StringTable.h"
 
 namespace {
@@ -221,8 +222,12 @@ TEST_F(PrintThroughTest, WithoutTheFaxPrinterItSaysOnceWhatIsMissingAndHowToInst
     m_host.m_runResult = IPrintThroughHost::RunResult::Failed; // lpstat: no such queue
     ASSERT_TRUE(m_core.Init(FaxList({QStringLiteral("/d/r.pdf"), QStringLiteral("/d/l.docx")})));
     EXPECT_FALSE(m_core.Start(false));
+    // The installer of the folder the programs lie in, not of the folder the core was given
+    // (a data folder, or a throwaway folder of links to them).
     const QString message = QStringLiteral("message ") + LoadString(CPrintThrough::IdsNoFaxPrinter)
-                            + QStringLiteral("\n\n    sudo /opt/orvane/Kelmark install");
+                            + QStringLiteral("\n\n    sudo ") + InstallFolder()
+                            + QStringLiteral("Kelmark install");
+    ASSERT_NE(InstallFolder(), QStringLiteral("/opt/orvane/"));
     EXPECT_EQ(m_host.m_log,
               (QStringList{QStringLiteral("run /usr/bin/lpstat -p Orvane_Printer (10000)"),
                            message,
@@ -240,4 +245,21 @@ TEST_F(PrintThroughTest, WithoutTheFaxPrinterItSaysOnceWhatIsMissingAndHowToInst
     EXPECT_EQ(host.m_log.value(0), QStringLiteral("run /usr/bin/lpstat -p Orvane_Printer (10000)"));
     EXPECT_EQ(host.m_log.value(2),
               QStringLiteral("run /usr/bin/lp -d Orvane_Printer /d/r.pdf (30000)"));
+}
+
+TEST(PrintThroughInstallCommand, NamesTheInstallerOfTheFolderQuotedForAShell)
+{
+    const struct
+    {
+        const char *folder;
+        const char *command;
+    } cases[] = {
+        {"/usr/lib/orvane/", "sudo /usr/lib/orvane/Kelmark install"},
+        {"/opt/orvane-2.2/", "sudo /opt/orvane-2.2/Kelmark install"},
+        {"/opt/My Fax/", "sudo '/opt/My Fax/Kelmark' install"},
+        {"/opt/ann's $fax/", "sudo '/opt/ann'\\''s $fax/Kelmark' install"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(CPrintThrough::InstallCommand(QString::fromUtf8(c.folder)),
+                  QString::fromUtf8(c.command));
 }
