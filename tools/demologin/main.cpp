@@ -3,7 +3,8 @@
 //   orvane-demo-login FOLDER SERVER USER PASSWORD
 //   orvane-demo-login FOLDER SERVER
 //
-// Writes FOLDER/login.dat with the remembered login (the password in the stored form the
+// Makes FOLDER (owner-only, as the programs make a data folder) when it is missing and writes
+// FOLDER/login.dat with the remembered login (the password in the stored form the
 // client sends) and switches the automatic login on in the user's settings
 // ($XDG_CONFIG_HOME). Without an account it remembers the server only, which the login dialog
 // then shows. For scripts/run and trying the client; not part of the product.
@@ -11,6 +12,7 @@
 #include "client/session/LoginHistory.h"
 #include "client/session/LoginThread.h"
 #include "client/session/ui/LoginDlg.h"
+#include "platform/kernel/OwnerOnly.h"
 #include "platform/settings/Registry.h"
 
 #include <QCoreApplication>
@@ -35,7 +37,7 @@ int main(int argc, char *argv[])
         history.Remember(args[2], args[3], CLoginThread::MD5String4(args[4]), true);
     else
         history.Remember(args[2], QString(), QString(), false);
-    if (!history.Save(folder + QStringLiteral("login.dat"))) {
+    if (!MakeOwnerOnlyFolder(folder) || !history.Save(folder + QStringLiteral("login.dat"))) {
         std::fprintf(stderr, "orvane-demo-login: cannot write %slogin.dat\n", qPrintable(folder));
         return 1;
     }

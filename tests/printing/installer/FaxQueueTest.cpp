@@ -10,6 +10,7 @@
 
 #include "platform/kernel/NamedEvent.h"
 
+#include "tests/support/RunProgram.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -56,29 +57,6 @@ QList<TiffPage> TiffPages(const QString &path)
     } while (TIFFReadDirectory(tif));
     TIFFClose(tif);
     return pages;
-}
-
-// Runs a program to its end (bounded); its exit code, -1 when it did not run or end.
-int RunProgram(const QString &program,
-               const QStringList &arguments,
-               const QProcessEnvironment &env,
-               QByteArray *output = nullptr,
-               int milliseconds = 60000)
-{
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
-    if (!process.waitForFinished(milliseconds)) {
-        process.kill();
-        process.waitForFinished(5000);
-        if (output)
-            *output = process.readAll();
-        return -1;
-    }
-    if (output)
-        *output = process.readAll();
-    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 
 // A TCP port of the loopback that is free now; 0 when none could be had.
