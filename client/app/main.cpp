@@ -66,6 +66,9 @@ int RunClient(int argc, char *argv[])
     // pictures, templates, the other programs) comes from its own install folder.
     const QString programFolder = DataFolder();
     const QString installFolder = InstallFolder();
+    // The receive and command connections find the same two through the client's context.
+    ClientContext::Instance().SetProgramFolder(programFolder);
+    ClientContext::Instance().SetInstallFolder(installFolder);
     // The user's profile, where the panes and the toolbar keep their layout between runs.
     CRegistryProfile profile(QStringLiteral("Quorin"), QStringLiteral("Dunmere"));
     SetAppProfile(&profile);
