@@ -146,7 +146,7 @@ int Fill(const QString &folder, qint64 *firstScreenMs)
     s.server = &server;
     s.launcher = &launcher;
     s.clock = &clock;
-    CFaxListController controller(s, folder + u'/', u"alice"_qs, 4);
+    CFaxListController controller(s, folder + u'/', BinFolder(), u"alice"_qs, 4);
     controller.SetLocale(QLocale(QLocale::English, QLocale::UnitedStates));
     CReportModel *inbox = controller.Model(FaxListIds::IDC_LIST_RECV);
     qint64 first = -1;

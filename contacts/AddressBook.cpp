@@ -26,7 +26,7 @@ bool CAddressBook::Open(const QString &userName)
 {
     if (userName.isEmpty())
         return false;
-    const QString path = ModuleFolder() + QStringLiteral("FaxFiles/") + userName
+    const QString path = ModuleDataFolder() + QStringLiteral("FaxFiles/") + userName
                          + QStringLiteral("/Contacts.dat");
     m_store.Init(path);
     if (!m_store.GetGroupList(&m_groups))

@@ -134,7 +134,8 @@ int CContactList::Init(QString path)
         return 0;
     // The copy is the user's own file, whatever mode the template was installed with; the
     // database's journals take their mode from it.
-    if (!CopyToOwnerOnlyFile(ModuleFolder() + QStringLiteral("Templates/Contacts.dat"), sDBPath))
+    if (!CopyToOwnerOnlyFile(ModuleInstallFolder() + QStringLiteral("Templates/Contacts.dat"),
+                             sDBPath))
         return 0;
     const int result = Connect(sDBPath);
     if (result)

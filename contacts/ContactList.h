@@ -16,7 +16,7 @@ class CDatabase;
 class CXLSSheet;
 
 // The address book's store: one account's contacts and groups in its "Contacts.dat" (an SQLite
-// file created from the template "Templates/Contacts.dat" beside the library), with every
+// file created from the template "Templates/Contacts.dat" of the install folder), with every
 // contact held in memory. The list owns the items it holds. Results are 1 for success and 0
 // for failure unless said otherwise.
 class CONTACTS_EXPORT CContactList

@@ -8,21 +8,31 @@ namespace {
 
 CModuleStrings &Module()
 {
-    static CModuleStrings module(reinterpret_cast<const void *>(&ModuleFolder),
+    static CModuleStrings module(reinterpret_cast<const void *>(&ModuleDataFolder),
                                  QStringLiteral("Contacts"));
     return module;
 }
 
 } // namespace
 
-QString ModuleFolder()
+QString ModuleInstallFolder()
 {
-    return Module().Folder();
+    return Module().InstallFolder();
+}
+
+QString ModuleDataFolder()
+{
+    return Module().DataFolder();
+}
+
+void SetModuleInstallFolder(const QString &folder)
+{
+    Module().SetInstallFolder(folder);
 }
 
 void SetModuleFolder(const QString &folder)
 {
-    Module().SetFolder(folder);
+    Module().SetDataFolder(folder);
 }
 
 QString LoadContactString(unsigned id)

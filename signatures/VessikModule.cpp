@@ -15,12 +15,17 @@ CModuleStrings &Module()
 
 QString VessikModuleFolder()
 {
-    return Module().Folder();
+    return Module().DataFolder();
 }
 
 void SetVessikModuleFolder(const QString &folder)
 {
-    Module().SetFolder(folder);
+    Module().SetDataFolder(folder);
+}
+
+void SetVessikInstallFolder(const QString &folder)
+{
+    Module().SetInstallFolder(folder);
 }
 
 QString LoadVessikString(unsigned id)

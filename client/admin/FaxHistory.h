@@ -47,7 +47,9 @@ public:
 struct FaxHistoryServices
 {
     IAdminTransfers *transfers = nullptr;
+    // Where the fax to view is downloaded, and where the viewer lies; each ends in '/'.
     QString programFolder;
+    QString installFolder;
     // A new connection for a server ("" the current login's).
     CommandConnectionFactory connect;
     // The address of the server with this identifier ("%08X"); empty when the client has none.
@@ -55,7 +57,7 @@ struct FaxHistoryServices
     // Whether the client works offline, and whether it has a server connection.
     std::function<bool()> offline;
     std::function<bool()> connected;
-    // Starts a program of the program folder with one parameter text.
+    // Starts a program of the install folder with one parameter text.
     std::function<bool(const QString &program, const QString &parameters)> launch;
     // The PC's standard bias in minutes (UTC = local + bias).
     std::function<LONG()> bias;

@@ -149,7 +149,7 @@ void CSendQueue::OnView()
         = m_services.serverById(m_view.RowText(rows.first(), AdminFaxRows::kQueueServerId));
     if (m_services.transfers->Download(download) != IAdminTransfers::Done)
         return;
-    const QString viewer = m_services.programFolder + QStringLiteral("Lintrel");
+    const QString viewer = m_services.installFolder + QStringLiteral("Lintrel");
     if (!m_services.launch(viewer, download.localPath + QStringLiteral(" /view")))
         m_frame.Boxes().Show(wformat(u"Lintrel excute failed - %s!", viewer), QString(), MB_OK);
 }

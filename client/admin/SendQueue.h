@@ -22,7 +22,9 @@ public:
 struct SendQueueServices
 {
     IAdminTransfers *transfers = nullptr;
+    // Where the fax to view is downloaded, and where the viewer lies; each ends in '/'.
     QString programFolder;
+    QString installFolder;
     CommandConnectionFactory connect;
     // The servers whose receive connection is logged in: the current login's first, then the
     // bound ones.

@@ -28,9 +28,11 @@ CDunmereApp::CDunmereApp(IAppHost &host,
                          IClientSession &session,
                          IPrinterWatcher &printer,
                          const QString &programFolder,
+                         const QString &installFolder,
                          const QString &commandLine,
                          int showCmd)
     : m_strProgramFolder(programFolder)
+    , m_strInstallFolder(installFolder)
     , m_cmdLine(commandLine, showCmd)
     , m_nUserLanguage(SystemLanguage())
     , m_host(host)

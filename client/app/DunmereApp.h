@@ -37,6 +37,7 @@ public:
                 IClientSession &session,
                 IPrinterWatcher &printer,
                 const QString &programFolder,
+                const QString &installFolder,
                 const QString &commandLine,
                 int showCmd);
     ~CDunmereApp();
@@ -65,7 +66,10 @@ public:
     // How long "restart" waits for the instance it replaces (30 tries of 1000 ms).
     DWORD m_dwRestartWaitMs = 30000;
 
+    // Where the client writes (the data folder) and where its own files lie, each ending in
+    // '/'.
     QString m_strProgramFolder;
+    QString m_strInstallFolder;
     CClientCommandLine m_cmdLine;
     int m_nWinVer = kRunTimeVersionCode;
     int m_nOcrLanguage = 9;

@@ -73,6 +73,7 @@ CMainFrameController::CMainFrameController(IMainFrameUi &ui,
                                            IAdminDialogFactory &admin,
                                            IPrinterWatcher &printer,
                                            const QString &programFolder,
+                                           const QString &installFolder,
                                            int templateId)
     : m_ui(ui)
     , m_view(view)
@@ -80,6 +81,7 @@ CMainFrameController::CMainFrameController(IMainFrameUi &ui,
     , m_admin(admin)
     , m_printer(printer)
     , m_programFolder(programFolder)
+    , m_installFolder(installFolder)
     , m_templateId(templateId)
 {}
 
@@ -268,8 +270,8 @@ void CMainFrameController::OnReport(MSG &msg)
     case RECV_EVENT_CID: {
         // "number@line", as the receive connection writes it; the toast reads it.
         const std::unique_ptr<QString> text = msg.TakePayload<QString>();
-        if (text && QFile::exists(m_programFolder + QStringLiteral("fixedbook.db"))
-            && QFile::exists(m_programFolder + QStringLiteral("mobilbook.db")))
+        if (text && QFile::exists(m_installFolder + QStringLiteral("fixedbook.db"))
+            && QFile::exists(m_installFolder + QStringLiteral("mobilbook.db")))
             Toast(*text, 2);
         break;
     }
@@ -523,7 +525,7 @@ void CMainFrameController::OpenFromShare()
     const QString path = m_ui.PickFile(QStringLiteral("*.tif"), folder, LoadString(IDS_FAX_SHARE));
     if (path.isEmpty())
         return;
-    const QString viewer = m_programFolder + QStringLiteral("Lintrel");
+    const QString viewer = m_installFolder + QStringLiteral("Lintrel");
     if (!m_ui.Launch(viewer, path + QStringLiteral(" /view")))
         MessageBox(0, wformat(u"Lintrel excute failed - %s!", viewer), QString(), MB_OK);
 }

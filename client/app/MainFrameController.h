@@ -74,6 +74,7 @@ public:
                          IAdminDialogFactory &admin,
                          IPrinterWatcher &printer,
                          const QString &programFolder,
+                         const QString &installFolder,
                          int templateId);
 
     Options m_options;
@@ -135,7 +136,9 @@ private:
     IMainFrameSession &m_session;
     IAdminDialogFactory &m_admin;
     IPrinterWatcher &m_printer;
+    // Where the client writes, and where the viewer and the caller-location books lie.
     QString m_programFolder;
+    QString m_installFolder;
     int m_templateId;
     // Cleared by a "disconnected" report, set again by the next "connected" one: each change
     // is announced once. The login's own connection counts as announced.

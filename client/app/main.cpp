@@ -62,12 +62,18 @@ int RunClient(int argc, char *argv[])
     qapp.setQuitOnLastWindowClosed(false);
     InstallWidgetUi();
 
+    // What the client writes goes to the data folder; what it only reads (string tables,
+    // pictures, templates, the other programs) comes from its own install folder.
     const QString programFolder = DataFolder();
+    const QString installFolder = InstallFolder();
+    // The receive and command connections find the same two through the client's context.
+    ClientContext::Instance().SetProgramFolder(programFolder);
+    ClientContext::Instance().SetInstallFolder(installFolder);
     // The user's profile, where the panes and the toolbar keep their layout between runs.
     CRegistryProfile profile(QStringLiteral("Quorin"), QStringLiteral("Dunmere"));
     SetAppProfile(&profile);
     const int showCmd = CClientCommandLine::ShowCmdFromEnvironment(qgetenv("ORVANE_SHOWCMD"));
-    CDunmereHost host(programFolder);
+    CDunmereHost host(programFolder, installFolder);
 #ifdef ORVANE_SCRIPTED_RUN
     host.m_strScriptedUser = CClientScript::Account();
     // Before any window shows.
@@ -95,14 +101,17 @@ int RunClient(int argc, char *argv[])
     host.m_contactName = contactName;
     host.m_reloadContacts = [&session] { session.ReloadAddressBook(); };
     CRecvFaxStore::SetContactLookup(contactName);
-    // The address book, the recipient picker and the signature library use the client's
-    // program folder (ORVANE_HOME included), not the folder their libraries lie in.
+    // The address book, the recipient picker and the signature library keep the client's two
+    // folders: its data folder (ORVANE_HOME included) and its install folder.
     SetModuleFolder(programFolder);
+    SetModuleInstallFolder(installFolder);
     SetVessikModuleFolder(programFolder);
+    SetVessikInstallFolder(installFolder);
     CDunmereApp app(host,
                     session,
                     printer,
                     programFolder,
+                    installFolder,
                     qapp.arguments().mid(1).join(u' '),
                     showCmd);
     // The frame's tray icon and toast, and the administration dialogs of its "Server" menu.
@@ -125,7 +134,7 @@ int RunClient(int argc, char *argv[])
         if (host.Frame())
             PostMessage(host.Frame()->GetSafeHwnd(), WM_CLOSE, 0, 0);
     };
-    CAppCommands commands(programFolder, commandServices);
+    CAppCommands commands(installFolder, commandServices);
     host.m_appCommand = [&commands](UINT id) { return commands.OnCommand(id); };
     // Faxes forwarded by e-mail go to the user's mail program, one message each time.
     CFunctionMailSender mail([&launcher](const QString &subject,
@@ -182,7 +191,7 @@ int RunClient(int argc, char *argv[])
     updateServices.launcher = &launcher;
     updateServices.disabled = [&app] { return app.m_bDisableLiveUpdate != FALSE; };
     updateServices.setTimer = [&host](int periodMs) { host.SetLiveUpdateTimer(periodMs); };
-    CLiveUpdate liveUpdate(programFolder, updateServices);
+    CLiveUpdate liveUpdate(installFolder, updateServices);
     liveUpdate.m_strClientVersion = CDunmereApp::GetFileVersion();
     host.m_onLiveUpdateTick = [&app, &liveUpdate] {
         liveUpdate.CheckLiveUpdate(&app.m_nLiveUpdateCountdown,
@@ -233,7 +242,9 @@ constexpr char kUsage[]
       "  WINDOW     the number of a viewer window whose fax is sent once logged in\n"
       "  --help     prints this and ends\n"
       "\n"
-      "The program folder is $ORVANE_HOME when set, otherwise the program's own folder.\n";
+      "The client reads its own files from the folder it lies in and writes into\n"
+      "$ORVANE_HOME when set, else into its own folder when this account owns it, else into\n"
+      "$XDG_DATA_HOME/orvane (~/.local/share/orvane).\n";
 
 } // namespace
 

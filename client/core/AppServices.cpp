@@ -52,7 +52,7 @@ QString MakeUniqueTimeStampName(const QString &folder, const QString &suffix, QD
 
 BOOL ConvertTiffToPdf(const QString &tiff, const QString &pdf, HWND owner, DWORD limit)
 {
-    const QString converter = ClientContext::Instance().ProgramFolder()
+    const QString converter = ClientContext::Instance().InstallFolder()
                               + QStringLiteral("tools/tiff2pdf");
     ChildProcess process;
     if (!process.Start(converter, {QStringLiteral("-o"), pdf, tiff}, SW_HIDE)) {

@@ -26,7 +26,7 @@ QString MakeUniqueTimeStampName(const QString &folder,
 // The default time limit of a conversion.
 constexpr DWORD ConvertTiffToPdfLimit = 20000;
 
-// Converts a TIFF file to PDF with the program folder's "tools/tiff2pdf" (arguments "-o", pdf,
+// Converts a TIFF file to PDF with the install folder's "tools/tiff2pdf" (arguments "-o", pdf,
 // tiff), waiting at most `limit` ms; a converter still running then is killed. TRUE only when
 // the converter ended with exit code 0 and left a non-empty PDF. When the converter cannot be
 // started and an owner window is given, a message box names it and the error.

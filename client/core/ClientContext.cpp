@@ -26,13 +26,26 @@ QString ClientContext::ProgramFolder() const
 {
     std::lock_guard<std::mutex> guard(m_lock);
     if (m_programFolder.isEmpty())
-        m_programFolder = DataFolder();
+        m_programFolder = ::DataFolder();
     return m_programFolder;
 }
 
 void ClientContext::SetProgramFolder(const QString &folder)
 {
     Put(m_programFolder, WithTrailingSlash(folder));
+}
+
+QString ClientContext::InstallFolder() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_installFolder.isEmpty())
+        m_installFolder = ::InstallFolder();
+    return m_installFolder;
+}
+
+void ClientContext::SetInstallFolder(const QString &folder)
+{
+    Put(m_installFolder, WithTrailingSlash(folder));
 }
 
 QString ClientContext::CurrentUserName() const

@@ -21,10 +21,16 @@ public:
     // The client's own values.
     static ClientContext &Instance();
 
-    // The program folder, ending in '/': $ORVANE_HOME when set, otherwise the folder of the
-    // running executable. Fixed on first use unless set explicitly (tests).
+    // The program folder, where the client writes, ending in '/': the data folder (ORVANE_HOME,
+    // an install folder of the account's own, else the account's folder under XDG_DATA_HOME).
+    // Fixed on first use unless set explicitly.
     QString ProgramFolder() const;
     void SetProgramFolder(const QString &folder);
+    // The install folder, ending in '/': the running executable's folder, from which the
+    // client reads its own files ("tools/", "res/", ...). Fixed on first use unless set
+    // explicitly.
+    QString InstallFolder() const;
+    void SetInstallFolder(const QString &folder);
 
     // The logged-in account: name, password in its stored form (128 lower-case hexadecimal
     // digits), the server address it logged in to, its extension number.
@@ -76,6 +82,7 @@ private:
 
     mutable std::mutex m_lock;
     mutable QString m_programFolder;
+    mutable QString m_installFolder;
     QString m_userName;
     QString m_password;
     QString m_serverAddress;

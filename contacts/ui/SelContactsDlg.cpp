@@ -13,7 +13,7 @@
 
 CSelContactsDlg::CSelContactsDlg(QWidget *parent)
     : QDialog(parent)
-    , m_model(contactList, ModuleFolder() + QStringLiteral("UserList.ini"))
+    , m_model(contactList, ModuleDataFolder() + QStringLiteral("UserList.ini"))
 {
     setObjectName(QStringLiteral("5016"));
     setWindowTitle(tr("Select Recipients"));
@@ -115,7 +115,7 @@ int CSelContactsDlg::OnInitDialog()
 {
     if (sUserName.isEmpty())
         return 0;
-    sDBPath = ModuleFolder() + QStringLiteral("FaxFiles/") + sUserName
+    sDBPath = ModuleDataFolder() + QStringLiteral("FaxFiles/") + sUserName
               + QStringLiteral("/Contacts.dat");
     contactList.Init(sDBPath);
     const bool loaded = m_model.Load();

@@ -1,5 +1,6 @@
 #include "platform/ui/ModuleStrings.h"
 
+#include "platform/kernel/ProgramFolder.h"
 #include "platform/text/CodePage.h"
 
 #include <QFile>
@@ -17,29 +18,40 @@ QString CModuleStrings::LibraryFolder() const
     Dl_info info{};
     if (dladdr(m_anchor, &info) == 0 || !info.dli_fname)
         return QString();
-    QString folder = QFileInfo(QFile::decodeName(info.dli_fname)).absolutePath();
-    if (!folder.endsWith(u'/'))
-        folder += u'/';
-    return folder;
+    return WithTrailingSlash(QFileInfo(QFile::decodeName(info.dli_fname)).absolutePath());
 }
 
-QString CModuleStrings::Folder()
+QString CModuleStrings::InstallFolder()
 {
     {
         std::lock_guard lock(m_lock);
-        if (!m_folder.isEmpty())
-            return m_folder;
+        if (!m_installFolder.isEmpty())
+            return m_installFolder;
     }
     return LibraryFolder();
 }
 
-void CModuleStrings::SetFolder(const QString &folder)
+void CModuleStrings::SetInstallFolder(const QString &folder)
 {
     std::lock_guard lock(m_lock);
-    m_folder = folder;
-    if (!m_folder.isEmpty() && !m_folder.endsWith(u'/'))
-        m_folder += u'/';
+    m_installFolder = WithTrailingSlash(folder);
     m_tables.clear();
+}
+
+QString CModuleStrings::DataFolder()
+{
+    {
+        std::lock_guard lock(m_lock);
+        if (!m_dataFolder.isEmpty())
+            return m_dataFolder;
+    }
+    return ::DataFolder();
+}
+
+void CModuleStrings::SetDataFolder(const QString &folder)
+{
+    std::lock_guard lock(m_lock);
+    m_dataFolder = WithTrailingSlash(folder);
 }
 
 QString CModuleStrings::Get(unsigned id)
@@ -49,7 +61,9 @@ QString CModuleStrings::Get(unsigned id)
     auto it = m_tables.find(language);
     if (it == m_tables.end()) {
         CStringTable table;
-        table.Load(m_folder.isEmpty() ? LibraryFolder() : m_folder, m_program, language);
+        table.Load(m_installFolder.isEmpty() ? LibraryFolder() : m_installFolder,
+                   m_program,
+                   language);
         it = m_tables.insert(language, table);
     }
     return it->Get(id);

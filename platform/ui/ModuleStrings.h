@@ -7,19 +7,24 @@
 
 #include <mutex>
 
-// The folder and the string table of a shared library of the system (the address book, the
-// signature library). The installation puts "strings/<program>/" and the library's data beside
-// the library file, which is found through an address inside the library itself. Tests point
-// the folder elsewhere; an empty folder restores the default. Safe to use from any thread.
+// The two folders and the string table of a shared library of the system (the address book,
+// the signature library), each folder ending in '/':
+// - the install folder, where "strings/<program>/" and the library's templates lie: the
+//   folder of the library file, found through an address inside the library itself, unless
+//   the program names its own install folder;
+// - the data folder, where the library writes (the accounts' files): the program's data
+//   folder (DataFolder()), unless the program names another.
+// An empty folder restores the default. Safe to use from any thread.
 class CModuleStrings
 {
 public:
     // anchor: any function of the library; program: the string table's folder name.
     CModuleStrings(const void *anchor, QString program);
 
-    // The folder, ending in '/'.
-    QString Folder();
-    void SetFolder(const QString &folder);
+    QString InstallFolder();
+    void SetInstallFolder(const QString &folder);
+    QString DataFolder();
+    void SetDataFolder(const QString &folder);
     // A text in the user-interface language (falling back to 1033); empty when there is none.
     QString Get(unsigned id);
 
@@ -29,6 +34,7 @@ private:
     const void *m_anchor;
     const QString m_program;
     std::mutex m_lock;
-    QString m_folder;                  // set by SetFolder; empty for the library's own
+    QString m_installFolder;           // set by SetInstallFolder; empty for the library's own
+    QString m_dataFolder;              // set by SetDataFolder; empty for the program's
     QHash<int, CStringTable> m_tables; // loaded tables by language
 };

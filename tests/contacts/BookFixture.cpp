@@ -10,9 +10,8 @@
 
 BookFolder::BookFolder()
 {
-    for (const char *name : {"Templates", "strings"}) {
-        QFile::link(BuildBinFolder() + QLatin1String(name), m_folder.file(QLatin1String(name)));
-    }
+    // The address books in a folder of the case's own; the template and the string table are
+    // the library's, in the build's install folder.
     SetUserLanguage(1033);
     SetModuleFolder(m_folder.path());
 }

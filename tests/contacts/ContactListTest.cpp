@@ -269,10 +269,10 @@ TEST(ContactStoreInit, MissingTemplateGivesNoDatabase)
 {
     TempFolder module;
     TempFolder folder;
-    SetModuleFolder(module.path());
+    SetModuleInstallFolder(module.path());
     CContactList list;
     EXPECT_EQ(list.Init(folder.file(u"Contacts.dat"_qs)), 0);
-    SetModuleFolder(QString());
+    SetModuleInstallFolder(QString());
     EXPECT_FALSE(QFileInfo::exists(folder.file(u"Contacts.dat"_qs)));
 }
 

@@ -149,7 +149,7 @@ TEST_F(PseudoClientTest, DocumentAndTransferDialogs)
 
 TEST_F(PseudoClientTest, LoginDialog)
 {
-    CLoginDlg login(folder.path());
+    CLoginDlg login(folder.path(), BuildBinFolder());
     login.m_bFirstShow = false;
     // A server named: no search for one on opening.
     login.findChild<QComboBox *>(u"1029"_qs)->setEditText(u"192.168.1.20"_qs);
@@ -185,7 +185,7 @@ TEST_F(PseudoClientTest, MainWindowWithItsMenus)
     UseTestHome(folder);
     ASSERT_TRUE(PrepareMainFrame(folder));
     QuietFrameServices services;
-    CMainFrame frame(folder.path(), 1117, services.Services());
+    CMainFrame frame(folder.path(), BuildBinFolder(), 1117, services.Services());
     ASSERT_TRUE(frame.Create());
     frame.Show(1);
     // The folder tree holds the account's and the user's folders.

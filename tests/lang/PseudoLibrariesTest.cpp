@@ -48,7 +48,10 @@ protected:
         QFile::link(BuildBinFolder() + QStringLiteral("Templates"),
                     m_program.file(QStringLiteral("Templates")));
         QFile::link(Folder() + QStringLiteral("strings"), m_program.file(QStringLiteral("strings")));
+        // The libraries read from the pseudo install folder and write into the same folder.
+        SetModuleInstallFolder(m_program.path());
         SetModuleFolder(m_program.path());
+        SetVessikInstallFolder(m_program.path());
         SetVessikModuleFolder(m_program.path());
         m_hadRuntime = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
         m_runtime = qgetenv("XDG_RUNTIME_DIR");
@@ -57,7 +60,9 @@ protected:
     void TearDown() override
     {
         SetVessikModuleFolder(QString());
+        SetVessikInstallFolder(QString());
         SetModuleFolder(QString());
+        SetModuleInstallFolder(QString());
         if (m_hadRuntime)
             qputenv("XDG_RUNTIME_DIR", m_runtime);
         else

@@ -27,7 +27,7 @@ protected:
         PrivateRuntimeFolder::SetUp();
         TestApplication();
         ASSERT_TRUE(m_strings.Loaded());
-        ASSERT_TRUE(QFile::link(BuildBinFolder() + u"strings"_qs, m_dir.file(u"strings"_qs)));
+        // The accounts' data in a folder of the case's own; the tables are the library's.
         SetVessikModuleFolder(m_dir.path());
         CSignDlg::SaveGlobalMemString(u"VESSIK_SAVE_PSW"_qs, QString());
         // A signature and a stamp.

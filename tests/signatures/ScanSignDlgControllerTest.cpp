@@ -39,9 +39,6 @@ QImage Page(int w, int h, const std::vector<QRect> &blocks)
 class ScanSignDlgControllerTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { SetVessikModuleFolder(BuildBinFolder()); }
-    void TearDown() override { SetVessikModuleFolder(QString()); }
-
     // Scan through the fake source up to the end of the transfer.
     void ScanPage(const QImage &page)
     {
@@ -160,7 +157,6 @@ TEST(ScanSignDlgCapabilities, RefusalAsksWhetherToGoOn)
         {"pixel type refused, stop", {TWRC_FAILURE}, IDNO, false, {60010, 60012}},
         {"resolution refused, stop", {TWRC_SUCCESS, TWRC_FAILURE}, IDNO, false, {60011, 60012}},
     };
-    SetVessikModuleFolder(BuildBinFolder());
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         CMessageBoxSpy boxes;
@@ -180,7 +176,6 @@ TEST(ScanSignDlgCapabilities, RefusalAsksWhetherToGoOn)
             expected.push_back(LoadVessikString(id));
         EXPECT_EQ(texts, expected);
     }
-    SetVessikModuleFolder(QString());
 }
 
 TEST_F(ScanSignDlgControllerTest, CancelledSelectionOrFailedTransferBringsTheControlsBack)

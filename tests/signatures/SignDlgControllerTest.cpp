@@ -3,6 +3,7 @@
 #include "tests/support/TempFolder.h"
 
 #include "platform/image/ImageFormat.h"
+#include "platform/kernel/ProgramFolder.h"
 #include "platform/ui/FilePicker.h"
 #include "platform/ui/FilePickerSpy.h"
 #include "platform/ui/MessageBoxSpy.h"
@@ -27,14 +28,11 @@ protected:
     void SetUp() override
     {
         PrivateRuntimeFolder::SetUp();
-        SetVessikModuleFolder(BuildBinFolder()); // the string table
         // A process keeps its keyed blocks: start every case with nothing remembered.
         CSignDlgController::SaveGlobalMemString(kSavePsw, QString());
         m_ctl.m_library.m_moduleFolder = m_dir.path();
         m_ctl.m_strUserName = QStringLiteral("alice");
     }
-    void TearDown() override { SetVessikModuleFolder(QString()); }
-
     QString AccountFolder() const { return m_dir.path() + "FaxFiles/alice/"; }
     QStringList Files() const { return QDir(AccountFolder()).entryList(QDir::Files); }
     std::vector<int> Widths(const QString &password) const
@@ -70,6 +68,21 @@ protected:
 };
 
 } // namespace
+
+// The library's two folders: the signature libraries go to the program's data folder (or the
+// one the program names), while the string table stays the install folder's.
+TEST(VessikModuleFolders, TheDataFolderMovesTheTablesStay)
+{
+    EXPECT_EQ(VessikModuleFolder(), DataFolder());
+    const QString text = LoadVessikString(60007);
+    ASSERT_FALSE(text.isEmpty());
+    TempFolder data;
+    SetVessikModuleFolder(data.path());
+    EXPECT_EQ(VessikModuleFolder(), data.path());
+    EXPECT_EQ(LoadVessikString(60007), text);
+    SetVessikModuleFolder(QString());
+    EXPECT_EQ(VessikModuleFolder(), DataFolder());
+}
 
 TEST(SignDlgHelpers, DigestThresholdAndThumbnails)
 {

@@ -1,4 +1,4 @@
-// orvane-demo-login: prepares a program folder for a client that logs in by itself.
+// orvane-demo-login: prepares a data folder for a client that logs in by itself.
 //
 //   orvane-demo-login FOLDER SERVER USER PASSWORD
 //   orvane-demo-login FOLDER SERVER

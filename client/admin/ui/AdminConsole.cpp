@@ -172,6 +172,7 @@ int RunAdminCommand(AdminCommand command, QWidget *parent, IReceiveConnections *
         FaxHistoryServices services;
         services.transfers = &transfers;
         services.programFolder = ClientContext::Instance().ProgramFolder();
+        services.installFolder = ClientContext::Instance().InstallFolder();
         services.connect = NewConnection();
         services.serverById = ServerById(receivers);
         services.offline = Offline;
@@ -188,6 +189,7 @@ int RunAdminCommand(AdminCommand command, QWidget *parent, IReceiveConnections *
         SendQueueServices services;
         services.transfers = &transfers;
         services.programFolder = ClientContext::Instance().ProgramFolder();
+        services.installFolder = ClientContext::Instance().InstallFolder();
         services.connect = NewConnection();
         services.loggedInServers = LoggedInServers(receivers);
         services.serverById = ServerById(receivers);

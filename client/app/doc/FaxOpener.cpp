@@ -16,16 +16,18 @@ using namespace FaxListIds;
 CFaxOpener::CFaxOpener(CFaxDoc *doc,
                        IViewerLauncher &launcher,
                        const QString &programFolder,
+                       const QString &installFolder,
                        const QString &accountName)
     : m_doc(doc)
     , m_launcher(launcher)
     , m_programFolder(programFolder)
+    , m_installFolder(installFolder)
     , m_accountName(accountName)
 {}
 
 QString CFaxOpener::ViewerProgram() const
 {
-    return m_programFolder + QStringLiteral("Lintrel");
+    return m_installFolder + QStringLiteral("Lintrel");
 }
 
 QString CFaxOpener::ViewerSwitch(int mode)

@@ -26,10 +26,12 @@ public:
         MODE_TRANSREPORT = 8,
     };
 
-    // doc may be null: the pane does not exist, and nothing opens in it.
+    // doc may be null: the pane does not exist, and nothing opens in it. The fax files lie
+    // below programFolder, the viewer in installFolder.
     CFaxOpener(CFaxDoc *doc,
                IViewerLauncher &launcher,
                const QString &programFolder,
+               const QString &installFolder,
                const QString &accountName);
 
     // Loads the record's file into the document unless it is the file already open
@@ -54,6 +56,7 @@ private:
     CFaxDoc *m_doc;
     IViewerLauncher &m_launcher;
     QString m_programFolder;
+    QString m_installFolder;
     QString m_accountName;
     QString m_strOpenRemark;
 };

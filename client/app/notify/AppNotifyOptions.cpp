@@ -7,6 +7,11 @@ QString CAppNotifyOptions::ProgramFolder() const
     return m_app.m_strProgramFolder;
 }
 
+QString CAppNotifyOptions::InstallFolder() const
+{
+    return m_app.m_strInstallFolder;
+}
+
 bool CAppNotifyOptions::NewFaxPrompt() const
 {
     return m_app.m_bNewFaxPrompt;

@@ -13,6 +13,7 @@ public:
     {}
 
     QString ProgramFolder() const override;
+    QString InstallFolder() const override;
     bool NewFaxPrompt() const override;
     bool UnreadFaxPrompt() const override;
     int UnreadFaxPromptType() const override;

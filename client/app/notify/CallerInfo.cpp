@@ -63,15 +63,15 @@ QString CCallerInfo::LookupPhoneLocation(const QString &key, const QString &book
     return {};
 }
 
-QString CCallerInfo::LocationOf(const QString &number, const QString &programFolder, int language)
+QString CCallerInfo::LocationOf(const QString &number, const QString &installFolder, int language)
 {
     QString location;
     if (number.startsWith(u"13") || number.startsWith(u"15")) {
         location = LookupPhoneLocation(number.left(7),
-                                       programFolder + QStringLiteral("mobilbook.db"),
+                                       installFolder + QStringLiteral("mobilbook.db"),
                                        language);
     } else if (number.size() >= 10) {
-        const QString book = programFolder + QStringLiteral("fixedbook.db");
+        const QString book = installFolder + QStringLiteral("fixedbook.db");
         for (int n = 5; n >= 3 && location.isEmpty(); --n)
             location = LookupPhoneLocation(number.left(n), book, language);
     } else {
@@ -98,7 +98,7 @@ bool CCallerInfo::MatchContact(const std::function<const CContactItem *()> &next
 }
 
 QString CCallerInfo::BuildText(const CContactList *contacts,
-                               const QString &programFolder,
+                               const QString &installFolder,
                                int language)
 {
     m_strName.clear();
@@ -128,7 +128,7 @@ QString CCallerInfo::BuildText(const CContactList *contacts,
         m_strLinkText = LoadString(IDS_SAVE_CONTACT);
     }
     text += wformat(LoadString(IDS_CALLER_LOCATION),
-                    LocationOf(m_strNumber, programFolder, language));
+                    LocationOf(m_strNumber, installFolder, language));
     return text;
 }
 

@@ -21,8 +21,8 @@ public:
     // The location text of a number: the mobile book by the first 7 characters of a number
     // starting "13" or "15"; else, for 10 characters or more, the fixed book by 5, 4 then 3
     // characters; else string 52544 "Local number". A miss (or a missing book) gives string
-    // 51485 "Unknow".
-    static QString LocationOf(const QString &number, const QString &programFolder, int language);
+    // 51485 "Unknow". The books lie in the install folder.
+    static QString LocationOf(const QString &number, const QString &installFolder, int language);
     // The text after "key," on a line of the book, up to the line's end; empty when the book
     // cannot be read or no line starts with the key and a comma.
     static QString LookupPhoneLocation(const QString &key, const QString &bookPath, int language);
@@ -37,7 +37,7 @@ public:
 
     // The toast text for the call. contacts: the account's address book, loaded; null when it
     // could not be opened. Sets m_strName, m_strCompany and m_strLinkText.
-    QString BuildText(const CContactList *contacts, const QString &programFolder, int language);
+    QString BuildText(const CContactList *contacts, const QString &installFolder, int language);
 
     // A web search for the caller: name and company joined by '+' when both are known, else
     // the number. Each part is percent-encoded, so a name with '&', '#', '?' or blanks stays

@@ -45,7 +45,7 @@ int CNotifierController::Show(const QString &text,
         CContactList contacts;
         const bool opened = !m_caller.m_strNumber.isEmpty() && m_host.OpenContacts(contacts);
         m_strText = m_caller.BuildText(opened ? &contacts : nullptr,
-                                       m_options.ProgramFolder(),
+                                       m_options.InstallFolder(),
                                        UserLanguage());
         if (!m_caller.m_strLinkText.isEmpty())
             m_strText += m_caller.m_strLinkText;
@@ -70,7 +70,7 @@ void CNotifierController::Click()
     }
     if (mode < NewFax)
         mode = NewFax;
-    const QString folder = m_options.ProgramFolder();
+    const QString folder = m_options.InstallFolder();
     if (!caller.m_strNumber.isEmpty() && QFile::exists(folder + QStringLiteral("mobilbook.db"))
         && QFile::exists(folder + QStringLiteral("fixedbook.db")))
         m_host.OpenUrl(caller.SearchUrl());

@@ -3,13 +3,16 @@
 #include <QString>
 
 // The application's live copies of the notice options (read at start-up, changed by the
-// options dialog) and the program folder they come with. All on the GUI thread.
+// options dialog) and the folders they come with. All on the GUI thread.
 class INotifyOptions
 {
 public:
     virtual ~INotifyOptions() = default;
 
-    virtual QString ProgramFolder() const = 0; // ends in '/'
+    // Where "UserSetting.ini" and the fax files are (the data folder), and where the client's
+    // own pictures and sounds lie; each ends in '/'.
+    virtual QString ProgramFolder() const = 0;
+    virtual QString InstallFolder() const = 0;
     QString IniPath() const { return ProgramFolder() + QStringLiteral("UserSetting.ini"); }
 
     virtual bool NewFaxPrompt() const = 0;

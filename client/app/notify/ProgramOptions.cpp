@@ -5,18 +5,18 @@
 
 #include <QStringList>
 
-void CProgramOptions::Load(const QString &programFolder)
+void CProgramOptions::Load(const QString &programFolder, const QString &installFolder)
 {
     CIniFile ini;
     ini.SetPathName(programFolder + QStringLiteral("UserSetting.ini"));
     m_bNewFaxPrompt = ini.GetBool(u"SoundOptions", u"NewFaxPrompt", FALSE);
     m_strNewFaxPromptFile = ini.GetString(u"SoundOptions", u"NewFaxPromptFile", u"");
     if (m_strNewFaxPromptFile.isEmpty())
-        m_strNewFaxPromptFile = programFolder + QStringLiteral("sound/new.wav");
+        m_strNewFaxPromptFile = installFolder + QStringLiteral("sound/new.wav");
     m_bUnreadFaxPrompt = ini.GetBool(u"SoundOptions", u"UnreadFaxPrompt", FALSE);
     m_strUnreadFaxPromptFile = ini.GetString(u"SoundOptions", u"UnreadFaxPromptFile", u"");
     if (m_strUnreadFaxPromptFile.isEmpty())
-        m_strUnreadFaxPromptFile = programFolder + QStringLiteral("sound/unread.wav");
+        m_strUnreadFaxPromptFile = installFolder + QStringLiteral("sound/unread.wav");
     m_nUnreadFaxPromptType = int(ini.GetUInt(u"SoundOptions", u"UnreadFaxPromptType", 0, 10));
     if (m_nUnreadFaxPromptType < 0 || m_nUnreadFaxPromptType > 2)
         m_nUnreadFaxPromptType = 0;

@@ -15,8 +15,9 @@ public:
     static constexpr char16_t kSettingsKey[] = u"SOFTWARE\\Quorin\\Orvane\\Settings";
 
     // Reads every value; what is not stored takes its default (sounds off, both pop-ups on,
-    // reminder type 0, the files "sound/new.wav" and "sound/unread.wav" of the program folder).
-    void Load(const QString &programFolder);
+    // reminder type 0, the files "sound/new.wav" and "sound/unread.wav" of the install folder).
+    // "UserSetting.ini" lies in the program folder.
+    void Load(const QString &programFolder, const QString &installFolder);
     // Writes every value. programPath: what the autostart entry runs. False when a store could
     // not be written (error names it); the stores after it are still written.
     bool Save(const QString &programFolder, const QString &programPath, QString *error);

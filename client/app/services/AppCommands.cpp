@@ -14,8 +14,8 @@ const QString CAppCommands::FileFilter = QStringLiteral(
     "*.gif|*.gif|*.bmp|*.bmp|*.tif|*.tif|*.jpg|*.jpg|*.png|*.png|*.doc|*.doc|*.docx|*.docx|"
     "*.xls|*.xls|*.xlsx|*.xlsx|*.txt|*.txt|*.pdf|*.pdf||");
 
-CAppCommands::CAppCommands(const QString &programFolder, const Services &services)
-    : m_programFolder(programFolder)
+CAppCommands::CAppCommands(const QString &installFolder, const Services &services)
+    : m_installFolder(installFolder)
     , m_services(services)
 {}
 
@@ -42,7 +42,7 @@ bool CAppCommands::OnCommand(UINT id)
 
 bool CAppCommands::Start(const QString &name, const QString &parameters)
 {
-    const QString program = m_programFolder + name;
+    const QString program = m_installFolder + name;
     int error = 0;
     if (m_services.launcher && m_services.launcher->Launch(program, parameters, SW_SHOW, &error))
         return true;

@@ -39,7 +39,8 @@ public:
         std::function<void()> closeMainWindow;
     };
 
-    CAppCommands(const QString &programFolder, const Services &services);
+    // installFolder: where the programs lie, ending in '/'.
+    CAppCommands(const QString &installFolder, const Services &services);
 
     // True when the command is one of these.
     bool OnCommand(UINT id);
@@ -55,6 +56,6 @@ public:
 private:
     bool Start(const QString &name, const QString &parameters);
 
-    QString m_programFolder;
+    QString m_installFolder;
     Services m_services;
 };

@@ -8,8 +8,8 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/StringTable.h"
 
-CLiveUpdate::CLiveUpdate(const QString &programFolder, const Services &services)
-    : m_programFolder(programFolder)
+CLiveUpdate::CLiveUpdate(const QString &installFolder, const Services &services)
+    : m_installFolder(installFolder)
     , m_services(services)
 {}
 
@@ -42,7 +42,7 @@ void CLiveUpdate::CheckLiveUpdate(int *countdown,
         m_services.setTimer(0);
     *periodMs = 0;
 
-    const QString program = m_programFolder + QStringLiteral("Hollit");
+    const QString program = m_installFolder + QStringLiteral("Hollit");
     const QString query = UpdateQuery(UpdateServer(), serverId, serverVersion, m_strClientVersion);
     int error = 0;
     if (!m_services.launcher || !m_services.launcher->Launch(program, query, SW_SHOW, &error))

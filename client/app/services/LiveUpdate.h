@@ -28,7 +28,8 @@ public:
         std::function<DWORD()> tick;
     };
 
-    CLiveUpdate(const QString &programFolder, const Services &services);
+    // installFolder: where the update program lies, ending in '/'.
+    CLiveUpdate(const QString &installFolder, const Services &services);
 
     // One tick of the timer. countdown and periodMs are the application's.
     void CheckLiveUpdate(int *countdown,
@@ -46,6 +47,6 @@ public:
     QString m_strClientVersion;
 
 private:
-    QString m_programFolder;
+    QString m_installFolder;
     Services m_services;
 };

@@ -8,9 +8,11 @@
 #include <QImage>
 
 COcrComponentTest::COcrComponentTest(const QString &programFolder,
+                                     const QString &installFolder,
                                      int userLanguage,
                                      const Services &services)
     : m_programFolder(programFolder)
+    , m_installFolder(installFolder)
     , m_nOcrLanguage(CDunmereApp::OcrLanguageCode(userLanguage))
     , m_services(services)
 {}
@@ -60,7 +62,7 @@ bool COcrComponentTest::TestOcrComponent(bool quiet)
         return false;
     }
 
-    const QImage page(m_programFolder + QString::fromLatin1(TestPage));
+    const QImage page(m_installFolder + QString::fromLatin1(TestPage));
     OcrResult result;
     QString error;
     if (page.isNull() || !engine->Recognize(page, language, &result, &error)) {

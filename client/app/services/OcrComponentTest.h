@@ -7,11 +7,11 @@
 
 class IOcrEngine;
 
-// The check the OCR dialogs make before they read faxes: the engine reads the program folder's
+// The check the OCR dialogs make before they read faxes: the engine reads the install folder's
 // test page "res/OCRTest.tif", which shows "23456789", in the language of the user interface
 // (English where that language's data is not installed). An engine without data counts as no
 // engine: the user is offered the not-found dialog, whose "don't ask again" is remembered in
-// OcrOptions/ComNotFoundDontAsk.
+// OcrOptions/ComNotFoundDontAsk of the program folder's "UserSetting.ini".
 class COcrComponentTest
 {
 public:
@@ -27,7 +27,10 @@ public:
         std::function<void(bool *dontAsk)> notFoundDialog;
     };
 
-    COcrComponentTest(const QString &programFolder, int userLanguage, const Services &services);
+    COcrComponentTest(const QString &programFolder,
+                      const QString &installFolder,
+                      int userLanguage,
+                      const Services &services);
 
     // TRUE when the engine read the test page. quiet: no not-found dialog.
     bool TestOcrComponent(bool quiet);
@@ -37,6 +40,7 @@ public:
 
 private:
     QString m_programFolder;
+    QString m_installFolder;
     int m_nOcrLanguage;
     Services m_services;
 };

@@ -10,8 +10,9 @@
 
 #include <QApplication>
 
-CDunmereHost::CDunmereHost(const QString &programFolder)
+CDunmereHost::CDunmereHost(const QString &programFolder, const QString &installFolder)
     : m_programFolder(programFolder)
+    , m_installFolder(installFolder)
 {
     QObject::connect(&m_liveUpdate, &QTimer::timeout, [this] {
         if (m_onLiveUpdateTick)
@@ -32,7 +33,7 @@ void CDunmereHost::Beep()
 
 void CDunmereHost::SetLanguage(int lcid)
 {
-    LoadAppStrings(m_programFolder, QStringLiteral("Dunmere"), lcid);
+    LoadAppStrings(m_installFolder, QStringLiteral("Dunmere"), lcid);
 }
 
 bool CDunmereHost::RunLogin(bool autoLogin, Login *login)
@@ -43,7 +44,7 @@ bool CDunmereHost::RunLogin(bool autoLogin, Login *login)
         login->permission = 4;
         return true;
     }
-    CLoginDlg dialog(m_programFolder);
+    CLoginDlg dialog(m_programFolder, m_installFolder);
     dialog.m_bFirstShow = autoLogin;
     if (dialog.DoModal() != IDOK)
         return false;
@@ -62,7 +63,7 @@ bool CDunmereHost::RunLogin(bool autoLogin, Login *login)
 void CDunmereHost::ShowSplash(const QString &text, bool show)
 {
     auto *splash = new CSplashScreenEx(text, 15, 0);
-    QPixmap picture(m_programFolder + QStringLiteral("res/splash.png"), "PNG");
+    QPixmap picture(m_installFolder + QStringLiteral("res/splash.png"), "PNG");
     if (picture.isNull()) {
         picture = QPixmap(392, 217);
         picture.fill(QColor(10, 36, 106));
@@ -110,7 +111,7 @@ IMainFrame *CDunmereHost::CreateMainFrame(int templateId)
         if (m_splash)
             m_splash->Hide();
     };
-    m_frame = std::make_unique<CMainFrame>(m_programFolder, templateId, services);
+    m_frame = std::make_unique<CMainFrame>(m_programFolder, m_installFolder, templateId, services);
     const bool made = m_frame->Create();
     if (m_splash)
         m_splash->Hide();

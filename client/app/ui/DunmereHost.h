@@ -24,7 +24,9 @@ class INotifyOptions;
 class CDunmereHost : public IAppHost
 {
 public:
-    explicit CDunmereHost(const QString &programFolder);
+    // programFolder: where the client writes; installFolder: where its string tables,
+    // pictures and templates lie.
+    CDunmereHost(const QString &programFolder, const QString &installFolder);
     ~CDunmereHost() override;
 
     void Beep() override;
@@ -69,6 +71,7 @@ public:
 
 private:
     QString m_programFolder;
+    QString m_installFolder;
     QPointer<CSplashScreenEx> m_splash;
     int m_nFrameExitCode = 0;
     std::unique_ptr<CMainFrame> m_frame;

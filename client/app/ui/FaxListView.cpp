@@ -153,10 +153,10 @@ QList<QIcon> CFaxListView::LoadIcons(const QString &file, const QColor &backgrou
 
 void CFaxListView::ApplyIcons()
 {
-    if (!m_controller || m_programFolder.isEmpty())
+    if (!m_controller || m_installFolder.isEmpty())
         return;
     m_controller->SetStatusIcons(
-        LoadIcons(m_programFolder + u"res/fax_status.png"_qs, palette().color(QPalette::Base)));
+        LoadIcons(m_installFolder + u"res/fax_status.png"_qs, palette().color(QPalette::Base)));
 }
 
 void CFaxListView::ShowMenu(CFaxListCtrl *list, const QPoint &pos)

@@ -44,7 +44,8 @@ public:
     static QList<QIcon> LoadIcons(const QString &file, const QColor &background);
     // The text of a fax command in the lists' menus; the empty text for another command.
     static QString MenuText(UINT command);
-    void SetProgramFolder(const QString &folder) { m_programFolder = folder; }
+    // The folder of "res/fax_status.png"; set before the lists show.
+    void SetInstallFolder(const QString &folder) { m_installFolder = folder; }
 
     // IFaxListClock
     COleDateTime Now() const override;
@@ -65,5 +66,5 @@ private:
     CImageListCtrl *m_image = nullptr;
     QHash<UINT, QTimer *> m_timers;
     std::function<int(const QPoint &, bool)> m_folderAt;
-    QString m_programFolder;
+    QString m_installFolder;
 };

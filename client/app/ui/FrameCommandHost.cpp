@@ -104,7 +104,7 @@ void CFrameCommandHost::OpenSignatureLibrary()
 void CFrameCommandHost::StartViewer(const QString &argument)
 {
     if (m_s.frame)
-        m_s.frame->Launch(m_s.programFolder + QStringLiteral("Lintrel"), argument);
+        m_s.frame->Launch(m_s.installFolder + QStringLiteral("Lintrel"), argument);
 }
 
 void CFrameCommandHost::OpenReply(CFaxRecord *record)

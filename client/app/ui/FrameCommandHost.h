@@ -58,8 +58,9 @@ public:
         std::function<std::unique_ptr<IOcrEngine>()> ocrEngine;
         int ocrLanguage = 9;
         QString userName;
-        // Ends with '/'.
+        // Where the client writes, and where the viewer lies; each ends with '/'.
         QString programFolder;
+        QString installFolder;
     };
 
     explicit CFrameCommandHost(Services services);

@@ -86,8 +86,12 @@ const QString kBarStateName = QStringLiteral("Dunmere");
 
 } // namespace
 
-CMainFrame::CMainFrame(const QString &programFolder, int templateId, const Services &services)
+CMainFrame::CMainFrame(const QString &programFolder,
+                       const QString &installFolder,
+                       int templateId,
+                       const Services &services)
     : m_programFolder(programFolder)
+    , m_installFolder(installFolder)
     , m_templateId(templateId)
     , m_services(services)
 {
@@ -148,7 +152,7 @@ bool CMainFrame::Create()
 
     m_tree = new CFolderTreeBar(this);
     m_tree->SetSharedBox((permission & 2) != 0);
-    m_tree->SetProgramFolder(m_programFolder);
+    m_tree->SetInstallFolder(m_installFolder);
     if (!m_tree->Create(LoadString(IDS_FOLDERS_TITLE),
                         this,
                         QSize(200, 680),
@@ -164,8 +168,8 @@ bool CMainFrame::Create()
     ShowSplash(LoadString(IDS_INIT_WINDOW));
     m_splitter = new QSplitter(Qt::Vertical, this);
     m_view = new CFaxListView(m_splitter);
-    m_view->SetProgramFolder(m_programFolder);
-    m_faxFrame = new CFaxFrame(m_programFolder, m_splitter);
+    m_view->SetInstallFolder(m_installFolder);
+    m_faxFrame = new CFaxFrame(m_programFolder, m_installFolder, m_splitter);
     m_splitter->addWidget(m_view);
     m_splitter->addWidget(m_faxFrame);
     m_splitter->setSizes({300, 300});
@@ -177,12 +181,20 @@ bool CMainFrame::Create()
     lists.launcher = m_faxLists.get();
     lists.commands = m_faxLists.get();
     lists.clock = m_view;
-    m_lists = std::make_unique<CFaxListController>(lists, m_programFolder, user, permission);
+    m_lists = std::make_unique<CFaxListController>(lists,
+                                                   m_programFolder,
+                                                   m_installFolder,
+                                                   user,
+                                                   permission);
     if (!m_lists->OpenDatabase())
         return false;
     m_view->Attach(m_lists.get());
     m_faxLists->SetController(m_lists.get());
-    m_opener = std::make_unique<CFaxOpener>(&m_faxFrame->Document(), *this, m_programFolder, user);
+    m_opener = std::make_unique<CFaxOpener>(&m_faxFrame->Document(),
+                                            *this,
+                                            m_programFolder,
+                                            m_installFolder,
+                                            user);
     m_faxLists->SetOpener(m_opener.get(), &m_faxFrame->Document());
     m_faxFrame->Document().SetCommandPoster([this](UINT id) { m_faxLists->PostCommand(id); });
     // Sending: the connections report to this window only (WM_FAX_HEADER reaches the
@@ -239,6 +251,7 @@ bool CMainFrame::Create()
                                                           *m_services.admin,
                                                           *m_services.printer,
                                                           m_programFolder,
+                                                          m_installFolder,
                                                           m_templateId);
     m_controller->OnCreate(context.Offline(),
                            user,
@@ -337,6 +350,7 @@ void CMainFrame::CreateFaxCommands(const QString &user)
     host.ocrLanguage = m_services.ocrLanguage;
     host.userName = user;
     host.programFolder = m_programFolder;
+    host.installFolder = m_installFolder;
     m_commandHost = std::make_unique<CFrameCommandHost>(std::move(host));
 
     FaxCommandServices commands;
@@ -394,7 +408,7 @@ void CMainFrame::BuildToolBar()
         own.append(info);
     }
     m_toolBar->SnapshotButtons(own);
-    m_toolBar->SetSourceBitmap(QImage(m_programFolder + QStringLiteral("res/toolbar_main.png")));
+    m_toolBar->SetSourceBitmap(QImage(m_installFolder + QStringLiteral("res/toolbar_main.png")));
     m_toolBar->UpdateButtonIndexes();
     // The new fax's menu makes one from files or from the scanner.
     auto *from = new QMenu(m_toolBar);

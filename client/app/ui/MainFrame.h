@@ -108,8 +108,12 @@ public:
         WaveOutFactory listenInWaveOut;
     };
 
-    // The logged-in account comes from the client context.
-    CMainFrame(const QString &programFolder, int templateId, const Services &services);
+    // The logged-in account comes from the client context. programFolder: where the client
+    // writes; installFolder: where its pictures, templates and the other programs lie.
+    CMainFrame(const QString &programFolder,
+               const QString &installFolder,
+               int templateId,
+               const Services &services);
     ~CMainFrame() override;
 
     // Opens the fax lists and builds the window; false when the fax database cannot be
@@ -203,6 +207,7 @@ private:
     void CreateFaxCommands(const QString &user);
 
     QString m_programFolder;
+    QString m_installFolder;
     int m_templateId;
     Services m_services;
     CQuietFrameNotifier m_quietNotifier;

@@ -7,9 +7,9 @@ CNotifications::CNotifications(INotifyOptions &options,
                                INotifierHost &host,
                                QWidget *owner)
     : m_toast(std::make_unique<CTaskbarNotifier>(options, sound, host, owner))
-    , m_tray(std::make_unique<CTrayIcon>(options.ProgramFolder(), options, sound))
+    , m_tray(std::make_unique<CTrayIcon>(options.InstallFolder(), options, sound))
 {
-    m_toast->SetSkin(options.ProgramFolder() + QStringLiteral("res/message.png"));
+    m_toast->SetSkin(options.InstallFolder() + QStringLiteral("res/message.png"));
     m_toast->SetTextFont(QStringLiteral("Sans Serif"), 90, 0, 4);
     m_toast->SetTextColor(QColor(0, 0, 0), QColor(0, 0, 200));
 }

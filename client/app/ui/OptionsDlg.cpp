@@ -37,7 +37,7 @@ COptionsDlg::COptionsDlg(INotifyOptions &app,
 {
     setObjectName(QStringLiteral("1193"));
     setWindowTitle(tr("Program Options"));
-    m_options.Load(app.ProgramFolder());
+    m_options.Load(app.ProgramFolder(), app.InstallFolder());
 
     auto *general = new QGroupBox(tr("General"), this);
     m_startup = Named(new QCheckBox(tr("Startup with the system."), general), 1194);
@@ -161,7 +161,7 @@ void COptionsDlg::Browse(QLineEdit *edit)
 {
     FileDialogRequest request;
     request.filter = QStringLiteral("*.wav|*.wav||");
-    request.folder = m_app.ProgramFolder() + QStringLiteral("sound/");
+    request.folder = m_app.InstallFolder() + QStringLiteral("sound/");
     const QStringList chosen = PickFiles(request);
     if (!chosen.isEmpty())
         edit->setText(chosen.first());

@@ -9,7 +9,7 @@
 #include <QWidget>
 
 // The new-fax toast: a frameless window that stays on top without taking the focus and
-// follows CNotifierController's animation. The skin is "res/message.png" of the program folder;
+// follows CNotifierController's animation. The skin is "res/message.png" of the install folder;
 // without it a plain panel of the same size is drawn.
 class CTaskbarNotifier : public QWidget
 {

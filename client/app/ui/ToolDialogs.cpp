@@ -76,7 +76,10 @@ bool CToolDialogs::TestOcrComponent()
             *dontAsk = dialog.DontShowAgain();
         };
     }
-    COcrComponentTest test(m_app.m_strProgramFolder, m_app.m_nUserLanguage, services);
+    COcrComponentTest test(m_app.m_strProgramFolder,
+                           m_app.m_strInstallFolder,
+                           m_app.m_nUserLanguage,
+                           services);
     return test.TestOcrComponent(false);
 }
 

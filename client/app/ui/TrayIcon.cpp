@@ -2,8 +2,8 @@
 
 #include "platform/base/DebugTrace.h"
 
-CTrayIcon::CTrayIcon(QString programFolder, INotifyOptions &options, ISoundPlayer &sound)
-    : m_strProgramFolder(std::move(programFolder))
+CTrayIcon::CTrayIcon(QString installFolder, INotifyOptions &options, ISoundPlayer &sound)
+    : m_strInstallFolder(std::move(installFolder))
 {
     connect(&m_blink, &QTimer::timeout, this, [this] { m_tray->OnTimer(CTray::kBlinkTimer); });
     connect(&m_reminder, &QTimer::timeout, this, [this] { m_tray->OnTimer(CTray::kReminderTimer); });
@@ -22,7 +22,7 @@ void CTrayIcon::SetActivated(std::function<void(QSystemTrayIcon::ActivationReaso
 
 QIcon CTrayIcon::Icon(int iconId) const
 {
-    return QIcon(m_strProgramFolder + QStringLiteral("res/tray%1.png").arg(iconId));
+    return QIcon(m_strInstallFolder + QStringLiteral("res/tray%1.png").arg(iconId));
 }
 
 bool CTrayIcon::AddIcon(int iconId, const QString &tooltip)

@@ -16,8 +16,8 @@
 class CTrayIcon : public QObject, public ITraySink
 {
 public:
-    // programFolder: where "res/tray<id>.png" are found.
-    CTrayIcon(QString programFolder, INotifyOptions &options, ISoundPlayer &sound);
+    // installFolder: where "res/tray<id>.png" are found.
+    CTrayIcon(QString installFolder, INotifyOptions &options, ISoundPlayer &sound);
     ~CTrayIcon() override;
 
     CTray &Tray() { return *m_tray; }
@@ -37,7 +37,7 @@ private:
     QIcon Icon(int iconId) const;
     QTimer &TimerFor(int timer) { return timer == CTray::kBlinkTimer ? m_blink : m_reminder; }
 
-    QString m_strProgramFolder;
+    QString m_strInstallFolder;
     std::unique_ptr<QSystemTrayIcon> m_icon;
     std::function<void(QSystemTrayIcon::ActivationReason)> m_activated;
     QTimer m_blink;

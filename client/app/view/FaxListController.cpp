@@ -68,10 +68,12 @@ void Clamp(CFaxRecord *record)
 
 CFaxListController::CFaxListController(const Services &services,
                                        const QString &programFolder,
+                                       const QString &installFolder,
                                        const QString &userName,
                                        int permission)
     : m_s(services)
     , m_programFolder(programFolder)
+    , m_installFolder(installFolder)
     , m_userName(userName)
     , m_permission(permission)
     , m_curList(IDC_LIST_RECV)
@@ -163,7 +165,7 @@ bool CFaxListController::OpenDatabase()
     const QString path = m_programFolder + u"Fax.fdb"_qs;
     bool copyFailed = false;
     if (!QFileInfo::exists(path))
-        copyFailed = !CopyToOwnerOnlyFile(m_programFolder + u"Templates/Fax.fdb"_qs, path);
+        copyFailed = !CopyToOwnerOnlyFile(m_installFolder + u"Templates/Fax.fdb"_qs, path);
 
     if (!m_faxSend.Connect(path))
         return DbFail(path);

@@ -60,8 +60,11 @@ public:
         std::vector<MenuEntry> entries;
     };
 
+    // programFolder: where the database and the fax files are; installFolder: where its
+    // template lies. Each ends in '/'.
     CFaxListController(const Services &services,
                        const QString &programFolder,
+                       const QString &installFolder,
                        const QString &userName,
                        int permission);
     ~CFaxListController();
@@ -74,7 +77,8 @@ public:
     // The status icons (index = STATUS) of every list.
     void SetStatusIcons(const QList<QIcon> &icons);
 
-    // Opens "Fax.fdb" of the program folder (copied from the templates when missing), lists
+    // Opens "Fax.fdb" of the program folder (copied from the install folder's template when
+    // missing), lists
     // the received faxes a crash left without a row, removes what killed sidecar saves left,
     // and loads the lists. On failure the user is told, the exit is asked for with a nonzero code
     // and false comes back.
@@ -189,6 +193,7 @@ private:
 
     Services m_s;
     QString m_programFolder;
+    QString m_installFolder;
     QString m_userName;
     int m_permission;
     CLocalDateFormat m_dateFormat;

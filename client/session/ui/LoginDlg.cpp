@@ -39,10 +39,12 @@ QString CLoginDlg::SettingsKey()
 }
 
 CLoginDlg::CLoginDlg(const QString &programFolder,
+                     const QString &installFolder,
                      QWidget *parent,
                      std::shared_ptr<CServerLookup> lookup)
     : QDialog(parent)
     , m_programFolder(programFolder)
+    , m_installFolder(installFolder)
 {
     setObjectName(QStringLiteral("1011"));
     setWindowTitle(LoadString(IDS_CAPTION));
@@ -145,7 +147,7 @@ CLoginDlg::CLoginDlg(const QString &programFolder,
     }
     // The picture lies behind the whole dialog; its top band is the banner, kept clear of the
     // controls. Without it the controls start at the top.
-    if (m_logo.load(m_programFolder + QStringLiteral("res/orvane_login.png"))) {
+    if (m_logo.load(m_installFolder + QStringLiteral("res/orvane_login.png"))) {
         QMargins margins = layout()->contentsMargins();
         margins.setTop(margins.top() + LogoBannerHeight);
         layout()->setContentsMargins(margins);

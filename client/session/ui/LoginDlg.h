@@ -25,9 +25,11 @@ class CLoginDlg : public QDialog, private ILoginView
 {
     Q_OBJECT
 public:
-    explicit CLoginDlg(const QString &programFolder,
-                       QWidget *parent = nullptr,
-                       std::shared_ptr<CServerLookup> lookup = std::make_shared<CServerLookup>());
+    // The login history lies in programFolder, the dialog's picture in installFolder.
+    CLoginDlg(const QString &programFolder,
+              const QString &installFolder,
+              QWidget *parent = nullptr,
+              std::shared_ptr<CServerLookup> lookup = std::make_shared<CServerLookup>());
     ~CLoginDlg() override;
 
     // Runs the dialog modally: IDOK or IDCANCEL.
@@ -84,6 +86,7 @@ private:
     void FindRemote();
 
     QString m_programFolder;
+    QString m_installFolder;
     QPixmap m_logo;
     bool m_started = false;
 

@@ -146,7 +146,7 @@ BOOL CFolderTreeBar::RestoreSelectedFolder()
 BOOL CFolderTreeBar::LoadImages()
 {
     CxImage strip;
-    strip.Load(m_programFolder + QStringLiteral("res/tree_folders.png"));
+    strip.Load(m_installFolder + QStringLiteral("res/tree_folders.png"));
     m_images.clear();
     const QImage pictures = strip.IsValid() ? strip.GetImage() : QImage();
     for (const QImage &picture : FolderPictures(pictures, 16, palette().color(QPalette::Base).rgb()))

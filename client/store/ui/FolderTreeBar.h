@@ -29,7 +29,7 @@ public:
     // Set before Create, from the account's permission.
     void SetSharedBox(BOOL sharedBox) { m_sharedBox = sharedBox; }
     // The folder of the pictures ("res/tree_folders.png" below it); set before Create.
-    void SetProgramFolder(const QString &folder) { m_programFolder = folder; }
+    void SetInstallFolder(const QString &folder) { m_installFolder = folder; }
     // The fax list's busy flag, and where the commands go in place of the main window.
     void SetBusyCheck(std::function<bool()> busy) { m_busy = std::move(busy); }
     void SetCommandTarget(std::function<void(UINT command)> target)
@@ -64,7 +64,7 @@ private:
 
     BOOL m_sharedBox = FALSE;
     int m_remembered = 0;
-    QString m_programFolder;
+    QString m_installFolder;
     QList<QIcon> m_images;
     QTreeWidget *m_tree = nullptr;
     std::function<bool()> m_busy;

@@ -115,6 +115,7 @@ protected:
         FaxHistoryServices s;
         s.transfers = &transfers;
         s.programFolder = u"/opt/orvane/"_qs;
+        s.installFolder = u"/usr/lib/orvane/"_qs;
         s.connect = [this](const QString &address) {
             auto c = std::make_shared<CFakeCommandConnection>();
             kept.push_back(c);
@@ -284,7 +285,7 @@ TEST_F(FaxHistoryTest, ViewDownloadsTheFaxAndStartsTheViewer)
     EXPECT_EQ(transfers.downloads[0].text, u"Downloading fax files ..."_qs);
     EXPECT_FALSE(transfers.downloads[0].quiet);
     EXPECT_EQ(launched,
-              QStringList{folder.path() + u"/Lintrel "_qs + folder.path()
+              QStringList{u"/usr/lib/orvane/Lintrel "_qs + folder.path()
                           + u"/AdminViewHistoryFax.tif /view"_qs});
     connected = false;
     h.OnView();
@@ -300,6 +301,7 @@ protected:
         SendQueueServices s;
         s.transfers = &transfers;
         s.programFolder = h.programFolder;
+        s.installFolder = h.installFolder;
         s.connect = h.connect;
         s.loggedInServers = [] { return QStringList{QString(), u"10.0.0.1:3101"_qs}; };
         s.serverById = h.serverById;

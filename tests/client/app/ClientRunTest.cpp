@@ -73,7 +73,8 @@ QString RemarkOf(const QString &database, int taskId)
     return ColumnOf(database, "REMARK", u"TASK_ID = %1"_qs.arg(taskId));
 }
 
-// A program folder as scripts/run lays it out, the simulator pushing one fax from a number the
+// A data folder as scripts/run lays it out (the client reads its own files from the scripted
+// build's install folder), the simulator pushing one fax from a number the
 // address book knows (its page reads as text), and the account logged in by itself.
 class ClientRun : public ::testing::Test
 {
@@ -81,9 +82,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(home.isValid() && runtime.isValid() && out.isValid());
-        for (const char *name : {"strings", "Templates", "res", "sound", "tools"})
-            ASSERT_TRUE(QFile::link(BuildBinFolder() + QLatin1String(name),
-                                    home.path() + QLatin1String(name)));
         ASSERT_TRUE(QDir().mkpath(runtime.file(u"run"_qs)));
         QFile::setPermissions(runtime.file(u"run"_qs),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

@@ -30,8 +30,6 @@ protected:
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_folder.path()));
         ClientContext::Instance().SetProgramFolder(m_folder.path());
         ClientContext::Instance().SetCurrentUserName(u"ann"_qs);
-        ASSERT_TRUE(m_folder.write(u"Templates/Contacts.dat"_qs,
-                                   m_folder.read(BuildBinFolder() + u"Templates/Contacts.dat"_qs)));
     }
     void TearDown() override { CLoginThread::SetPortOffset(0); }
 

@@ -335,6 +335,7 @@ protected:
                                                  m_session,
                                                  m_printer,
                                                  m_folder.path(),
+                                                 BuildBinFolder(),
                                                  commandLine,
                                                  showCmd);
         app->m_dwRestartWaitMs = 200;
@@ -595,6 +596,7 @@ TEST_F(StartUpTest, UnwritableFolderIsNamedAndEndsTheStart)
                                              m_session,
                                              m_printer,
                                              m_folder.path() + u"missing/"_qs,
+                                             BuildBinFolder(),
                                              QString(),
                                              1);
     EXPECT_FALSE(app->InitInstance());

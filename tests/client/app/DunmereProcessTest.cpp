@@ -8,11 +8,14 @@
 #include "platform/kernel/SharedBlock.h"
 #include "platform/settings/Registry.h"
 #include "tests/support/FaxSimProcess.h"
+#include "tests/support/OtherAccount.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QThread>
@@ -37,10 +40,8 @@ protected:
         ASSERT_TRUE(m_home.isValid());
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_runtime.path() + u"config"_qs));
-        // A program folder of its own, with the build's tables and templates.
-        for (const char *name : {"strings", "Templates", "res", "sound"})
-            ASSERT_TRUE(QFile::link(BuildBinFolder() + QLatin1String(name),
-                                    m_home.path() + QLatin1String(name)));
+        // A data folder of its own (ORVANE_HOME); the tables and templates are read from the
+        // scripted build's install folder.
         // Logging is on when the file exists.
         ASSERT_TRUE(m_home.write(u"Dunmere.log"_qs, QByteArray()));
     }
@@ -222,4 +223,75 @@ TEST_F(DunmereProcess, ASessionBusThatNeverAnswersHoldsNothingUp)
     EXPECT_EQ(client.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(client.exitCode(), 0);
     EXPECT_EQ(Started(), 1);
+}
+
+namespace {
+
+// Every entry below the folder (links as they are, not followed), relative to it.
+QStringList EntriesBelow(const QString &folder)
+{
+    QStringList entries;
+    QDirIterator it(folder,
+                    QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        entries << QDir(folder).relativeFilePath(it.next());
+    entries.sort();
+    return entries;
+}
+
+} // namespace
+
+// Installed for every account: an install folder that belongs to root (mode 0755), no
+// ORVANE_HOME, and the client started by an ordinary account. It reads its tables, pictures
+// and templates from the install folder, makes the account's own data folder below
+// XDG_DATA_HOME owner-only, and writes there alone.
+TEST(DunmereInstalled, AnOrdinaryAccountWritesIntoItsOwnDataFolderOnly)
+{
+    if (!CanActAsOtherAccount())
+        GTEST_SKIP() << "only root can start the client as another account";
+    TempFolder install;
+    TempFolder home;
+    ASSERT_TRUE(install.isValid() && home.isValid());
+    // The client's install folder is the folder it lies in: a copy of the scripted client,
+    // beside the build's libraries and files.
+    ASSERT_TRUE(QFile::copy(ScriptedBinFolder() + u"Dunmere"_qs, install.file(u"Dunmere"_qs)));
+    for (const char *name :
+         {"libContacts.so", "libVessik.so", "res", "sound", "Templates", "strings", "tools"})
+        ASSERT_TRUE(
+            QFile::link(BuildBinFolder() + QLatin1String(name), install.file(QLatin1String(name))));
+    ASSERT_EQ(::chmod(QFile::encodeName(install.path()).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(install.file(u"Dunmere"_qs)).constData(), 0755), 0);
+    ASSERT_TRUE(QDir().mkpath(home.file(u"run"_qs)));
+    for (const QString &own : {home.path(), home.file(u"run"_qs)})
+        ASSERT_EQ(::chown(QFile::encodeName(own).constData(), kOtherUid, kOtherGid), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(home.file(u"run"_qs)).constData(), 0700), 0);
+    const QStringList installed = EntriesBelow(install.path());
+
+    QProcess client;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(u"ORVANE_HOME"_qs);
+    env.insert(u"HOME"_qs, home.path());
+    env.insert(u"XDG_DATA_HOME"_qs, home.file(u"data"_qs));
+    env.insert(u"XDG_CONFIG_HOME"_qs, home.file(u"config"_qs));
+    env.insert(u"XDG_RUNTIME_DIR"_qs, home.file(u"run"_qs));
+    env.insert(u"QT_QPA_PLATFORM"_qs, u"offscreen"_qs);
+    env.insert(u"ORVANE_TEST_LOGIN"_qs, u"ann"_qs);
+    env.insert(u"ORVANE_QUIT_AFTER_MS"_qs, u"200"_qs);
+    client.setProcessEnvironment(env);
+    client.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    client.setChildProcessModifier([] {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kOtherGid) != 0 || ::setuid(kOtherUid) != 0)
+            ::_exit(125);
+    });
+    client.start(install.file(u"Dunmere"_qs), QStringList());
+    ASSERT_TRUE(client.waitForFinished(60000));
+    EXPECT_EQ(client.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(client.exitCode(), 0);
+
+    // The fax database, made from the install folder's template, in the account's own folder.
+    const QString data = home.file(u"data/orvane"_qs);
+    EXPECT_EQ(ModeOf(data), 0700);
+    EXPECT_TRUE(QFile::exists(data + u"/Fax.fdb"_qs));
+    EXPECT_EQ(EntriesBelow(install.path()), installed);
 }

@@ -257,7 +257,16 @@ protected:
     FakeFrameSession m_session;
     FakeAdmin m_admin;
     FakePrinter m_printer;
-    CMainFrameController m_frame{m_ui, m_view, m_session, m_admin, m_printer, m_folder.path(), 1117};
+    // The viewer and the caller-location books lie in the install folder, apart from the data.
+    TempFolder m_install;
+    CMainFrameController m_frame{m_ui,
+                                 m_view,
+                                 m_session,
+                                 m_admin,
+                                 m_printer,
+                                 m_folder.path(),
+                                 m_install.path(),
+                                 1117};
 };
 
 TEST_F(MainFrameControllerTest, AdminCommandsNeedTheConnectionExceptBackup)
@@ -486,8 +495,14 @@ TEST_F(MainFrameControllerTest, ConnectionNoticeSequences)
         SCOPED_TRACE(c.name);
         m_ui = FakeUi();
         m_view.calls.clear();
-        CMainFrameController
-            frame(m_ui, m_view, m_session, m_admin, m_printer, m_folder.path(), 1117);
+        CMainFrameController frame(m_ui,
+                                   m_view,
+                                   m_session,
+                                   m_admin,
+                                   m_printer,
+                                   m_folder.path(),
+                                   m_install.path(),
+                                   1117);
         frame.m_options.popupNetworkPrompt = c.popupNetwork;
         for (const Step &s : c.steps) {
             MSG msg = Report(s.code, s.reason);
@@ -622,10 +637,10 @@ TEST_F(MainFrameControllerTest, CallerToastOnlyWithBothLocationBooks)
 {
     Send(MSG(0, WM_RECV_THREAD_MSG, RECV_EVENT_CID, MakePayload<QString>(u"5550100@1"_qs)));
     EXPECT_TRUE(m_ui.toasts.empty());
-    m_folder.write(u"fixedbook.db"_qs, "");
+    m_install.write(u"fixedbook.db"_qs, "");
     Send(MSG(0, WM_RECV_THREAD_MSG, RECV_EVENT_CID, MakePayload<QString>(u"5550100@1"_qs)));
     EXPECT_TRUE(m_ui.toasts.empty());
-    m_folder.write(u"mobilbook.db"_qs, "");
+    m_install.write(u"mobilbook.db"_qs, "");
     Send(MSG(0, WM_RECV_THREAD_MSG, RECV_EVENT_CID, MakePayload<QString>(u"5550100@1"_qs)));
     ASSERT_EQ(m_ui.toasts.size(), 1u);
     EXPECT_EQ(m_ui.toasts[0].text, u"5550100@1"_qs);
@@ -727,7 +742,7 @@ TEST_F(MainFrameControllerTest, OpenFromShareStartsTheViewerOrSaysItCouldNot)
 {
     CMessageBoxSpy boxes;
     const QString pick = u"pick *.tif "_qs + m_folder.path() + u" Fax Share"_qs;
-    const QString viewer = m_folder.file(u"Lintrel"_qs);
+    const QString viewer = m_install.file(u"Lintrel"_qs);
     m_frame.OnCommand(CMainFrameController::ID_OPEN_FROM_SHARE);
     EXPECT_EQ(m_ui.calls, QStringList{pick}); // cancelled: nothing started
 

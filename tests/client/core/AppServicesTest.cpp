@@ -85,16 +85,22 @@ public:
     std::vector<Box> boxes;
 };
 
-// A program folder of its own for each case, with the converter in tools/.
+// An install folder of its own for each case, with the converter in tools/, and a data folder
+// apart from it: the converter is one of the files the client only reads.
 class ConvertTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        ClientContext::Instance().SetProgramFolder(m_program.path());
+        ClientContext::Instance().SetInstallFolder(m_program.path());
+        ClientContext::Instance().SetProgramFolder(m_data.path());
         QDir().mkpath(m_program.file(QStringLiteral("tools")));
     }
-    void TearDown() override { ClientContext::Instance().SetProgramFolder(QString()); }
+    void TearDown() override
+    {
+        ClientContext::Instance().SetInstallFolder(QString());
+        ClientContext::Instance().SetProgramFolder(QString());
+    }
 
     QString Converter() const { return m_program.file(QStringLiteral("tools/tiff2pdf")); }
     bool FakeConverter(const QByteArray &script) const

@@ -7,21 +7,28 @@
 #include <atomic>
 #include <thread>
 
-TEST(ClientContextTest, TheProgramFolderEndsInASlash)
+TEST(ClientContextTest, TheProgramFolderIsTheDataFolderAndTheInstallFolderTheExecutables)
 {
+    const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    const QString exeFolder = exe.left(exe.lastIndexOf(u'/') + 1);
     qputenv("ORVANE_HOME", "/opt/orvane");
     {
         ClientContext context;
         EXPECT_EQ(context.ProgramFolder(), u"/opt/orvane/");
+        // ORVANE_HOME names where the client writes, never where it reads its own files.
+        EXPECT_EQ(context.InstallFolder(), exeFolder);
         // Fixed on first use.
         qputenv("ORVANE_HOME", "/elsewhere/");
         EXPECT_EQ(context.ProgramFolder(), u"/opt/orvane/");
     }
     qunsetenv("ORVANE_HOME");
     ClientContext context;
-    const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-    EXPECT_EQ(context.ProgramFolder(), exe.left(exe.lastIndexOf(u'/') + 1));
+    // The build folder is the test account's own: it serves as both.
+    EXPECT_EQ(context.ProgramFolder(), exeFolder);
     context.SetProgramFolder(QStringLiteral("/tmp/p"));
+    EXPECT_EQ(context.ProgramFolder(), u"/tmp/p/");
+    context.SetInstallFolder(QStringLiteral("/tmp/i"));
+    EXPECT_EQ(context.InstallFolder(), u"/tmp/i/");
     EXPECT_EQ(context.ProgramFolder(), u"/tmp/p/");
 }
 

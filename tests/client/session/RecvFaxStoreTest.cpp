@@ -91,12 +91,14 @@ protected:
     void SetUp() override
     {
         ClientContext::Instance().SetProgramFolder(m_program.path());
+        ClientContext::Instance().SetInstallFolder(m_install.path());
         CRecvFaxStore::SetContactLookup(nullptr);
         CRecvFaxStore::SetPrintFunction(nullptr);
     }
     void TearDown() override
     {
         SetRecvFaxOptions(RecvFaxOptions());
+        ClientContext::Instance().SetInstallFolder(QString());
         CRecvFaxStore::SetContactLookup(nullptr);
         CRecvFaxStore::SetPrintFunction(nullptr);
         CRecvFaxStore::SetWriteFunction(nullptr);
@@ -128,6 +130,7 @@ protected:
     }
 
     TempFolder m_program;
+    TempFolder m_install; // the converter in tools/
     TempFolder m_export;
 };
 
@@ -335,9 +338,9 @@ TEST_F(RecvFaxStoreTest, ExportsAsTiffAndPdf)
     EXPECT_EQ(m_export.read(base + u"_2.tif"_qs), QByteArray("second"));
     QDir(m_export.path() + u"out"_qs).removeRecursively();
 
-    // PDF through the program folder's converter: the real one, then one that fails.
+    // PDF through the install folder's converter: the real one, then one that fails.
     o.exportFormat = 1;
-    const QString tools = m_program.path() + u"tools/"_qs;
+    const QString tools = m_install.path() + u"tools/"_qs;
     QDir().mkpath(tools);
     ASSERT_TRUE(QFile::link(BuildBinFolder() + u"tools/tiff2pdf"_qs, tools + u"tiff2pdf"_qs));
     CRecvFaxStore::Export(tiff, h, o, u"alice"_qs);
@@ -348,7 +351,7 @@ TEST_F(RecvFaxStoreTest, ExportsAsTiffAndPdf)
     QDir(m_export.path() + u"out"_qs).removeRecursively();
 
     QFile::remove(tools + u"tiff2pdf"_qs);
-    m_program.write(u"tools/tiff2pdf"_qs, "#!/bin/sh\nexit 1\n");
+    m_install.write(u"tools/tiff2pdf"_qs, "#!/bin/sh\nexit 1\n");
     QFile::setPermissions(tools + u"tiff2pdf"_qs, QFile::ReadOwner | QFile::ExeOwner);
     CRecvFaxStore::Export(tiff, h, o, u"alice"_qs);
     EXPECT_EQ(FilesBelow(m_export.path()), QStringList{base + u"_PdfErr.tif"_qs});

@@ -43,15 +43,10 @@ protected:
     void SetUp() override
     {
         TestApplication();
-        SetVessikModuleFolder(BuildBinFolder());
         fake.m_nativeImage = SignedPage();
         m_dlg = std::make_unique<CScanSignDlg>(nullptr, fake.Loader());
     }
-    void TearDown() override
-    {
-        m_dlg.reset();
-        SetVessikModuleFolder(QString());
-    }
+    void TearDown() override { m_dlg.reset(); }
 
     QPushButton *Button(int id) { return dlg().findChild<QPushButton *>(QString::number(id)); }
     CIconButton *Turn(int id) { return dlg().findChild<CIconButton *>(QString::number(id)); }
@@ -177,7 +172,6 @@ public:
 TEST(ScanSignDlgSane, ScansThroughTheTestBackend)
 {
     TestApplication();
-    SetVessikModuleFolder(BuildBinFolder());
     static TempFolder config;
     ASSERT_TRUE(config.write(QStringLiteral("dll.conf"), "test\n"));
     ASSERT_TRUE(
@@ -208,7 +202,6 @@ TEST(ScanSignDlgSane, ScansThroughTheTestBackend)
         EXPECT_EQ(dlg.result(), QDialog::Accepted);
         EXPECT_EQ(dlg.Controller().GetState(), 1);
     }
-    SetVessikModuleFolder(QString());
 }
 
 } // namespace

@@ -23,15 +23,10 @@ protected:
     {
         PrivateRuntimeFolder::SetUp();
         TestApplication();
+        // The data folder holds the signature libraries alone: the string table is the
+        // install folder's, beside the library file.
         SetVessikModuleFolder(m_dir.path());
         CSignDlg::SaveGlobalMemString(QStringLiteral("VESSIK_SAVE_PSW"), QString());
-        // The string table beside the library's data.
-        QDir().mkpath(m_dir.path() + "strings");
-        ASSERT_TRUE(m_dir.write("strings/Vessik/1033.tsv", [] {
-            QFile f(BuildBinFolder() + "strings/Vessik/1033.tsv");
-            f.open(QIODevice::ReadOnly);
-            return f.readAll();
-        }()));
         // A signature, a stamp and a tall mark.
         CSignLibrary lib;
         lib.m_moduleFolder = m_dir.path();

@@ -18,12 +18,7 @@ namespace {
 class SignPwdDlgTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        TestApplication();
-        SetVessikModuleFolder(BuildBinFolder());
-    }
-    void TearDown() override { SetVessikModuleFolder(QString()); }
+    void SetUp() override { TestApplication(); }
 
     template<typename T>
     static T *Child(QWidget *dlg, int id)

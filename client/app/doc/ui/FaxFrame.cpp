@@ -13,7 +13,7 @@ namespace {
 constexpr UINT IDS_TOOLBAR_TITLE = 10001;
 }
 
-CFaxFrame::CFaxFrame(const QString &programFolder, QWidget *parent)
+CFaxFrame::CFaxFrame(const QString &programFolder, const QString &installFolder, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("faxViewer"));
@@ -50,7 +50,7 @@ CFaxFrame::CFaxFrame(const QString &programFolder, QWidget *parent)
             connect(action, &QAction::triggered, this, [this, id] { Document().OnCommand(id); });
         }
     }
-    CToolBarStrip(programFolder + QStringLiteral("res/toolbar_faxview_ocr.png")).Apply(m_toolBar);
+    CToolBarStrip(installFolder + QStringLiteral("res/toolbar_faxview_ocr.png")).Apply(m_toolBar);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

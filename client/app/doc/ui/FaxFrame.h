@@ -14,7 +14,9 @@ class CFaxFrame : public QWidget
 public:
     static constexpr int IDR_TOOLBAR_FAXVIEW = 1008;
 
-    explicit CFaxFrame(const QString &programFolder, QWidget *parent = nullptr);
+    // The document keeps its settings in programFolder; the toolbar's picture lies in
+    // installFolder.
+    CFaxFrame(const QString &programFolder, const QString &installFolder, QWidget *parent = nullptr);
 
     CFaxView *View() const { return m_view; }
     CFaxDoc &Document();

@@ -64,7 +64,7 @@ TEST_F(FaxFrameTest, ShowsAFaxPageWithItsToolbar)
 {
     const QString path = m_folder.file(u"letter.tif"_qs);
     ASSERT_TRUE(WriteFile(path, G4Tiff({LetterPage(), FaxPage(1728, 1100, 204, 196)})));
-    CFaxFrame frame(m_folder.path());
+    CFaxFrame frame(m_folder.path(), m_folder.path());
     frame.resize(900, 700);
     frame.show();
     ASSERT_TRUE(ProcessEventsUntil([&] { return frame.isVisible(); }));
@@ -116,7 +116,7 @@ TEST_F(FaxFrameTest, PickColourBesideThePageKeepsTheMode)
 {
     const QString path = m_folder.file(u"p.tif"_qs);
     ASSERT_TRUE(WriteFile(path, G4Tiff({FaxPage(400, 300, 204, 196)})));
-    CFaxFrame frame(m_folder.path());
+    CFaxFrame frame(m_folder.path(), m_folder.path());
     frame.resize(900, 700);
     frame.show();
     ASSERT_TRUE(frame.Document().OnOpenDocument(path));
@@ -182,17 +182,16 @@ TEST_F(FaxFrameTest, ToolbarShowsItsPictureCellByCellOrWordsWithoutIt)
                           CFaxDoc::ID_NEXT_PAGE,
                           CFaxDoc::ID_FAX_OCR};
     {
-        CFaxFrame words(m_folder.path());
+        CFaxFrame words(m_folder.path(), m_folder.path());
         auto *bar = words.findChild<QToolBar *>(u"1008"_qs);
         ASSERT_TRUE(bar);
         EXPECT_EQ(bar->toolButtonStyle(), Qt::ToolButtonTextOnly);
         EXPECT_TRUE(words.findChild<QAction *>(QString::number(order[0]))->icon().isNull());
     }
-    // The picture the program folder carries: one cell for each button.
-    ASSERT_TRUE(m_folder.write(name, ReadFile(BuildBinFolder() + name)));
-    const QImage strip = QImage(m_folder.file(name)).convertToFormat(QImage::Format_ARGB32);
+    // The picture the install folder carries: one cell for each button.
+    const QImage strip = QImage(BuildBinFolder() + name).convertToFormat(QImage::Format_ARGB32);
     ASSERT_EQ(strip.size(), QSize(16 * int(std::size(order)), 15));
-    CFaxFrame frame(m_folder.path());
+    CFaxFrame frame(m_folder.path(), BuildBinFolder());
     EXPECT_EQ(frame.findChild<QToolBar *>(u"1008"_qs)->toolButtonStyle(), Qt::ToolButtonIconOnly);
     frame.resize(500, 200);
     EXPECT_TRUE(SaveScreenshot(&frame, u"client_fax_frame_pictures"_qs));

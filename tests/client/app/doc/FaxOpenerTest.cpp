@@ -74,6 +74,8 @@ class FaxOpenerTest : public ::testing::Test
 {
 protected:
     QString Prog() const { return m_folder.path(); }
+    // The viewer is started from the install folder, the faxes lie in the data folder.
+    const QString kInstall = u"/usr/lib/orvane/"_qs;
 
     TempFolder m_folder;
     CMessageBoxSpy m_boxes;
@@ -103,13 +105,13 @@ TEST_F(FaxOpenerTest, SidecarAndSwitchOfEachViewerMode)
     const CFaxRecord record = OutboxRecord();
     const QString fax = Prog() + u"FaxFiles/alice/Send/f.fax"_qs;
     QDir().mkpath(Prog() + u"FaxFiles/alice/Send"_qs);
-    CFaxOpener opener(nullptr, m_launcher, Prog(), u"alice"_qs);
+    CFaxOpener opener(nullptr, m_launcher, Prog(), kInstall, u"alice"_qs);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.mode);
         m_launcher.calls.clear();
         ASSERT_TRUE(opener.OpenFaxInViewer(record, c.mode));
         ASSERT_EQ(m_launcher.calls.size(), 1u);
-        EXPECT_EQ(m_launcher.calls[0].first, Prog() + u"Lintrel"_qs);
+        EXPECT_EQ(m_launcher.calls[0].first, kInstall + u"Lintrel"_qs);
         EXPECT_EQ(m_launcher.calls[0].second, fax + QString::fromLatin1(c.switchText));
 
         const QByteArray side = ReadFile(fax + u".ffd"_qs);
@@ -136,7 +138,7 @@ TEST_F(FaxOpenerTest, SidecarAndSwitchOfEachViewerMode)
 
 TEST_F(FaxOpenerTest, FailuresBeforeAndAtTheStart)
 {
-    CFaxOpener opener(nullptr, m_launcher, Prog(), u"alice"_qs);
+    CFaxOpener opener(nullptr, m_launcher, Prog(), kInstall, u"alice"_qs);
     // The fax folder is missing: no sidecar, no start, nothing said.
     EXPECT_FALSE(opener.OpenFaxInViewer(OutboxRecord(), 1));
     EXPECT_TRUE(m_launcher.calls.empty());
@@ -146,7 +148,7 @@ TEST_F(FaxOpenerTest, FailuresBeforeAndAtTheStart)
     m_launcher.result = false;
     EXPECT_FALSE(opener.OpenFaxInViewer(OutboxRecord(), 2));
     ASSERT_EQ(m_boxes.Count(), 1u);
-    EXPECT_EQ(m_boxes.Calls()[0].text, u"Lintrel excute failed - "_qs + Prog() + u"Lintrel!"_qs);
+    EXPECT_EQ(m_boxes.Calls()[0].text, u"Lintrel excute failed - "_qs + kInstall + u"Lintrel!"_qs);
     EXPECT_EQ(m_boxes.Calls()[0].caption, QString());
     // The sidecar stays rewritten.
     EXPECT_EQ(ReadFile(Prog() + u"FaxFiles/alice/Send/f.fax.ffd"_qs).size(), 1024);
@@ -163,7 +165,7 @@ TEST_F(FaxOpenerTest, TheFrameLoadsEachFileOnce)
     CFaxDoc doc(Prog());
     int loads = 0;
     doc.SetUpdateHandler([&](int) { ++loads; });
-    CFaxOpener opener(&doc, m_launcher, Prog(), u"alice"_qs);
+    CFaxOpener opener(&doc, m_launcher, Prog(), kInstall, u"alice"_qs);
     QString openFile;
     opener.OpenFaxInFrame(record, openFile);
     EXPECT_EQ(openFile, fax);
@@ -199,7 +201,7 @@ TEST_F(FaxOpenerCommandTest, EditForwardAndTransmissionReportNeedTheirSelection)
 
     CFaxDoc doc(ProgramFolder());
     FakeViewerLauncher viewer;
-    CFaxOpener opener(&doc, viewer, ProgramFolder(), u"alice"_qs);
+    CFaxOpener opener(&doc, viewer, ProgramFolder(), InstallFolder(), u"alice"_qs);
     lists.OnCommand(ID_MY_OUTBOX);
     ASSERT_EQ(lists.CurrentListId(), IDC_LIST_SEND);
     Select(IDC_LIST_SEND, {RowOf(IDC_LIST_SEND, first)});

@@ -274,7 +274,9 @@ protected:
     void SetUp() override
     {
         CallerTest::SetUp();
-        m_options.folder = m_folder.path();
+        // The caller-location books come with the programs; the settings are the account's.
+        m_options.installFolder = m_folder.path();
+        m_options.folder = m_data.path();
         m_options.v.newFaxPrompt = true;
         CIniFile ini;
         ini.SetPathName(m_options.IniPath());
@@ -285,6 +287,7 @@ protected:
         const QRect screen(0, 0, 800, 600);
         return m_ctl.Show(text, mode, screen, screen, QSize(100, 50));
     }
+    TempFolder m_data;
     FakeOptions m_options;
     FakeSound m_sound;
     FakeHost m_host;

@@ -13,8 +13,10 @@
 struct FakeOptions : INotifyOptions
 {
     QString folder;
+    QString installFolder;
     Values v;
     QString ProgramFolder() const override { return folder; }
+    QString InstallFolder() const override { return installFolder; }
     bool NewFaxPrompt() const override { return v.newFaxPrompt; }
     bool UnreadFaxPrompt() const override { return v.unreadFaxPrompt; }
     int UnreadFaxPromptType() const override { return v.unreadFaxPromptType; }

@@ -37,6 +37,8 @@ protected:
         return ini.GetString(section, key, u"<none>");
     }
 
+    // The default sounds come with the programs, never from the data folder.
+    const QString kInstall = u"/usr/lib/orvane/"_qs;
     TempFolder m_program;
     TempFolder m_config;
     QByteArray m_oldConfig;
@@ -46,7 +48,7 @@ protected:
 TEST_F(ProgramOptionsTest, DefaultsWithNothingStored)
 {
     CProgramOptions o;
-    o.Load(m_program.path());
+    o.Load(m_program.path(), kInstall);
     EXPECT_FALSE(o.m_bStartup);
     EXPECT_FALSE(o.m_bAutoLogin);
     EXPECT_EQ(o.m_nOnCloseBtn, 0);
@@ -56,14 +58,14 @@ TEST_F(ProgramOptionsTest, DefaultsWithNothingStored)
     EXPECT_TRUE(o.m_bPopupNewFaxPrompt);
     EXPECT_TRUE(o.m_bPopupNetworkPrompt);
     EXPECT_EQ(o.m_nUnreadFaxPromptType, 0);
-    EXPECT_EQ(o.m_strNewFaxPromptFile, m_program.file(u"sound/new.wav"_qs));
-    EXPECT_EQ(o.m_strUnreadFaxPromptFile, m_program.file(u"sound/unread.wav"_qs));
+    EXPECT_EQ(o.m_strNewFaxPromptFile, u"/usr/lib/orvane/sound/new.wav"_qs);
+    EXPECT_EQ(o.m_strUnreadFaxPromptFile, u"/usr/lib/orvane/sound/unread.wav"_qs);
 }
 
 TEST_F(ProgramOptionsTest, RoundTripThroughTheStoresAndTheAutostartEntry)
 {
     CProgramOptions o;
-    o.Load(m_program.path());
+    o.Load(m_program.path(), kInstall);
     o.m_bStartup = true;
     o.m_bAutoLogin = true;
     o.m_nOnCloseBtn = 2;
@@ -98,7 +100,7 @@ TEST_F(ProgramOptionsTest, RoundTripThroughTheStoresAndTheAutostartEntry)
     EXPECT_EQ(value, 2u);
 
     CProgramOptions back;
-    back.Load(m_program.path());
+    back.Load(m_program.path(), kInstall);
     EXPECT_TRUE(back.m_bStartup);
     EXPECT_TRUE(back.m_bAutoLogin);
     EXPECT_EQ(back.m_nOnCloseBtn, 2);
@@ -120,7 +122,7 @@ TEST_F(ProgramOptionsTest, StoredCloseActionAboveTwoReadsAsPrompt)
     ASSERT_TRUE(
         RegWriteDword(RegistryHive::CurrentUser, CProgramOptions::kSettingsKey, u"OnCloseBtn", 5));
     CProgramOptions o;
-    o.Load(m_program.path());
+    o.Load(m_program.path(), kInstall);
     EXPECT_EQ(o.m_nOnCloseBtn, 0);
 }
 
@@ -128,7 +130,7 @@ TEST_F(ProgramOptionsTest, AFailedWriteIsReported)
 {
     // The program folder is gone: UserSetting.ini cannot be written.
     CProgramOptions o;
-    o.Load(m_program.path());
+    o.Load(m_program.path(), kInstall);
     QString error;
     EXPECT_FALSE(o.Save(m_program.path() + u"missing/"_qs, u"/x"_qs, &error));
     EXPECT_TRUE(error.contains(u"UserSetting.ini"_qs));

@@ -53,12 +53,12 @@ protected:
     void SetUp() override
     {
         TestApplication();
-        QDir().mkpath(m_home.file(u"res"_qs));
+        QDir().mkpath(m_install.file(u"res"_qs));
     }
 
     bool WritePage(const QString &line)
     {
-        return PrintedPage(line).save(m_home.file(u"res/OCRTest.tif"_qs), "TIFF");
+        return PrintedPage(line).save(m_install.file(u"res/OCRTest.tif"_qs), "TIFF");
     }
 
     QString Ini(const char16_t *key)
@@ -68,6 +68,8 @@ protected:
         return ini.GetString(u"OcrOptions", key);
     }
 
+    // The test page lies with the programs, the settings in the data folder.
+    TempFolder m_install;
     TempFolder m_home;
     CMessageBoxSpy m_boxes;
 };
@@ -76,7 +78,7 @@ protected:
 TEST_F(OcrComponentTestTest, TesseractReadsAPrintedTestPage)
 {
     ASSERT_TRUE(WritePage(u"23456789"_qs));
-    COcrComponentTest test(m_home.path(), 1033, {});
+    COcrComponentTest test(m_home.path(), m_install.path(), 1033, {});
     EXPECT_TRUE(test.TestOcrComponent(false));
     EXPECT_EQ(m_boxes.Count(), 0u);
     // The start-up's OCR defaults are written when missing.
@@ -86,10 +88,8 @@ TEST_F(OcrComponentTestTest, TesseractReadsAPrintedTestPage)
 
 TEST_F(OcrComponentTestTest, TesseractReadsTheShippedTestPage)
 {
-    // A copy of the program folder's page: the test leaves the build's settings alone.
-    ASSERT_TRUE(
-        QFile::copy(BuildBinFolder() + u"res/OCRTest.tif"_qs, m_home.file(u"res/OCRTest.tif"_qs)));
-    COcrComponentTest shipped(m_home.path(), 1033, {});
+    // The build's page, read where it lies; the settings go to the data folder.
+    COcrComponentTest shipped(m_home.path(), BuildBinFolder(), 1033, {});
     EXPECT_TRUE(shipped.TestOcrComponent(true));
     EXPECT_EQ(m_boxes.Count(), 0u);
 }
@@ -120,7 +120,7 @@ TEST_F(OcrComponentTestTest, LanguageFollowsTheInterfaceWhereInstalledElseEnglis
             engine->usedLanguage = &used;
             return engine;
         };
-        COcrComponentTest test(m_home.path(), c.userLanguage, services);
+        COcrComponentTest test(m_home.path(), m_install.path(), c.userLanguage, services);
         EXPECT_TRUE(test.TestOcrComponent(true)) << c.userLanguage;
         EXPECT_EQ(used, c.used) << c.userLanguage;
     }
@@ -140,7 +140,7 @@ TEST_F(OcrComponentTestTest, FailuresAreToldWithTheirFixedTexts)
     };
     for (const auto &c : cases) {
         CMessageBoxSpy boxes;
-        QFile::remove(m_home.file(u"res/OCRTest.tif"_qs));
+        QFile::remove(m_install.file(u"res/OCRTest.tif"_qs));
         if (c.page) {
             ASSERT_TRUE(WritePage(u"x"_qs));
         }
@@ -152,7 +152,8 @@ TEST_F(OcrComponentTestTest, FailuresAreToldWithTheirFixedTexts)
             engine->fails = c.fails;
             return engine;
         };
-        EXPECT_FALSE(COcrComponentTest(m_home.path(), 1033, services).TestOcrComponent(false));
+        EXPECT_FALSE(COcrComponentTest(m_home.path(), m_install.path(), 1033, services)
+                         .TestOcrComponent(false));
         ASSERT_EQ(boxes.Count(), 1u);
         EXPECT_EQ(boxes.Calls()[0].text, c.text);
         EXPECT_EQ(boxes.Calls()[0].caption, u"error"_qs);
@@ -173,7 +174,7 @@ TEST_F(OcrComponentTestTest, NoEngineAsksUnlessQuietOrToldNotTo)
         ++asked;
         *dontAsk = tick;
     };
-    COcrComponentTest test(m_home.path(), 1033, services);
+    COcrComponentTest test(m_home.path(), m_install.path(), 1033, services);
     EXPECT_FALSE(test.TestOcrComponent(true));
     EXPECT_EQ(asked, 0);
     EXPECT_FALSE(test.TestOcrComponent(false));
@@ -187,7 +188,8 @@ TEST_F(OcrComponentTestTest, NoEngineAsksUnlessQuietOrToldNotTo)
 
     services.engine = [] { return std::unique_ptr<IOcrEngine>(); };
     tick = false;
-    EXPECT_FALSE(COcrComponentTest(m_home.path(), 1033, services).TestOcrComponent(false));
+    EXPECT_FALSE(
+        COcrComponentTest(m_home.path(), m_install.path(), 1033, services).TestOcrComponent(false));
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(m_boxes.Count(), 0u);
 }

@@ -331,7 +331,7 @@ TEST(HostilePush, TagSoupLeavesTheWindowAnswering)
     CMainFrame::Services services = quiet.Services();
     // A device that always opens: each listen-in goes on to its connect.
     services.listenInWaveOut = [] { return std::make_unique<CFileWaveOut>(); };
-    CMainFrame frame(folder.path(), 1117, services);
+    CMainFrame frame(folder.path(), BuildBinFolder(), 1117, services);
     ASSERT_TRUE(frame.Create());
     frame.Show(1);
 

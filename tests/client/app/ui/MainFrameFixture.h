@@ -19,14 +19,13 @@ inline void UseTestHome(const TempFolder &folder)
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder.file(QStringLiteral("config"))));
 }
 
-// What the client's main window reads when it is made: the fax database template in the
-// program folder, and the signed-in user (ann at extension 801, every permission, offline,
-// server 10.0.0.5). False when the template could not be copied.
+// What the client's main window reads when it is made: the fax database template of the
+// install folder (the build's, BuildBinFolder(), which the tests give the window as its install
+// folder; the test's folder is its program folder), and the signed-in user (ann at extension
+// 801, every permission, offline, server 10.0.0.5). False when the build has no template.
 inline bool PrepareMainFrame(const TempFolder &folder)
 {
-    QDir().mkpath(folder.file(QStringLiteral("Templates")));
-    if (!QFile::copy(BuildBinFolder() + QStringLiteral("Templates/Fax.fdb"),
-                     folder.file(QStringLiteral("Templates/Fax.fdb"))))
+    if (!folder.isValid() || !QFile::exists(BuildBinFolder() + QStringLiteral("Templates/Fax.fdb")))
         return false;
     ClientContext &context = ClientContext::Instance();
     context.SetCurrentUserName(QStringLiteral("ann"));

@@ -72,9 +72,6 @@ protected:
         UseTestHome(m_folder);
         LoadAppStrings(BuildBinFolder(), u"Dunmere"_qs, 1033);
         ASSERT_TRUE(PrepareMainFrame(m_folder));
-        QDir().mkpath(m_folder.file(u"res"_qs));
-        for (const QString &picture : {u"res/toolbar_main.png"_qs, u"res/fax_status.png"_qs})
-            ASSERT_TRUE(QFile::copy(BuildBinFolder() + picture, m_folder.file(picture)));
 
         CMainFrame::Services services;
         services.notifier = &m_notifier;
@@ -97,7 +94,10 @@ protected:
     void MakeFrame(int templateId)
     {
         m_frame.reset();
-        m_frame = std::make_unique<CMainFrame>(m_folder.path(), templateId, m_services);
+        m_frame = std::make_unique<CMainFrame>(m_folder.path(),
+                                               BuildBinFolder(),
+                                               templateId,
+                                               m_services);
         ASSERT_TRUE(m_frame->Create());
         m_frame->Show(1);
     }
@@ -196,8 +196,8 @@ TEST_F(MainFrameTest, ItsPartsAndTheMarkerTheViewerLooksFor)
 
 TEST_F(MainFrameTest, ToolbarButtonsShowTheirCellsOfThePictureInOrder)
 {
-    const QImage strip
-        = QImage(m_folder.file(u"res/toolbar_main.png"_qs)).convertToFormat(QImage::Format_ARGB32);
+    const QImage strip = QImage(BuildBinFolder() + u"res/toolbar_main.png"_qs)
+                             .convertToFormat(QImage::Format_ARGB32);
     auto *toolBar = m_frame->findChild<CToolBarEx *>();
     ASSERT_TRUE(toolBar);
     // The picture's black, greys and white take the colours of the buttons; with the classic
@@ -525,7 +525,7 @@ TEST_F(MainFrameTest, AnUnopenableFaxDatabaseHidesTheSplashAndFailsTheStart)
     TempFolder program;
     ASSERT_TRUE(PrepareMainFrame(program));
     ASSERT_TRUE(QDir().mkpath(program.file(u"Fax.fdb"_qs)));
-    CDunmereHost host(program.path());
+    CDunmereHost host(program.path(), BuildBinFolder());
     host.m_pNotifier = &m_notifier;
     host.m_pPrinter = &m_printer;
     host.ShowSplash(u"Starting"_qs, true);

@@ -109,7 +109,7 @@ protected:
 
     void MakeFrame()
     {
-        m_frame = std::make_unique<CMainFrame>(m_folder.path(), 1117, m_services);
+        m_frame = std::make_unique<CMainFrame>(m_folder.path(), BuildBinFolder(), 1117, m_services);
         ASSERT_TRUE(m_frame->Create());
         m_frame->Show(1);
     }
@@ -294,10 +294,9 @@ TEST_F(MainFrameWiringTest, AddressBookOpensBesideTheWindowAndNamesTheRowsWhenIt
         ++reloads;
         name = u"Harbour Office"_qs;
     };
-    // The client's program folder holds the account's address book, as it does in the client.
+    // The client's program folder holds the account's address book, as it does in the client;
+    // its template comes from the library's install folder.
     SetModuleFolder(m_folder.path());
-    ASSERT_TRUE(QFile::copy(BuildBinFolder() + u"Templates/Contacts.dat"_qs,
-                            m_folder.file(u"Templates/Contacts.dat"_qs)));
     MakeFrame();
     CFaxRecord *fax = ReceiveFax(51, kMainId, u"5550101"_qs);
     ASSERT_TRUE(fax);
@@ -347,10 +346,10 @@ TEST(ProgramOptionsWiring, OkWritesTheProgramsOwnPathAndThePopupChoicesReachTheF
     UseTestHome(folder);
     LoadAppStrings(BuildBinFolder(), u"Dunmere"_qs, 1033);
     ASSERT_TRUE(PrepareMainFrame(folder));
-    CDunmereHost host(folder.path());
+    CDunmereHost host(folder.path(), BuildBinFolder());
     CClientSession session;
     CNullPrinterWatcher printer;
-    CDunmereApp app(host, session, printer, folder.path(), QString(), 1);
+    CDunmereApp app(host, session, printer, folder.path(), BuildBinFolder(), QString(), 1);
     CAppNotifyOptions notifyOptions(app);
     CQuietFrameNotifier notifier;
     host.m_pNotifier = &notifier;

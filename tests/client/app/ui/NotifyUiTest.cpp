@@ -46,7 +46,8 @@ protected:
     {
         TestApplication();
         ASSERT_TRUE(LoadAppStrings(BuildBinFolder(), u"Dunmere"_qs, 1033));
-        m_options.folder = BuildBinFolder(); // res/ and sound/ of the build
+        m_options.installFolder = BuildBinFolder(); // res/ and sound/ of the build
+        m_options.folder = m_data.path();
         m_hadConfig = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
         m_oldConfig = qgetenv("XDG_CONFIG_HOME");
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
@@ -62,6 +63,7 @@ protected:
     FakeOptions m_options;
     FakeSound m_sound;
     Host m_host;
+    TempFolder m_data;
     TempFolder m_config;
     QByteArray m_oldConfig;
     bool m_hadConfig = false;
@@ -178,16 +180,16 @@ TEST_F(OptionsUi, SoundControlsFollowTheirBoxes)
     Find<QPushButton>(dlg, "1140")->click();
     Find<QPushButton>(dlg, "1141")->click();
     EXPECT_EQ(m_sound.played,
-              (QStringList{m_program.file(u"sound/new.wav"_qs),
-                           m_program.file(u"sound/unread.wav"_qs)}));
+              (QStringList{BuildBinFolder() + u"sound/new.wav"_qs,
+                           BuildBinFolder() + u"sound/unread.wav"_qs}));
     EXPECT_EQ(m_sound.noStop, (std::vector<bool>{false, true}));
 
-    // Browse starts in sound/ and takes the chosen file.
+    // Browse starts in the install folder's sound/ and takes the chosen file.
     CFilePickerSpy picker;
     picker.QueueFiles({u"/x/ring.wav"_qs});
     Find<QPushButton>(dlg, "1136")->click();
     ASSERT_EQ(picker.FileRequests().size(), 1u);
-    EXPECT_EQ(picker.FileRequests()[0].folder, m_program.file(u"sound/"_qs));
+    EXPECT_EQ(picker.FileRequests()[0].folder, BuildBinFolder() + u"sound/"_qs);
     EXPECT_EQ(Find<QLineEdit>(dlg, "1135")->text(), u"/x/ring.wav"_qs);
     dlg.adjustSize();
     EXPECT_TRUE(SaveScreenshot(&dlg, u"options"_qs));

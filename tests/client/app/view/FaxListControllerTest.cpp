@@ -265,7 +265,7 @@ TEST_F(FaxListControllerTest, DatabaseThatCannotBeOpenedEndsWithAnErrorCode)
 {
     // No database and no template to copy it from.
     QFile::remove(DbPath());
-    QFile::remove(ProgramFolder() + u"Templates/Fax.fdb"_qs);
+    QFile::remove(InstallFolder() + u"Templates/Fax.fdb"_qs);
     Open();
     EXPECT_EQ(ui.errors, QStringList{u"Database Error|Orvane Message"_qs});
     EXPECT_EQ(ui.exitCode, 1);

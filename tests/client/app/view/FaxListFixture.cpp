@@ -12,8 +12,8 @@
 FaxListFixture::FaxListFixture()
 {
     LoadAppStrings(BuildBinFolder(), u"Dunmere"_qs, 1033);
-    QDir().mkpath(m_folder.file(u"Templates"_qs));
-    QFile::copy(BuildBinFolder() + u"Templates/Fax.fdb"_qs, m_folder.file(u"Templates/Fax.fdb"_qs));
+    QDir().mkpath(m_install.file(u"Templates"_qs));
+    QFile::copy(BuildBinFolder() + u"Templates/Fax.fdb"_qs, m_install.file(u"Templates/Fax.fdb"_qs));
     QFile::copy(BuildBinFolder() + u"Templates/Fax.fdb"_qs, DbPath());
     QFile::setPermissions(DbPath(), QFile::ReadOwner | QFile::WriteOwner);
 }
@@ -117,7 +117,11 @@ CFaxListController &FaxListFixture::Open(int permission)
     s.commands = &commands;
     s.clock = &clock;
     s.listenIn = &listenIn;
-    m_controller = std::make_unique<CFaxListController>(s, ProgramFolder(), u"alice"_qs, permission);
+    m_controller = std::make_unique<CFaxListController>(s,
+                                                        ProgramFolder(),
+                                                        InstallFolder(),
+                                                        u"alice"_qs,
+                                                        permission);
     m_controller->SetLocale(QLocale(QLocale::English, QLocale::UnitedStates));
     m_controller->SetStatusIcons(QList<QIcon>(16));
     if (m_controller->OpenDatabase())

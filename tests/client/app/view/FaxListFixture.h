@@ -144,8 +144,8 @@ struct FaxRow
     int isDel = 0;
 };
 
-// A program folder with the template database and the client's string tables loaded; rows
-// are written with SQL, the controller is made on demand.
+// A program folder with its database, an install folder with the template database, and the
+// client's string tables loaded; rows are written with SQL, the controller is made on demand.
 class FaxListFixture
 {
 public:
@@ -154,6 +154,7 @@ public:
 
     QString DbPath() const { return m_folder.file(u"Fax.fdb"_qs); }
     QString ProgramFolder() const { return m_folder.path(); }
+    QString InstallFolder() const { return m_install.path(); }
     // Inserts the row (copies times, in one transaction); the last ID.
     int Add(const FaxRow &row, int copies = 1);
     // One value of a row, by SQL.
@@ -175,5 +176,6 @@ public:
 
 private:
     TempFolder m_folder;
+    TempFolder m_install;
     std::unique_ptr<CFaxListController> m_controller;
 };

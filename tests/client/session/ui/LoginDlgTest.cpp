@@ -41,7 +41,7 @@ protected:
                                     const QString &user,
                                     const QString &password)
     {
-        auto dlg = std::make_unique<CLoginDlg>(m_folder.path());
+        auto dlg = std::make_unique<CLoginDlg>(m_folder.path(), m_folder.path());
         dlg->findChild<QComboBox *>(u"1029"_qs)->setEditText(server);
         dlg->findChild<QComboBox *>(u"1030"_qs)->setEditText(user);
         dlg->findChild<QLineEdit *>(u"1031"_qs)->setText(password);
@@ -105,7 +105,7 @@ TEST_F(LoginDlgTest, OnlineLoginTakesTheVerdictAndRemembersIt)
     EXPECT_EQ(history.Logins()[0].m_strPassword, m_stored);
 
     // Remembered: the next dialog shows "******" and logs in with the stored form unchanged.
-    CLoginDlg again(m_folder.path());
+    CLoginDlg again(m_folder.path(), m_folder.path());
     EXPECT_EQ(again.findChild<QLineEdit *>(u"1031"_qs)->text(), u"******"_qs);
     again.show();
     again.OnOK();
@@ -197,7 +197,7 @@ TEST_F(LoginDlgTest, EditingTheUserForgetsTheShownPassword)
     CLoginHistory history;
     history.Remember(u"s"_qs, u"alice"_qs, m_stored, true);
     ASSERT_TRUE(history.Save(CLoginDlg::HistoryFile(m_folder.path())));
-    CLoginDlg dlg(m_folder.path());
+    CLoginDlg dlg(m_folder.path(), m_folder.path());
     auto *password = dlg.findChild<QLineEdit *>(u"1031"_qs);
     EXPECT_EQ(password->text(), u"******"_qs);
     dlg.findChild<QComboBox *>(u"1030"_qs)->setEditText(u"alicex"_qs);
@@ -212,15 +212,15 @@ TEST_F(LoginDlgTest, AutomaticLoginOnlyWhenAllThreeAgree)
     history.Remember(sim.address(), u"alice"_qs, m_stored, true);
     ASSERT_TRUE(history.Save(CLoginDlg::HistoryFile(m_folder.path())));
     {
-        CLoginDlg first(m_folder.path());
+        CLoginDlg first(m_folder.path(), m_folder.path());
         first.findChild<QCheckBox *>(u"1192"_qs)->setChecked(true); // written to the settings
     }
-    CLoginDlg restarted(m_folder.path());
+    CLoginDlg restarted(m_folder.path(), m_folder.path());
     restarted.m_bFirstShow = false;
     restarted.show();
     EXPECT_FALSE(ProcessEventsUntil([&] { return restarted.result() == QDialog::Accepted; }, 500));
 
-    CLoginDlg dlg(m_folder.path());
+    CLoginDlg dlg(m_folder.path(), m_folder.path());
     EXPECT_TRUE(dlg.findChild<QCheckBox *>(u"1192"_qs)->isChecked());
     dlg.show();
     EXPECT_TRUE(ProcessEventsUntil([&] { return dlg.result() == QDialog::Accepted; }));
@@ -230,15 +230,12 @@ namespace {
 
 TEST_F(LoginDlgTest, PictureBehindTheDialogWithItsBannerAboveTheControls)
 {
-    CLoginDlg plain(m_folder.path());
+    CLoginDlg plain(m_folder.path(), m_folder.path());
     plain.adjustSize();
     const int plainTop = plain.findChild<QComboBox *>(u"1029"_qs)->geometry().top();
 
-    const QString name = u"res/orvane_login.png"_qs;
-    QFile source(BuildBinFolder() + name);
-    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
-    ASSERT_TRUE(m_folder.write(name, source.readAll()));
-    CLoginDlg dlg(m_folder.path());
+    // The build's picture, where it lies among the programs.
+    CLoginDlg dlg(m_folder.path(), BuildBinFolder());
     dlg.adjustSize();
     const QRect server = dlg.findChild<QComboBox *>(u"1029"_qs)->geometry();
     EXPECT_GE(server.top(), plainTop + CLoginDlg::LogoBannerHeight / 2);
@@ -264,7 +261,7 @@ TEST_F(LoginDlgTest, AServerPreparedForTheFolderFillsTheServerField)
     ASSERT_TRUE(prepare.waitForFinished(30000));
     ASSERT_EQ(prepare.exitCode(), 0);
 
-    CLoginDlg dlg(m_folder.path());
+    CLoginDlg dlg(m_folder.path(), m_folder.path());
     EXPECT_EQ(dlg.findChild<QComboBox *>(u"1029"_qs)->currentText(), u"fax.example:4500"_qs);
     EXPECT_TRUE(dlg.findChild<QComboBox *>(u"1030"_qs)->currentText().isEmpty());
 }

@@ -51,22 +51,22 @@ protected:
     static void SetUpTestSuite()
     {
         TestApplication();
-        ASSERT_TRUE(LoadAppStrings(BuildProgramFolder(), QStringLiteral("Dunmere"), 1033));
+        ASSERT_TRUE(LoadAppStrings(BuildInstallFolder(), QStringLiteral("Dunmere"), 1033));
     }
 
-    // The program folder of the build, where res/tree_folders.png is laid out.
-    static QString BuildProgramFolder()
+    // The install folder of the build, where res/tree_folders.png is laid out.
+    static QString BuildInstallFolder()
     {
         return QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/");
     }
 
-    CFolderTreeBar *MakeBar(BOOL sharedBox, const QString &programFolder = BuildProgramFolder())
+    CFolderTreeBar *MakeBar(BOOL sharedBox, const QString &installFolder = BuildInstallFolder())
     {
         m_frame.setCentralWidget(new QTextEdit(&m_frame));
         m_frame.resize(600, 400);
         auto *bar = new CFolderTreeBar();
         bar->SetSharedBox(sharedBox);
-        bar->SetProgramFolder(programFolder);
+        bar->SetInstallFolder(installFolder);
         bar->SetBusyCheck([this] { return m_busy; });
         bar->SetCommandTarget([this](UINT c) { m_commands.push_back(c); });
         EXPECT_TRUE(bar->Create(LoadString(IDS_FAXES_FOLDER),
@@ -229,7 +229,7 @@ TEST_F(FolderTreeBarTest, CommandsReachTheMainWindow)
     {
         HandleFrame frame;
         auto *bar = new CFolderTreeBar();
-        bar->SetProgramFolder(BuildProgramFolder());
+        bar->SetInstallFolder(BuildInstallFolder());
         ASSERT_TRUE(bar->Create(LoadString(IDS_FAXES_FOLDER),
                                 &frame,
                                 QSize(200, 680),
