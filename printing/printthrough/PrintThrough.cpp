@@ -11,9 +11,9 @@
 #include <QFile>
 #include <QFileInfo>
 
-CPrintThrough::CPrintThrough(IPrintThroughHost &host, QString programFolder)
+CPrintThrough::CPrintThrough(IPrintThroughHost &host, QString installFolder)
     : m_host(host)
-    , m_programFolder(std::move(programFolder))
+    , m_installFolder(std::move(installFolder))
 {
     m_host.SetWhileWaiting([this](DWORD waited, DWORD bound) {
         if (m_waiting)
@@ -28,7 +28,7 @@ CPrintThrough::~CPrintThrough()
 
 QString CPrintThrough::ViewerPath() const
 {
-    return m_programFolder + QStringLiteral("Lintrel");
+    return m_installFolder + QStringLiteral("Lintrel");
 }
 
 bool CPrintThrough::Init(const QString &commandLine)
@@ -146,7 +146,7 @@ CPrintThrough::Outcome CPrintThrough::PrintOne(const Row &row)
         // Said once for the run, with what to do about it.
         if (!m_noPrinterShown)
             m_host.ShowMessage(LoadString(IdsNoFaxPrinter) + QStringLiteral("\n\n    sudo ")
-                               + m_programFolder + QStringLiteral("Kelmark install"));
+                               + m_installFolder + QStringLiteral("Kelmark install"));
         m_noPrinterShown = true;
         return Outcome::Failed;
     }
