@@ -44,8 +44,9 @@ TEST(ProgramFolder, DataFolderFollowsTheAccountsRights)
         EXPECT_EQ(DataFolderFor(c.install, c.orvaneHome, c.xdgDataHome, c.home), c.expected)
             << c.install.toStdString();
     // A folder without write permission (root may write anyway).
-    if (!root)
+    if (!root) {
         EXPECT_EQ(DataFolderFor(readOnly, {}, u"/x"_qs, u"/h"_qs), u"/x/orvane/"_qs);
+    }
     ::chmod(QFile::encodeName(owned.file(u"readonly"_qs)).constData(), 0755);
 
     // A folder another account owns, though this one may write it.
