@@ -47,6 +47,7 @@ public:
     explicit CBenchDocHost(QString folder)
         : m_folder(std::move(folder))
     {}
+    QString InstallFolder() const override { return m_folder; }
     QString ProgramFolder() const override { return m_folder; }
     int ViewerMode() const override { return m_mode; }
     void SetViewerMode(int mode) override { m_mode = mode; }

@@ -6,16 +6,15 @@
 #include "printing/handoff/HandOffList.h"
 
 #include "platform/base/DebugTrace.h"
-#include "platform/kernel/ProgramFolder.h"
 #include "platform/ui/StringTable.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
-CPrintThrough::CPrintThrough(IPrintThroughHost &host, QString programFolder)
+CPrintThrough::CPrintThrough(IPrintThroughHost &host, QString installFolder)
     : m_host(host)
-    , m_programFolder(std::move(programFolder))
+    , m_installFolder(std::move(installFolder))
 {
     m_host.SetWhileWaiting([this](DWORD waited, DWORD bound) {
         if (m_waiting)
@@ -41,7 +40,7 @@ QString CPrintThrough::InstallCommand(const QString &installFolder)
 
 QString CPrintThrough::ViewerPath() const
 {
-    return m_programFolder + QStringLiteral("Lintrel");
+    return m_installFolder + QStringLiteral("Lintrel");
 }
 
 bool CPrintThrough::Init(const QString &commandLine)
@@ -161,7 +160,7 @@ CPrintThrough::Outcome CPrintThrough::PrintOne(const Row &row)
         // data folder or of a throwaway folder of links.
         if (!m_noPrinterShown)
             m_host.ShowMessage(LoadString(IdsNoFaxPrinter) + QStringLiteral("\n\n    ")
-                               + InstallCommand(InstallFolder()));
+                               + InstallCommand(m_installFolder));
         m_noPrinterShown = true;
         return Outcome::Failed;
     }

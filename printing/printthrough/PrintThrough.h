@@ -45,7 +45,8 @@ public:
         bool supported = false;
     };
 
-    CPrintThrough(IPrintThroughHost &host, QString programFolder);
+    // installFolder: where the viewer (and the printer's installer) lie, ending in '/'.
+    CPrintThrough(IPrintThroughHost &host, QString installFolder);
     ~CPrintThrough();
     CPrintThrough(const CPrintThrough &) = delete;
     CPrintThrough &operator=(const CPrintThrough &) = delete;
@@ -96,7 +97,7 @@ private:
     bool FaxPrinterInstalled();
 
     IPrintThroughHost &m_host;
-    QString m_programFolder;
+    QString m_installFolder;
     QVector<Row> m_rows;
     int m_entries = 0;
     bool m_mergeFlag = false;

@@ -43,20 +43,19 @@ int main(int argc, char *argv[])
     if (commandLine.isEmpty())
         return 0;
     InstallWidgetUi();
-    const QString folder = DataFolder();
-    // The installation's language, as the client keeps it.
+    // The language the client keeps in the account's options.
     const std::optional<QString> language
-        = ReadProfileValue(folder + QStringLiteral("UserSetting.ini"),
+        = ReadProfileValue(DataFolder() + QStringLiteral("UserSetting.ini"),
                            u"ProgramOptions",
                            u"UserLanguage");
     bool ok = false;
     const int lcid = language ? language->trimmed().toInt(&ok) : 0;
     if (ok && lcid > 0)
         SetUserLanguage(lcid);
-    LoadAppStrings(folder, QStringLiteral("Pemrith"), UserLanguage());
+    LoadAppStrings(InstallFolder(), QStringLiteral("Pemrith"), UserLanguage());
 
     CPrintThroughHost host;
-    CPrintThrough core(host, folder);
+    CPrintThrough core(host, InstallFolder());
     if (!core.Init(commandLine))
         return 0;
     CPemrithDlg dialog(core);

@@ -9,8 +9,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 
-COrvaneContextMenu::COrvaneContextMenu(IShellExtHost &host)
+COrvaneContextMenu::COrvaneContextMenu(IShellExtHost &host, QString installFolder)
     : m_host(host)
+    , m_installFolder(std::move(installFolder))
 {}
 
 HRESULT COrvaneContextMenu::Initialize(const QStringList &selection)
@@ -89,6 +90,9 @@ HRESULT COrvaneContextMenu::InvokeCommand(bool verbIsText, UINT_PTR verb)
     m_refused.clear();
     if (verbIsText || verb != 0)
         return E_INVALIDARG;
+    // An installation without APP_PATH is not served. The program started is the one beside
+    // this one, whatever folder the value names: what the file manager runs for every account
+    // stays in the install folder.
     QString folder;
     if (!m_host.ReadAppPath(&folder))
         return E_INVALIDARG;
@@ -99,7 +103,9 @@ HRESULT COrvaneContextMenu::InvokeCommand(bool verbIsText, UINT_PTR verb)
     const QString listFile = CHandOffList::Write(CHandOffList::FaxListPrefix, m_paths, &m_refused);
     if (listFile.isEmpty())
         return E_INVALIDARG;
-    if (!m_host.Start(folder + QString::fromLatin1(PrintThroughProgram), listFile, SW_SHOW)) {
+    if (!m_host.Start(m_installFolder + QString::fromLatin1(PrintThroughProgram),
+                      listFile,
+                      SW_SHOW)) {
         // Nobody will read the list: leave nothing behind.
         QFile::remove(listFile);
         return E_FAIL;

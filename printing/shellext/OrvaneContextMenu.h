@@ -17,10 +17,11 @@ public:
     static constexpr int HelpTextMax = 100;
     // Longer names are no path of this system (PATH_MAX with its terminator).
     static constexpr int PathMax = 4095;
-    // The print-through program in the client's folder.
+    // The print-through program, beside this one in the install folder.
     static constexpr char PrintThroughProgram[] = "Pemrith";
 
-    explicit COrvaneContextMenu(IShellExtHost &host);
+    // installFolder: the folder the print-through program is started from, ending in '/'.
+    COrvaneContextMenu(IShellExtHost &host, QString installFolder);
 
     // Takes a new selection in place of the previous one, skipping empty and over-long names.
     // S_OK when a path was taken, E_INVALIDARG otherwise.
@@ -48,6 +49,7 @@ public:
 
 private:
     IShellExtHost &m_host;
+    QString m_installFolder;
     QStringList m_paths;
     QString m_listFile;
     QString m_refused;

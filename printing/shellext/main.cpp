@@ -36,10 +36,10 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     InstallWidgetUi();
     SetUserLanguage(SystemLanguage());
-    LoadAppStrings(DataFolder(), QStringLiteral("Tavrek64"), UserLanguage());
+    LoadAppStrings(InstallFolder(), QStringLiteral("Tavrek64"), UserLanguage());
 
     CShellExtHost host;
-    COrvaneContextMenu menu(host);
+    COrvaneContextMenu menu(host, InstallFolder());
     if (menu.Initialize(app.arguments().mid(1)) != S_OK)
         return 2;
     // The file manager offers the action by file type; the installation's list decides.
@@ -54,11 +54,10 @@ int main(int argc, char *argv[])
     if (!menu.RefusedPath().isEmpty()) {
         text = LoadString(104).replace(QStringLiteral("%s"), menu.RefusedPath());
     } else if (result == E_FAIL) {
-        QString folder;
-        host.ReadAppPath(&folder);
         text = QStringLiteral("%1 excute failed - %2!")
                    .arg(QString::fromLatin1(COrvaneContextMenu::PrintThroughProgram),
-                        folder + QString::fromLatin1(COrvaneContextMenu::PrintThroughProgram));
+                        InstallFolder()
+                            + QString::fromLatin1(COrvaneContextMenu::PrintThroughProgram));
     } else {
         text = LoadString(105);
     }

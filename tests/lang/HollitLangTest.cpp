@@ -32,7 +32,7 @@ protected:
 
 TEST_P(HollitLangTest, UpdateWindow)
 {
-    CHollitDlg dialog(m_home.path(), QString());
+    CHollitDlg dialog(m_home.path(), m_home.path(), QString());
     ASSERT_TRUE(dialog.CreateHandle(false, &dialog));
     const HWND hwnd = dialog.GetSafeHwnd();
     const std::pair<int, QString> lines[] = {

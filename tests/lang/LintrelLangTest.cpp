@@ -30,7 +30,7 @@ protected:
         PrivateRuntimeFolder::SetUp();
         TestApplication();
         ASSERT_TRUE(m_strings.Loaded());
-        m_app = std::make_unique<CLintrelApp>(m_host, m_home.path(), QString());
+        m_app = std::make_unique<CLintrelApp>(m_host, BuildBinFolder(), m_home.path(), QString());
     }
 
     // A received one-page fax with the sidecar that names its sender.

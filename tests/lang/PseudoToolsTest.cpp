@@ -66,7 +66,7 @@ TEST_F(PseudoLanguageTest, UpdaterWindow)
 {
     Load(QStringLiteral("Hollit"));
     TempFolder home;
-    CHollitDlg dialog(home.path(), QString());
+    CHollitDlg dialog(home.path(), home.path(), QString());
     // The lines the download shows, as a translation would make them.
     const std::pair<int, const char *> lines[] = {
         {IDC_VERSION_LINE, "Upgrading from 2.1.0 to 2.2.0"},

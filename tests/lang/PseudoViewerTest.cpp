@@ -78,7 +78,7 @@ TEST_F(PseudoViewerTest, MainWindowInEachMode)
     ASSERT_TRUE(WriteFaxFile(fax, page, h));
 
     NullLintrelHost host;
-    CLintrelApp app(host, m_home.path(), QString());
+    CLintrelApp app(host, BuildBinFolder(), m_home.path(), QString());
     FakeClientLink link;
     CFakeSourceManager scanner;
     const std::pair<int, const char *> modes[] = {{VIEWER_MODE_VIEW, "viewer_view"},

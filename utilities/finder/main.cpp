@@ -55,7 +55,7 @@ int main(int argc, char *argv[])
         return 0;
     QCoreApplication app(argc, argv);
     SetUserLanguage(SystemLanguage());
-    LoadAppStrings(DataFolder(), QStringLiteral("Skelvin"), UserLanguage());
+    LoadAppStrings(InstallFolder(), QStringLiteral("Skelvin"), UserLanguage());
     CServerFinder finder(
         [](const QByteArray &text) {
             std::fwrite(text.constData(), 1, size_t(text.size()), stdout);

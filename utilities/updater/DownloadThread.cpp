@@ -11,6 +11,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/StringTable.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -29,12 +30,14 @@ int percent(qint64 part, qint64 whole)
 
 } // namespace
 
-CDownloadThread::CDownloadThread(QString programFolder,
+CDownloadThread::CDownloadThread(QString installFolder,
+                                 QString programFolder,
                                  QString query,
                                  std::unique_ptr<IUpdateView> view,
                                  std::unique_ptr<IPackageLauncher> launcher,
                                  UpdateTimings timings)
-    : m_folder(std::move(programFolder))
+    : m_installFolder(std::move(installFolder))
+    , m_folder(std::move(programFolder))
     , m_query(std::move(query))
     , m_view(std::move(view))
     , m_launcher(std::move(launcher))
@@ -429,6 +432,18 @@ void CDownloadThread::RunPackage(const QString &runName, const QList<UpdateFile>
     const QFileInfo info(m_folder + QStringLiteral("Update/") + name);
     if (!info.isFile() || info.size() <= 0)
         return;
+    if (m_installFolder != m_folder) {
+        // The programs belong to the package manager: the download is left for it.
+        m_view->Ask(QCoreApplication::translate("CDownloadThread",
+                                                "The update was downloaded to:\n%1\n\nThis "
+                                                "installation belongs to the system's package "
+                                                "manager, which installs the update.")
+                        .arg(info.filePath()),
+                    LoadString(IDS_CAPTION),
+                    MB_OK | MB_ICONINFORMATION | MB_TOPMOST,
+                    m_stop);
+        return;
+    }
     // The user sees what is about to be opened, and from where, before anything is; a file
     // that runs as a program is said to be one.
     QString text = wformat(LoadString(IDS_OPEN_PACKAGE),

@@ -27,7 +27,9 @@ constexpr int kMaxFileTries = 5;
 
 // The live-update worker: sends the update query, asks the user, stores the download list,
 // fetches every listed file into "Update/" below the program folder (resuming a partial one),
-// checks each file's CRC-32 and starts the package the reply names. It reports to its window
+// checks each file's CRC-32 and starts the package the reply names. When the program folder
+// (the data folder) is not the install folder, the system's package manager owns the programs:
+// the package is not started, the user is told where it lies instead. It reports to its window
 // through IUpdateView only, and stops reporting and working once the stop flag is set.
 class CDownloadThread
 {
@@ -37,7 +39,9 @@ public:
     static constexpr qint64 SizeNetError = -2; // the server could not be reached
     static constexpr qint64 SizeNotHttp = -3;  // not an http address
 
-    CDownloadThread(QString programFolder,
+    // Both folders end in '/'; nothing is written below the install folder.
+    CDownloadThread(QString installFolder,
+                    QString programFolder,
                     QString query,
                     std::unique_ptr<IUpdateView> view,
                     std::unique_ptr<IPackageLauncher> launcher,
@@ -73,6 +77,7 @@ private:
     // The address to fetch: HTTPS for a host that answered the query over HTTPS.
     QString Secured(const QString &url) const;
 
+    QString m_installFolder;
     QString m_folder;
     QString m_query;
     std::unique_ptr<IUpdateView> m_view;

@@ -9,7 +9,7 @@ QImage CProgramResources::Image(int id)
 {
     if (id <= 0)
         return QImage();
-    return CMarkupImageFile::Load(DataFolder() + QStringLiteral("res/") + QString::number(id)
+    return CMarkupImageFile::Load(InstallFolder() + QStringLiteral("res/") + QString::number(id)
                                   + QStringLiteral(".png"));
 }
 

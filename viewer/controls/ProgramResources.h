@@ -2,7 +2,7 @@
 
 #include "viewer/controls/MarkupResources.h"
 
-// The running program's resources: pictures are "res/<id>.png" in the program folder, texts
+// The running program's resources: pictures are "res/<id>.png" in the install folder, texts
 // come from the program's string table.
 class CProgramResources : public IMarkupResources
 {

@@ -29,9 +29,11 @@ uint32_t ProcessId()
 } // namespace
 
 CLintrelApp::CLintrelApp(ILintrelHost &host,
+                         const QString &installFolder,
                          const QString &programFolder,
                          const QString &commandLine)
-    : m_strProgramFolder(programFolder)
+    : m_strInstallFolder(installFolder)
+    , m_strProgramFolder(programFolder)
     , m_strCommandLine(commandLine)
     , m_cmdInfo(QString())
     , m_nUserLanguage(SystemLanguage())
@@ -267,10 +269,10 @@ void CLintrelApp::OnFileOpen()
 
 void CLintrelApp::OpenInNewViewers(const QStringList &paths)
 {
-    const QString program = m_strProgramFolder + QStringLiteral("Lintrel");
+    const QString program = m_strInstallFolder + QStringLiteral("Lintrel");
     for (const QString &path : paths) {
         ChildProcess viewer;
-        if (!viewer.Start(program, {path}, SW_SHOWNORMAL, m_strProgramFolder))
+        if (!viewer.Start(program, {path}, SW_SHOWNORMAL, m_strInstallFolder))
             MessageBox(0, wformat(u"Lintrel excute failed - %s!", program), QString(), MB_OK);
     }
 }

@@ -53,7 +53,12 @@ public:
     static constexpr int kRunTimeVersionCode = 9;
     static constexpr int kUserDataSize = 2048;
 
-    CLintrelApp(ILintrelHost &host, const QString &programFolder, const QString &commandLine);
+    // installFolder: where the programs and what they only read lie; programFolder: the data
+    // folder, where the viewer writes. Both end in '/'.
+    CLintrelApp(ILintrelHost &host,
+                const QString &installFolder,
+                const QString &programFolder,
+                const QString &commandLine);
     ~CLintrelApp();
     CLintrelApp(const CLintrelApp &) = delete;
     CLintrelApp &operator=(const CLintrelApp &) = delete;
@@ -111,6 +116,9 @@ public:
     // "OnButtonContacts" or "OnAddSign" while the viewer waits for a client it started.
     QString m_strPendingClientAction;
 
+    // The install folder (the programs, "res/", "Templates/", "tools/", the string tables) and
+    // the program folder of everything the viewer writes (the data folder).
+    QString m_strInstallFolder;
     QString m_strProgramFolder;
     QString m_strCommandLine;
     CViewerCommandLine m_cmdInfo;

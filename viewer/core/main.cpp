@@ -33,7 +33,9 @@ constexpr char kUsage[]
       "  /scan       a new fax filled from the scanner\n"
       "  --help      prints this and ends\n"
       "\n"
-      "The program folder is $ORVANE_HOME when set, otherwise the program's own folder.\n";
+      "The viewer reads its pictures, templates and texts from its own folder, and writes to\n"
+      "the data folder: $ORVANE_HOME when set, else its own folder when this account owns it,\n"
+      "else $XDG_DATA_HOME/orvane (~/.local/share/orvane).\n";
 
 } // namespace
 
@@ -50,13 +52,14 @@ int main(int argc, char *argv[])
     ViewerScript::AnswerMessageBoxes();
 #endif
 
+    const QString installFolder = InstallFolder();
     const QString programFolder = DataFolder();
     // The recipient picker and the signature library use the viewer's program folder
     // (ORVANE_HOME included), as the client does, not the folder their libraries lie in.
     SetModuleFolder(programFolder);
     SetVessikModuleFolder(programFolder);
-    CFrameUiHost host(programFolder);
-    CLintrelApp app(host, programFolder, qapp.arguments().mid(1).join(u' '));
+    CFrameUiHost host(installFolder, programFolder);
+    CLintrelApp app(host, installFolder, programFolder, qapp.arguments().mid(1).join(u' '));
     if (!app.InitInstance()) {
         host.DestroyFrame();
         return app.ExitInstance();

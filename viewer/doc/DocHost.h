@@ -10,7 +10,7 @@ class CxImage;
 class IPageHost;
 struct FAX_HEADER;
 
-// What the document needs of the viewer around it: the application's state (program folder,
+// What the document needs of the viewer around it: the application's state (its folders,
 // mode, pending client action), the main frame (its panes, bars and title), the client (its
 // user block, starting it, the printed notice) and the signature library's pick dialog. The
 // main frame implements it; tests give a recording fake.
@@ -26,7 +26,9 @@ public:
 
     virtual ~IDocHost() = default;
 
-    // The program folder, ending in '/'.
+    // The install folder (the programs, "Templates/", "tools/"), ending in '/'.
+    virtual QString InstallFolder() const = 0;
+    // The program folder of what the viewer writes (the data folder), ending in '/'.
     virtual QString ProgramFolder() const = 0;
     // The viewer's ViewerMode (VIEWER_MODE_*).
     virtual int ViewerMode() const = 0;
@@ -49,7 +51,7 @@ public:
     virtual UserBlock ReadUserBlock(QString *name) = 0;
     // The signature library's pick dialog for the account: true with the picked picture.
     virtual bool PickSignature(const QString &account, std::unique_ptr<CxImage> *image) = 0;
-    // Starts the client "Dunmere" of the program folder with a raw parameter text and a show
+    // Starts the client "Dunmere" of the install folder with a raw parameter text and a show
     // command; false when it cannot be started.
     virtual bool StartClient(const QString &parameters, int showCommand) = 0;
     // The action the frame runs when the client reports the login it was started for.

@@ -350,7 +350,7 @@ void CLintrelDoc::PlaceReportTexts(CFaxPage *page, const FAX_HEADER &h, bool hav
 
 bool CLintrelDoc::buildTransReport(const QString &faxPath)
 {
-    const QString templatePath = m_host.ProgramFolder()
+    const QString templatePath = m_host.InstallFolder()
                                  + QStringLiteral("Templates/TransReport.tif");
     if (m_pageList.LoadImgFile(templatePath) <= 0 || m_pageList.GetCount() == 0) {
         // Without its template the report is drawn on a blank fine page.
@@ -515,7 +515,7 @@ BOOL CLintrelDoc::SaveFaxAs(const QString &path)
 QString CLintrelDoc::Tiff2PdfCommandLine(const QString &pdfPath, const QString &tifPath) const
 {
     const QString converter = m_strConverter.isEmpty()
-                                  ? m_host.ProgramFolder() + QStringLiteral("tools/tiff2pdf")
+                                  ? m_host.InstallFolder() + QStringLiteral("tools/tiff2pdf")
                                   : m_strConverter;
     return wformat(u"\"%s\" -o \"%s\" \"%s\"", converter, pdfPath, tifPath);
 }
@@ -523,7 +523,7 @@ QString CLintrelDoc::Tiff2PdfCommandLine(const QString &pdfPath, const QString &
 BOOL CLintrelDoc::RunTiff2Pdf(const QString &pdfPath, const QString &tifPath)
 {
     const QString converter = m_strConverter.isEmpty()
-                                  ? m_host.ProgramFolder() + QStringLiteral("tools/tiff2pdf")
+                                  ? m_host.InstallFolder() + QStringLiteral("tools/tiff2pdf")
                                   : m_strConverter;
     ChildProcess process;
     if (!process.Start(converter, {QStringLiteral("-o"), pdfPath, tifPath}, SW_HIDE)) {

@@ -149,7 +149,7 @@ public:
     BOOL SaveFaxAs(const QString &path);
     // The current page, flattened, as a PNG, GIF, JPEG or BMP picture.
     BOOL SavePageAs(const QString &path);
-    // The converter tools/tiff2pdf of the program folder: true only when it ended in time
+    // The converter tools/tiff2pdf of the install folder: true only when it ended in time
     // with exit code 0 and left a non-empty PDF. A converter that outlives the limit is
     // killed.
     BOOL RunTiff2Pdf(const QString &pdfPath, const QString &tifPath);

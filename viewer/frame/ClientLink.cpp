@@ -3,8 +3,8 @@
 #include "platform/kernel/ChildProcess.h"
 #include "platform/messages/Messages.h"
 
-CClientLink::CClientLink(const QString &programFolder)
-    : m_strProgramFolder(programFolder)
+CClientLink::CClientLink(const QString &installFolder)
+    : m_strInstallFolder(installFolder)
 {}
 
 HWND CClientLink::FindClientWindow()
@@ -21,8 +21,8 @@ bool CClientLink::Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 bool CClientLink::StartClient(const QString &parameters, int showCommand)
 {
     ChildProcess client;
-    return client.StartRaw(m_strProgramFolder + QStringLiteral("Dunmere"),
+    return client.StartRaw(m_strInstallFolder + QStringLiteral("Dunmere"),
                            parameters,
                            showCommand,
-                           m_strProgramFolder);
+                           m_strInstallFolder);
 }

@@ -21,7 +21,7 @@ public:
     virtual QStringList LoadContacts(const QString &account) = 0;
     // The recipient picker, modal: true on OK with the picked recipients.
     virtual bool PickRecipients(const QString &account, QString *picked) = 0;
-    // Starts the client "Dunmere" of the program folder with the raw parameter text.
+    // Starts the client "Dunmere" of the install folder with the raw parameter text.
     virtual bool StartClient(const QString &parameters, int showCommand) = 0;
     // The viewer's main window, whose handle a client started for a login reports back to.
     virtual HWND MainWindow() const = 0;

@@ -44,7 +44,7 @@ public:
     // The first top-level window with the client's marker that exists; 0 when none.
     virtual HWND FindClientWindow() = 0;
     virtual bool Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam) = 0;
-    // Starts "Dunmere" of the program folder with the raw parameter text (the program folder
+    // Starts "Dunmere" of the install folder with the raw parameter text (the install folder
     // as working folder). False when it cannot start.
     virtual bool StartClient(const QString &parameters, int showCommand) = 0;
 };

@@ -69,7 +69,8 @@ protected:
     }
 
     FakeHost m_host;
-    COrvaneContextMenu m_handler{m_host};
+    // The install folder; APP_PATH names another.
+    COrvaneContextMenu m_handler{m_host, QStringLiteral("/usr/lib/orvane/")};
 };
 
 } // namespace
@@ -174,7 +175,8 @@ TEST_F(OrvaneContextMenuTest, SendFaxWritesOneListAndStartsThePrintThroughProgra
 
     ASSERT_EQ(m_handler.InvokeCommand(false, 0), S_OK);
     ASSERT_EQ(m_host.m_starts.size(), 1u);
-    EXPECT_EQ(m_host.m_starts[0].program, u"/opt/orvane/Pemrith");
+    // The program beside this one, not the one of APP_PATH's folder.
+    EXPECT_EQ(m_host.m_starts[0].program, u"/usr/lib/orvane/Pemrith");
     EXPECT_EQ(m_host.m_starts[0].parameters, m_handler.ListFile());
     EXPECT_EQ(m_host.m_starts[0].showCommand, SW_SHOW);
     ASSERT_EQ(Lists(QStringLiteral("faxfilelist")).size(), 1);

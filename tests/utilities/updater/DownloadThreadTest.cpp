@@ -9,6 +9,7 @@
 
 #include "tests/support/TempFolder.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 
 #include <gtest/gtest.h>
@@ -63,14 +64,19 @@ protected:
     }
 
     // The worker of the case; it lives until the next one, so its view can be read.
-    CDownloadThread &worker(int answer = IDYES, bool launchOk = true)
+    // The folder of the user's own copy serves as install folder unless one is given.
+    CDownloadThread &worker(int answer = IDYES,
+                            bool launchOk = true,
+                            const QString &installFolder = QString())
     {
         current.reset();
         auto v = std::make_unique<FakeUpdateView>(answer);
         auto l = std::make_unique<FakeLauncher>(launchOk);
         view = v.get();
         launcher = l.get();
-        current = std::make_unique<CDownloadThread>(home.path(),
+        current = std::make_unique<CDownloadThread>(installFolder.isEmpty() ? home.path()
+                                                                            : installFolder,
+                                                    home.path(),
                                                     query(),
                                                     std::move(v),
                                                     std::move(l),
@@ -140,6 +146,32 @@ TEST_F(DownloadThreadTest, UpdateFoundDownloadedVerifiedAndInstalled)
     EXPECT_FALSE(gets[1].contains("Range"));
 }
 
+// Installed by the system's package manager (the install folder is not the data folder): the
+// update is downloaded and verified into the data folder as ever, never opened; the user learns
+// where it lies and who installs it. Nothing is written below the install folder.
+TEST_F(DownloadThreadTest, APackageInstallKeepsTheDownloadForThePackageManager)
+{
+    TempFolder install;
+    const QByteArray a = pattern(3000);
+    server.set("/pkg/orvane_2.2_amd64.deb", {200, a});
+    offer(entry("/pkg/orvane_2.2_amd64.deb", crcOf(a)), "orvane_2.2_amd64.deb");
+
+    worker(IDYES, true, install.path()).Run();
+
+    const FakeUpdateView::State s = view->state();
+    const QString package = home.file(QStringLiteral("Update/orvane_2.2_amd64.deb"));
+    EXPECT_EQ(home.read(QStringLiteral("Update/orvane_2.2_amd64.deb")), a);
+    EXPECT_TRUE(launcher->opened().isEmpty());
+    ASSERT_EQ(s.asked.size(), 2);
+    EXPECT_EQ(s.asked[1],
+              QStringLiteral("The update was downloaded to:\n%1\n\nThis installation belongs to "
+                             "the system's package manager, which installs the update.")
+                  .arg(package));
+    EXPECT_TRUE(s.told.isEmpty());
+    EXPECT_EQ(s.quits, 1);
+    EXPECT_TRUE(QDir(install.path()).isEmpty());
+}
+
 TEST_F(DownloadThreadTest, NothingNewOrRefusedEndsWithoutTouchingTheFolder)
 {
     struct Case
@@ -172,6 +204,7 @@ TEST_F(DownloadThreadTest, NotAnHttpQueryQuitsAtOnce)
     auto v = std::make_unique<FakeUpdateView>();
     FakeUpdateView *fake = v.get();
     CDownloadThread w(home.path(),
+                      home.path(),
                       QStringLiteral("ftp://127.0.0.1/"),
                       std::move(v),
                       std::make_unique<FakeLauncher>(),

@@ -105,12 +105,13 @@ protected:
 
     std::unique_ptr<CLintrelApp> Make(const QString &line)
     {
-        return std::make_unique<CLintrelApp>(m_host, m_home.path(), line);
+        return std::make_unique<CLintrelApp>(m_host, m_install.path(), m_home.path(), line);
     }
 
     QString PrintLine() const { return m_printed + u" /print"_qs; }
 
-    TempFolder m_home;
+    TempFolder m_install; // the programs
+    TempFolder m_home;    // the data folder
     QString m_printed;
     FakeHost m_host;
     CMessageBoxSpy m_boxes;
@@ -339,11 +340,11 @@ TEST_F(LintrelAppTest, ReadsTheUserBlockOfTheClient)
 
 TEST_F(LintrelAppTest, OpenStartsOneViewerPerFile)
 {
-    // A program folder whose "Lintrel" notes its argument.
-    const QString script = u"#!/bin/sh\nprintf '%s\\n' \"$1\" >> \""_qs + m_home.path()
+    // An install folder whose "Lintrel" notes its argument and where it runs.
+    const QString script = u"#!/bin/sh\nprintf '%s %s\\n' \"$PWD\" \"$1\" >> \""_qs + m_home.path()
                            + u"started\"\n"_qs;
-    ASSERT_TRUE(m_home.write(u"Lintrel"_qs, script.toUtf8()));
-    QFile::setPermissions(m_home.file(u"Lintrel"_qs),
+    ASSERT_TRUE(m_install.write(u"Lintrel"_qs, script.toUtf8()));
+    QFile::setPermissions(m_install.file(u"Lintrel"_qs),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     CFilePickerSpy picker;
     picker.QueueFiles({u"/home/u/a b.tif"_qs, u"/home/u/c.fax"_qs});
@@ -358,16 +359,17 @@ TEST_F(LintrelAppTest, OpenStartsOneViewerPerFile)
     while (m_home.read(u"started"_qs).count('\n') < 2 && !deadline.hasExpired())
         QThread::msleep(20);
     const QByteArray started = m_home.read(u"started"_qs);
-    EXPECT_TRUE(started.contains("/home/u/a b.tif\n"));
-    EXPECT_TRUE(started.contains("/home/u/c.fax\n"));
+    const QByteArray from = QFile::encodeName(m_install.path().chopped(1));
+    EXPECT_TRUE(started.contains(from + " /home/u/a b.tif\n")) << started.constData();
+    EXPECT_TRUE(started.contains(from + " /home/u/c.fax\n"));
     EXPECT_EQ(m_boxes.Count(), 0u);
 
     // Without the program every start fails, each with its notice.
-    QFile::remove(m_home.file(u"Lintrel"_qs));
+    QFile::remove(m_install.file(u"Lintrel"_qs));
     app->OpenInNewViewers({u"/x.tif"_qs, u"/y.tif"_qs});
     ASSERT_EQ(m_boxes.Count(), 2u);
     EXPECT_EQ(m_boxes.Calls()[0].text,
-              u"Lintrel excute failed - "_qs + m_home.path() + u"Lintrel!"_qs);
+              u"Lintrel excute failed - "_qs + m_install.path() + u"Lintrel!"_qs);
     EXPECT_EQ(m_boxes.Calls()[0].caption, QString());
 }
 

@@ -14,16 +14,19 @@
 #include <vector>
 
 // A document host that records what the document tells the frame, the client and the
-// signature library, with a real program folder (a test's temporary one).
+// signature library, with a real program folder (a test's temporary one), which is also the
+// install folder unless a test names another.
 class CFakeDocHost : public IDocHost
 {
 public:
     explicit CFakeDocHost(const QString &programFolder)
-        : m_strProgramFolder(programFolder)
+        : m_strInstallFolder(programFolder)
+        , m_strProgramFolder(programFolder)
     {
         m_pageHost.m_strOptions = programFolder + QStringLiteral("UserSetting.ini");
     }
 
+    QString InstallFolder() const override { return m_strInstallFolder; }
     QString ProgramFolder() const override { return m_strProgramFolder; }
     int ViewerMode() const override { return m_nMode; }
     void SetViewerMode(int mode) override { m_nMode = mode; }
@@ -80,6 +83,7 @@ public:
         LPARAM lParam;
     };
 
+    QString m_strInstallFolder;
     QString m_strProgramFolder;
     CFakePageHost m_pageHost;
     int m_nMode = 0;

@@ -491,16 +491,14 @@ protected:
 
 TEST_F(Tiff2PdfTest, TheSystemsConverterMakesThePdfAndTheTemporaryTiffGoes)
 {
-    // The program folder's tools/tiff2pdf, as the build lays it out.
-    QDir().mkpath(m_folder.file(QStringLiteral("tools")));
-    ASSERT_TRUE(QFile::link(BuildBinFolder() + QStringLiteral("tools/tiff2pdf"),
-                            m_folder.file(QStringLiteral("tools/tiff2pdf"))));
+    // The install folder's tools/tiff2pdf, as the build lays it out.
+    m_host.m_strInstallFolder = BuildBinFolder();
     CLintrelDoc doc(m_host);
     OpenPages(doc, 2);
     const QString pdf = m_folder.file(QStringLiteral("fax out.pdf"));
     EXPECT_EQ(doc.Tiff2PdfCommandLine(pdf, QStringLiteral("/t/a.tif")),
               QStringLiteral("\"%1tools/tiff2pdf\" -o \"%2\" \"/t/a.tif\"")
-                  .arg(m_folder.path(), pdf));
+                  .arg(BuildBinFolder(), pdf));
     ASSERT_TRUE(doc.SaveFaxAs(pdf));
     QFile file(pdf);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -559,7 +557,7 @@ TEST_F(Tiff2PdfTest, AConverterThatCannotStartIsNamed)
 {
     CLintrelDoc doc(m_host);
     OpenPages(doc, 1);
-    // The program folder has no tools/tiff2pdf.
+    // The install folder has no tools/tiff2pdf.
     EXPECT_FALSE(doc.SaveFaxAs(m_folder.file(QStringLiteral("x.pdf"))));
     ASSERT_EQ(m_boxes.Count(), 2u);
     EXPECT_TRUE(m_boxes.Calls()[0].text.startsWith(QStringLiteral("Can't run \"")));

@@ -25,7 +25,7 @@ protected:
     {
         PrivateRuntimeFolder::SetUp();
         TestApplication();
-        m_app = std::make_unique<CLintrelApp>(m_host, m_home.path(), QString());
+        m_app = std::make_unique<CLintrelApp>(m_host, BuildBinFolder(), m_home.path(), QString());
         m_ui.m_hwnd = m_spy.GetSafeHwnd();
     }
 

@@ -21,7 +21,7 @@ protected:
     void SetUp() override
     {
         PrivateRuntimeFolder::SetUp();
-        m_app = std::make_unique<CLintrelApp>(m_host, m_home.path(), QString());
+        m_app = std::make_unique<CLintrelApp>(m_host, BuildBinFolder(), m_home.path(), QString());
         m_fake.m_nativeImage = QImage(850, 1100, QImage::Format_Grayscale8);
         m_fake.m_nativeImage.fill(255);
         m_scanner = std::make_unique<CFrameScanner>(*m_app, m_ui, m_link, m_fake.Loader());

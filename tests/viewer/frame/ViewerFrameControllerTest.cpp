@@ -29,7 +29,7 @@ protected:
     {
         PrivateRuntimeFolder::SetUp();
         LoadAppStrings(BuildBinFolder(), QStringLiteral("Lintrel"), 1033);
-        m_app = std::make_unique<CLintrelApp>(m_host, m_home.path(), QString());
+        m_app = std::make_unique<CLintrelApp>(m_host, BuildBinFolder(), m_home.path(), QString());
         m_frame = std::make_unique<C>(*m_app, m_ui, m_link, nullptr);
         m_frame->SetDocument(&m_doc);
     }

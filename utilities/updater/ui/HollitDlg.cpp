@@ -49,8 +49,9 @@ QProgressBar *bar(QWidget *parent, int id)
 
 } // namespace
 
-CHollitDlg::CHollitDlg(QString programFolder, QString query, QWidget *parent)
+CHollitDlg::CHollitDlg(QString installFolder, QString programFolder, QString query, QWidget *parent)
     : QDialog(parent)
+    , m_installFolder(std::move(installFolder))
     , m_folder(std::move(programFolder))
     , m_query(std::move(query))
     , m_launcher(std::make_unique<CPackageLauncher>())
@@ -138,7 +139,8 @@ bool CHollitDlg::Start()
         return false;
     if (m_tray)
         m_tray->show();
-    m_worker = std::make_unique<CDownloadThread>(m_folder,
+    m_worker = std::make_unique<CDownloadThread>(m_installFolder,
+                                                 m_folder,
                                                  m_query,
                                                  std::make_unique<CPostedUpdateView>(GetSafeHwnd(),
                                                                                      m_received),

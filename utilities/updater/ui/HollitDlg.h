@@ -23,7 +23,11 @@ class CHollitDlg : public QDialog, public CMessageWindow
 {
     Q_OBJECT
 public:
-    CHollitDlg(QString programFolder, QString query, QWidget *parent = nullptr);
+    // The install folder and the program folder (the data folder) of the worker.
+    CHollitDlg(QString installFolder,
+               QString programFolder,
+               QString query,
+               QWidget *parent = nullptr);
     ~CHollitDlg() override;
 
     // Before Start: the launcher of the package, the worker's timings, its version reader.
@@ -53,6 +57,7 @@ protected:
 private:
     void ShowAbout();
 
+    QString m_installFolder;
     QString m_folder;
     QString m_query;
     UpdateTimings m_timings;

@@ -17,15 +17,16 @@
 #include <QSystemTrayIcon>
 #include <QThread>
 
-CLintrelUiHost::CLintrelUiHost(const QString &programFolder)
-    : m_programFolder(programFolder)
+CLintrelUiHost::CLintrelUiHost(const QString &installFolder, const QString &programFolder)
+    : m_installFolder(installFolder)
+    , m_programFolder(programFolder)
 {}
 
 CLintrelUiHost::~CLintrelUiHost() = default;
 
 void CLintrelUiHost::SetLanguage(int lcid)
 {
-    LoadAppStrings(m_programFolder, QStringLiteral("Lintrel"), lcid);
+    LoadAppStrings(m_installFolder, QStringLiteral("Lintrel"), lcid);
 }
 
 void CLintrelUiHost::RunOptionDialog(CViewerCommandLine::OptionDialog dialog)

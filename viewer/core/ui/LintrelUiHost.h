@@ -16,7 +16,9 @@ class QSystemTrayIcon;
 class CLintrelUiHost : public ILintrelHost
 {
 public:
-    explicit CLintrelUiHost(const QString &programFolder);
+    // The string tables come from the install folder, the options from the program folder
+    // (the data folder).
+    CLintrelUiHost(const QString &installFolder, const QString &programFolder);
     ~CLintrelUiHost() override;
 
     void SetLanguage(int lcid) override;
@@ -34,6 +36,7 @@ public:
     QString BalloonText() const { return m_strBalloonText; }
 
 private:
+    QString m_installFolder;
     QString m_programFolder;
     std::unique_ptr<CViewerPlaceholderFrame> m_frame;
     std::unique_ptr<QSystemTrayIcon> m_tray;

@@ -15,6 +15,11 @@ CLintrelDocAppHost::CLintrelDocAppHost(CLintrelApp &app)
     , m_pageHost(app)
 {}
 
+QString CLintrelDocAppHost::InstallFolder() const
+{
+    return m_app.m_strInstallFolder;
+}
+
 QString CLintrelDocAppHost::ProgramFolder() const
 {
     return m_app.m_strProgramFolder;
@@ -54,10 +59,10 @@ bool CLintrelDocAppHost::PickSignature(const QString &account, std::unique_ptr<C
 bool CLintrelDocAppHost::StartClient(const QString &parameters, int showCommand)
 {
     ChildProcess client;
-    return client.StartRaw(m_app.m_strProgramFolder + QStringLiteral("Dunmere"),
+    return client.StartRaw(m_app.m_strInstallFolder + QStringLiteral("Dunmere"),
                            parameters,
                            showCommand,
-                           m_app.m_strProgramFolder);
+                           m_app.m_strInstallFolder);
 }
 
 void CLintrelDocAppHost::SetPendingClientAction(const QString &action)

@@ -7,7 +7,7 @@
 class CLintrelApp;
 
 // The application's and the client's half of the document's host, over the running viewer:
-// program folder and mode, the pages' services, the client's user block, the signature
+// folders and mode, the pages' services, the client's user block, the signature
 // library's pick dialog, starting the client and posting to it. The main frame derives from it
 // and adds its own half (bars, panes, title, recipients).
 class CLintrelDocAppHost : public IDocHost
@@ -18,6 +18,7 @@ public:
 
     explicit CLintrelDocAppHost(CLintrelApp &app);
 
+    QString InstallFolder() const override;
     QString ProgramFolder() const override;
     int ViewerMode() const override;
     void SetViewerMode(int mode) override;

@@ -4,8 +4,8 @@
 
 #include "viewer/core/LintrelApp.h"
 
-CFrameUiHost::CFrameUiHost(const QString &programFolder)
-    : CLintrelUiHost(programFolder)
+CFrameUiHost::CFrameUiHost(const QString &installFolder, const QString &programFolder)
+    : CLintrelUiHost(installFolder, programFolder)
 {}
 
 CFrameUiHost::~CFrameUiHost()

@@ -10,7 +10,7 @@ class CMainFrame;
 class CFrameUiHost : public CLintrelUiHost
 {
 public:
-    explicit CFrameUiHost(const QString &programFolder);
+    CFrameUiHost(const QString &installFolder, const QString &programFolder);
     ~CFrameUiHost() override;
 
     IViewerFrame *CreateMainFrame(CLintrelApp &app) override;

@@ -48,7 +48,7 @@ constexpr QSize kButtonSize(16, 15);
 CMainFrame::CMainFrame(CLintrelApp &app, CTwain::SourceManagerLoader scanLoader, IClientLink *link)
     : CLintrelDocAppHost(app)
     , m_app(app)
-    , m_ownLink(link ? nullptr : std::make_unique<CClientLink>(app.m_strProgramFolder))
+    , m_ownLink(link ? nullptr : std::make_unique<CClientLink>(app.m_strInstallFolder))
     , m_link(link ? link : m_ownLink.get())
     , m_doc(std::make_unique<CLintrelDoc>(*this))
     , m_adapter(std::make_unique<CLintrelDocAdapter>(*m_doc))
@@ -131,7 +131,7 @@ QToolBar *CMainFrame::AddToolBar(const QString &title,
     auto *bar = addToolBar(title);
     bar->setObjectName(QString::fromLatin1(strip));
     bar->setIconSize(kButtonSize);
-    const QPixmap pictures(m_app.m_strProgramFolder + QStringLiteral("res/")
+    const QPixmap pictures(m_app.m_strInstallFolder + QStringLiteral("res/")
                            + QString::fromLatin1(strip));
     int index = 0;
     for (const auto &[id, text] : buttons) {

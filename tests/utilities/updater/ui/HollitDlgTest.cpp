@@ -50,6 +50,7 @@ protected:
     {
         server.set("/", {200, reply});
         auto dlg = std::make_unique<CHollitDlg>(home.path(),
+                                                home.path(),
                                                 QString::fromLatin1(
                                                     server.url("/?act=chkclnupdate&clnver=2.1.0")));
         dlg->SetLauncher(std::make_unique<SharedLauncher>(launcher));
@@ -68,7 +69,7 @@ protected:
 
 TEST_F(HollitDlgTest, WorkerReportsReachTheControlsThroughPostedMessages)
 {
-    CHollitDlg dlg(home.path(), QString());
+    CHollitDlg dlg(home.path(), home.path(), QString());
     ASSERT_TRUE(dlg.CreateHandle(false, &dlg));
     const HWND hwnd = dlg.GetSafeHwnd();
     auto received = std::make_shared<std::atomic<qint64>>(0);

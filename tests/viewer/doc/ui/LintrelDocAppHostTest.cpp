@@ -73,7 +73,10 @@ protected:
         PrivateRuntimeFolder::SetUp();
     }
     NoHost m_lintrelHost;
-    CLintrelApp m_app{m_lintrelHost, QStringLiteral("/opt/orvane/"), QString()};
+    CLintrelApp m_app{m_lintrelHost,
+                      QStringLiteral("/usr/lib/orvane/"),
+                      QStringLiteral("/home/u/.local/share/orvane/"),
+                      QString()};
     AppHost m_host{m_app};
 };
 
@@ -100,7 +103,8 @@ TEST_F(LintrelDocAppHostTest, ThePrintedNoticeReachesTheClientsWindowOnly)
     EXPECT_EQ(client.m_received[0].message, CLintrelApp::WM_VIEWER_PRINT_FAX);
     EXPECT_EQ(client.m_received[0].wParam, WPARAM(7));
     EXPECT_EQ(client.m_received[0].lParam, LPARAM(9));
-    EXPECT_EQ(m_host.ProgramFolder(), QStringLiteral("/opt/orvane/"));
+    EXPECT_EQ(m_host.InstallFolder(), QStringLiteral("/usr/lib/orvane/"));
+    EXPECT_EQ(m_host.ProgramFolder(), QStringLiteral("/home/u/.local/share/orvane/"));
     m_host.SetViewerMode(VIEWER_MODE_SEND);
     EXPECT_EQ(m_app.m_nViewerMode, VIEWER_MODE_SEND);
 }

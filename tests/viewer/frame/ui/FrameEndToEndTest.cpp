@@ -57,7 +57,8 @@ protected:
         // A safety net only: every client of these tests is ended by its message below.
         qputenv("ORVANE_QUIT_AFTER_MS", "240000");
         TestApplication();
-        // The program folder: the build's tables and templates, and the client to start.
+        // A folder of the user's own, both install folder and data folder: the build's tables
+        // and templates, and the client to start.
         for (const char *name : {"strings", "Templates", "res", "sound"})
             ASSERT_TRUE(QFile::link(BuildBinFolder() + QLatin1String(name),
                                     m_home.path() + QLatin1String(name)));
@@ -145,7 +146,7 @@ protected:
 
     std::unique_ptr<CMainFrame> Frame(int mode, const QString &path)
     {
-        m_app = std::make_unique<CLintrelApp>(m_host, m_home.path(), QString());
+        m_app = std::make_unique<CLintrelApp>(m_host, m_home.path(), m_home.path(), QString());
         m_app->m_nViewerMode = mode;
         auto frame = std::make_unique<CMainFrame>(*m_app, m_scanner.Loader());
         EXPECT_TRUE(frame->OpenDocument(path));

@@ -71,7 +71,7 @@ protected:
         PrivateRuntimeFolder::SetUp();
         TestApplication();
         LoadAppStrings(BuildBinFolder(), QStringLiteral("Lintrel"), 1033);
-        m_app = std::make_unique<CLintrelApp>(m_host, m_home.path(), QString());
+        m_app = std::make_unique<CLintrelApp>(m_host, BuildBinFolder(), m_home.path(), QString());
     }
 
     std::unique_ptr<CMainFrame> Frame(int mode, const QString &path)
@@ -137,17 +137,13 @@ TEST_F(FrameWidgetsTest, ToolBarsShowTheCellsOfTheirPicturesInButtonOrder)
                                 u"toolbar_pageedit.png",
                                 u"toolbar_fax_edit.png",
                                 u"toolbar_report.png"};
-    QDir().mkpath(m_home.file(u"res"_qs));
-    for (const char16_t *strip : strips) {
-        const QString name = u"res/"_qs + QString::fromUtf16(strip);
-        ASSERT_TRUE(QFile::copy(BuildBinFolder() + name, m_home.file(name)));
-    }
     auto frame = Frame(VIEWER_MODE_VIEW, fax);
     ASSERT_TRUE(ProcessEventsUntil([&] { return frame->isVisible(); }));
     QSet<QAction *> seen;
     for (int bar = 0; bar < 5; ++bar) {
         SCOPED_TRACE(bar);
-        const QImage strip = QImage(m_home.file(u"res/"_qs + QString::fromUtf16(strips[bar])))
+        // The pictures of the install folder; the data folder has none.
+        const QImage strip = QImage(BuildBinFolder() + u"res/"_qs + QString::fromUtf16(strips[bar]))
                                  .convertToFormat(QImage::Format_ARGB32);
         EXPECT_EQ(frame->ToolBar(bar)->toolButtonStyle(), Qt::ToolButtonIconOnly);
         int cell = 0;

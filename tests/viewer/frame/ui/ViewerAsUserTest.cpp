@@ -112,9 +112,11 @@ protected:
     {
         PrivateRuntimeFolder::SetUp();
         TestApplication();
+        // The install folder: the build's tables, templates and pictures, and no program, so
+        // that a viewer or a client the user asks for fails to start, as the tests expect.
         for (const char *name : {"strings", "Templates", "res"})
             ASSERT_TRUE(QFile::link(BuildBinFolder() + QLatin1String(name),
-                                    m_home.path() + QLatin1String(name)));
+                                    m_install.path() + QLatin1String(name)));
     }
 
     void TearDown() override
@@ -122,13 +124,17 @@ protected:
         m_host.DestroyFrame();
         if (m_app)
             m_app->ExitInstance();
+        // Whatever the case did, it wrote into the data folder only.
+        EXPECT_EQ(QDir(m_install.path())
+                      .entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name),
+                  QStringList({u"Templates"_qs, u"res"_qs, u"strings"_qs}));
     }
 
     // The viewer started with this command line, as main() starts it; its frame, shown and
     // active.
     CMainFrame *Start(const QString &commandLine)
     {
-        m_app = std::make_unique<CLintrelApp>(m_host, m_home.path(), commandLine);
+        m_app = std::make_unique<CLintrelApp>(m_host, m_install.path(), m_home.path(), commandLine);
         EXPECT_TRUE(m_app->InitInstance());
         CMainFrame *frame = m_host.Frame();
         if (!frame)
@@ -162,8 +168,9 @@ protected:
         return m_home.file(u"scan.tif"_qs);
     }
 
-    TempFolder m_home;
-    CFrameUiHost m_host{m_home.path()};
+    TempFolder m_install;
+    TempFolder m_home; // the data folder
+    CFrameUiHost m_host{m_install.path(), m_home.path()};
     std::unique_ptr<CLintrelApp> m_app;
     CMessageBoxSpy m_boxes;
     CFilePickerSpy m_picker;
