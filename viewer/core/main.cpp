@@ -54,10 +54,12 @@ int main(int argc, char *argv[])
 
     const QString installFolder = InstallFolder();
     const QString programFolder = DataFolder();
-    // The recipient picker and the signature library use the viewer's program folder
-    // (ORVANE_HOME included), as the client does, not the folder their libraries lie in.
+    // The recipient picker and the signature library use the viewer's two folders, as the
+    // client does: the data folder (ORVANE_HOME included) and the install folder.
     SetModuleFolder(programFolder);
+    SetModuleInstallFolder(installFolder);
     SetVessikModuleFolder(programFolder);
+    SetVessikInstallFolder(installFolder);
     CFrameUiHost host(installFolder, programFolder);
     CLintrelApp app(host, installFolder, programFolder, qapp.arguments().mid(1).join(u' '));
     if (!app.InitInstance()) {

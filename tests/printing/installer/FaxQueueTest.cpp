@@ -145,6 +145,8 @@ protected:
             }
             if (const passwd *pw = getpwnam(user.toLocal8Bit().constData()))
                 QDir(QStringLiteral("/tmp/orvane-%1").arg(pw->pw_uid)).removeRecursively();
+            // What Qt makes for an account without a runtime folder.
+            QDir(QStringLiteral("/tmp/runtime-") + user).removeRecursively();
             RunProgram(QStringLiteral("userdel"), {user}, m_env);
         }
     }
