@@ -73,41 +73,44 @@ int FaxRows(const QString &database, int taskId)
     return rows;
 }
 
-// Every file and link below `folder` with its size and change time (folders by their mode).
-std::map<QString, QString> Snapshot(const QString &folder)
+// Calls `visit` with every entry below `folder` (links not followed) and its status.
+void EachBelow(const QString &folder,
+               const std::function<void(const QString &, const struct stat &)> &visit)
 {
-    std::map<QString, QString> files;
     QDirIterator it(folder,
                     QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         struct stat st = {};
-        ::lstat(QFile::encodeName(path).constData(), &st);
+        if (::lstat(QFile::encodeName(path).constData(), &st) == 0)
+            visit(path, st);
+    }
+}
+
+// Every entry below `folder` with its mode, size and change time.
+std::map<QString, QString> Snapshot(const QString &folder)
+{
+    std::map<QString, QString> files;
+    EachBelow(folder, [&](const QString &path, const struct stat &st) {
         files[path] = QStringLiteral("%1 %2 %3.%4")
                           .arg(st.st_mode, 0, 8)
                           .arg(st.st_size)
                           .arg(st.st_mtim.tv_sec)
                           .arg(st.st_mtim.tv_nsec);
-    }
+    });
     return files;
 }
 
-// The files below `folder` that belong to the account and changed since `since` (an account
+// The entries below `folder` that belong to the account and changed since `since` (an account
 // number may be an earlier, deleted account's, whose files can still lie around).
 QStringList OwnedBy(const QString &folder, uid_t uid, time_t since)
 {
     QStringList owned;
-    QDirIterator it(folder,
-                    QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        struct stat st = {};
-        if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && st.st_uid == uid
-            && st.st_ctime >= since)
+    EachBelow(folder, [&](const QString &path, const struct stat &st) {
+        if (st.st_uid == uid && st.st_ctime >= since)
             owned << path;
-    }
+    });
     return owned;
 }
 
