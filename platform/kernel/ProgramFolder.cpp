@@ -46,7 +46,7 @@ QString DataFolderFor(const QString &installFolder,
         return WithTrailingSlash(orvaneHome);
     if (!installFolder.startsWith(QStringLiteral("/usr/")) && OwnedAndWritable(installFolder))
         return WithTrailingSlash(installFolder);
-    // The base directory specification: a relative XDG_DATA_HOME is ignored.
+    // As XDG has it, a relative XDG_DATA_HOME counts as unset.
     const QString base = xdgDataHome.startsWith(u'/')
                              ? xdgDataHome
                              : WithTrailingSlash(home) + QStringLiteral(".local/share");

@@ -23,13 +23,14 @@ class ICommandRunner;
 //   folder's applications) and the product values APP_PATH and SupportList;
 // - the scheduler enabled at boot where systemd runs.
 // Uninstall takes all of it off again. Nothing is installed from a program folder that an
-// account other than root owns or may change, and no file is written through a link.
+// account other than root owns or may change, and no file is written through a link. Each step
+// is attempted even when an earlier one failed; what exists already is not an error. No
+// widgets: the dialog shows Progress.
 //
 // A package install (the program folder is the library folder, /usr/lib/orvane/) brings the
 // backend, the renderer, the product values and the action as files of its own: install then
 // adds only the queue and the policy and starts the scheduler, and uninstall takes off only the
-// queue and the policy, leaving the files to the package manager. Each step is attempted even when an earlier one failed; what
-// exists already is not an error. No widgets: the dialog shows Progress.
+// queue and the policy, leaving the files to the package manager.
 class CFaxPrinterInstaller
 {
 public:
