@@ -62,6 +62,16 @@ http_t *ConnectToScheduler(QString *message)
 
 } // namespace
 
+bool CCommandRunner::SchedulerRunning()
+{
+    QString message;
+    http_t *http = ConnectToScheduler(&message);
+    if (!http)
+        return false;
+    httpClose(http);
+    return true;
+}
+
 bool CCommandRunner::GetSchedulerConfig(QByteArray *config, QString *message)
 {
     QTemporaryFile file;

@@ -19,6 +19,9 @@ public:
                     QString *message)
         = 0;
     virtual void Sleep(int milliseconds) = 0;
+    // Whether the scheduler the tools talk to (CUPS_SERVER or the system's) answers. Not
+    // "lpstat -r": it exits 0 whether the scheduler runs or not.
+    virtual bool SchedulerRunning() = 0;
     // The scheduler's configuration (cupsd.conf) as the scheduler the tools talk to serves it,
     // and a new one put in its place (the scheduler then reloads it). False on failure, with
     // the reason in `message`. Runners that reach no scheduler keep these.
@@ -43,6 +46,7 @@ public:
             int timeoutMs,
             QString *message) override;
     void Sleep(int milliseconds) override;
+    bool SchedulerRunning() override;
     bool GetSchedulerConfig(QByteArray *config, QString *message) override;
     bool PutSchedulerConfig(const QByteArray &config, QString *message) override;
 };

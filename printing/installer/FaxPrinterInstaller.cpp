@@ -233,8 +233,7 @@ QString CFaxPrinterInstaller::DefaultBackendFolder()
 
 bool CFaxPrinterInstaller::SchedulerRunning()
 {
-    // lpstat asks the scheduler the clients talk to (CUPS_SERVER or the system's).
-    return Run(QStringLiteral("lpstat"), {QStringLiteral("-r")}) == 0;
+    return m_runner.SchedulerRunning();
 }
 
 bool CFaxPrinterInstaller::QueueExists()

@@ -20,6 +20,7 @@ class NoCommands : public ICommandRunner
 public:
     int Run(const QString &, const QStringList &, int, QString *) override { return 1; }
     void Sleep(int) override {}
+    bool SchedulerRunning() override { return false; }
 };
 
 class KelmarkLangTest : public ::testing::TestWithParam<int>

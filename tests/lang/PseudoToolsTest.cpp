@@ -39,13 +39,9 @@ namespace {
 class IdleRunner : public ICommandRunner
 {
 public:
-    int Run(const QString &program, const QStringList &arguments, int, QString *) override
-    {
-        if (program == QStringLiteral("lpstat"))
-            return arguments.value(0) == QStringLiteral("-r") ? 0 : 1;
-        return 1;
-    }
+    int Run(const QString &, const QStringList &, int, QString *) override { return 1; }
     void Sleep(int) override {}
+    bool SchedulerRunning() override { return true; }
 };
 
 // Nothing runs: the window stays as it opens.

@@ -23,8 +23,9 @@
 
 namespace {
 
-// Replays a scripted CUPS: the commands run are recorded; lpstat answers from the state, and
-// `answer` decides the exit code of everything else (0 when it has no opinion).
+// Replays a scripted CUPS: the commands run are recorded; the scheduler's state and lpstat
+// answer from the state, and `answer` decides the exit code of everything else (0 when it has
+// no opinion).
 class FakeRunner : public ICommandRunner
 {
 public:
@@ -39,8 +40,6 @@ public:
             if (code != 0)
                 return code;
         }
-        if (line == QStringLiteral("lpstat -r"))
-            return running ? 0 : 1;
         if (line == QStringLiteral("lpstat -p Orvane_Printer"))
             return queue ? 0 : 1;
         if (program == QStringLiteral("lpadmin") && arguments.value(0) == QStringLiteral("-p"))
@@ -52,6 +51,11 @@ public:
         return 0;
     }
     void Sleep(int milliseconds) override { sleeps << milliseconds; }
+    bool SchedulerRunning() override
+    {
+        commands << QStringLiteral("scheduler?");
+        return cupsInstalled && running;
+    }
     bool GetSchedulerConfig(QByteArray *config, QString *) override
     {
         *config = schedulerConfig;
@@ -436,7 +440,7 @@ TEST_F(FaxPrinterInstallerTest, SchedulerControl)
     EXPECT_EQ(m_runner.sleeps.size(), CFaxPrinterInstaller::ServicePolls + 1);
     EXPECT_EQ(m_runner.sleeps.first(), 1000);
     EXPECT_EQ(m_runner.sleeps.last(), 5000);
-    EXPECT_EQ(m_runner.commands.last(), QStringLiteral("lpstat -r"));
+    EXPECT_EQ(m_runner.commands.last(), QStringLiteral("scheduler?"));
     EXPECT_TRUE(m_runner.commands.contains(QStringLiteral("service cups start")));
 }
 

@@ -7,6 +7,7 @@
 // with CUPS's backend arguments.
 
 #include "printing/handoff/FaxPrinter.h"
+#include "printing/installer/CommandRunner.h"
 
 #include "platform/kernel/NamedEvent.h"
 
@@ -21,13 +22,16 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <cups/cups.h>
 #include <tiffio.h>
 
 #include <csignal>
+#include <cstring>
 
 #include <netinet/in.h>
 #include <pwd.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -75,6 +79,26 @@ quint16 FreePort()
         port = ntohs(address.sin_port);
     ::close(fd);
     return port;
+}
+
+// Whether something accepts connections on the local socket at `path`.
+bool Answers(const QString &path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray native = QFile::encodeName(path);
+    if (native.size() >= qsizetype(sizeof address.sun_path)) {
+        ::close(fd);
+        return false;
+    }
+    std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
+    const bool answered
+        = ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+    ::close(fd);
+    return answered;
 }
 
 // A4 at the fax resolution: 210 x 297 mm at 196 rows an inch.
@@ -275,7 +299,7 @@ protected:
             return false;
         // Up once it answers on its socket.
         for (int i = 0; i < 200 && m_cupsd.state() == QProcess::Running; ++i) {
-            if (RunProgram(QStringLiteral("lpstat"), {QStringLiteral("-r")}, m_env) == 0)
+            if (Answers(m_temp.file("cups.sock")))
                 return true;
             QThread::msleep(50);
         }
@@ -325,6 +349,29 @@ protected:
 };
 
 } // namespace
+
+// The installer starts the scheduler when it does not answer, and counts it as running only
+// while it does ("lpstat -r" exits 0 either way).
+TEST_F(FaxQueueTest, TheSchedulerCountsAsRunningWhileItAnswers)
+{
+    if (geteuid() != 0
+        || QStandardPaths::findExecutable(QStringLiteral("cupsd"), {QStringLiteral("/usr/sbin")})
+               .isEmpty())
+        GTEST_SKIP() << "needs a scheduler of its own (root, cupsd)";
+    const QByteArray socket = QFile::encodeName(m_temp.file("cups.sock"));
+    const QByteArray before = qgetenv("CUPS_SERVER");
+    qputenv("CUPS_SERVER", socket);
+    cupsSetServer(nullptr);
+    CCommandRunner runner;
+    EXPECT_FALSE(runner.SchedulerRunning());
+    ASSERT_TRUE(StartScheduler());
+    EXPECT_TRUE(runner.SchedulerRunning());
+    m_cupsd.terminate();
+    ASSERT_TRUE(m_cupsd.waitForFinished(10000));
+    EXPECT_FALSE(runner.SchedulerRunning());
+    qputenv("CUPS_SERVER", before);
+    cupsSetServer(nullptr);
+}
 
 TEST_F(FaxQueueTest, OrdinaryAccountsPrintFaxesAndNoOneElses)
 {

@@ -22,14 +22,19 @@ namespace {
 class QuietRunner : public ICommandRunner
 {
 public:
-    int Run(const QString &program, const QStringList &arguments, int, QString *) override
+    int Run(const QString &program, const QStringList &, int, QString *) override
     {
         ++runs;
         if (program == QStringLiteral("lpstat"))
-            return arguments.value(0) == QStringLiteral("-r") ? 0 : 1;
+            return 1;
         return fail ? 1 : 0;
     }
     void Sleep(int) override {}
+    bool SchedulerRunning() override
+    {
+        ++runs;
+        return true;
+    }
     bool GetSchedulerConfig(QByteArray *config, QString *) override
     {
         *config = "<Policy default>\n</Policy>\n";
