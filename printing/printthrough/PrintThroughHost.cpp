@@ -83,13 +83,14 @@ bool CPrintThroughHost::WaitInSlices(const std::function<bool(DWORD slice)> &don
 
 int CPrintThroughHost::PrintResult()
 {
+    // An outcome that cannot be read (the printer side could not write it) is no success.
     QFile file(ResultFile());
     if (!file.open(QIODevice::ReadOnly))
-        return 0;
+        return UnknownPrintResult;
     bool number = false;
     const int result = file.read(16).trimmed().toInt(&number);
     file.remove();
-    return number ? result : 0;
+    return number ? result : UnknownPrintResult;
 }
 
 void CPrintThroughHost::ShowMessage(const QString &text)

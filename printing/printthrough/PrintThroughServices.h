@@ -29,8 +29,9 @@ public:
     // for with a bound. True when it came.
     virtual void ResetPrintDone() = 0;
     virtual bool WaitPrintDone(DWORD milliseconds) = 0;
-    // Once the signal came: what the printer side made of the job, a PrintResult number
-    // (0 when it wrote the fax, or when it told nothing).
+    // Once the signal came: what the printer side made of the job, a PrintResult number (0
+    // when it wrote the fax), or UnknownPrintResult when it told nothing that can be read.
+    static constexpr int UnknownPrintResult = -1;
     virtual int PrintResult() { return 0; }
 
     virtual void ShowMessage(const QString &text) = 0;

@@ -2,7 +2,8 @@
 // ORVANE_FAKE_PRINTER_LOG (one line per run), then, as the printer side does once it has taken
 // a job, sets the print-done event of the user's session. ORVANE_FAKE_PRINTER_EXIT makes it
 // fail with that exit code instead, taking no job; ORVANE_FAKE_PRINTER_RESULT is the outcome it
-// leaves for the print-through program before the event, as the backend does;
+// leaves for the print-through program before the event, as the backend does (0 when unset;
+// "none" leaves none, as a backend that could not write it);
 // ORVANE_FAKE_PRINTER_DELAY_MS is how long it takes over the job before it answers.
 
 #include "printing/handoff/FaxPrinter.h"
@@ -34,8 +35,10 @@ int main(int argc, char *argv[])
     const QByteArray exitCode = qgetenv("ORVANE_FAKE_PRINTER_EXIT");
     if (!exitCode.isEmpty())
         return std::atoi(exitCode.constData());
-    const QByteArray result = qgetenv("ORVANE_FAKE_PRINTER_RESULT");
-    if (!result.isEmpty()
+    QByteArray result = qgetenv("ORVANE_FAKE_PRINTER_RESULT");
+    if (result.isEmpty())
+        result = "0";
+    if (result != "none"
         && !WriteOwnerOnlyFile(QFile::decodeName(
                                    KernelObjectPath(QString::fromLatin1(PrintResultFileName), "")),
                                result + '\n'))

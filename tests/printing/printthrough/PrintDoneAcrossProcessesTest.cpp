@@ -124,6 +124,21 @@ TEST_F(PrintDoneAcrossProcesses, AJobThePrinterSideFailedShowsFailedWithItsReaso
     EXPECT_EQ(next.Rows()[0].status, u"Done");
 }
 
+TEST_F(PrintDoneAcrossProcesses, AJobWhoseOutcomeCannotBeReadIsNotDone)
+{
+    FakeLpHost host;
+    // The printer side signals but left no outcome (its runtime folder was full), or one that
+    // is no number.
+    for (const char *result : {"none", "garbled"}) {
+        SCOPED_TRACE(result);
+        qputenv("ORVANE_FAKE_PRINTER_RESULT", result);
+        CPrintThrough core(host, m_runtime.path());
+        ASSERT_TRUE(core.Init(m_runtime.path() + u"a.pdf"_qs));
+        EXPECT_FALSE(core.Start(false));
+        EXPECT_EQ(core.Rows()[0].status, u"Failed");
+    }
+}
+
 TEST_F(PrintDoneAcrossProcesses, TheWindowPaintsAndShowsTheWaitWhileAJobIsTaken)
 {
     TestApplication();
