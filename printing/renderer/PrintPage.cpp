@@ -88,18 +88,17 @@ void CPrintPage::VerticalWindow(const QRect &content, int height, long long *fir
         *last = std::min(lastRow, bottom + kMargin);
         return;
     }
-    // Half the rows beyond the window. Worked out unsigned as the page layout always was: for
-    // a picture lower than the window it wraps to a huge number, so that the other term of
-    // each minimum decides.
-    const uint32_t m = static_cast<uint32_t>(height - kWindow) / 2;
+    // What is cut from the side with more room: half the rows beyond the window, never more
+    // than leaves 80 rows of margin. A page lower than the window (Letter, landscape) has
+    // nothing beyond it and keeps both its margins.
+    const long long m = std::max(0LL, (static_cast<long long>(height) - kWindow) / 2);
     const long long freeAbove = top;
     const long long freeBelow = lastRow - bottom;
     if (freeAbove >= freeBelow) {
-        *last = freeBelow <= kMargin ? lastRow
-                                     : lastRow - std::min<long long>(m, freeBelow - kMargin);
+        *last = freeBelow <= kMargin ? lastRow : lastRow - std::min(m, freeBelow - kMargin);
         *first = *last - (kWindow - 1);
     } else {
-        *first = top <= kMargin ? 0 : std::min<long long>(m, top - kMargin);
+        *first = top <= kMargin ? 0 : std::min(m, top - kMargin);
         *last = *first + (kWindow - 1);
     }
 }

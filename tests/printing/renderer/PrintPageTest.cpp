@@ -51,8 +51,17 @@ TEST(PrintPage, VerticalWindow)
         {"bottom-heavy, room below", QRect(0, 1800, 10, 300), 2339, 2338 - 69 - 2199, 2338 - 69},
         {"tall content keeps 80 rows", QRect(0, 100, 10, 2100), 2339, 20, 2279},
         {"tall content clamped", QRect(0, 10, 10, 2320), 2339, 0, 2338},
-        {"low picture: m never chosen", QRect(0, 500, 10, 100), 1000, 679 - 2199, 679},
-        {"low picture, content near the top", QRect(0, 200, 10, 100), 1000, 120, 2319},
+        // Ghostscript's pages at 196 rows an inch: A4 2292 rows, Letter 2156, landscape A4
+        // 1621 and landscape Letter 1666, with a line of text an inch from an edge. A page
+        // higher than the window is cut evenly; a lower one loses no margin.
+        {"A4, a line at the top", QRect(0, 196, 10, 30), 2292, 46, 2245},
+        {"A4, a full page of text", QRect(0, 196, 10, 1900), 2292, 46, 2245},
+        {"A4, a line at the bottom", QRect(0, 2066, 10, 30), 2292, 2245 - 2199, 2245},
+        {"Letter, a line at the top", QRect(0, 196, 10, 30), 2156, 0, 2199},
+        {"Letter, a line at the bottom", QRect(0, 1930, 10, 30), 2156, 2155 - 2199, 2155},
+        {"landscape A4, a line at the top", QRect(0, 196, 10, 30), 1621, 0, 2199},
+        {"landscape Letter, a line at the bottom", QRect(0, 1440, 10, 30), 1666, 1665 - 2199, 1665},
+        {"low picture, content in the middle", QRect(0, 500, 10, 100), 1000, 999 - 2199, 999},
     };
     for (const WindowCase &c : cases) {
         long long first = -1;
@@ -104,6 +113,12 @@ TEST(PrintPage, PagesKeepTheirWidthAndAreCutInHeightOnly)
          QRect(204, 196, 600, 30),
          2200,
          QRect(225, 150, 600, 30)},
+        {"Letter with one line at the top keeps its margin",
+         1734,
+         2156,
+         QRect(204, 196, 600, 30),
+         2156 * 1728 / 1734,
+         QRect(QPoint(203, 195), QPoint(800, 224))},
         {"Letter, a little wider than the fax: scaled down",
          1734,
          2156,
