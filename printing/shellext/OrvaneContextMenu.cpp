@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 
 COrvaneContextMenu::COrvaneContextMenu(IShellExtHost &host, QString installFolder)
     : m_host(host)
@@ -40,12 +41,14 @@ bool COrvaneContextMenu::IsSupport()
     bool supported = false;
     bool seenExtension = false;
     for (const QString &path : m_paths) {
-        const qsizetype dot = path.lastIndexOf(u'.');
-        // A name without '.' (a folder) after a file is skipped; one before every file ends
+        // Each entry is judged by its own name, never by a '.' in the folders above it. A
+        // folder (or a name without '.') after a file is skipped; one before every file ends
         // the test, as does an empty extension.
-        if (dot < 0 && seenExtension)
+        const QFileInfo entry(path);
+        const bool folder = entry.isDir() || !entry.fileName().contains(u'.');
+        if (folder && seenExtension)
             continue;
-        const QString extension = dot < 0 ? QString() : path.mid(dot + 1);
+        const QString extension = folder ? QString() : entry.suffix();
         if (extension.isEmpty() || extension.size() > 4)
             break;
         seenExtension = true;

@@ -108,6 +108,38 @@ TEST_F(OrvaneContextMenuTest, ShowsTheItemWhenTheFirstFileWithAnExtensionIsListe
     }
 }
 
+TEST_F(OrvaneContextMenuTest, EachEntryIsJudgedByItsOwnNameAndFoldersAsFolders)
+{
+    // A home folder with a '.' in its name, holding a folder, a folder named like a document
+    // and a file without extension.
+    const QString home = m_temp.path() + QStringLiteral("/home/john.doe/");
+    for (const char *folder : {"Docs", "notes.pdf"})
+        ASSERT_TRUE(QDir().mkpath(home + QLatin1String(folder)));
+    struct Case
+    {
+        const char *name;
+        QStringList selection;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"file, folder, supported file", {"a.png", "Docs", "b.pdf"}, true},
+        {"file, file without extension, supported file", {"a.png", "README", "b.txt"}, true},
+        {"a folder named like a document after a file", {"a.png", "notes.pdf"}, false},
+        {"a folder named like a document first", {"notes.pdf", "b.pdf"}, false},
+        {"folder first", {"Docs", "b.pdf"}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList selection;
+        for (const QString &name : c.selection)
+            selection << home + name;
+        ASSERT_EQ(m_handler.Initialize(selection), S_OK);
+        FakeMenu menu;
+        m_handler.QueryContextMenu(menu, 0, 7000, 7100, 0);
+        EXPECT_EQ(menu.m_items.size(), c.shown ? 1u : 0u);
+    }
+}
+
 TEST_F(OrvaneContextMenuTest, HiddenWithoutConfigurationOrForTheDefaultCommandOnly)
 {
     ASSERT_EQ(m_handler.Initialize({QStringLiteral("/d/a.pdf")}), S_OK);
