@@ -6,6 +6,9 @@
 inline constexpr char FaxPrinterQueue[] = "Orvane_Printer";
 inline constexpr char FaxPrinterName[] = "Orvane Printer";
 
+// The print-through program's file name: the printer side looks for it among the user's processes.
+inline constexpr char PrintThroughProgramName[] = "Pemrith";
+
 // The auto-reset event the printer side sets when it has taken a print job.
 inline constexpr char PrintDoneEventName[] = "ORVANE_CLN_PRINT_DONE";
 // How long the print-through program waits for it per document.

@@ -38,13 +38,43 @@ void Message(const char *level, const QString &text)
     std::fprintf(stderr, "%s: %s\n", level, text.toLocal8Bit().constData());
 }
 
-// The graphical session of `uid`: the environment of one of its processes that has a display.
-QByteArrayList SessionEnvironment(uid_t uid)
+// The environment of the user's programs that the backend takes over: the graphical session,
+// and what decides where the user's runtime folder lies (the print-through program waits there
+// for the outcome and the event).
+struct SessionValues
 {
-    static const QByteArrayList wanted
-        = {"DISPLAY=", "WAYLAND_DISPLAY=", "DBUS_SESSION_BUS_ADDRESS="};
+    QByteArrayList entries; // "NAME=value"
+    bool found = false;     // false: no process of the user's told anything
+};
+
+// When a process started, in clock ticks since boot; 0 when unknown.
+qulonglong StartTicks(const QString &folder)
+{
+    QFile file(folder + QStringLiteral("/stat"));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray stat = file.readAll();
+    // The fields after the command name, which may hold blanks and parentheses.
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    // starttime is field 22 of the whole line, the 20th after the name.
+    return fields.size() > 19 ? fields[19].toULongLong() : 0;
+}
+
+// The values of `uid`'s processes: those of its newest print-through program, which is the one
+// waiting for this job, else those of a process that has a display.
+SessionValues SessionEnvironment(uid_t uid)
+{
+    static const QByteArrayList wanted = {"DISPLAY=",
+                                          "WAYLAND_DISPLAY=",
+                                          "DBUS_SESSION_BUS_ADDRESS=",
+                                          "XDG_RUNTIME_DIR=",
+                                          "XDG_STATE_HOME=",
+                                          "TMPDIR="};
     const QStringList pids
         = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    SessionValues display;
+    SessionValues waiting;
+    qulonglong waitingSince = 0;
     for (const QString &pid : pids) {
         bool number = false;
         pid.toInt(&number);
@@ -58,20 +88,31 @@ QByteArrayList SessionEnvironment(uid_t uid)
         QFile file(folder + QStringLiteral("/environ"));
         if (!file.open(QIODevice::ReadOnly))
             continue;
-        QByteArrayList found;
-        bool display = false;
+        SessionValues values;
+        values.found = true;
+        bool hasDisplay = false;
         for (const QByteArray &entry : file.readAll().split('\0')) {
             for (const QByteArray &prefix : wanted) {
                 if (entry.startsWith(prefix)) {
-                    found << entry;
-                    display = display || !prefix.startsWith("DBUS");
+                    values.entries << entry;
+                    hasDisplay = hasDisplay || prefix.endsWith("DISPLAY=");
                 }
             }
         }
-        if (display)
-            return found;
+        const bool printThrough
+            = QFileInfo(QFile::symLinkTarget(folder + QStringLiteral("/exe"))).fileName()
+              == QLatin1String(PrintThroughProgramName);
+        if (printThrough) {
+            const qulonglong since = StartTicks(folder);
+            if (!waiting.found || since >= waitingSince) {
+                waiting = values;
+                waitingSince = since;
+            }
+        } else if (hasDisplay && !display.found) {
+            display = values;
+        }
     }
-    return {};
+    return waiting.found ? waiting : display;
 }
 
 // Takes on the account `user` when running as root for someone else: groups, uid, home, runtime
@@ -105,14 +146,20 @@ Become BecomeUser(const QByteArray &user)
         qunsetenv("XDG_RUNTIME_DIR");
         return Become::Root;
     }
-    const QByteArrayList session = SessionEnvironment(uid);
+    const SessionValues session = SessionEnvironment(uid);
     if (setgid(gid) != 0 || initgroups(name.constData(), gid) != 0 || setuid(uid) != 0
         || setuid(0) == 0) {
         Message("ERROR", QStringLiteral("Cannot run as %1").arg(QString::fromLocal8Bit(name)));
         return Become::Failed;
     }
-    qputenv("XDG_RUNTIME_DIR", "/run/user/" + QByteArray::number(uid));
-    for (const QByteArray &entry : session) {
+    // The runtime folder as the user's programs find it, down to its absence (a print-through
+    // program started from su or a remote shell meets in its fallback folder): the outcome and
+    // the event go where the program waits for them.
+    if (session.found)
+        qunsetenv("XDG_RUNTIME_DIR");
+    else
+        qputenv("XDG_RUNTIME_DIR", "/run/user/" + QByteArray::number(uid));
+    for (const QByteArray &entry : session.entries) {
         const int eq = entry.indexOf('=');
         qputenv(entry.left(eq).constData(), entry.mid(eq + 1));
     }
@@ -151,8 +198,11 @@ void Report(PrintResult result)
     // Where the user's programs look for it, not in the job's folder.
     RestoreTmpdir();
     const QByteArray path = KernelObjectPath(QString::fromLatin1(PrintResultFileName), "");
-    if (!path.isEmpty())
-        WriteOwnerOnlyFile(QFile::decodeName(path), QByteArray::number(int(result)) + '\n');
+    // The event is set all the same: a program that finds no outcome counts the job failed
+    // at once rather than waiting out its bound.
+    if (path.isEmpty()
+        || !WriteOwnerOnlyFile(QFile::decodeName(path), QByteArray::number(int(result)) + '\n'))
+        Message("WARNING", QStringLiteral("The outcome could not be left for the user"));
     NamedEvent done;
     if (done.Create(QString::fromLatin1(PrintDoneEventName)))
         done.Set();

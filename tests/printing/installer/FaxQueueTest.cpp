@@ -173,6 +173,8 @@ protected:
             QDir(QStringLiteral("/tmp/runtime-") + user).removeRecursively();
             RunProgram(QStringLiteral("userdel"), {user}, m_env);
         }
+        for (const QString &folder : std::as_const(m_madeFolders))
+            QDir(folder).removeRecursively();
     }
 
     QString Home(const QString &user) const { return m_temp.file(QStringLiteral("home-") + user); }
@@ -213,7 +215,8 @@ protected:
               const QString &program,
               const QStringList &arguments,
               QByteArray *output = nullptr,
-              int milliseconds = 60000)
+              int milliseconds = 60000,
+              const QStringList &variables = {})
     {
         QStringList command = {QStringLiteral("-u"),
                                user,
@@ -225,8 +228,8 @@ protected:
                                QStringLiteral("LOGNAME=") + user,
                                QStringLiteral("PATH=/usr/bin:/bin"),
                                QStringLiteral("QT_QPA_PLATFORM=offscreen"),
-                               QStringLiteral("CUPS_SERVER=") + m_temp.file("cups.sock"),
-                               program};
+                               QStringLiteral("CUPS_SERVER=") + m_temp.file("cups.sock")};
+        command << variables << program;
         return RunProgram(QStringLiteral("runuser"),
                           command + arguments,
                           m_env,
@@ -345,6 +348,8 @@ protected:
     QProcessEnvironment m_env;
     QProcess m_cupsd;
     QStringList m_users;
+    // Folders the test made outside its temporary folder.
+    QStringList m_madeFolders;
     quint16 m_port = 0;
 };
 
@@ -529,6 +534,29 @@ TEST_F(FaxQueueTest, OrdinaryAccountsPrintFaxesAndNoOneElses)
     ASSERT_EQ(RunAs(user, pemrith, {Home(user) + QStringLiteral("/job.pdf")}, &output, 90000), 0)
         << output.constData() << m_temp.read("log/error_log").right(3000).constData();
     EXPECT_EQ(TiffPages(Output(user)).size(), 2);
+
+    // The account has a runtime folder of its own, and its print-through program runs without
+    // the variable (su, a remote shell), then with it: either way it hears of its fax.
+    const QString runtime = QStringLiteral("/run/user/%1").arg(pw->pw_uid);
+    ASSERT_FALSE(QFileInfo::exists(runtime));
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    m_madeFolders << runtime;
+    ::chmod(QFile::encodeName(runtime).constData(), 0700);
+    ASSERT_EQ(::chown(QFile::encodeName(runtime).constData(), pw->pw_uid, pw->pw_gid), 0);
+    for (const QStringList &variable :
+         {QStringList(), QStringList{QStringLiteral("XDG_RUNTIME_DIR=") + runtime}}) {
+        SCOPED_TRACE(variable.join(u' ').toStdString());
+        QFile::remove(Output(user));
+        ASSERT_EQ(RunAs(user,
+                        pemrith,
+                        {Home(user) + QStringLiteral("/job.pdf")},
+                        &output,
+                        90000,
+                        variable),
+                  0)
+            << output.constData() << m_temp.read("log/error_log").right(3000).constData();
+        EXPECT_EQ(TiffPages(Output(user)).size(), 2);
+    }
 
     // A third account naming the user, over the local socket and over TCP, reaches no one.
     QFile::remove(Output(user));
