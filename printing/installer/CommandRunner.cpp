@@ -1,5 +1,6 @@
 #include "CommandRunner.h"
 
+#include <QCoreApplication>
 #include <QProcess>
 #include <QTemporaryFile>
 #include <QThread>
@@ -29,7 +30,7 @@ int CCommandRunner::Run(const QString &program,
         process.kill();
         process.waitForFinished(5000);
         if (message)
-            *message = QStringLiteral("timed out");
+            *message = QCoreApplication::translate("CCommandRunner", "timed out");
         return -1;
     }
     if (message)

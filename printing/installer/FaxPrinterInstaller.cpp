@@ -272,7 +272,7 @@ bool CFaxPrinterInstaller::ControlService(bool start)
                              {QLatin1String(ServiceName), QLatin1String(start ? "start" : "stop")},
                              &message);
     if (fallback < 0) {
-        Fail(QStringLiteral("%1 service failed, err: %2").arg(QLatin1String(verb), message));
+        Fail(tr("%1 service failed, err: %2").arg(QLatin1String(verb), message));
         return false;
     }
     m_runner.Sleep(start ? 5000 : 3000);
@@ -345,10 +345,10 @@ bool CFaxPrinterInstaller::ProgramFolderIsSafe()
     if (path.isEmpty())
         return true;
     m_log.WriteLog("Unsafe folder: \"%s\" can be changed by other accounts.\r\n", qPrintable(path));
-    Fail(QStringLiteral("%1 is a link or can be changed by an account other than root, and every "
-                        "account that prints would run what it holds. Install the Orvane "
-                        "package instead, or copy the program folder to a place only root can "
-                        "change (such as /opt/orvane) and run Kelmark from there.")
+    Fail(tr("%1 is a link or can be changed by an account other than root, and every "
+            "account that prints would run what it holds. Install the Orvane "
+            "package instead, or copy the program folder to a place only root can "
+            "change (such as /opt/orvane) and run Kelmark from there.")
              .arg(path));
     return false;
 }
@@ -408,8 +408,7 @@ bool CFaxPrinterInstaller::WriteProductValues(bool add)
         const QString file = RegistryFile(RegistryHive::LocalMachine);
         if (!NoLink(file)) {
             m_log.WriteLog("Refused to write \"%s\": not a plain file.\r\n", qPrintable(file));
-            Fail(
-                QStringLiteral("%1 is a link or not a plain file; it was left as it is.").arg(file));
+            Fail(tr("%1 is a link or not a plain file; it was left as it is.").arg(file));
             ok = false;
             continue;
         }
@@ -491,8 +490,8 @@ bool CFaxPrinterInstaller::Install()
                        qPrintable(m_folders.Program));
         m_done << (backendExisted
                        ? QStringLiteral("The CUPS backend is %1, as the package installed it.")
-                       : QStringLiteral("The CUPS backend %1 is missing: install the package "
-                                        "again."))
+                       : tr("The CUPS backend %1 is missing: install the package "
+                            "again."))
                       .arg(backend);
         ok = ok && backendExisted;
     } else {
@@ -503,7 +502,7 @@ bool CFaxPrinterInstaller::Install()
                        copied ? "Success" : "Failed",
                        qPrintable(backend));
         m_done << (copied ? QStringLiteral("The CUPS backend is %1.")
-                          : QStringLiteral("The CUPS backend %1 could not be written."))
+                          : tr("The CUPS backend %1 could not be written."))
                       .arg(backend);
         ok = ok && copied;
     }
@@ -544,8 +543,7 @@ bool CFaxPrinterInstaller::Install()
     const bool policy = InstallPolicy(true);
     m_log.WriteLog("Install policy %s %s.\r\n", PolicyName, policy ? "done" : "failed");
     if (!policy)
-        Fail(QStringLiteral("The scheduler did not take the policy %1.")
-                 .arg(QLatin1String(PolicyName)));
+        Fail(tr("The scheduler did not take the policy %1.").arg(QLatin1String(PolicyName)));
     ok = ok && policy;
     for (int position = 60; position <= 68; position += 2)
         SetProgress(position);
@@ -575,7 +573,7 @@ bool CFaxPrinterInstaller::Install()
         Run(QStringLiteral("cupsaccept"), {QLatin1String(FaxPrinterQueue)});
         Run(QStringLiteral("cupsenable"), {QLatin1String(FaxPrinterQueue)});
     } else {
-        Fail(QStringLiteral("AddPrinter failed, err: %1 %2").arg(code).arg(Quoted(message)));
+        Fail(tr("AddPrinter failed, err: %1 %2").arg(code).arg(Quoted(message)));
         SetProgress(90);
         // Version 2: the queue without enabling it in the same call (older schedulers refuse
         // -E together with -P), then accepting and enabling it on its own.
@@ -588,13 +586,13 @@ bool CFaxPrinterInstaller::Install()
               && Run(QStringLiteral("cupsenable"), {QLatin1String(FaxPrinterQueue)}) == 0;
         m_log.WriteLog("InstallPrinter2 done.\r\n");
         if (!added)
-            Fail(QStringLiteral("AddPrinter failed, err: %1 %2").arg(-1).arg(Quoted(message)));
+            Fail(tr("AddPrinter failed, err: %1 %2").arg(-1).arg(Quoted(message)));
         ok = ok && added;
         code = added ? 0 : -1;
     }
     const QString queue = QStringLiteral("\"%1\" (%2)")
                               .arg(QLatin1String(FaxPrinterQueue), QLatin1String(FaxPrinterName));
-    m_done << (code != 0 ? QStringLiteral("The printer queue %1 could not be added.").arg(queue)
+    m_done << (code != 0 ? tr("The printer queue %1 could not be added.").arg(queue)
                : existed
                    ? QStringLiteral("The printer queue %1 was there; it is set up again.").arg(queue)
                    : QStringLiteral("Added the printer queue %1.").arg(queue));
@@ -612,8 +610,7 @@ bool CFaxPrinterInstaller::Install()
                    action ? "installed" : "not installed",
                    qPrintable(m_folders.Applications + QLatin1String(DesktopName)));
     m_done << (action ? QStringLiteral("The file manager's \"Send Fax\" action is %1.")
-                      : QStringLiteral(
-                          "The file manager's \"Send Fax\" action %1 could not be written."))
+                      : tr("The file manager's \"Send Fax\" action %1 could not be written."))
                   .arg(m_folders.Applications + QLatin1String(DesktopName));
     ok = ok && values && action;
     SetProgress(100);
@@ -640,9 +637,7 @@ bool CFaxPrinterInstaller::Uninstall()
             m_log.WriteLog("DeletePrinter failed! error code = %d \"%s\"\r\n",
                            code,
                            qPrintable(message));
-            Fail(QStringLiteral("DeletePrinter failed! error code = %1 %2")
-                     .arg(code)
-                     .arg(Quoted(message)));
+            Fail(tr("DeletePrinter failed! error code = %1 %2").arg(code).arg(Quoted(message)));
             // Version 2: a queue with jobs left may be refused; cancel them and try again.
             m_log.WriteLog("UninstallPrinter failed, call version 2.\r\n");
             Run(QStringLiteral("cancel"), {QStringLiteral("-a"), queue});
@@ -650,7 +645,7 @@ bool CFaxPrinterInstaller::Uninstall()
                 = Run(QStringLiteral("lpadmin"), {QStringLiteral("-x"), queue}, &message) == 0;
             m_log.WriteLog("UninstallPrinter2 done.\r\n");
             m_done << (removed ? QStringLiteral("Removed the printer queue %1 and its jobs.")
-                               : QStringLiteral("The printer queue %1 could not be removed."))
+                               : tr("The printer queue %1 could not be removed."))
                           .arg(queueName);
             ok = ok && removed;
         }
@@ -675,7 +670,7 @@ bool CFaxPrinterInstaller::Uninstall()
         m_done << QStringLiteral("Removed the CUPS backend %1.").arg(backend);
     } else {
         m_log.WriteLog("DeleteMonitor failed, err:%d\r\n", errno);
-        m_done << QStringLiteral("The CUPS backend %1 could not be removed.").arg(backend);
+        m_done << tr("The CUPS backend %1 could not be removed.").arg(backend);
         ok = false;
     }
     // The renderer's folder holds only what the install put there.
@@ -689,8 +684,7 @@ bool CFaxPrinterInstaller::Uninstall()
         m_log.WriteLog("Remove files failed, err:%d\r\n", errno);
         ok = false;
     }
-    m_done << (actionLeft ? QStringLiteral(
-                   "The file manager's \"Send Fax\" action %1 could not be removed.")
+    m_done << (actionLeft ? tr("The file manager's \"Send Fax\" action %1 could not be removed.")
                           : QStringLiteral("Removed the file manager's \"Send Fax\" action %1."))
                   .arg(action);
     SetProgress(70);

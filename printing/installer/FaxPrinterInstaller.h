@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 
@@ -33,6 +34,8 @@ class ICommandRunner;
 // queue and the policy, leaving the files to the package manager.
 class CFaxPrinterInstaller
 {
+    Q_DECLARE_TR_FUNCTIONS(CFaxPrinterInstaller)
+
 public:
     struct Folders
     {

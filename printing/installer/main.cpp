@@ -70,13 +70,19 @@ void LogFolders(CDebugLoger &log, const CFaxPrinterInstaller::Folders &folders)
 int RunCommandLineJob(int argc, char *argv[], CFaxPrinterInstaller::Job job)
 {
     QCoreApplication app(argc, argv);
+    // What it says follows the user's language, as the window does.
+    SetUserLanguage(SystemLanguage());
+    LoadAppStrings(InstallFolder(), QStringLiteral("Kelmark"), UserLanguage());
     const Setup setup = Prepare();
     CDebugLoger log(setup.logFile);
     LogFolders(log, setup.folders);
     // The queue and CUPS's backend folder are the machine's: only root changes them.
     if (::geteuid() != 0) {
         log.WriteLog("Need administrator permission.\r\n");
-        std::fprintf(stderr, "Kelmark: only root installs or removes the fax printer\n");
+        std::fprintf(stderr,
+                     "Kelmark: %s\n",
+                     qPrintable(QCoreApplication::translate(
+                         "Kelmark", "only root installs or removes the fax printer")));
         return 1;
     }
     CCommandRunner runner;
@@ -91,14 +97,18 @@ int RunCommandLineJob(int argc, char *argv[], CFaxPrinterInstaller::Job job)
     std::fflush(stdout);
     if (done)
         return 0;
-    const char *what = job == CFaxPrinterInstaller::InstallJob ? "installation" : "removal";
-    if (setup.logFile.isEmpty())
-        std::fprintf(stderr, "Kelmark: the %s was not completed\n", what);
-    else
-        std::fprintf(stderr,
-                     "Kelmark: the %s was not completed; see %s\n",
-                     what,
-                     qPrintable(setup.logFile));
+    const bool install = job == CFaxPrinterInstaller::InstallJob;
+    const QString text
+        = setup.logFile.isEmpty()
+              ? (install
+                     ? QCoreApplication::translate("Kelmark", "the installation was not completed")
+                     : QCoreApplication::translate("Kelmark", "the removal was not completed"))
+              : (install ? QCoreApplication::translate("Kelmark",
+                                                       "the installation was not completed; see %1")
+                         : QCoreApplication::translate("Kelmark",
+                                                       "the removal was not completed; see %1"))
+                    .arg(setup.logFile);
+    std::fprintf(stderr, "Kelmark: %s\n", qPrintable(text));
     return 1;
 }
 

@@ -600,6 +600,37 @@ TEST_F(FaxQueueTest, OrdinaryAccountsPrintFaxesAndNoOneElses)
     EXPECT_FALSE(QFile::exists(m_temp.file("share/applications/orvane-sendfax.desktop")));
 }
 
+TEST_F(FaxQueueTest, KelmarkSaysWhyItFailedInTheUsersLanguage)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to run the installer as an ordinary account";
+    const QString user = MakeUser("l");
+    if (user.isEmpty())
+        GTEST_SKIP() << "useradd cannot make test accounts here";
+    const struct
+    {
+        const char *lang;
+        const char *text;
+    } cases[] = {
+        {"C", "Kelmark: only root installs or removes the fax printer"},
+        {"ru_RU.UTF-8", "Kelmark: устанавливать и удалять факс-принтер может только root"},
+        {"es_ES.UTF-8", "Kelmark: solo root instala o quita la impresora de fax"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.lang);
+        QByteArray output;
+        EXPECT_EQ(RunAs(user,
+                        QStringLiteral(ORVANE_BIN_DIR "/Kelmark"),
+                        {QStringLiteral("install")},
+                        &output,
+                        20000,
+                        {QStringLiteral("LANG=") + QLatin1String(c.lang)}),
+                  1)
+            << output.constData();
+        EXPECT_TRUE(output.contains(c.text)) << output.constData();
+    }
+}
+
 TEST_F(FaxQueueTest, JobsOfRootAreRefusedWhereRootsPrintThroughProgramLooks)
 {
     if (geteuid() != 0)
