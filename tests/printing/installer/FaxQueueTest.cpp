@@ -41,6 +41,7 @@ struct TiffPage
 {
     uint32_t width = 0;
     uint32_t height = 0;
+    int firstInk = -1; // the first row with a black pixel
 };
 
 // The G4 pages of a TIFF file.
@@ -56,6 +57,20 @@ QList<TiffPage> TiffPages(const QString &path)
         TIFFGetField(tif, TIFFTAG_COMPRESSION, &compression);
         TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &page.width);
         TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &page.height);
+        uint16_t photometric = PHOTOMETRIC_MINISWHITE;
+        TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
+        const uchar white = photometric == PHOTOMETRIC_MINISWHITE ? 0x00 : 0xFF;
+        QByteArray row(TIFFScanlineSize(tif), '\0');
+        for (uint32_t y = 0; y < page.height && page.firstInk < 0; ++y) {
+            if (TIFFReadScanline(tif, row.data(), y) < 0)
+                break;
+            for (const char byte : std::as_const(row)) {
+                if (uchar(byte) != white) {
+                    page.firstInk = int(y);
+                    break;
+                }
+            }
+        }
         if (compression == COMPRESSION_CCITTFAX4)
             pages << page;
     } while (TIFFReadDirectory(tif));
@@ -598,6 +613,113 @@ TEST_F(FaxQueueTest, OrdinaryAccountsPrintFaxesAndNoOneElses)
     EXPECT_FALSE(QFile::exists(m_temp.file("bin/backend/orvane")));
     EXPECT_FALSE(QFile::exists(m_temp.file("orvane")));
     EXPECT_FALSE(QFile::exists(m_temp.file("share/applications/orvane-sendfax.desktop")));
+}
+
+// The first row with ink of Ghostscript's raster at the fax resolution.
+static int GhostscriptFirstInk(const QString &pdf, const QProcessEnvironment &env)
+{
+    QByteArray raster;
+    RunProgram(QStringLiteral("gs"),
+               {QStringLiteral("-q"),
+                QStringLiteral("-dSAFER"),
+                QStringLiteral("-dBATCH"),
+                QStringLiteral("-dNOPAUSE"),
+                QStringLiteral("-sDEVICE=pgmraw"),
+                QStringLiteral("-r204x196"),
+                QStringLiteral("-sOutputFile=-"),
+                pdf},
+               env,
+               &raster);
+    // "P5\n", comment lines, "<width> <height>\n255\n" and the rows.
+    QList<QByteArray> header;
+    qsizetype start = 0;
+    while (header.size() < 3) {
+        const qsizetype end = raster.indexOf('\n', start);
+        if (end < 0)
+            return -1;
+        const QByteArray line = raster.mid(start, end - start);
+        if (!line.startsWith('#'))
+            header << line;
+        start = end + 1;
+    }
+    if (header[0] != "P5")
+        return -1;
+    const QList<QByteArray> size = header[1].split(' ');
+    const int width = size.value(0).toInt();
+    const int height = size.value(1).toInt();
+    for (int y = 0; y < height; ++y) {
+        const QByteArray line = raster.mid(start + qsizetype(y) * width, width);
+        for (const char byte : line) {
+            if (uchar(byte) < 128)
+                return y;
+        }
+    }
+    return -1;
+}
+
+// A PDF page of one line of text an inch below the top edge, made by Ghostscript.
+static bool MakeOneLinePdf(TempFolder &temp,
+                           const QString &name,
+                           const QString &paper,
+                           const QProcessEnvironment &env)
+{
+    temp.write(name + QStringLiteral(".ps"),
+               "%!PS\n/Helvetica findfont 12 scalefont setfont\n"
+               "72 currentpagedevice /PageSize get 1 get 72 sub 12 sub moveto (Top line) show\n"
+               "showpage\n");
+    return RunProgram(QStringLiteral("gs"),
+                      {QStringLiteral("-q"),
+                       QStringLiteral("-dSAFER"),
+                       QStringLiteral("-dBATCH"),
+                       QStringLiteral("-dNOPAUSE"),
+                       QStringLiteral("-sPAPERSIZE=") + paper,
+                       QStringLiteral("-dFIXEDMEDIA"),
+                       QStringLiteral("-sDEVICE=pdfwrite"),
+                       QStringLiteral("-sOutputFile=") + temp.file(name),
+                       temp.file(name + QStringLiteral(".ps"))},
+                      env)
+           == 0;
+}
+
+TEST_F(FaxQueueTest, ALetterPageKeepsItsTopMarginAsAnA4PageDoes)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root's backend takes on accounts";
+    const QString user = MakeUser("m");
+    if (user.isEmpty())
+        GTEST_SKIP() << "useradd cannot make test accounts here";
+    const passwd *pw = getpwnam(user.toLocal8Bit().constData());
+    ASSERT_NE(pw, nullptr);
+    const struct
+    {
+        const char *paper;
+        int cut; // rows Ghostscript's page has beyond the fax window, cut evenly
+    } cases[] = {{"a4", (2292 - 2200) / 2}, {"letter", 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.paper);
+        const QString pdf = QLatin1String(c.paper) + QStringLiteral(".pdf");
+        ASSERT_TRUE(MakeOneLinePdf(m_temp, pdf, QLatin1String(c.paper), m_env));
+        const int ink = GhostscriptFirstInk(m_temp.file(pdf), m_env);
+        ASSERT_GT(ink, 150);
+        QFile::remove(Output(user));
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+        QProcess backend;
+        backend.setProcessEnvironment(env);
+        backend.start(QStringLiteral(ORVANE_BIN_DIR "/orvane-backend"),
+                      {QStringLiteral("9"),
+                       user,
+                       pdf,
+                       QStringLiteral("1"),
+                       QString(),
+                       m_temp.file(pdf)});
+        ASSERT_TRUE(backend.waitForFinished(60000));
+        ASSERT_EQ(backend.exitCode(), 0) << backend.readAllStandardError().constData();
+        const QList<TiffPage> pages = TiffPages(Output(user));
+        ASSERT_EQ(pages.size(), 1);
+        // The line keeps its distance from the top (Letter is scaled by 1728/1734 only).
+        EXPECT_NEAR(pages[0].firstInk, ink - c.cut, 3);
+    }
 }
 
 TEST_F(FaxQueueTest, KelmarkSaysWhyItFailedInTheUsersLanguage)
