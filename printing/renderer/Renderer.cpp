@@ -231,7 +231,9 @@ int CRenderer::CloseDocument(intptr_t handle, const QString &outputPath)
                 .arg(BlockName(job->user),
                      read ? QStringLiteral("success") : QStringLiteral("failed")));
     }
-    if (path.indexOf(u'/', 1) < 0)
+    // A path relative to some folder of the caller's cannot be followed here: the default
+    // output keeps the job.
+    if (path.indexOf(u'/', 1) < 0 || !QDir::isAbsolutePath(path))
         path = job->defaultOutput;
 
     const bool saved = job->doc.SaveToFile(path);

@@ -116,6 +116,8 @@ TEST_F(RendererTest, OutputPathComesFromTheArgumentTheBlockOrTheDefault)
         {"block", QString(), m_home.file("block.tif"), m_home.file("block.tif"), false},
         {"block without separator", QString(), QStringLiteral("/fax.tif"), DefaultOutput(), true},
         {"empty block", QString(), QStringLiteral(""), DefaultOutput(), true},
+        // Relative to nothing the job knows: the fax is made all the same.
+        {"relative block", QString(), QStringLiteral("faxes/out.tif"), DefaultOutput(), true},
     };
     for (const auto &c : cases) {
         QFile::remove(c.expected);
