@@ -26,6 +26,9 @@ CThumbView::CThumbView(CLintrelDoc &doc, QWidget *parent)
     setResizeMode(QListView::Adjust);
     setMovement(QListView::Static);
     setWrapping(true);
+    QPixmap blank(CPageGeometry::kThumbSize, CPageGeometry::kThumbSize);
+    blank.fill(QColor::fromRgb(kBackground));
+    m_blank = QIcon(blank);
     m_doc.AddObserver(this);
     m_fill.setInterval(0);
     connect(&m_fill, &QTimer::timeout, this, [this] { fillSome(kPicturesPerStep); });
@@ -80,6 +83,7 @@ void CThumbView::BuildThumbnails()
             item->setIcon(it->second);
             kept.insert(*it);
         } else if (page) {
+            item->setIcon(m_blank);
             m_missing.push_back(i);
         }
     }
