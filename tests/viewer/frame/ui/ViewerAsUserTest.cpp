@@ -515,3 +515,22 @@ TEST_F(ViewerAsUserTest, TheThumbnailsStandInAColumnAndAClickTurnsThePage)
     EXPECT_FALSE(next->isEnabled());
 }
 
+// Reply and Forward turn the fax being viewed into one to send, and the title says which.
+TEST_F(ViewerAsUserTest, ReplyAndForwardRetitleTheWindow)
+{
+    const QString fax = ReceivedFax();
+    for (const auto &[command, title] :
+         {std::pair{CViewerFrameController::ID_FAX_REPLY, u"Reply Fax"_qs},
+          std::pair{CViewerFrameController::ID_FAX_FORWARD, u"Forward Fax"_qs}}) {
+        SCOPED_TRACE(title.toStdString());
+        CMainFrame *frame = Start(fax);
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(frame->windowTitle(), u"View Fax"_qs);
+        frame->Action(command)->trigger();
+        EXPECT_EQ(m_app->m_nViewerMode, VIEWER_MODE_SEND);
+        EXPECT_EQ(frame->windowTitle(), title);
+        m_host.DestroyFrame();
+        m_app->ExitInstance();
+        m_app.reset();
+    }
+}
