@@ -148,6 +148,7 @@ void CViewerFrameController::OnForward()
     m_ui.CommitRecipientBar();
     m_recipientBar.m_strRecipients.clear();
     ToSendMode();
+    m_ui.SetTitle(LoadString(IDS_FORWARD_TITLE));
 }
 
 void CViewerFrameController::OnReply()
@@ -183,6 +184,7 @@ void CViewerFrameController::OnReply()
     else
         m_recipientBar.m_strRecipients = name + QStringLiteral(" <") + number + u'>';
     ToSendMode();
+    m_ui.SetTitle(LoadString(IDS_REPLY_TITLE));
 }
 
 void CViewerFrameController::OnSend()

@@ -30,6 +30,7 @@ public:
     virtual void Minimize() = 0;
     virtual void Restore() = 0;
     virtual void BringToFront() = 0;
+    virtual void SetTitle(const QString &title) = 0;
 };
 
 // The other processes of the session as the frame reaches them: the client's window, posts to
@@ -98,6 +99,8 @@ public:
     static constexpr UINT IDS_GOT_REPLY = 51459;
     static constexpr UINT IDS_REPLIED = 52449;
     static constexpr UINT IDS_HANDOVER_FAILED = 51470;
+    static constexpr UINT IDS_REPLY_TITLE = 20002;
+    static constexpr UINT IDS_FORWARD_TITLE = 20003;
     static constexpr UINT IDS_CLOSE_UNSENT = 102300;
 
     CViewerFrameController(CLintrelApp &app,

@@ -61,6 +61,7 @@ public:
     void Minimize() override { m_log << QStringLiteral("minimise"); }
     void Restore() override { m_log << QStringLiteral("restore"); }
     void BringToFront() override { m_log << QStringLiteral("front"); }
+    void SetTitle(const QString &title) override { m_title = title; }
 
     bool Shown(int bar) const
     {
@@ -72,6 +73,7 @@ public:
     HWND m_hwnd = 0x1234;
     std::map<int, bool> m_shown;
     QStringList m_log;
+    QString m_title;
 };
 
 class FakeClientLink : public IClientLink

@@ -496,7 +496,10 @@ bool CLintrelView::OnCommand(UINT id)
         connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter *p) {
             PrintPages(*p, 1, m_doc.GetPageCount(), true);
         });
-        preview.exec();
+        // The preview's own Print button prints through the same signal and then accepts the
+        // dialog: only then did the fax reach paper.
+        if (preview.exec() == QDialog::Accepted)
+            OnEndPrinting(false);
         return true;
     }
     QPrintDialog dialog(&printer, this);

@@ -26,6 +26,9 @@ CThumbView::CThumbView(CLintrelDoc &doc, QWidget *parent)
     setResizeMode(QListView::Adjust);
     setMovement(QListView::Static);
     setWrapping(true);
+    QPixmap blank(CPageGeometry::kThumbSize, CPageGeometry::kThumbSize);
+    blank.fill(QColor::fromRgb(kBackground));
+    m_blank = QIcon(blank);
     m_doc.AddObserver(this);
     m_fill.setInterval(0);
     connect(&m_fill, &QTimer::timeout, this, [this] { fillSome(kPicturesPerStep); });
@@ -80,10 +83,14 @@ void CThumbView::BuildThumbnails()
             item->setIcon(it->second);
             kept.insert(*it);
         } else if (page) {
+            // A page being redrawn keeps its old picture meanwhile, rather than flashing grey.
+            const auto old = m_stale.find(page);
+            item->setIcon(old != m_stale.end() ? old->second : m_blank);
             m_missing.push_back(i);
         }
     }
     m_icons = std::move(kept);
+    m_stale.clear();
     setUpdatesEnabled(true);
     m_bBuilding = false;
     if (!m_missing.empty())
@@ -128,13 +135,14 @@ void CThumbView::OnUpdate(CLintrelDoc *, int hint)
     switch (hint) {
     case CLintrelDoc::HINT_ANNOTATION:
         // A seal reaches every page.
+        m_stale.merge(m_icons);
         m_icons.clear();
         BuildThumbnails();
         break;
     case CLintrelDoc::HINT_PAGE:
     case CLintrelDoc::HINT_ADDED:
         // The current page may have turned or been split.
-        m_icons.erase(m_doc.GetCurPage());
+        m_stale.insert(m_icons.extract(m_doc.GetCurPage()));
         BuildThumbnails();
         break;
     case CLintrelDoc::HINT_REMOVED:

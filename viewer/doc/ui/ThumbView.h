@@ -58,6 +58,11 @@ private:
     CLintrelView *m_pPageView = nullptr;
     bool m_bBuilding = false;
     std::unordered_map<const CFaxPage *, QIcon> m_icons;
+    // An empty grey picture that holds a page's place until its own is drawn, so that the
+    // list lays its items out at their final size from the start.
+    QIcon m_blank;
+    // Pictures of pages that changed, shown until their new ones are drawn.
+    std::unordered_map<const CFaxPage *, QIcon> m_stale;
     // The rows whose picture is still to be drawn, in order.
     std::deque<int> m_missing;
     QTimer m_fill;

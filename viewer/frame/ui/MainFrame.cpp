@@ -87,6 +87,8 @@ CMainFrame::CMainFrame(CLintrelApp &app, CTwain::SourceManagerLoader scanLoader,
     m_splitter = new QSplitter(Qt::Horizontal, central);
     m_thumbs = new CThumbView(*m_doc, m_splitter);
     m_thumbs->setMinimumWidth(120);
+    // A page chosen from the thumbnails changes what Previous and Next can do.
+    connect(m_thumbs, &QListWidget::currentRowChanged, this, [this] { UpdateCommands(); });
     m_view = new CLintrelView(*m_doc, m_splitter);
     m_view->setMinimumWidth(30);
     m_thumbs->SetPageView(m_view);

@@ -458,6 +458,33 @@ TEST_F(LintrelViewTest, ThumbnailsFollowThePagesAndChooseTheCurrentOne)
     EXPECT_EQ(thumbs.currentRow(), 0);
 }
 
+// Every thumbnail has a picture at once, grey until the page is drawn; a change to the pages
+// keeps the old pictures up until the new ones are drawn, rather than flashing grey.
+TEST_F(LintrelViewTest, ThumbnailsKeepAPictureWhileTheyAreRedrawn)
+{
+    AddPages(2);
+    CThumbView thumbs(m_doc);
+    thumbs.OnInitialUpdate();
+    ASSERT_EQ(thumbs.count(), 2);
+    const auto picture = [&](int row) {
+        return thumbs.item(row)->icon().pixmap(CPageGeometry::kThumbSize).toImage();
+    };
+    QImage grey(CPageGeometry::kThumbSize, CPageGeometry::kThumbSize, QImage::Format_RGB32);
+    grey.fill(QColor::fromRgb(CThumbView::kBackground));
+    EXPECT_EQ(picture(1).convertToFormat(QImage::Format_RGB32), grey);
+    thumbs.FillThumbnails();
+    const QImage drawn = picture(0);
+    EXPECT_NE(drawn.convertToFormat(QImage::Format_RGB32), grey);
+
+    for (int hint : {CLintrelDoc::HINT_ANNOTATION, CLintrelDoc::HINT_PAGE}) {
+        SCOPED_TRACE(hint);
+        m_doc.UpdateAllViews(nullptr, hint);
+        ASSERT_GT(thumbs.PendingThumbnails(), 0);
+        EXPECT_EQ(picture(0), drawn);
+        thumbs.FillThumbnails();
+    }
+}
+
 TEST_F(LintrelViewTest, ThumbnailDrawsThePageOnGreyWithALightFrame)
 {
     // A landscape page: grey bands above and below the picture.

@@ -11,13 +11,17 @@
 #include "viewer/frame/ui/RecipientBar.h"
 
 #include "viewer/doc/LintrelDoc.h"
+#include "viewer/doc/ui/LintrelDocAppHost.h"
 #include "viewer/doc/ui/LintrelView.h"
 
+#include "viewer/core/FaxSendParams.h"
 #include "viewer/core/LintrelApp.h"
 
 #include "../FrameFakes.h"
 #include "platform/image/TiffCodec.h"
 #include "platform/image/xImage.h"
+#include "platform/messages/MessageWindow.h"
+#include "platform/messages/Messages.h"
 #include "platform/text/Utf16Field.h"
 #include "platform/ui/FilePickerSpy.h"
 #include "platform/ui/MessageBoxSpy.h"
@@ -32,10 +36,12 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QScrollBar>
 #include <QTest>
 #include <QThread>
@@ -73,23 +79,44 @@ QAction *MenuCommand(CMainFrame *frame, UINT id)
     return nullptr;
 }
 
-// Runs `check` on the modal dialog that the next step opens, then closes it.
-void OnNextModal(std::function<void(QWidget *)> check)
+// Runs `check` on the modal dialog that the next step opens, then closes it unless `close` is
+// false (the check then ends the dialog itself).
+void OnNextModal(std::function<void(QWidget *)> check, bool close = true)
 {
     auto *poll = new QTimer;
     poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, check] {
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, check, close] {
         QWidget *modal = QApplication::activeModalWidget();
         if (!modal)
             return;
         poll->stop();
         poll->deleteLater();
         check(modal);
-        if (auto *dialog = qobject_cast<QDialog *>(modal))
+        if (auto *dialog = qobject_cast<QDialog *>(modal); dialog && close)
             dialog->reject();
     });
     poll->start();
 }
+
+// The client's main window, as the viewer finds it, keeping what it is told.
+class ClientWindow : public CMessageWindow
+{
+public:
+    ClientWindow()
+    {
+        CreateHandle(true);
+        SetWindowLong(GetSafeHwnd(), GWL_USERDATA, CLintrelDocAppHost::kClientUserData);
+    }
+    ~ClientWindow() override { DestroyHandle(); }
+    std::vector<std::pair<UINT, std::pair<WPARAM, LPARAM>>> m_received;
+
+protected:
+    LRESULT WindowProc(MSG &msg) override
+    {
+        m_received.push_back({msg.message, {msg.wParam, msg.lParam}});
+        return 0;
+    }
+};
 
 int TiffPageCount(const QString &path)
 {
@@ -145,11 +172,13 @@ protected:
     }
 
     // A received fax with its sidecar: opens in view mode.
-    QString ReceivedFax()
+    QString ReceivedFax(int task = 0, int server = 0)
     {
         FAX_HEADER h;
         WriteUtf16Field(h.bytes + Sender, ShortText, u"Anna Berg");
         WriteUtf16Field(h.bytes + Cid, ShortText, u"5550101");
+        CFaxSendParams::SetInt(&h, TaskId, task);
+        CFaxSendParams::SetInt(&h, ServerId, server);
         const QString path = m_home.file(u"received.tif"_qs);
         EXPECT_TRUE(WriteFaxFile(path, Page(), h));
         return path;
@@ -268,7 +297,8 @@ TEST_F(ViewerAsUserTest, ShortcutsAndTheHelpMenuReachTheirCommands)
 }
 
 // A scan whose pages are not 1728 wide opens with all its pages, fitted to the width and sized in
-// the status bar; a page turned right from the menu is saved upright, with every other page.
+// the status bar; a page turned right from the menu is saved upright, with every other page, and
+// nothing beside the copy.
 TEST_F(ViewerAsUserTest, AMultiPageScanOpensWholeAndSavesEveryPageUpright)
 {
     CMainFrame *frame = Start(Scan());
@@ -289,6 +319,7 @@ TEST_F(ViewerAsUserTest, AMultiPageScanOpensWholeAndSavesEveryPageUpright)
     m_picker.QueueFiles({saved});
     MenuCommand(frame, CLintrelDoc::ID_FILE_SAVE_AS)->trigger();
     ASSERT_TRUE(QFile::exists(saved));
+    EXPECT_FALSE(QFile::exists(saved + u".ffd"_qs)) << "the user's copy stands alone";
     EXPECT_EQ(TiffPageCount(saved), 3);
     CxImage first;
     ASSERT_TRUE(first.Load(saved, CXIMAGE_FORMAT_TIF));
@@ -390,4 +421,116 @@ TEST_F(ViewerAsUserTest, TheSuggestionsScrollRowByRowToTheChosenEntry)
     EXPECT_EQ(complete->Core().FirstVisible(), 11 - rows);
     for (size_t i = 1; i < seen.size(); ++i)
         EXPECT_EQ(seen[i], seen[i - 1] + 1) << "one row a step";
+}
+
+// The preview's own Print button prints the fax, and the client hears of it as after Ctrl+P;
+// a preview closed without printing tells it nothing.
+TEST_F(ViewerAsUserTest, PrintingFromThePreviewTellsTheClient)
+{
+    ClientWindow client;
+    CMainFrame *frame = Start(ReceivedFax(41, 0x2A));
+    ASSERT_TRUE(frame);
+    QAction *preview = MenuCommand(frame, CLintrelView::ID_FILE_PRINT_PREVIEW);
+    ASSERT_TRUE(preview);
+
+    bool previewed = false;
+    OnNextModal([&](QWidget *modal) { previewed = qobject_cast<QPrintPreviewDialog *>(modal); });
+    preview->trigger();
+    EXPECT_TRUE(previewed);
+    QTest::qWait(50);
+    EXPECT_TRUE(client.m_received.empty()) << "a preview is no print";
+
+    const QString pdf = m_home.file(u"preview.pdf"_qs);
+    OnNextModal(
+        [&](QWidget *modal) {
+            ASSERT_TRUE(qobject_cast<QPrintPreviewDialog *>(modal));
+            QAction *print = nullptr;
+            for (QAction *action : modal->findChildren<QAction *>()) {
+                if (!print
+                    && action->text() == QCoreApplication::translate("QPrintPreviewDialog", "Print"))
+                    print = action;
+            }
+            ASSERT_TRUE(print);
+            // The print dialog that the button opens: to a PDF file.
+            OnNextModal(
+                [&](QWidget *dialog) {
+                    auto *printDialog = qobject_cast<QPrintDialog *>(dialog);
+                    ASSERT_TRUE(printDialog);
+                    auto *printers = printDialog->findChild<QComboBox *>(u"printers"_qs);
+                    auto *file = printDialog->findChild<QLineEdit *>(u"filename"_qs);
+                    ASSERT_TRUE(printers && file);
+                    printers->setCurrentIndex(printers->count() - 1);
+                    file->setText(pdf);
+                    printDialog->accept();
+                },
+                false);
+            print->trigger();
+        },
+        false);
+    preview->trigger();
+    QFile printed(pdf);
+    ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(printed.readAll().startsWith("%PDF"));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !client.m_received.empty(); }));
+    ASSERT_EQ(client.m_received.size(), 1u);
+    EXPECT_EQ(client.m_received[0].first, CLintrelApp::WM_VIEWER_PRINT_FAX);
+    EXPECT_EQ(client.m_received[0].second, std::make_pair(WPARAM(41), LPARAM(0x2A)));
+}
+
+// The thumbnails of a three-page scan stand in one column of whole pictures as soon as the
+// fax is open; a click on the third turns to it and Previous and Next follow at once.
+TEST_F(ViewerAsUserTest, TheThumbnailsStandInAColumnAndAClickTurnsThePage)
+{
+    CMainFrame *frame = Start(Scan());
+    ASSERT_TRUE(frame);
+    auto *thumbs = frame->findChild<QListWidget *>(u"ThumbView"_qs);
+    ASSERT_TRUE(thumbs);
+    ASSERT_EQ(thumbs->count(), 3);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return thumbs->isVisible(); }));
+    std::vector<QRect> cells;
+    for (int i = 0; i < 3; ++i)
+        cells.push_back(thumbs->visualItemRect(thumbs->item(i)));
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_GE(cells[size_t(i)].height(), 120);
+        EXPECT_GE(cells[size_t(i)].width(), 120);
+        EXPECT_EQ(cells[size_t(i)].left(), cells[0].left());
+        if (i > 0) {
+            EXPECT_GE(cells[size_t(i)].top(), cells[size_t(i - 1)].bottom());
+        }
+    }
+
+    QAction *previous = frame->findChild<QAction *>(QString::number(CLintrelDoc::ID_PREV_PAGE));
+    QAction *next = frame->findChild<QAction *>(QString::number(CLintrelDoc::ID_NEXT_PAGE));
+    ASSERT_TRUE(previous && next);
+    EXPECT_FALSE(previous->isEnabled());
+    EXPECT_TRUE(next->isEnabled());
+    thumbs->scrollToItem(thumbs->item(2));
+    QTest::mouseClick(thumbs->viewport(),
+                      Qt::LeftButton,
+                      {},
+                      thumbs->visualItemRect(thumbs->item(2)).center());
+    EXPECT_EQ(frame->findChild<QLabel *>(u"2068"_qs)->text(), u"3/3"_qs);
+    EXPECT_TRUE(previous->isEnabled());
+    EXPECT_FALSE(next->isEnabled());
+}
+
+// Reply and Forward turn the fax being viewed into one to send, and the title says which.
+TEST_F(ViewerAsUserTest, ReplyAndForwardRetitleTheWindow)
+{
+    const QString fax = ReceivedFax();
+    for (const auto &[command, title] :
+         {std::pair{CViewerFrameController::ID_FAX_REPLY, u"Reply Fax"_qs},
+          std::pair{CViewerFrameController::ID_FAX_FORWARD, u"Forward Fax"_qs}}) {
+        SCOPED_TRACE(title.toStdString());
+        CMainFrame *frame = Start(fax);
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(frame->windowTitle(), u"View Fax"_qs);
+        frame->Action(command)->trigger();
+        EXPECT_EQ(m_app->m_nViewerMode, VIEWER_MODE_SEND);
+        EXPECT_EQ(frame->windowTitle(), title);
+        m_host.DestroyFrame();
+        m_app->ExitInstance();
+        m_app.reset();
+    }
 }
