@@ -407,7 +407,7 @@ bool CLintrelDoc::buildTransReport(const QString &faxPath)
     return true;
 }
 
-BOOL CLintrelDoc::saveDocument(const QString &path, bool sidecar)
+BOOL CLintrelDoc::OnSaveDocument(const QString &path)
 {
     const QString lower = Extension(path).toLower();
     if (lower.isEmpty())
@@ -417,7 +417,7 @@ BOOL CLintrelDoc::saveDocument(const QString &path, bool sidecar)
     m_host.CollectRecipients(&m_params.m_header, &m_params.m_strNote);
     bool ok = false;
     if (IsTiffExtension(lower)) {
-        ok = writeTiff(path, sidecar);
+        ok = writeTiff(path);
     } else if (const DWORD format = PictureFormat(lower); format != CXIMAGE_FORMAT_UNKNOWN) {
         // A picture file gets pictures: a fax TIFF under a ".png" name would open nowhere.
         ok = writePictures(path, format);
@@ -429,7 +429,7 @@ BOOL CLintrelDoc::saveDocument(const QString &path, bool sidecar)
     return ok ? TRUE : FALSE;
 }
 
-bool CLintrelDoc::writeTiff(const QString &path, bool sidecar)
+bool CLintrelDoc::writeTiff(const QString &path)
 {
     if (m_pageList.GetCount() == 0)
         return false;
@@ -441,7 +441,7 @@ bool CLintrelDoc::writeTiff(const QString &path, bool sidecar)
         return false;
     CFaxSendParams::SetInt(&m_params.m_header, F::PageTotal, m_pageList.GetCount());
     // The client takes the fax with its sidecar: a fax without one cannot be sent.
-    return !sidecar || m_params.Save(path, m_pageList.GetCount());
+    return m_params.Save(path, m_pageList.GetCount());
 }
 
 bool CLintrelDoc::writePictures(const QString &path, DWORD format)
@@ -498,10 +498,10 @@ BOOL CLintrelDoc::SaveFaxAs(const QString &path)
         return FALSE;
     }
     if (lower != u"pdf")
-        return saveDocument(path, false);
+        return OnSaveDocument(path);
 
     const QString temp = wformat(u"%s_CvrtTemp.tif", path.left(path.size() - 4));
-    BOOL ok = saveDocument(temp, false);
+    BOOL ok = OnSaveDocument(temp);
     if (ok && !RunTiff2Pdf(path, temp)) {
         // What a failed converter left is no PDF.
         QFile::remove(path);

@@ -113,7 +113,7 @@ public:
     // Writes the fax under the path: a G4 TIFF with its sidecar for "fax", "tif" and "tiff";
     // the pages as pictures for "png", "jpg", "jpeg", "gif" and "bmp". The document's path
     // stays. Reports a failure (string 51450) and returns FALSE.
-    BOOL OnSaveDocument(const QString &path) { return saveDocument(path, true); }
+    BOOL OnSaveDocument(const QString &path);
     // Saves before forward, reply and send: under FaxFiles/Temp with a new name unless the
     // document lies there already; a list file it came from is deleted.
     BOOL DoFileSave();
@@ -145,8 +145,7 @@ public:
     bool CanRemovePage() const { return GetPageCount() >= 2; }
 
     // The fax under a path of the Save As dialog: TIFF, PDF (through the converter) or
-    // pictures; ".fax" is refused, since only the fax boxes write those (encrypted). The
-    // user's copy is the pages alone: no sidecar is written beside it.
+    // pictures; ".fax" is refused, since only the fax boxes write those (encrypted).
     BOOL SaveFaxAs(const QString &path);
     // The current page, flattened, as a PNG, GIF, JPEG or BMP picture.
     BOOL SavePageAs(const QString &path);
@@ -216,8 +215,7 @@ public:
 private:
     void setCurrent(int index);
     bool buildTransReport(const QString &faxPath);
-    BOOL saveDocument(const QString &path, bool sidecar);
-    bool writeTiff(const QString &path, bool sidecar);
+    bool writeTiff(const QString &path);
     bool writePictures(const QString &path, DWORD format);
     void deleteTemporaryFiles();
 

@@ -297,8 +297,7 @@ TEST_F(ViewerAsUserTest, ShortcutsAndTheHelpMenuReachTheirCommands)
 }
 
 // A scan whose pages are not 1728 wide opens with all its pages, fitted to the width and sized in
-// the status bar; a page turned right from the menu is saved upright, with every other page, and
-// nothing beside the copy.
+// the status bar; a page turned right from the menu is saved upright, with every other page.
 TEST_F(ViewerAsUserTest, AMultiPageScanOpensWholeAndSavesEveryPageUpright)
 {
     CMainFrame *frame = Start(Scan());
@@ -319,7 +318,6 @@ TEST_F(ViewerAsUserTest, AMultiPageScanOpensWholeAndSavesEveryPageUpright)
     m_picker.QueueFiles({saved});
     MenuCommand(frame, CLintrelDoc::ID_FILE_SAVE_AS)->trigger();
     ASSERT_TRUE(QFile::exists(saved));
-    EXPECT_FALSE(QFile::exists(saved + u".ffd"_qs)) << "the user's copy stands alone";
     EXPECT_EQ(TiffPageCount(saved), 3);
     CxImage first;
     ASSERT_TRUE(first.Load(saved, CXIMAGE_FORMAT_TIF));
