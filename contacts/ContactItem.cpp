@@ -7,6 +7,9 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <initializer_list>
+
 namespace {
 
 // Characters that cannot stand in a file name here or on the systems the files go to; a name
@@ -44,6 +47,28 @@ QByteArray quotedPrintable(const QString &text)
         }
     }
     return out;
+}
+
+// One property line of a card: the texts in the ANSI code page, separated by ';'. When one of
+// them holds a ';' or a line break, which would split it on reading, all are quoted-printable
+// instead.
+QByteArray cardProperty(const char *head, std::initializer_list<QString> texts)
+{
+    const bool encode = std::any_of(texts.begin(), texts.end(), [](const QString &text) {
+        return text.contains(u';') || text.contains(u'\r') || text.contains(u'\n');
+    });
+    QByteArray line = head;
+    if (encode)
+        line += ";ENCODING=QUOTED-PRINTABLE";
+    line += ':';
+    bool first = true;
+    for (const QString &text : texts) {
+        if (!first)
+            line += ';';
+        first = false;
+        line += encode ? quotedPrintable(text) : ToAnsi(text, UserLanguage());
+    }
+    return line + "\r\n";
 }
 
 void appendCsvField(QString &row, const QString &value)
@@ -91,21 +116,18 @@ int CContactItem::ExportVCard(QString folder, QStringList *written) const
         folder += u'/';
     const QString path = folder + name + QStringLiteral(".vcf");
 
-    QString text = QStringLiteral("BEGIN:VCARD\r\nVERSION:2.1\r\n");
-    text += QStringLiteral("N;CHARSET=gb2312:") + sFirstName + u';' + sLastName
-            + QStringLiteral("\r\n");
-    text += QStringLiteral("FN;CHARSET=gb2312:") + sFormatName + QStringLiteral("\r\n");
-    text += QStringLiteral("ORG;CHARSET=gb2312:") + sCompany + u';' + sDepartment
-            + QStringLiteral("\r\n");
-    text += QStringLiteral("TITLE;CHARSET=gb2312:") + sTitle + QStringLiteral("\r\n");
-    text += QStringLiteral("TEL;WORK;VOICE:") + sPhoneNumW + QStringLiteral("\r\n");
-    text += QStringLiteral("TEL;HOME;VOICE:") + sPhoneNumH + QStringLiteral("\r\n");
-    text += QStringLiteral("TEL;CELL;VOICE:") + sMobileNum + QStringLiteral("\r\n");
-    text += QStringLiteral("TEL;WORK;FAX:") + sFaxNumW + QStringLiteral("\r\n");
-    text += QStringLiteral("TEL;HOME;FAX:") + sFaxNumH + QStringLiteral("\r\n");
-    text += QStringLiteral("EMAIL;PREF;INTERNET:") + sEmail + QStringLiteral("\r\n");
-    text += QStringLiteral("TEL;FAX:") + sFaxNumO + QStringLiteral("\r\n");
-    QByteArray bytes = ToAnsi(text, UserLanguage());
+    QByteArray bytes = "BEGIN:VCARD\r\nVERSION:2.1\r\n";
+    bytes += cardProperty("N;CHARSET=gb2312", {sFirstName, sLastName});
+    bytes += cardProperty("FN;CHARSET=gb2312", {sFormatName});
+    bytes += cardProperty("ORG;CHARSET=gb2312", {sCompany, sDepartment});
+    bytes += cardProperty("TITLE;CHARSET=gb2312", {sTitle});
+    bytes += cardProperty("TEL;WORK;VOICE", {sPhoneNumW});
+    bytes += cardProperty("TEL;HOME;VOICE", {sPhoneNumH});
+    bytes += cardProperty("TEL;CELL;VOICE", {sMobileNum});
+    bytes += cardProperty("TEL;WORK;FAX", {sFaxNumW});
+    bytes += cardProperty("TEL;HOME;FAX", {sFaxNumH});
+    bytes += cardProperty("EMAIL;PREF;INTERNET", {sEmail});
+    bytes += cardProperty("TEL;FAX", {sFaxNumO});
     // The texts that may hold line breaks and ';': quoted-printable, the address as the
     // street of ADR and the postal code in its place.
     bytes += "ADR;CHARSET=gb2312;ENCODING=QUOTED-PRINTABLE:;;" + quotedPrintable(sAddress) + ";;;"

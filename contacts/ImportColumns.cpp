@@ -2,6 +2,7 @@
 
 #include "ContactsModule.h"
 
+#include <algorithm>
 #include <array>
 
 const CImportColumns::Field CImportColumns::kFields[kFieldCount] = {
@@ -90,9 +91,50 @@ const CImportColumns::Field *CImportColumns::byHeader(const QString &header)
     return nullptr;
 }
 
-void CImportColumns::Preselect(const QStringList &header)
+namespace {
+
+// A bare "Title" is the job title in our own export but the form of address ("Mr.", "Ms.") in
+// the exports of mail programs, which head the job title "Job Title".
+bool isAmbiguousTitle(const QString &header)
 {
-    for (int column = 0; column < ColumnCount() && column < header.size(); ++column) {
+    return headerKey(header) == u"title";
+}
+
+// Whether every filled cell of the column is a form of address.
+bool holdsFormsOfAddress(const std::vector<QStringList> &rows, int column)
+{
+    static const char16_t *const kForms[]
+        = {u"mr",   u"mrs", u"ms",   u"miss", u"mx", u"dr",  u"prof", u"sir", u"dame", u"lady",
+           u"lord", u"rev", u"herr", u"frau", u"sr", u"sra", u"srta", u"m",   u"mme",  u"mlle"};
+    bool any = false;
+    for (const QStringList &row : rows) {
+        const QString key = headerKey(row.value(column));
+        if (key.isEmpty())
+            continue;
+        if (std::none_of(std::begin(kForms), std::end(kForms), [&key](const char16_t *form) {
+                return key == QStringView(form);
+            }))
+            return false;
+        any = true;
+    }
+    return any;
+}
+
+} // namespace
+
+void CImportColumns::Preselect(const QStringList &header, const std::vector<QStringList> &rows)
+{
+    const int columns = std::min(ColumnCount(), int(header.size()));
+    // Unambiguous headers first, so that a "Job Title" further right still gets the title.
+    for (int column = 0; column < columns; ++column) {
+        if (isAmbiguousTitle(header[column]))
+            continue;
+        if (const Field *field = byHeader(header[column]))
+            Choose(column, field->command);
+    }
+    for (int column = 0; column < columns; ++column) {
+        if (!isAmbiguousTitle(header[column]) || holdsFormsOfAddress(rows, column))
+            continue;
         if (const Field *field = byHeader(header[column]))
             Choose(column, field->command);
     }

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 // The import dialog's column assignment without its window: each column of the preview is
 // titled with the label of the contact field it holds ("Click to select." while it holds none),
 // and a 16-bit mask keeps the fields that are still free, so that a field goes to one column at
@@ -37,8 +39,10 @@ public:
     unsigned FreeMask() const { return m_mask; }
     // Gives each column whose header names a field (the field's label in the user-interface
     // language, or a usual English header: "First Name", "Fax Number", "E-mail Address", in
-    // any case) that field, unless an earlier column took it.
-    void Preselect(const QStringList &header);
+    // any case) that field, unless an earlier column took it. A column headed just "Title"
+    // comes last, and only when the job title is still free and its cells (the sheet's rows)
+    // are not all forms of address such as "Mr." or "Dr".
+    void Preselect(const QStringList &header, const std::vector<QStringList> &rows);
     // Whether the menu command may be chosen now ("Ignore" always may).
     bool IsEnabled(int command) const;
     // Gives the column the field of the menu command (or frees it for "Ignore"); the field the

@@ -8,8 +8,10 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <array>
 #include <initializer_list>
+#include <optional>
 
 namespace {
 
@@ -42,7 +44,8 @@ struct CardContext
 
 // The properties our export writes, in its order: a card of exactly this shape is ours. Earlier
 // versions wrote the first ten only; the last three carry the other fax, the address and the
-// notes (quoted-printable, so that line breaks and ';' stay inside their values).
+// notes (quoted-printable, so that line breaks and ';' stay inside their values; the others are
+// quoted-printable only when their values hold those).
 const std::array<const char *, 13> kOwnExportHeads
     = {"N;CHARSET=gb2312",
        "FN;CHARSET=gb2312",
@@ -58,6 +61,9 @@ const std::array<const char *, 13> kOwnExportHeads
        "ADR;CHARSET=gb2312;ENCODING=QUOTED-PRINTABLE",
        "NOTE;CHARSET=gb2312;ENCODING=QUOTED-PRINTABLE"};
 constexpr qsizetype kOldOwnExportProperties = 10;
+// The properties before the address, and what they carry when written quoted-printable.
+constexpr qsizetype kOwnPlainHeads = 11;
+constexpr char kQuotedPrintableParameter[] = ";ENCODING=QUOTED-PRINTABLE";
 
 int hexDigit(char c)
 {
@@ -606,8 +612,13 @@ bool isOwnExport(const QList<Property> &props, const QByteArray &version)
     for (const Property &p : props) {
         if (p.name == "VERSION")
             continue;
-        if (next == static_cast<qsizetype>(kOwnExportHeads.size())
-            || p.head != kOwnExportHeads[next])
+        if (next == static_cast<qsizetype>(kOwnExportHeads.size()))
+            return false;
+        // A value that holds a ';' or a line break is written quoted-printable.
+        QByteArray head = p.head;
+        if (next < kOwnPlainHeads && head.endsWith(kQuotedPrintableParameter))
+            head.chop(qsizetype(sizeof kQuotedPrintableParameter) - 1);
+        if (head != kOwnExportHeads[next])
             return false;
         ++next;
     }
@@ -725,6 +736,29 @@ bool makeContact(const QList<Property> &props,
     return false;
 }
 
+// A file of UTF-16 without a byte-order mark: its first characters (the "BEGIN:VCARD" of a
+// card, blank lines) are ASCII, so most pairs of bytes at its start have one zero, on the same
+// side. Text of 8-bit characters holds no zero bytes.
+std::optional<QStringDecoder::Encoding> utf16WithoutMark(const QByteArray &text)
+{
+    const qsizetype pairs = std::min<qsizetype>(text.size(), 64) / 2;
+    int highZero = 0, lowZero = 0;
+    for (qsizetype i = 0; i < pairs; ++i) {
+        const char first = text[2 * i], second = text[2 * i + 1];
+        if (first != 0 && second == 0)
+            ++highZero;
+        else if (first == 0 && second != 0)
+            ++lowZero;
+    }
+    if (pairs < 4)
+        return std::nullopt;
+    if (2 * highZero > pairs)
+        return QStringDecoder::Utf16LE;
+    if (2 * lowZero > pairs)
+        return QStringDecoder::Utf16BE;
+    return std::nullopt;
+}
+
 } // namespace
 
 int CVCardReader::Load(QString path)
@@ -774,6 +808,10 @@ int CVCardReader::Parse(const QByteArray &input)
         unicodeFile = true;
     } else if (text.startsWith("\xEF\xBB\xBF")) {
         text = text.mid(3);
+        unicodeFile = true;
+    } else if (const auto order = utf16WithoutMark(text)) {
+        QStringDecoder utf16(*order);
+        text = QString(utf16.decode(text)).toUtf8();
         unicodeFile = true;
     }
     const int language = UserLanguage();

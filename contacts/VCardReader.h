@@ -18,7 +18,8 @@
 // that is valid UTF-8 is read as UTF-8, any other through the code page that reads the card's
 // undeclared bytes most like names (the user-interface language's "ANSI" code page and the
 // other Windows code pages of Europe are tried; Load says in the log which card was read with
-// which). A file with a UTF-16 or UTF-8 byte-order mark is read as such.
+// which). A file with a UTF-16 or UTF-8 byte-order mark is read as such, and so is UTF-16
+// without a mark, recognised by the zero bytes of its ASCII characters.
 //
 // The contact record has one field for most kinds of number and for the e-mail address: the
 // first value of a kind takes it unless a later one is marked preferred (PREF); a value that

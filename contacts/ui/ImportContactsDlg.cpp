@@ -71,8 +71,8 @@ CImportContactsDlg::CImportContactsDlg(QWidget *parent,
         const qsizetype current = m_sheet.lstSheets.indexOf(m_sheet.sSheet);
         m_tabs->setCurrentIndex(current >= 0 ? int(current) : 0);
     } else {
-        // The one tab of a text file has always been called this.
-        m_tabs->addTab(QStringLiteral("CVS"));
+        // The one tab of a text file, named after its format.
+        m_tabs->addTab(QStringLiteral("CSV"));
     }
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) { OnSelchangeTab(index); });
     connect(m_preview->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
@@ -86,7 +86,7 @@ CImportContactsDlg::CImportContactsDlg(QWidget *parent,
 void CImportContactsDlg::fillPreview()
 {
     m_columns.Reset(m_sheet.nColumns);
-    m_columns.Preselect(m_sheet.lstHeader);
+    m_columns.Preselect(m_sheet.lstHeader, m_sheet.lstRows);
     m_preview->clear();
     m_preview->setColumnCount(m_sheet.nColumns);
     m_preview->setRowCount(static_cast<int>(m_sheet.lstRows.size()));

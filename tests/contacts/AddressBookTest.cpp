@@ -534,7 +534,7 @@ TEST_F(Book, ExportedContactsImportWithEveryField)
     m_ui.columns = [this](CXLSSheet &sheet, int &groupId, QString &groupName) {
         CImportColumns columns;
         columns.Reset(sheet.nColumns);
-        columns.Preselect(sheet.lstHeader);
+        columns.Preselect(sheet.lstHeader, sheet.lstRows);
         groupId = m_a;
         groupName = QStringLiteral("Business");
         return columns.Apply(sheet);

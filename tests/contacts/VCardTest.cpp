@@ -131,6 +131,37 @@ TEST_F(VCardTest, OwnExportReadsBackWithEveryField)
         EXPECT_EQ(back.*field, lee.*field);
 }
 
+// A ';' or a line break inside a text of our own card would split it on reading: such a
+// property is written quoted-printable and reads back whole, in any language's code page.
+TEST_F(VCardTest, OwnExportKeepsSeparatorsAndLineBreaksInsideTheirTexts)
+{
+    for (const int language : {1033, 2052}) {
+        SetUserLanguage(language);
+        CContactItem c = fullContact();
+        c.sFirstName = u"A;B"_qs;
+        c.sLastName = u"Lee\r\nJr;"_qs;
+        c.sFormatName = language == 2052 ? u"张;三"_qs : u"Zoë;Lee"_qs;
+        c.sCompany = u";Acme\nInc"_qs;
+        c.sDepartment = u"R;D"_qs;
+        c.sTitle = u"Boss;\r\nChief = head"_qs;
+        c.sFaxNumW = u"1\n2"_qs;
+        c.sEmail = u"a;b@c.d"_qs;
+        ASSERT_EQ(c.ExportVCard(m_folder.path()), 1);
+        const QString name = c.sFormatName + u".vcf"_qs;
+        const QString file = m_folder.file(name);
+        CContactItem back;
+        ASSERT_EQ(back.ImportVCard(file), 1) << language;
+        for (auto field : kCardFields)
+            EXPECT_EQ(back.*field, c.*field) << language;
+        EXPECT_EQ(back.sFaxNumO, c.sFaxNumO);
+        EXPECT_EQ(back.sRemark, c.sRemark);
+        // Each property on one line: thirteen of them, with BEGIN, VERSION and END.
+        EXPECT_EQ(m_folder.read(name).count("\r\n"), 16) << language;
+        EXPECT_EQ(m_folder.read(name).count('\n'), 16) << language;
+        QFile::remove(file);
+    }
+}
+
 TEST_F(VCardTest, FileNameRules)
 {
     struct Case
@@ -398,6 +429,18 @@ TEST_F(VCardTest, UnicodeFilesWithAByteOrderMark)
         EXPECT_EQ(c.sLastName, u"Müller"_qs);
         EXPECT_EQ(c.sFirstName, u"Jürgen"_qs);
         EXPECT_EQ(c.sFormatName, u"Jürgen Müller 张"_qs);
+    }
+    // Without the mark, as some programs and iconv write it, and with a CJK character that
+    // has a zero byte ("一" is 4E00) early on.
+    const QString plain = u"\r\nBEGIN:VCARD\r\nVERSION:3.0\r\nFN:一 Ann Lee\r\nEND:VCARD\r\n"_qs;
+    QStringEncoder bareLe(QStringEncoder::Utf16LE);
+    QStringEncoder bareBe(QStringEncoder::Utf16BE);
+    for (const QByteArray &bytes :
+         {QByteArray(bareLe.encode(plain)), QByteArray(bareBe.encode(plain))}) {
+        ASSERT_TRUE(m_folder.write(u"u.vcf"_qs, bytes));
+        CContactItem c;
+        ASSERT_EQ(c.ImportVCard(m_folder.file(u"u.vcf"_qs)), 1);
+        EXPECT_EQ(c.sFormatName, u"一 Ann Lee"_qs);
     }
 }
 

@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 
 namespace {
@@ -192,7 +193,7 @@ TEST_F(ContactsDialogs, ImportDialogNeedsAnAssignedColumn)
     CImportContactsDlg dlg(nullptr, sheet, groups);
     dlg.show();
     EXPECT_TRUE(ShowsTheAddressBookIcon(dlg));
-    EXPECT_EQ(control<QTabBar>(&dlg, 5052)->tabText(0), QStringLiteral("CVS"));
+    EXPECT_EQ(control<QTabBar>(&dlg, 5052)->tabText(0), QStringLiteral("CSV"));
     QTableWidget *preview = control<QTableWidget>(&dlg, 5051);
     EXPECT_EQ(preview->columnCount(), 3);
     EXPECT_EQ(preview->item(0, 2)->text(), QStringLiteral("0123"));
@@ -315,33 +316,72 @@ TEST_F(ContactsDialogs, ImportDialogShowsEachSheetOfAWorkbook)
 namespace {
 
 // The headers of usual exports pick their fields, whatever the case and the user-interface
-// language; a field goes to the first column that names it.
+// language; a field goes to the first column that names it. A bare "Title" is the job title
+// only when no "Job Title" column says otherwise and it holds no forms of address.
 TEST_F(ContactsDialogs, ImportDialogPreselectsFieldsTheHeaderNames)
 {
-    m_folder.write("p.csv",
-                   "FIRST NAME,Surname,Fax Number,E-mail Address,Notes,Favourite colour,fax\r\n"
-                   "Dan,Lo,0123,dan@example.org,met,red,0999\r\n");
-    for (const int language : {1033, 3082}) {
-        SetUserLanguage(language);
-        CXLSSheet sheet;
-        ASSERT_EQ(sheet.Open(m_folder.file("p.csv")), 1);
-        ASSERT_EQ(sheet.ReadSheet(sheet.sSheet), 1);
-        CContactGroupList groups;
-        CImportContactsDlg dlg(nullptr, sheet, groups);
-        QTableWidget *preview = control<QTableWidget>(&dlg, 5051);
-        EXPECT_EQ(preview->horizontalHeaderItem(1)->text(), "Surname\n" + LoadContactString(50071));
-        EXPECT_EQ(preview->horizontalHeaderItem(5)->text(),
-                  "Favourite colour\n" + LoadContactString(CImportColumns::kUnassignedLabel));
-        dlg.OnOK();
-        EXPECT_EQ(dlg.result(), QDialog::Accepted) << language;
-        const int expected[][2] = {{XLS_FIRSTNAME, 0},
-                                   {XLS_LASTNAME, 1},
-                                   {XLS_FAXNUMW, 2},
-                                   {XLS_EMAIL, 3},
-                                   {XLS_REMARK, 4},
-                                   {XLS_FORMATNAME, -1}};
-        for (const auto &e : expected)
-            EXPECT_EQ(sheet.m_nColumn[e[0]], e[1]) << language << " field " << e[0];
+    struct Case
+    {
+        const char *csv;
+        std::vector<std::pair<int, int>> fields; // field, expected column
+        int untitled;                            // a column left to the user
+    };
+    const Case cases[] = {
+        {"FIRST NAME,Surname,Fax Number,E-mail Address,Notes,Favourite colour,fax\r\n"
+         "Dan,Lo,0123,dan@example.org,met,red,0999\r\n",
+         {{XLS_FIRSTNAME, 0},
+          {XLS_LASTNAME, 1},
+          {XLS_FAXNUMW, 2},
+          {XLS_EMAIL, 3},
+          {XLS_REMARK, 4},
+          {XLS_FORMATNAME, -1}},
+         5},
+        // As mail programs export: the form of address first, the job title later.
+        {"Title,First Name,Last Name,Job Title\r\nMr.,Ann,Lee,Buyer\r\n",
+         {{XLS_TITLE, 3}, {XLS_FIRSTNAME, 1}, {XLS_LASTNAME, 2}},
+         0},
+        {"Title,Last Name,Fax\r\nMs,Lee,01\r\n,Bo,02\r\nDR.,Cy,03\r\n",
+         {{XLS_TITLE, -1}, {XLS_LASTNAME, 1}},
+         0},
+        // Our own export: "Title" is the job title.
+        {"First Name,Title,Fax\r\nAnn,Buyer,01\r\nBo,Mr.,02\r\n",
+         {{XLS_TITLE, 1}, {XLS_FIRSTNAME, 0}},
+         -1},
+    };
+    for (const Case &c : cases) {
+        m_folder.write("p.csv", c.csv);
+        for (const int language : {1033, 3082}) {
+            SetUserLanguage(language);
+            CXLSSheet sheet;
+            ASSERT_EQ(sheet.Open(m_folder.file("p.csv")), 1);
+            ASSERT_EQ(sheet.ReadSheet(sheet.sSheet), 1);
+            CContactGroupList groups;
+            CImportContactsDlg dlg(nullptr, sheet, groups);
+            QTableWidget *preview = control<QTableWidget>(&dlg, 5051);
+            for (const auto &[field, column] : c.fields) {
+                if (column < 0)
+                    continue;
+                const auto *chosen = std::find_if(std::begin(CImportColumns::kFields),
+                                                  std::end(CImportColumns::kFields),
+                                                  [field](const CImportColumns::Field &f) {
+                                                      return f.field == field;
+                                                  });
+                EXPECT_EQ(preview->horizontalHeaderItem(column)->text(),
+                          sheet.lstHeader[column] + "\n" + LoadContactString(chosen->label))
+                    << c.csv;
+            }
+            if (c.untitled >= 0) {
+                EXPECT_EQ(preview->horizontalHeaderItem(c.untitled)->text(),
+                          sheet.lstHeader[c.untitled] + "\n"
+                              + LoadContactString(CImportColumns::kUnassignedLabel))
+                    << c.csv;
+            }
+            dlg.OnOK();
+            EXPECT_EQ(dlg.result(), QDialog::Accepted) << language;
+            for (const auto &[field, column] : c.fields)
+                EXPECT_EQ(sheet.m_nColumn[field], column)
+                    << c.csv << language << " field " << field;
+        }
     }
     SetUserLanguage(1033);
     EXPECT_EQ(m_boxes.Count(), 0u);

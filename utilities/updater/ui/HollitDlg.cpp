@@ -247,8 +247,14 @@ LRESULT CHollitDlg::WindowProc(MSG &msg)
     case WM_HOLLIT_ASK:
     case WM_HOLLIT_TELL:
         if (auto q = msg.TakePayload<CUpdateQuestion>()) {
+            ++m_openBoxes;
             const int answer = ::MessageBox(0, q->text, q->caption, q->flags);
+            --m_openBoxes;
             q->Answer(answer);
+            if (m_openBoxes == 0 && m_endWhenBoxesClose) {
+                m_endWhenBoxesClose = false;
+                done(QDialog::Accepted);
+            }
         }
         return 0;
     case WM_HOLLIT_TRAY:
@@ -256,7 +262,12 @@ LRESULT CHollitDlg::WindowProc(MSG &msg)
         RestoreWindow();
         return 0;
     case WM_HOLLIT_DONE:
-        done(QDialog::Accepted);
+        // The worker's last notice ("not installed", "package error") is posted just before
+        // this: the program ends when the user has closed it, not under it.
+        if (m_openBoxes > 0)
+            m_endWhenBoxesClose = true;
+        else
+            done(QDialog::Accepted);
         return 0;
     default:
         return 0;

@@ -68,6 +68,9 @@ private:
     int m_stopTimeoutMs = 5000;
     bool m_workerJoined = true;
     bool m_hidden = false;
+    // Message boxes shown for the worker and still open; the worker's end waits for them.
+    int m_openBoxes = 0;
+    bool m_endWhenBoxesClose = false;
     QByteArray m_savedGeometry;
 
     QLabel *m_versionLine = nullptr;

@@ -8,15 +8,20 @@
 #include "platform/messages/Messages.h"
 #include "platform/ui/MessageBoxSpy.h"
 #include "platform/ui/StringTable.h"
+#include "platform/ui/widgets/WidgetUi.h"
 
 #include "tests/support/GuiTest.h"
 #include "tests/support/TempFolder.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -169,6 +174,57 @@ TEST_F(HollitDlgTest, ClosingDuringASlowDownloadStopsTheWorkerInTime)
     EXPECT_LT(t.elapsed(), 5000);
     EXPECT_TRUE(dlg->WorkerJoined());
     EXPECT_TRUE(finished);
+}
+
+// A file the server never sends as listed: after the bounded tries the worker says why nothing
+// was installed, in the box the program shows, and the program ends only when the user has
+// closed it.
+TEST_F(HollitDlgTest, GivingUpOnAFileIsSaidUntilTheUserClosesTheBox)
+{
+    UpdateTestServer::Reply endless;
+    endless.listedLength = 1000;
+    endless.endless = true;
+    server.set("/a.exe", endless);
+    auto dlg = dialog("<newversion>2.2</newversion><downloadfilelist>" + server.url("/a.exe")
+                      + "[CRC:1];</downloadfilelist><run>a.exe</run>");
+    InstallWidgetUi(); // the boxes the user sees, as the program installs them
+    QStringList shown;
+    // The user: Yes to the question; the notice he reads for a while, then OK. The test goes
+    // on inside the box's own event loop meanwhile.
+    QMessageBox *notice = nullptr;
+    QElapsedTimer reading;
+    bool endedWhileReading = false;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        if (box != notice) {
+            shown.append(box->text());
+            if (box->button(QMessageBox::Yes)) {
+                box->button(QMessageBox::Yes)->click();
+                return;
+            }
+            notice = box;
+            reading.start();
+        }
+        // The worker posted its end right after the notice.
+        if (reading.elapsed() < 500)
+            return;
+        endedWhileReading = finished || !dlg->isVisible();
+        box->button(QMessageBox::Ok)->click();
+    });
+    user.start(20);
+    ASSERT_TRUE(dlg->Start());
+    ASSERT_TRUE(ProcessEventsUntil([&] { return finished; }, 30000));
+    EXPECT_NE(notice, nullptr);
+    EXPECT_FALSE(endedWhileReading);
+    EXPECT_EQ(shown,
+              (QStringList{QStringLiteral("New version found. Do you want to upgrade now?"),
+                           QStringLiteral("The update was not installed: a file could not be "
+                                          "downloaded as the server listed it.")}));
+    EXPECT_TRUE(launcher->opened().isEmpty());
+    SetMessageBoxHandler({});
 }
 
 } // namespace
