@@ -1,7 +1,10 @@
 // Picture loading from untrusted bytes: TIFF through libtiff, PCX, metafiles, JPEG 2000, PGX,
 // Sun raster and TGA through ImageMagick, the other formats through Qt.
 // The first byte chooses the frame and the format number the caller names; the rest is the file.
-// A valid picture then goes through the operations that callers run on every loaded page.
+// A valid picture must be the same whatever the memory it was decoded into held: every row is
+// written (decoded twice, the fresh memory filled differently each time). It then goes through
+// the operations that callers run on every loaded page.
+#include "../tests/support/FreshMemoryFill.h"
 #include "platform/image/xImage.h"
 
 #include <cstdint>
@@ -14,7 +17,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     CxImage image;
     image.SetFrame(data[0] & 0x03);
     const DWORD format = (data[0] >> 2) % 16;
-    if (!image.Decode(data + 1, static_cast<DWORD>(size - 1), format)) {
+    bool decoded = false;
+    {
+        FreshMemoryFill fill(0x00);
+        decoded = image.Decode(data + 1, static_cast<DWORD>(size - 1), format);
+    }
+    if (!decoded) {
         if (image.IsValid())
             __builtin_trap(); // a failed load must leave no picture
         return 0;
@@ -24,6 +32,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // Keep the per-input cost bounded: the operations only on modest pictures.
     if (int64_t(image.GetWidth()) * image.GetHeight() > 4 * 1024 * 1024)
         return 0;
+    if (FreshMemoryFill::Available()) {
+        CxImage again;
+        again.SetFrame(data[0] & 0x03);
+        {
+            FreshMemoryFill fill(0xA5);
+            if (!again.Decode(data + 1, static_cast<DWORD>(size - 1), format))
+                __builtin_trap(); // the same bytes decode the same way
+        }
+        // Pixels, not bytes: the bits past the width of a bilevel row are no part of the
+        // picture.
+        if (again.GetImage().convertToFormat(QImage::Format_ARGB32)
+            != image.GetImage().convertToFormat(QImage::Format_ARGB32))
+            __builtin_trap(); // part of the picture is whatever the memory held
+    }
     QRect box;
     image.GetTrimRect(box);
     image.Mean();

@@ -248,6 +248,11 @@ bool readBilevel(TIFF *tif, uint32_t width, uint32_t height, uint16_t photometri
     rowsPerStrip = std::min(rowsPerStrip, height);
     if (stripSize < rowBytes * static_cast<tmsize_t>(rowsPerStrip))
         return false;
+    // The picture starts white, in the file's sense of the bits: a damaged strip can come back
+    // from libtiff at full length with rows it never wrote ("Premature EOL"), and those rows,
+    // like those of a short strip, are blank then, never what the memory held.
+    const uint whiteBit = photometric == PHOTOMETRIC_MINISWHITE ? 0 : 1;
+    image.fill(whiteBit);
     const bool direct = rowBytes == static_cast<tmsize_t>(image.bytesPerLine());
     std::vector<unsigned char> strip(direct ? 0 : static_cast<size_t>(stripSize));
     const uint32_t strips = TIFFNumberOfStrips(tif);
@@ -260,10 +265,8 @@ bool readBilevel(TIFF *tif, uint32_t width, uint32_t height, uint16_t photometri
             const tmsize_t got = TIFFReadEncodedStrip(tif, s, into, wanted);
             if (got < 0)
                 return false;
-            // Rows a short strip leaves out stay blank, never what the memory held.
-            if (got < wanted)
-                std::memset(into + got, 0, static_cast<size_t>(wanted - got));
         } else {
+            std::fill(strip.begin(), strip.end(), whiteBit ? 0xFF : 0x00);
             if (TIFFReadEncodedStrip(tif, s, strip.data(), stripSize) < 0)
                 return false;
             for (uint32_t r = 0; r < rows; ++r)

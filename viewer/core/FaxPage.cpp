@@ -43,11 +43,14 @@ CFaxPage::CFaxPage(IPageHost *host, std::unique_ptr<CxImage> image)
 
 CFaxPage::~CFaxPage() = default;
 
-int CFaxPage::AddImg(const QString &path, int frame, DWORD format, QString *error)
+int CFaxPage::AddImg(const QString &path, int frame, DWORD format, QString *error, bool *convertAsked)
 {
     WriteLog(nullptr, u"[0x%08X] AddImg +++\r\n", Pid());
     auto object = std::make_unique<CImageObject>(m_pHost, this);
-    if (!object->Load(path, frame, format, error)) {
+    object->AskConvertOnce(convertAsked);
+    const BOOL loaded = object->Load(path, frame, format, error);
+    object->AskConvertOnce(nullptr);
+    if (!loaded) {
         WriteLog(nullptr, u"[0x%08X] AddImg ---2\r\n", Pid());
         return 0;
     }
@@ -57,11 +60,15 @@ int CFaxPage::AddImg(const QString &path, int frame, DWORD format, QString *erro
     return frames;
 }
 
-int CFaxPage::AddImg(const BYTE *buffer, DWORD length, int frame, DWORD format, QString *error)
+int CFaxPage::AddImg(
+    const BYTE *buffer, DWORD length, int frame, DWORD format, QString *error, bool *convertAsked)
 {
     WriteLog(nullptr, u"[0x%08X] AddImg +++\r\n", Pid());
     auto object = std::make_unique<CImageObject>(m_pHost, this);
-    if (!object->Load(buffer, length, frame, format, error)) {
+    object->AskConvertOnce(convertAsked);
+    const BOOL loaded = object->Load(buffer, length, frame, format, error);
+    object->AskConvertOnce(nullptr);
+    if (!loaded) {
         WriteLog(nullptr, u"[0x%08X] AddImg ---2\r\n", Pid());
         return 0;
     }

@@ -40,8 +40,18 @@ public:
 
     // Loads a frame as the page image, made into a fax page. The file's frame count (at least
     // 1), or 0 when the picture is refused (nothing is added then; the reason goes to `error`).
-    int AddImg(const QString &path, int frame, DWORD format, QString *error = nullptr);
-    int AddImg(const BYTE *buffer, DWORD length, int frame, DWORD format, QString *error = nullptr);
+    // The frames of one file share convertAsked (see CImageObject::AskConvertOnce).
+    int AddImg(const QString &path,
+               int frame,
+               DWORD format,
+               QString *error = nullptr,
+               bool *convertAsked = nullptr);
+    int AddImg(const BYTE *buffer,
+               DWORD length,
+               int frame,
+               DWORD format,
+               QString *error = nullptr,
+               bool *convertAsked = nullptr);
     // A scanner frame: 1 or 0.
     int AddImg(const QImage &scanned);
 

@@ -120,14 +120,26 @@ qint64 CFaxPageList::LoadImgFile(const QString &path, int firstPages)
     }
     // Printed content is converted whole while its notice counts the pages.
     const bool printed = m_pHost && m_pHost->IsPrintedContent();
+    // The conversion may ask the user, and messages handled meanwhile may add pages (a merge of
+    // printed content) or empty the list (another document opened): the page goes where it was
+    // to go, after whatever came before it.
+    const int slot = GetCount();
+    const quint64 generation = m_generation;
+    // One conversion question for the file: the first answer serves every frame.
+    auto convertAsked = std::make_shared<bool>(false);
     auto first = std::make_unique<CFaxPage>(m_pHost);
     QString reason; // the image layer's
     const int frames = encrypted ? first->AddImg(reinterpret_cast<const BYTE *>(plain.constData()),
                                                  DWORD(plain.size()),
                                                  0,
                                                  format,
-                                                 &reason)
-                                 : first->AddImg(path, 0, format, &reason);
+                                                 &reason,
+                                                 convertAsked.get())
+                                 : first->AddImg(path, 0, format, &reason, convertAsked.get());
+    if (generation != m_generation) {
+        WriteLog(nullptr, u"[0x%08X] LoadImgFile ---\r\n", Pid());
+        return 0;
+    }
     if (printed)
         m_pHost->UpdateBalloon(wformat(LoadString(IDS_CONVERTING_PAGE), 1, std::max(1, frames)));
     if (frames <= 0) {
@@ -141,7 +153,7 @@ qint64 CFaxPageList::LoadImgFile(const QString &path, int firstPages)
         WriteLog(nullptr, u"[0x%08X] LoadImgFile ---\r\n", Pid());
         return 0;
     }
-    m_pages.push_back(std::move(first));
+    m_pages.insert(m_pages.begin() + std::min(slot, GetCount()), std::move(first));
     if (frames > 1) {
         // The other frames come from the bytes read once, not from the file again for each.
         if (!encrypted) {
@@ -156,7 +168,14 @@ qint64 CFaxPageList::LoadImgFile(const QString &path, int firstPages)
             m_pending->next = 1;
             m_pending->frames = frames;
             m_pending->printed = printed;
-            LoadPending(printed ? INT_MAX : std::max(0, firstPages - 1));
+            m_pending->convertAsked = convertAsked;
+            m_pending->serial = ++m_serial;
+            // Pages that came in while the first one was made stay after the whole file: the
+            // other frames are made now, each in its place.
+            const bool overtaken = GetCount() > slot + 1;
+            if (overtaken)
+                m_pending->at = slot + 1;
+            LoadPending(printed || overtaken ? INT_MAX : std::max(0, firstPages - 1));
         }
     }
     WriteLog(nullptr, u"[0x%08X] LoadImgFile ---\r\n", Pid());
@@ -167,21 +186,38 @@ int CFaxPageList::LoadPending(int count)
 {
     int loaded = 0;
     while (m_pending && loaded < count) {
-        Pending &pending = *m_pending;
-        const int frame = pending.next++;
+        // Nothing of the record is held across the conversion: it may ask the user, and a
+        // load handled meanwhile makes the waiting frames itself (and ends the record) before
+        // its own pages. This frame's page still goes where it was to go.
+        const quint64 serial = m_pending->serial;
+        const QByteArray bytes = m_pending->bytes;
+        const DWORD format = m_pending->format;
+        const int frame = m_pending->next++;
+        const int frames = m_pending->frames;
+        const bool printed = m_pending->printed;
+        const int slot = m_pending->at >= 0 ? m_pending->at++ : GetCount();
+        const std::shared_ptr<bool> convertAsked = m_pending->convertAsked;
+        const quint64 generation = m_generation;
         auto page = std::make_unique<CFaxPage>(m_pHost);
-        if (page->AddImg(reinterpret_cast<const BYTE *>(pending.bytes.constData()),
-                         DWORD(pending.bytes.size()),
-                         frame,
-                         pending.format)
-            > 0) {
-            m_pages.push_back(std::move(page));
+        const bool made = page->AddImg(reinterpret_cast<const BYTE *>(bytes.constData()),
+                                       DWORD(bytes.size()),
+                                       frame,
+                                       format,
+                                       nullptr,
+                                       convertAsked.get())
+                          > 0;
+        if (generation != m_generation)
+            return loaded; // the list was emptied meanwhile
+        const bool mine = m_pending && m_pending->serial == serial;
+        if (made) {
+            m_pages.insert(m_pages.begin() + std::min(slot, GetCount()), std::move(page));
             ++loaded;
+        } else if (mine && m_pending->at > 0) {
+            --m_pending->at;
         }
-        if (pending.printed && m_pHost)
-            m_pHost->UpdateBalloon(
-                wformat(LoadString(IDS_CONVERTING_PAGE), frame + 1, pending.frames));
-        if (pending.next >= pending.frames)
+        if (printed && m_pHost)
+            m_pHost->UpdateBalloon(wformat(LoadString(IDS_CONVERTING_PAGE), frame + 1, frames));
+        if (mine && m_pending->next >= frames)
             m_pending.reset();
     }
     return loaded;
@@ -201,6 +237,7 @@ void CFaxPageList::AddTail(std::unique_ptr<CFaxPage> page)
 
 void CFaxPageList::RemoveAll()
 {
+    ++m_generation;
     m_pending.reset();
     m_pages.clear();
 }

@@ -85,9 +85,18 @@ private:
         int next = 0;
         int frames = 0;
         bool printed = false;
+        // Whether the file's frames asked the conversion question already.
+        std::shared_ptr<bool> convertAsked;
+        // Where the next frame goes; -1: at the end.
+        int at = -1;
+        quint64 serial = 0;
     };
 
     IPageHost *m_pHost;
     std::vector<std::unique_ptr<CFaxPage>> m_pages;
     std::unique_ptr<Pending> m_pending;
+    // Tell a load that the user was asked meanwhile whether its record is still the one
+    // waiting (serial) and whether the list was emptied (generation).
+    quint64 m_serial = 0;
+    quint64 m_generation = 0;
 };

@@ -242,8 +242,13 @@ void CImageObject::ConvertToBW(CxImage *image) const
     if (m_pHost)
         ini.SetPathName(m_pHost->OptionsPath());
     constexpr QStringView section = u"ImageConvertOptions";
-    if (m_pHost && !ini.GetBool(section, u"BWNoPrompt", FALSE))
+    if (m_pHost && !ini.GetBool(section, u"BWNoPrompt", FALSE)
+        && !(m_pConvertAsked && *m_pConvertAsked)) {
+        // Marked before asking: frames made while the question is up do not ask again.
+        if (m_pConvertAsked)
+            *m_pConvertAsked = true;
         m_pHost->RunConvertOptions();
+    }
     const bool dither = ini.GetUInt(section, u"DefaultBWMethod", 1) == 0;
     CBrightnessPair pair;
     // Anything outside one step of the image operation (also a missing key, read as -1000)

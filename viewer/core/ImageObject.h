@@ -33,6 +33,10 @@ public:
     BOOL Load(const BYTE *buffer, DWORD length, int frame, DWORD format, QString *error = nullptr);
     // A scanner frame.
     BOOL Load(const QImage &scanned);
+    // Shares among the frames of one file whether the format-conversion question was asked:
+    // once it was, the stored answer serves the other frames. Null (the default): asked for
+    // the picture unless the options say not to. Set only around a load.
+    void AskConvertOnce(bool *asked) { m_pConvertAsked = asked; }
     // Takes a picture that is already a page (flattening, splitting); no conversion.
     void SetImage(std::unique_ptr<CxImage> image);
 
@@ -67,4 +71,5 @@ private:
     IPageHost *m_pHost;
     std::unique_ptr<CxImage> m_pImage;
     int m_nFrames = 1;
+    bool *m_pConvertAsked = nullptr;
 };

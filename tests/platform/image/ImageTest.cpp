@@ -1,6 +1,7 @@
 #include "platform/image/ImageLog.h"
 #include "platform/image/TiffCodec.h"
 #include "platform/image/xImage.h"
+#include "tests/support/FreshMemoryFill.h"
 #include "tests/support/TempFolder.h"
 
 #include <QBuffer>
@@ -1269,4 +1270,50 @@ TEST(ImageTiffTest, FaxPagesCodedAheadWriteTheSameFile)
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(TiffCodeFaxStrip(letter, 5, strip, error)); // LZW
     EXPECT_TRUE(strip.isEmpty());
+}
+
+// A G4 strip damaged in the middle: libtiff stops decoding at the bad code but may hand the strip
+// back at full length. The rows it did not write are white, whatever the memory held: the page
+// reads the same under two different fills of fresh memory.
+TEST(ImageDamageTest, RowsADamagedFaxStripLeavesOutAreWhite)
+{
+    if (!FreshMemoryFill::Available())
+        GTEST_SKIP() << "needs the AddressSanitizer build";
+    QImage page = monoPage(1728, 400);
+    blackBox(page, QRect(100, 20, 1500, 360));
+    QByteArray strip;
+    QString error;
+    ASSERT_TRUE(TiffCodeFaxStrip(page, 4, strip, error)) << error.toStdString();
+    struct Case
+    {
+        int offset; // of the zeros in the strip
+        int length;
+    };
+    const Case cases[] = {{52, 6}, {int(strip.size()) / 2, 4}, {int(strip.size()) - 8, 8}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.offset);
+        QByteArray damaged = strip;
+        damaged.replace(c.offset, c.length, QByteArray(c.length, '\0'));
+        QByteArray file;
+        ASSERT_TRUE(TiffEncode({{page, 204, 196, 4, damaged}}, file, error));
+        QImage decoded[2];
+        const unsigned char fills[] = {0x00, 0xAA};
+        for (int i = 0; i < 2; ++i) {
+            CxImage image;
+            {
+                FreshMemoryFill fill(fills[i]);
+                image.Decode(reinterpret_cast<const BYTE *>(file.constData()),
+                             DWORD(file.size()),
+                             CXIMAGE_FORMAT_TIF);
+            }
+            if (image.IsValid())
+                decoded[i] = image.GetImage().convertToFormat(QImage::Format_RGB32);
+        }
+        ASSERT_FALSE(decoded[0].isNull());
+        EXPECT_TRUE(decoded[0] == decoded[1]);
+        // Below the box the page was white, and the damage cannot have made it black.
+        for (int y = 385; y < 400; ++y)
+            for (int x = 0; x < 1728; x += 8)
+                ASSERT_EQ(decoded[1].pixel(x, y), qRgb(255, 255, 255)) << x << "," << y;
+    }
 }

@@ -44,6 +44,16 @@ std::unique_ptr<CxImage> FaxImage(int w, int h, int xdpi, int ydpi, const QRect 
     return picture;
 }
 
+// A colour picture of one colour: the conversion to black and white asks before it is made.
+std::unique_ptr<CxImage> ColourImage(int w, int h, QRgb colour)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(colour);
+    auto picture = std::make_unique<CxImage>(CXIMAGE_FORMAT_TIF);
+    picture->CreateFromHANDLE(image);
+    return picture;
+}
+
 bool IsBlack(const CxImage &image, int x, int y)
 {
     return qGray(image.GetImage().pixel(x, y)) < 128;
@@ -128,6 +138,95 @@ TEST_F(FaxPageListTest, MultiPageTiffLoadsInFrameOrderAndCountsInTheBalloon)
               QStringList({"Converting fax format (Page 1 of 3)",
                            "Converting fax format (Page 2 of 3)",
                            "Converting fax format (Page 3 of 3)"}));
+    EXPECT_EQ(m_boxes.Count(), 0u);
+}
+
+// The conversion question of a multi-frame picture comes once for the file, whether its frames
+// are made at once or while the first page shows, and is not asked for frames that need no
+// conversion.
+TEST_F(FaxPageListTest, AFileOfManyColourFramesAsksTheConversionOnce)
+{
+    CIniFile ini;
+    ini.SetPathName(m_host.m_strOptions);
+    ini.WriteBool(u"ImageConvertOptions", u"BWNoPrompt", FALSE);
+    auto red = ColourImage(300, 200, qRgb(255, 0, 0));
+    auto green = ColourImage(300, 200, qRgb(0, 255, 0));
+    auto blue = ColourImage(300, 200, qRgb(0, 0, 255));
+    auto fax = FaxImage(1728, 2000, 204, 196);
+    ASSERT_TRUE(m_folder.write("colour.tif", TiffOf({red.get(), green.get(), blue.get()})));
+    ASSERT_TRUE(m_folder.write("mixed.tif", TiffOf({fax.get(), red.get(), green.get()})));
+    struct Case
+    {
+        const char *file;
+        int firstPages;
+    };
+    const Case cases[] = {{"colour.tif", INT_MAX}, {"colour.tif", 1}, {"mixed.tif", 1}};
+    for (const Case &item : cases) {
+        SCOPED_TRACE(testing::Message() << item.file << " " << item.firstPages);
+        m_host.m_nConvertPrompts = 0;
+        CFaxPageList list(&m_host);
+        ASSERT_GT(list.LoadImgFile(m_folder.file(item.file), item.firstPages), 0);
+        while (list.HasPending())
+            list.LoadPending(1);
+        EXPECT_EQ(list.GetCount(), 3);
+        EXPECT_EQ(m_host.m_nConvertPrompts, 1);
+    }
+    // Another file asks again.
+    m_host.m_nConvertPrompts = 0;
+    CFaxPageList list(&m_host);
+    list.LoadImgFile(m_folder.file("colour.tif"));
+    list.LoadImgFile(m_folder.file("colour.tif"));
+    EXPECT_EQ(list.GetCount(), 6);
+    EXPECT_EQ(m_host.m_nConvertPrompts, 2);
+}
+
+// Printed content merged into a draft while the draft is asked how to convert a page (the
+// question runs an event loop, where the merge is handled): the draft keeps all its pages in
+// order, and the printed ones follow.
+TEST_F(FaxPageListTest, PrintedContentMergedWhileTheDraftAsksFollowsTheDraftsPages)
+{
+    CIniFile ini;
+    ini.SetPathName(m_host.m_strOptions);
+    ini.WriteBool(u"ImageConvertOptions", u"BWNoPrompt", FALSE);
+    auto red = ColourImage(300, 200, qRgb(255, 0, 0));
+    auto green = ColourImage(300, 200, qRgb(0, 255, 0));
+    auto fax = FaxImage(1728, 2000, 204, 196);
+    auto a = FaxImage(1728, 1000, 204, 196, QRect(100, 100, 300, 300));
+    auto b = FaxImage(1728, 1100, 204, 196, QRect(100, 100, 300, 300));
+    auto c = FaxImage(1728, 1200, 204, 196, QRect(100, 100, 300, 300));
+    ASSERT_TRUE(m_folder.write("printed.tif", TiffOf({a.get(), b.get(), c.get()})));
+    // The question comes for the first page, or for a page made after the first one shows.
+    ASSERT_TRUE(m_folder.write("colour.tif", TiffOf({red.get(), green.get(), red.get()})));
+    ASSERT_TRUE(m_folder.write("mixed.tif", TiffOf({fax.get(), red.get(), green.get()})));
+    struct Case
+    {
+        const char *draft;
+        std::vector<int> heights;
+    };
+    const Case cases[] = {{"colour.tif", {2200, 2200, 2200, 1000, 1100, 1200}},
+                          {"mixed.tif", {2000, 2200, 2200, 1000, 1100, 1200}}};
+    for (const Case &item : cases) {
+        SCOPED_TRACE(item.draft);
+        m_host.m_bPrinted = false;
+        CFaxPageList list(&m_host);
+        int merges = 0;
+        m_host.m_onConvert = [&] {
+            if (merges++ > 0)
+                return;
+            m_host.m_bPrinted = true;
+            EXPECT_GT(list.LoadImgFile(m_folder.file("printed.tif")), 0);
+        };
+        ASSERT_GT(list.LoadImgFile(m_folder.file(item.draft), 1), 0);
+        while (list.HasPending())
+            list.LoadPending(1);
+        m_host.m_onConvert = nullptr;
+        EXPECT_EQ(merges, 1);
+        std::vector<int> heights;
+        for (int i = 0; i < list.GetCount(); ++i)
+            heights.push_back(list.GetPage(i)->GetHeight());
+        EXPECT_EQ(heights, item.heights);
+        EXPECT_EQ(list.ExpectedCount(), 6);
+    }
     EXPECT_EQ(m_boxes.Count(), 0u);
 }
 
