@@ -3,7 +3,9 @@
 #include "platform/messages/SendCall.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QThread>
+#include <QTimer>
 
 #include <memory>
 
@@ -32,4 +34,15 @@ BOOL RunOnGuiThread(const std::function<void()> &fn, DWORD timeoutMs)
         Qt::QueuedConnection);
     LRESULT unused = 0;
     return call->Wait(timeoutMs, unused) ? TRUE : FALSE;
+}
+
+void PauseKeepingWindowsAlive(DWORD milliseconds)
+{
+    if (!QCoreApplication::instance() || !IsGuiThread()) {
+        QThread::msleep(milliseconds);
+        return;
+    }
+    QEventLoop loop;
+    QTimer::singleShot(int(milliseconds), &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
 }

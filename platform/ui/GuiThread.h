@@ -15,3 +15,9 @@ bool IsGuiThread();
 // A fn that has not started in time never runs; one that has started is waited for to its
 // end, since it may use the caller's memory.
 BOOL RunOnGuiThread(const std::function<void()> &fn, DWORD timeoutMs);
+
+// Waits `milliseconds` on the calling thread. On the GUI thread the windows stay alive meanwhile:
+// they repaint, and timers, posted messages and connections are served, but what the user
+// types or clicks waits until the pause is over. Elsewhere (or without an application) it
+// sleeps.
+void PauseKeepingWindowsAlive(DWORD milliseconds);

@@ -4,9 +4,9 @@
 #include "SignChangePwdDlg.h"
 #include "SignPwdDlg.h"
 #include "platform/image/xImage.h"
+#include "platform/ui/GuiThread.h"
 #include "platform/ui/MessageBox.h"
 
-#include <QThread>
 
 CSignDlgUi::CSignDlgUi(QWidget *parent)
     : m_parent(parent)
@@ -46,5 +46,6 @@ bool CSignDlgUi::Scan(CxImage &image)
 
 void CSignDlgUi::Sleep(int milliseconds)
 {
-    QThread::msleep(static_cast<unsigned long>(milliseconds));
+    // The pause after the last wrong password holds the dialog, not the program's windows.
+    PauseKeepingWindowsAlive(DWORD(milliseconds));
 }

@@ -14,7 +14,9 @@
 #include "platform/ui/StringTable.h"
 #include "tests/support/TempFolder.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -123,6 +125,32 @@ TEST(GuiThreadService, RunsOnTheGuiThreadOrGivesUpWithinItsBound)
     EXPECT_FALSE(result);
     PumpUntil([] { return false; }, 30);
     EXPECT_FALSE(ranLate);
+}
+
+// A pause on the GUI thread lasts its time while timers and posted work are served; a worker
+// just sleeps.
+TEST(GuiThreadService, APauseKeepsTheGuiThreadServing)
+{
+    int argc = 0;
+    QCoreApplication app(argc, nullptr);
+    bool served = false;
+    QTimer::singleShot(20, &app, [&] { served = true; });
+    QElapsedTimer paused;
+    paused.start();
+    PauseKeepingWindowsAlive(300);
+    EXPECT_GE(paused.elapsed(), 290);
+    EXPECT_TRUE(served);
+
+    std::atomic<qint64> workerPaused{0};
+    CFunctionThread worker([&] {
+        QElapsedTimer timer;
+        timer.start();
+        PauseKeepingWindowsAlive(100);
+        workerPaused = timer.elapsed();
+    });
+    ASSERT_TRUE(worker.CreateThread());
+    ASSERT_EQ(worker.Join(5000), WAIT_OBJECT_0);
+    EXPECT_GE(workerPaused.load(), 95);
 }
 
 TEST(Pickers, SpyAnswersFromItsScriptAndRecordsRequests)
