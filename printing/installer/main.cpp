@@ -46,8 +46,12 @@ struct Setup
     QString logFile;
 };
 
+// Called once the application object exists, by both ways of running.
 Setup Prepare()
 {
+    // What it says follows the user's language.
+    SetUserLanguage(SystemLanguage());
+    LoadAppStrings(InstallFolder(), QStringLiteral("Kelmark"), UserLanguage());
     // The program folder is the installer's own: what it installs lies beside it.
     Setup setup;
     setup.folders = CFaxPrinterInstaller::DefaultFolders(InstallFolder());
@@ -70,9 +74,6 @@ void LogFolders(CDebugLoger &log, const CFaxPrinterInstaller::Folders &folders)
 int RunCommandLineJob(int argc, char *argv[], CFaxPrinterInstaller::Job job)
 {
     QCoreApplication app(argc, argv);
-    // What it says follows the user's language, as the window does.
-    SetUserLanguage(SystemLanguage());
-    LoadAppStrings(InstallFolder(), QStringLiteral("Kelmark"), UserLanguage());
     const Setup setup = Prepare();
     CDebugLoger log(setup.logFile);
     LogFolders(log, setup.folders);
@@ -117,8 +118,6 @@ int RunWindow(int argc, char *argv[])
     CSessionBus::Settle();
     QApplication app(argc, argv);
     InstallWidgetUi();
-    SetUserLanguage(SystemLanguage());
-    LoadAppStrings(InstallFolder(), QStringLiteral("Kelmark"), UserLanguage());
     const Setup setup = Prepare();
     CDebugLoger log(setup.logFile);
     LogFolders(log, setup.folders);

@@ -7,7 +7,6 @@
 #include "platform/ui/GuiThread.h"
 #include "platform/ui/MessageBox.h"
 
-
 CSignDlgUi::CSignDlgUi(QWidget *parent)
     : m_parent(parent)
 {}

@@ -194,7 +194,8 @@ protected:
                         .arg(account.task)
                         .arg(account.server, m_install + QStringLiteral("res/OCRTest.tif"));
             options << QStringLiteral("--account")
-                    << account.server + u':' + QLatin1String(kStoredDemo) + QStringLiteral(":7:801");
+                    << account.server + u':' + QLatin1String(kStoredDemo)
+                           + QStringLiteral(":7:801");
         }
         ASSERT_TRUE(m_temp.write(QStringLiteral("push.txt"), push.toUtf8()));
         options << QStringLiteral("--recv-commands") << m_temp.file(QStringLiteral("push.txt"))
@@ -304,7 +305,9 @@ protected:
     {
         QByteArray tree;
         RunProgram(QStringLiteral("xwininfo"),
-                   {QStringLiteral("-display"), m_displayName, QStringLiteral("-root"),
+                   {QStringLiteral("-display"),
+                    m_displayName,
+                    QStringLiteral("-root"),
                     QStringLiteral("-tree")},
                    m_env,
                    &tree);
@@ -339,9 +342,9 @@ TEST_F(InstalledClient, TwoAccountsReceiveAndViewEachInTheirOwnDataFolder)
     for (const Account &account : m_accounts)
         clients.push_back(Start(account, client, {}));
     for (const Account &account : m_accounts)
-        EXPECT_TRUE(WaitFor([&] { return FaxRows(account.Data() + QStringLiteral("Fax.fdb"),
-                                                 account.task) == 1; },
-                            60000))
+        EXPECT_TRUE(WaitFor(
+            [&] { return FaxRows(account.Data() + QStringLiteral("Fax.fdb"), account.task) == 1; },
+            60000))
             << account.name.toStdString() << " received nothing; the simulator said:\n"
             << m_sim.log().toStdString();
 
@@ -357,8 +360,12 @@ TEST_F(InstalledClient, TwoAccountsReceiveAndViewEachInTheirOwnDataFolder)
             fax = received.filePath(name);
     }
     ASSERT_FALSE(fax.isEmpty());
-    QProcess *viewer = Start(first, m_temp.file(QStringLiteral("usr/bin/orvane-viewer")), {fax, QStringLiteral("/view")});
-    EXPECT_TRUE(WaitFor([&] { return WindowNames().contains(QStringLiteral("\"View Fax\": (\"orvane-viewer\"")); }, 30000))
+    QProcess *viewer = Start(first,
+                             m_temp.file(QStringLiteral("usr/bin/orvane-viewer")),
+                             {fax, QStringLiteral("/view")});
+    EXPECT_TRUE(WaitFor(
+        [&] { return WindowNames().contains(QStringLiteral("\"View Fax\": (\"orvane-viewer\"")); },
+        30000))
         << WindowNames().toStdString();
 
     // Ended as a session's end ends them; the clients finish on their own (runuser would kill
