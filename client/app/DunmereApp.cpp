@@ -138,7 +138,6 @@ void CDunmereApp::ReadOptions()
     ini.SetPathName(IniPath());
     const auto ui = u"UIOptions";
     const auto sound = u"SoundOptions";
-    const auto exp = u"AutoExportOptions";
     m_bPopupNewFaxPrompt = ini.GetBool(ui, u"PopupNewFaxPrompt", TRUE);
     m_bPopupNetworkPrompt = ini.GetBool(ui, u"PopupNetworkPrompt", TRUE);
     m_bNewFaxPrompt = ini.GetBool(sound, u"NewFaxPrompt", FALSE);
@@ -151,36 +150,22 @@ void CDunmereApp::ReadOptions()
     m_nLiveUpdatePeriodMs = 90000;
     m_host.SetLiveUpdateTimer(m_nLiveUpdatePeriodMs);
 
-    m_bRecvFaxAutoPrint = ini.GetBool(exp, u"RecvFaxAutoPrint", FALSE);
-    m_strRecvFaxAutoPrintPrinterName = ini.GetString(exp, u"RecvFaxAutoPrintPrinterName");
-    m_strRecvFaxAutoPrintDriverName = ini.GetString(exp, u"RecvFaxAutoPrintDriverName");
-    m_bSendFaxAutoPrint = ini.GetBool(exp, u"SendFaxAutoPrint", FALSE);
-    m_strSendFaxAutoPrintPrinterName = ini.GetString(exp, u"SendFaxAutoPrintPrinterName");
-    m_strSendFaxAutoPrintDriverName = ini.GetString(exp, u"SendFaxAutoPrintDriverName");
-    m_bRecvFaxAutoSaveAs = ini.GetBool(exp, u"RecvFaxAutoSaveAs", FALSE);
-    m_strRecvFaxAutoSaveAsPath = ini.GetString(exp, u"RecvFaxAutoSaveAsPath");
-    m_nRecvFaxAutoSaveAsType = int(ini.GetUInt(exp, u"RecvFaxAutoSaveAsType", 0));
-    m_nRecvFaxAutoSaveAsSubFolder = int(ini.GetUInt(exp, u"RecvFaxAutoSaveAsSubFolder", 0));
-    m_bRecvFaxSaveSubfolder = ini.GetBool(exp, u"RecvFaxSaveSubfolder", TRUE);
-    m_bSendFaxAutoSaveAs = ini.GetBool(exp, u"SendFaxAutoSaveAs", FALSE);
-    m_strSendFaxAutoSaveAsPath = ini.GetString(exp, u"SendFaxAutoSaveAsPath");
-    m_nSendFaxAutoSaveAsType = int(ini.GetUInt(exp, u"SendFaxAutoSaveAsType", 0));
-    m_nSendFaxAutoSaveAsSubFolder = int(ini.GetUInt(exp, u"SendFaxAutoSaveAsSubFolder", 0));
-    m_bSendFaxSaveSubfolder = ini.GetBool(exp, u"SendFaxSaveSubfolder", TRUE);
+    m_autoExport = AutoExportOptions::Read(IniPath());
     PublishRecvFaxOptions();
 }
 
 void CDunmereApp::PublishRecvFaxOptions() const
 {
     RecvFaxOptions recv;
-    recv.autoExport = m_bRecvFaxAutoSaveAs != FALSE;
-    recv.exportFolder = m_strRecvFaxAutoSaveAsPath;
-    recv.exportFormat = m_nRecvFaxAutoSaveAsType;
-    recv.exportSubfolderMode = m_nRecvFaxAutoSaveAsSubFolder;
-    recv.exportAccountSubfolder = m_bRecvFaxSaveSubfolder != FALSE;
-    recv.autoPrint = m_bRecvFaxAutoPrint != FALSE;
-    recv.printerDevice = m_strRecvFaxAutoPrintPrinterName;
-    recv.printerDriver = m_strRecvFaxAutoPrintDriverName;
+    const AutoExportOptions::Side &side = m_autoExport.recv;
+    recv.autoExport = side.autoSaveAs;
+    recv.exportFolder = side.path;
+    recv.exportFormat = side.type;
+    recv.exportSubfolderMode = side.subFolder;
+    recv.exportAccountSubfolder = side.saveSubfolder;
+    recv.autoPrint = side.autoPrint;
+    recv.printerDevice = side.printerName;
+    recv.printerDriver = side.driverName;
     SetRecvFaxOptions(recv);
 }
 

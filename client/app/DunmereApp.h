@@ -5,6 +5,7 @@
 #include "ClientSession.h"
 #include "PrinterWatcher.h"
 
+#include "client/app/export/AutoExportOptions.h"
 #include "common/GlobalUserInfo.h"
 #include "common/LogFile.h"
 #include "platform/base/WinTypes.h"
@@ -81,22 +82,8 @@ public:
     BOOL m_bDisableLiveUpdate = FALSE;
     BOOL m_bUnreadFaxPrompt = FALSE;
     int m_nUnreadFaxPromptType = 0;
-    BOOL m_bRecvFaxAutoPrint = FALSE;
-    QString m_strRecvFaxAutoPrintPrinterName;
-    QString m_strRecvFaxAutoPrintDriverName;
-    BOOL m_bSendFaxAutoPrint = FALSE;
-    QString m_strSendFaxAutoPrintPrinterName;
-    QString m_strSendFaxAutoPrintDriverName;
-    BOOL m_bRecvFaxAutoSaveAs = FALSE;
-    QString m_strRecvFaxAutoSaveAsPath;
-    int m_nRecvFaxAutoSaveAsType = 0;
-    int m_nRecvFaxAutoSaveAsSubFolder = 0;
-    BOOL m_bRecvFaxSaveSubfolder = TRUE;
-    BOOL m_bSendFaxAutoSaveAs = FALSE;
-    QString m_strSendFaxAutoSaveAsPath;
-    int m_nSendFaxAutoSaveAsType = 0;
-    int m_nSendFaxAutoSaveAsSubFolder = 0;
-    BOOL m_bSendFaxSaveSubfolder = TRUE;
+    // The automatic export and print of received and sent faxes, as the settings hold them.
+    AutoExportOptions m_autoExport;
 
     // Live-update countdown and the period the timer runs with.
     int m_nLiveUpdateCountdown = 0;

@@ -16,18 +16,15 @@ CAutoExportSettings::CAutoExportSettings(QString iniPath,
 
 void CAutoExportSettings::Load()
 {
-    CIniFile ini;
-    ini.SetPathName(m_iniPath);
-    auto side = [&](AutoExportOptions::Side &s, const QString &p) {
-        const auto key = [&p](const char *k) { return p + QLatin1String(k); };
-        s.autoSaveAs = ini.GetBool(kSection, key("AutoSaveAs"), FALSE);
-        s.saveSubfolder = ini.GetBool(kSection, key("SaveSubfolder"), TRUE);
-        s.path = ini.GetString(kSection, key("AutoSaveAsPath"));
-        s.type = int(ini.GetUInt(kSection, key("AutoSaveAsType"), 0));
-        s.subFolder = int(ini.GetUInt(kSection, key("AutoSaveAsSubFolder"), 0));
-    };
-    side(m_options.recv, QStringLiteral("RecvFax"));
-    side(m_options.send, QStringLiteral("SendFax"));
+    // The print switches and printers stay the application's.
+    AutoExportOptions file = AutoExportOptions::Read(m_iniPath);
+    for (auto [read, kept] :
+         {std::pair{&file.recv, &m_options.recv}, std::pair{&file.send, &m_options.send}}) {
+        read->autoPrint = kept->autoPrint;
+        read->printerName = kept->printerName;
+        read->driverName = kept->driverName;
+        *kept = *read;
+    }
     m_printers.clear();
     m_listed = m_enum.EnumPrinters(&m_printers);
 }

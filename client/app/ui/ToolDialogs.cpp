@@ -28,9 +28,12 @@ bool CToolDialogs::Run(UINT command)
         IPrinterEnum &printers = m_s.printers ? *m_s.printers : cups;
         CAutoExportDlg dialog(
             m_app.IniPath(),
-            AutoExportFromApp(m_app),
+            m_app.m_autoExport,
             printers,
-            [this](const AutoExportOptions &options) { AutoExportToApp(options, m_app); },
+            [this](const AutoExportOptions &options) {
+                m_app.m_autoExport = options;
+                m_app.PublishRecvFaxOptions();
+            },
             parent);
         dialog.exec();
         return true;
@@ -81,53 +84,6 @@ bool CToolDialogs::TestOcrComponent()
                            m_app.m_nUserLanguage,
                            services);
     return test.TestOcrComponent(false);
-}
-
-AutoExportOptions CToolDialogs::AutoExportFromApp(const CDunmereApp &app)
-{
-    AutoExportOptions options;
-    options.recv.autoSaveAs = app.m_bRecvFaxAutoSaveAs != FALSE;
-    options.recv.saveSubfolder = app.m_bRecvFaxSaveSubfolder != FALSE;
-    options.recv.path = app.m_strRecvFaxAutoSaveAsPath;
-    options.recv.type = app.m_nRecvFaxAutoSaveAsType;
-    options.recv.subFolder = app.m_nRecvFaxAutoSaveAsSubFolder;
-    options.recv.autoPrint = app.m_bRecvFaxAutoPrint != FALSE;
-    options.recv.printerName = app.m_strRecvFaxAutoPrintPrinterName;
-    options.recv.driverName = app.m_strRecvFaxAutoPrintDriverName;
-    options.send.autoSaveAs = app.m_bSendFaxAutoSaveAs != FALSE;
-    options.send.saveSubfolder = app.m_bSendFaxSaveSubfolder != FALSE;
-    options.send.path = app.m_strSendFaxAutoSaveAsPath;
-    options.send.type = app.m_nSendFaxAutoSaveAsType;
-    options.send.subFolder = app.m_nSendFaxAutoSaveAsSubFolder;
-    options.send.autoPrint = app.m_bSendFaxAutoPrint != FALSE;
-    options.send.printerName = app.m_strSendFaxAutoPrintPrinterName;
-    options.send.driverName = app.m_strSendFaxAutoPrintDriverName;
-    return options;
-}
-
-void CToolDialogs::AutoExportToApp(const AutoExportOptions &options, CDunmereApp &app)
-{
-    struct Publish
-    {
-        CDunmereApp &app;
-        ~Publish() { app.PublishRecvFaxOptions(); }
-    } publish{app};
-    app.m_bRecvFaxAutoSaveAs = options.recv.autoSaveAs;
-    app.m_bRecvFaxSaveSubfolder = options.recv.saveSubfolder;
-    app.m_strRecvFaxAutoSaveAsPath = options.recv.path;
-    app.m_nRecvFaxAutoSaveAsType = options.recv.type;
-    app.m_nRecvFaxAutoSaveAsSubFolder = options.recv.subFolder;
-    app.m_bRecvFaxAutoPrint = options.recv.autoPrint;
-    app.m_strRecvFaxAutoPrintPrinterName = options.recv.printerName;
-    app.m_strRecvFaxAutoPrintDriverName = options.recv.driverName;
-    app.m_bSendFaxAutoSaveAs = options.send.autoSaveAs;
-    app.m_bSendFaxSaveSubfolder = options.send.saveSubfolder;
-    app.m_strSendFaxAutoSaveAsPath = options.send.path;
-    app.m_nSendFaxAutoSaveAsType = options.send.type;
-    app.m_nSendFaxAutoSaveAsSubFolder = options.send.subFolder;
-    app.m_bSendFaxAutoPrint = options.send.autoPrint;
-    app.m_strSendFaxAutoPrintPrinterName = options.send.printerName;
-    app.m_strSendFaxAutoPrintDriverName = options.send.driverName;
 }
 
 IAdminTransfers::Result CToolDialogs::Download(const ServerDownload &download, QWidget *parent)

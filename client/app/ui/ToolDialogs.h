@@ -53,10 +53,6 @@ public:
     // The OCR engine's check, as the OCR options dialog makes it (not quiet).
     bool TestOcrComponent();
 
-    // The application's automatic export switches as the settings dialog takes them, and back.
-    static AutoExportOptions AutoExportFromApp(const CDunmereApp &app);
-    static void AutoExportToApp(const AutoExportOptions &options, CDunmereApp &app);
-
     // A server download in the client's download dialog, over the parent.
     static IAdminTransfers::Result Download(const ServerDownload &download, QWidget *parent);
 

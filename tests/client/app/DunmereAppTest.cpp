@@ -521,9 +521,9 @@ TEST_F(StartUpTest, OptionsLanguageAndOcrDefaults)
 
     EXPECT_TRUE(app->m_bPopupNewFaxPrompt);
     EXPECT_FALSE(app->m_bPopupNetworkPrompt);
-    EXPECT_TRUE(app->m_bRecvFaxSaveSubfolder);
-    EXPECT_FALSE(app->m_bSendFaxSaveSubfolder);
-    EXPECT_EQ(app->m_strRecvFaxAutoSaveAsPath, u"/srv/faxes"_qs);
+    EXPECT_TRUE(app->m_autoExport.recv.saveSubfolder);
+    EXPECT_FALSE(app->m_autoExport.send.saveSubfolder);
+    EXPECT_EQ(app->m_autoExport.recv.path, u"/srv/faxes"_qs);
     EXPECT_FALSE(app->m_bNewFaxPrompt);
     EXPECT_EQ(app->m_nUnreadFaxPromptType, 0);
 

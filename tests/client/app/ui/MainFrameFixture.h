@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/app/AdminDialogFactory.h"
+#include "client/app/ClientComposition.h"
 #include "client/app/PrinterWatcher.h"
 #include "client/app/ui/FrameNotifier.h"
 #include "client/app/ui/MainFrame.h"
@@ -54,4 +55,68 @@ struct QuietFrameServices
         services.toolDialog = [](UINT) { return true; };
         return services;
     }
+};
+
+// A print system whose fax printer is always there and ready.
+class ReadyFaxPrinterApi : public IFaxPrinterApi
+{
+public:
+    bool GetState(const QString &, State *state) override
+    {
+        state->exists = true;
+        state->offline = false;
+        return true;
+    }
+    bool Resume(const QString &) override { return true; }
+};
+
+// The client as the program builds it (BuildClient), with the test's folder as its data
+// folder and the build's as its install folder. Only the outside is the test's: the print
+// system (always ready; what would be printed is listed in `printed`, "path|printer") and
+// the network (the simulators the test points the client at). MakeFrame makes the main window
+// as the start-up does once the user has logged in.
+class ComposedClient
+{
+public:
+    explicit ComposedClient(const TempFolder &folder)
+        : m_printed(std::make_shared<QStringList>())
+    {
+        ClientParts parts;
+        parts.programFolder = folder.path();
+        parts.installFolder = BuildBinFolder();
+        parts.printerApi = std::make_shared<ReadyFaxPrinterApi>();
+        parts.print = [printed = m_printed](const QString &path, const QString &printer) {
+            printed->append(path + u'|' + printer);
+        };
+        client = BuildClient(parts);
+    }
+
+    // The main window for the template (1117: an administrator's), shown; null when it could
+    // not be made.
+    CMainFrame *MakeFrame(int templateId = 1117)
+    {
+        if (!client->host.CreateMainFrame(templateId))
+            return nullptr;
+        client->host.Frame()->Show(1);
+        return client->host.Frame();
+    }
+
+    // The receive connections of the login, to the main server and the bound ones, reporting
+    // to the window.
+    void Connect(const QString &user,
+                 const QString &password,
+                 const QString &server,
+                 const QStringList &bound)
+    {
+        client->session.CreateRecvThreads(user, password, server, bound, Frame()->GetSafeHwnd());
+        client->session.StartRecvThreads();
+    }
+
+    CMainFrame *Frame() const { return client->host.Frame(); }
+    const QStringList &Printed() const { return *m_printed; }
+
+    std::unique_ptr<CClient> client;
+
+private:
+    std::shared_ptr<QStringList> m_printed;
 };
