@@ -606,6 +606,10 @@ TEST_F(FaxQueueTest, OrdinaryAccountsPrintFaxesAndNoOneElses)
         << output.constData();
     EXPECT_TRUE(output.contains("Removed the printer queue \"Orvane_Printer\""))
         << output.constData();
+    // The log names the client's folder the installation had left.
+    EXPECT_TRUE(m_temp.read("program/Install.log")
+                    .contains(("Application Path = \"" + program + "\"").toUtf8()))
+        << m_temp.read("program/Install.log").constData();
     EXPECT_NE(RunProgram(QStringLiteral("lpstat"),
                          {QStringLiteral("-p"), QLatin1String(FaxPrinterQueue)},
                          m_env),
