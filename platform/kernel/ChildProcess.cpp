@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -98,6 +99,15 @@ bool ChildProcess::Start(const QString &program,
     const QByteArray folder = QFile::encodeName(workingFolder);
     if (!folder.isEmpty())
         posix_spawn_file_actions_addchdir_np(&actions, folder.constData());
+    const QByteArray output = QFile::encodeName(m_outputFile);
+    if (!output.isEmpty()) {
+        posix_spawn_file_actions_addopen(&actions,
+                                         STDOUT_FILENO,
+                                         output.constData(),
+                                         O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW,
+                                         0600);
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    }
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t none;

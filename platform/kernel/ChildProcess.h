@@ -32,6 +32,9 @@ public:
                const QStringList &arguments,
                int showCommand = SW_SHOWNORMAL,
                const QString &workingFolder = QString());
+    // The next starts write the program's standard output and error into `path` (made anew,
+    // the caller's only); empty: they keep the caller's.
+    void SetOutputFile(const QString &path) { m_outputFile = path; }
     // The raw-parameter form of Windows starts: the whole parameter text is one argument, and
     // an empty text gives none.
     bool StartRaw(const QString &program,
@@ -60,4 +63,5 @@ private:
     bool m_reaped = false;
     DWORD m_exitCode = STILL_ACTIVE;
     int m_error = 0;
+    QString m_outputFile;
 };

@@ -27,4 +27,5 @@ enum class PrintResult : int {
     BadPage = 4,     // a page cannot become a fax page
     RootRefused = 5, // jobs of root are not made into faxes
     Failed = 6,      // the job could not be read or rendered
+    Password = 7,    // the document cannot be opened without its password
 };

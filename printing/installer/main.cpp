@@ -3,6 +3,7 @@
 // without a window (in a terminal, over ssh, from a package's scripts), says what it did and
 // ends when it is done; without either, a window asks which.
 
+#include "printing/handoff/ProductConfig.h"
 #include "printing/installer/CommandRunner.h"
 #include "printing/installer/FaxPrinterInstaller.h"
 #include "printing/installer/ui/KelmarkDlg.h"
@@ -67,6 +68,12 @@ void LogFolders(CDebugLoger &log, const CFaxPrinterInstaller::Folders &folders)
     log.WriteLog("Setup Driver Path: \"%s\"\r\n", qPrintable(folders.Program));
     log.WriteLog("System Driver Path: \"%s\"\r\n", qPrintable(folders.Backend));
     log.WriteLog("Renderer Path: \"%s\"\r\n", qPrintable(folders.Library));
+    // The client's folder as the installation left it before this run.
+    QString application;
+    if (CProductConfig::ReadAppPath(&application))
+        log.WriteLog("Application Path = \"%s\"\r\n", qPrintable(application));
+    else
+        log.WriteLog("Orvane client software not found.\r\n");
 }
 
 // A job of the command line: no widgets and no display; what it did goes to standard output,

@@ -129,7 +129,7 @@ bool CPrintThrough::Start(bool merge)
         case Outcome::Failed:
         case Outcome::NotStarted:
             if (m_printResult >= int(PrintResult::NoFolder)
-                && m_printResult <= int(PrintResult::Failed)) {
+                && m_printResult <= int(PrintResult::Password)) {
                 SetStatus(i,
                           LoadString(IdsFailed) + QStringLiteral(": ")
                               + LoadString(IdsResultFirst + UINT(m_printResult)));

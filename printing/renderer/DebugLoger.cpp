@@ -29,7 +29,9 @@ void PutLocked(const char *text)
     if (!g_file)
         return;
     std::fputs(text, g_file);
+    // Committed at once: the lines before a crash of the printing program are the ones wanted.
     std::fflush(g_file);
+    ::fsync(::fileno(g_file));
 }
 
 QByteArray SessionField()
@@ -51,17 +53,6 @@ QByteArray UserName()
 {
     const passwd *pw = getpwuid(geteuid());
     return pw && pw->pw_name ? QByteArray(pw->pw_name) : QByteArray();
-}
-
-// Cuts `bytes` to at most `max` bytes without splitting a UTF-8 sequence.
-void CutUtf8(QByteArray &bytes, int max)
-{
-    if (bytes.size() <= max)
-        return;
-    int end = max;
-    while (end > 0 && (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80)
-        --end;
-    bytes.truncate(end);
 }
 
 // Whether `bytes` is well-formed UTF-8 (no stray continuation byte, no overlong form, no
@@ -140,31 +131,39 @@ CDebugLoger::~CDebugLoger()
 
 void CDebugLoger::WriteLog(const char *format, ...)
 {
-    // One byte beyond the limit tells whether the cut falls inside a character.
-    char buffer[MaxMessage + 2];
     va_list args;
     va_start(args, format);
-    const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_list again;
+    va_copy(again, args);
+    const int n = std::vsnprintf(nullptr, 0, format, args);
     va_end(args);
-    if (n < 0)
+    if (n < 0) {
+        va_end(again);
         return;
-    QByteArray message(buffer, n < MaxMessage + 1 ? n : MaxMessage + 1);
-    if (n > MaxMessage) {
-        // The cut took the line end with it; the line keeps one, so the next starts afresh.
-        CutUtf8(message, MaxMessage);
-        message += "\r\n";
     }
-    WriteLine(message);
+    QByteArray message(n + 1, '\0');
+    std::vsnprintf(message.data(), message.size(), format, again);
+    va_end(again);
+    message.truncate(n);
+    // Bytes that are not UTF-8 are not cut: the line says "CodePage lost" instead.
+    if (IsUtf8(message))
+        Write(QString::fromUtf8(message));
+    else
+        WriteLine(message);
 }
 
 void CDebugLoger::Write(const QString &message)
 {
-    QByteArray bytes = message.toUtf8();
-    if (bytes.size() > MaxMessage) {
-        CutUtf8(bytes, MaxMessage);
-        bytes += "\r\n";
+    if (message.size() <= MaxMessage) {
+        WriteLine(message.toUtf8());
+        return;
     }
-    WriteLine(bytes);
+    // Cut at a character, never between the halves of one; the cut took the line end with
+    // it, and the line keeps one, so the next starts afresh.
+    qsizetype keep = MaxMessage;
+    if (message.at(keep - 1).isHighSurrogate())
+        --keep;
+    WriteLine(message.left(keep).toUtf8() + "\r\n");
 }
 
 void CDebugLoger::WriteLine(const QByteArray &message)

@@ -19,8 +19,9 @@ public:
     CDebugLoger(const CDebugLoger &) = delete;
     CDebugLoger &operator=(const CDebugLoger &) = delete;
 
-    // printf-style message of at most MaxMessage bytes (longer ones are cut at a character
-    // boundary). Does nothing while no file is open.
+    // printf-style message (UTF-8) of at most MaxMessage characters (UTF-16 units; longer ones
+    // are cut, never inside a character). Each line is on disk before the call returns. Does
+    // nothing while no file is open.
     void WriteLog(const char *format, ...) __attribute__((format(printf, 2, 3)));
     void Write(const QString &message);
 

@@ -119,7 +119,15 @@ void CRenderer::SetEvent(const char *kind, const QString &user, bool onlyIfHeld)
     const QString name = EventName(kind, user);
     const bool open = onlyIfHeld ? event.OpenExisting(name) : event.Create(name);
     if (!open) {
-        Log(QStringLiteral("CreateDocument OpenEvent %1 failed, err:%2\r\n").arg(name).arg(errno));
+        const int error = errno;
+        // Named by the step of the job that sets the event.
+        const QByteArray step(kind);
+        const char *stage = step == "CREATE"    ? "CreateDocument"
+                            : step == "ADDPAGE" ? "AddPage"
+                                                : "CloseDocument";
+        Log(QStringLiteral("%1 OpenEvent %2 failed, err:%3\r\n")
+                .arg(QLatin1String(stage), name)
+                .arg(error));
         return;
     }
     event.Set();

@@ -43,13 +43,14 @@ CFaxPage::CFaxPage(IPageHost *host, std::unique_ptr<CxImage> image)
 
 CFaxPage::~CFaxPage() = default;
 
-int CFaxPage::AddImg(const QString &path, int frame, DWORD format, QString *error, bool *convertAsked)
+int CFaxPage::AddImg(
+    const QString &path, int frame, DWORD format, QString *error, CFileQuestions *asked)
 {
     WriteLog(nullptr, u"[0x%08X] AddImg +++\r\n", Pid());
     auto object = std::make_unique<CImageObject>(m_pHost, this);
-    object->AskConvertOnce(convertAsked);
+    object->AskOncePerFile(asked);
     const BOOL loaded = object->Load(path, frame, format, error);
-    object->AskConvertOnce(nullptr);
+    object->AskOncePerFile(nullptr);
     if (!loaded) {
         WriteLog(nullptr, u"[0x%08X] AddImg ---2\r\n", Pid());
         return 0;
@@ -61,13 +62,13 @@ int CFaxPage::AddImg(const QString &path, int frame, DWORD format, QString *erro
 }
 
 int CFaxPage::AddImg(
-    const BYTE *buffer, DWORD length, int frame, DWORD format, QString *error, bool *convertAsked)
+    const BYTE *buffer, DWORD length, int frame, DWORD format, QString *error, CFileQuestions *asked)
 {
     WriteLog(nullptr, u"[0x%08X] AddImg +++\r\n", Pid());
     auto object = std::make_unique<CImageObject>(m_pHost, this);
-    object->AskConvertOnce(convertAsked);
+    object->AskOncePerFile(asked);
     const BOOL loaded = object->Load(buffer, length, frame, format, error);
-    object->AskConvertOnce(nullptr);
+    object->AskOncePerFile(nullptr);
     if (!loaded) {
         WriteLog(nullptr, u"[0x%08X] AddImg ---2\r\n", Pid());
         return 0;

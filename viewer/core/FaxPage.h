@@ -10,6 +10,7 @@
 
 class CDrawObject;
 class CImageObject;
+struct CFileQuestions;
 class CxImage;
 class IPageHost;
 class QImage;
@@ -40,18 +41,18 @@ public:
 
     // Loads a frame as the page image, made into a fax page. The file's frame count (at least
     // 1), or 0 when the picture is refused (nothing is added then; the reason goes to `error`).
-    // The frames of one file share convertAsked (see CImageObject::AskConvertOnce).
+    // The frames of one file share `asked` (see CImageObject::AskOncePerFile).
     int AddImg(const QString &path,
                int frame,
                DWORD format,
                QString *error = nullptr,
-               bool *convertAsked = nullptr);
+               CFileQuestions *asked = nullptr);
     int AddImg(const BYTE *buffer,
                DWORD length,
                int frame,
                DWORD format,
                QString *error = nullptr,
-               bool *convertAsked = nullptr);
+               CFileQuestions *asked = nullptr);
     // A scanner frame: 1 or 0.
     int AddImg(const QImage &scanned);
 

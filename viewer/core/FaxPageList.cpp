@@ -125,8 +125,9 @@ qint64 CFaxPageList::LoadImgFile(const QString &path, int firstPages)
     // to go, after whatever came before it.
     const int slot = GetCount();
     const quint64 generation = m_generation;
-    // One conversion question for the file: the first answer serves every frame.
-    auto convertAsked = std::make_shared<bool>(false);
+    // One conversion and one rotation question for the file: the first answer serves every
+    // frame.
+    auto asked = std::make_shared<CFileQuestions>();
     auto first = std::make_unique<CFaxPage>(m_pHost);
     QString reason; // the image layer's
     const int frames = encrypted ? first->AddImg(reinterpret_cast<const BYTE *>(plain.constData()),
@@ -134,8 +135,8 @@ qint64 CFaxPageList::LoadImgFile(const QString &path, int firstPages)
                                                  0,
                                                  format,
                                                  &reason,
-                                                 convertAsked.get())
-                                 : first->AddImg(path, 0, format, &reason, convertAsked.get());
+                                                 asked.get())
+                                 : first->AddImg(path, 0, format, &reason, asked.get());
     if (generation != m_generation) {
         WriteLog(nullptr, u"[0x%08X] LoadImgFile ---\r\n", Pid());
         return 0;
@@ -168,7 +169,7 @@ qint64 CFaxPageList::LoadImgFile(const QString &path, int firstPages)
             m_pending->next = 1;
             m_pending->frames = frames;
             m_pending->printed = printed;
-            m_pending->convertAsked = convertAsked;
+            m_pending->asked = asked;
             m_pending->serial = ++m_serial;
             // Pages that came in while the first one was made stay after the whole file: the
             // other frames are made now, each in its place.
@@ -196,7 +197,7 @@ int CFaxPageList::LoadPending(int count)
         const int frames = m_pending->frames;
         const bool printed = m_pending->printed;
         const int slot = m_pending->at >= 0 ? m_pending->at++ : GetCount();
-        const std::shared_ptr<bool> convertAsked = m_pending->convertAsked;
+        const std::shared_ptr<CFileQuestions> asked = m_pending->asked;
         const quint64 generation = m_generation;
         auto page = std::make_unique<CFaxPage>(m_pHost);
         const bool made = page->AddImg(reinterpret_cast<const BYTE *>(bytes.constData()),
@@ -204,7 +205,7 @@ int CFaxPageList::LoadPending(int count)
                                        frame,
                                        format,
                                        nullptr,
-                                       convertAsked.get())
+                                       asked.get())
                           > 0;
         if (generation != m_generation)
             return loaded; // the list was emptied meanwhile

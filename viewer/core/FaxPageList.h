@@ -11,6 +11,7 @@
 #include <vector>
 
 class CFaxPage;
+struct CFileQuestions;
 class CxImage;
 class IPageHost;
 class QIODevice;
@@ -85,8 +86,8 @@ private:
         int next = 0;
         int frames = 0;
         bool printed = false;
-        // Whether the file's frames asked the conversion question already.
-        std::shared_ptr<bool> convertAsked;
+        // The questions the file's frames asked already.
+        std::shared_ptr<CFileQuestions> asked;
         // Where the next frame goes; -1: at the end.
         int at = -1;
         quint64 serial = 0;

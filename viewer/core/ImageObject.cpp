@@ -178,7 +178,10 @@ BOOL CImageObject::AdustPageSize(CxImage *image, BOOL scanned)
                 ini.SetPathName(m_pHost->OptionsPath());
             CRotateOptions rotate;
             rotate.Load(ini);
-            if (!rotate.m_bNoPrompt && m_pHost) {
+            if (!rotate.m_bNoPrompt && m_pHost && !(m_pAsked && m_pAsked->rotate)) {
+                // One answer for the file, as for the conversion question.
+                if (m_pAsked)
+                    m_pAsked->rotate = true;
                 m_pHost->RunRotateOptions();
                 rotate.Load(ini);
             }
@@ -242,11 +245,10 @@ void CImageObject::ConvertToBW(CxImage *image) const
     if (m_pHost)
         ini.SetPathName(m_pHost->OptionsPath());
     constexpr QStringView section = u"ImageConvertOptions";
-    if (m_pHost && !ini.GetBool(section, u"BWNoPrompt", FALSE)
-        && !(m_pConvertAsked && *m_pConvertAsked)) {
+    if (m_pHost && !ini.GetBool(section, u"BWNoPrompt", FALSE) && !(m_pAsked && m_pAsked->convert)) {
         // Marked before asking: frames made while the question is up do not ask again.
-        if (m_pConvertAsked)
-            *m_pConvertAsked = true;
+        if (m_pAsked)
+            m_pAsked->convert = true;
         m_pHost->RunConvertOptions();
     }
     const bool dither = ini.GetUInt(section, u"DefaultBWMethod", 1) == 0;

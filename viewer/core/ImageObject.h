@@ -8,6 +8,13 @@
 
 class IPageHost;
 
+// The questions that the frames of one file share (CImageObject::AskOncePerFile).
+struct CFileQuestions
+{
+    bool convert = false;
+    bool rotate = false;
+};
+
 // The page image: the picture a page shows, made into a fax page as it is loaded (black and
 // white, 1728 pixels wide at 204 dpi, 98 or 196 dpi vertically). It is never picked by the
 // mouse.
@@ -33,10 +40,11 @@ public:
     BOOL Load(const BYTE *buffer, DWORD length, int frame, DWORD format, QString *error = nullptr);
     // A scanner frame.
     BOOL Load(const QImage &scanned);
-    // Shares among the frames of one file whether the format-conversion question was asked:
-    // once it was, the stored answer serves the other frames. Null (the default): asked for
-    // the picture unless the options say not to. Set only around a load.
-    void AskConvertOnce(bool *asked) { m_pConvertAsked = asked; }
+    // Shares among the frames of one file whether the format-conversion question and the
+    // rotation question were asked: once one was, its stored answer serves the other frames.
+    // Null (the default): asked for the picture unless the options say not to. Set only
+    // around a load.
+    void AskOncePerFile(CFileQuestions *asked) { m_pAsked = asked; }
     // Takes a picture that is already a page (flattening, splitting); no conversion.
     void SetImage(std::unique_ptr<CxImage> image);
 
@@ -71,5 +79,5 @@ private:
     IPageHost *m_pHost;
     std::unique_ptr<CxImage> m_pImage;
     int m_nFrames = 1;
-    bool *m_pConvertAsked = nullptr;
+    CFileQuestions *m_pAsked = nullptr;
 };

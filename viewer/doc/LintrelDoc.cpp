@@ -169,6 +169,9 @@ BOOL CLintrelDoc::OnNewDocument()
 {
     WriteLog(nullptr, u"[0x%08X] Lintrel OnNewDocument+++\r\n", Pid());
     CFaxSendParams::LoadDefaults(&m_params.m_header, m_host.PageHost()->OptionsPath());
+    // Named as a fax opened without its sidecar is.
+    m_strTitle = LoadString(IDS_NEW_FAX);
+    m_host.SetTitle(m_strTitle);
     m_host.SetMode(QString());
     m_nPageIndex = 0;
     m_pCurPage = nullptr;

@@ -58,6 +58,11 @@ void CViewerFrameController::SetMode(const QString &text)
         m_ui.ShowBar(IMainFrameUi::RecipientBar, true);
         m_ui.ShowBar(IMainFrameUi::InfoBar, false);
         m_bRegistered = m_app.RegisterMergeWindow(m_ui.Window()) || m_bRegistered;
+        // The client opened a received fax for a reply: it is marked once the reply is sent.
+        if (m_app.m_nViewerMode == VIEWER_MODE_REPLY && m_pDoc) {
+            const CViewedFax &viewed = m_pDoc->ViewedFax();
+            m_bReplying = viewed.m_dwTaskId != 0 && viewed.m_dwServerId != 0;
+        }
         break;
     case VIEWER_MODE_TRANSREPORT:
         m_ui.ShowBar(IMainFrameUi::RecipientBar, false);
@@ -157,15 +162,12 @@ void CViewerFrameController::OnReply()
         return;
     const CViewedFax viewed = m_pDoc ? m_pDoc->ViewedFax() : CViewedFax();
     m_ui.CommitRecipientBar();
-    const HWND client = m_link.FindClientWindow();
-    if (client && viewed.m_dwTaskId != 0 && viewed.m_dwServerId != 0) {
-        m_bReplySent = true;
-        m_link.Post(client,
-                    CLintrelApp::WM_VIEWER_REPLY_FAX,
-                    WPARAM(viewed.m_dwTaskId),
-                    LPARAM(viewed.m_dwServerId));
+    if (viewed.m_dwTaskId != 0 && viewed.m_dwServerId != 0) {
+        // The fax is marked replied once the client took the reply (AnnounceReply), not now:
+        // a reply closed unsent leaves the fax as it was.
+        m_bReplying = true;
         QByteArray record;
-        if (CLintrelApp::ReadUserInfo(&record)
+        if (m_link.FindClientWindow() && CLintrelApp::ReadUserInfo(&record)
             && viewed.m_strBox.compare(u"public", Qt::CaseInsensitive) == 0) {
             // Everyone of the shared box sees who replied.
             const QString remark = CGlobalUserInfo::UserName(record) + u' '
@@ -237,10 +239,26 @@ LRESULT CViewerFrameController::OnClientCommand()
     return 1;
 }
 
+void CViewerFrameController::OnCloseMessage()
+{
+    // After a hand-over, WM_CLOSE is the client's word that it took the fax: a reply is sent
+    // now, and the fax it answers is marked.
+    if (!m_bHandedOver || !m_bReplying || m_bReplyAnnounced || !m_pDoc)
+        return;
+    const CViewedFax viewed = m_pDoc->ViewedFax();
+    const HWND client = m_link.FindClientWindow();
+    if (client
+        && m_link.Post(client,
+                       CLintrelApp::WM_VIEWER_REPLY_FAX,
+                       WPARAM(viewed.m_dwTaskId),
+                       LPARAM(viewed.m_dwServerId)))
+        m_bReplyAnnounced = true;
+}
+
 LRESULT CViewerFrameController::OnGotReplyFax(WPARAM wParam, LPARAM lParam)
 {
-    // Only the viewer that announced a reply takes part.
-    if (!m_bReplySent)
+    // Only a viewer making a reply to that fax takes part.
+    if (!m_bReplying)
         return 0;
     const CViewedFax viewed = m_pDoc ? m_pDoc->ViewedFax() : CViewedFax();
     if (DWORD(wParam) != viewed.m_dwTaskId || DWORD(lParam) != viewed.m_dwServerId)

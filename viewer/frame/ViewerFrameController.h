@@ -144,8 +144,14 @@ public:
     bool QueryClose();
     // WM_CLOSE: out of the merge list, scanning closed.
     void OnClose();
+    // WM_CLOSE as a message, before the window closes: after a hand-over it comes from the
+    // client that took the fax, and a reply tells the client to mark the fax it answers.
+    void OnCloseMessage();
 
-    bool ReplySent() const { return m_bReplySent; }
+    // A reply to a fax with its task and server identifiers is being made.
+    bool Replying() const { return m_bReplying; }
+    // The client was told to mark the fax replied.
+    bool ReplyAnnounced() const { return m_bReplyAnnounced; }
     // The remark added to a reply of a shared-box fax.
     QString Note() const { return m_strNote; }
 
@@ -160,7 +166,8 @@ private:
     IFrameDocument *m_pDoc = nullptr;
     CRecipientBarModel m_recipientBar;
     CFaxInfoText m_infoBar;
-    bool m_bReplySent = false;
+    bool m_bReplying = false;
+    bool m_bReplyAnnounced = false;
     // The fax waits for the client, which closes the window once it has taken it.
     bool m_bHandedOver = false;
     bool m_bCloseAgreed = false;

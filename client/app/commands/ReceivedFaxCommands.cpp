@@ -248,11 +248,8 @@ void CReceivedFaxCommands::OnReply()
     CFaxRecord *record = m_s.lists->GetSelectedFax();
     if (!record)
         return;
-    Mark(record, IDS_REPLIED_MARK);
-    record->m_Status = FAX_STATUS_REPLIED;
-    StoreAndRefresh(record);
-    UpdateTray();
-    m_s.server->ReportFaxState(*record, u"replyed"_qs);
+    // Marked replied when the viewer hands the reply over (RefreshList), not now: a reply
+    // the user closes unsent leaves the fax as it was.
     m_s.host->OpenReply(record);
 }
 

@@ -26,8 +26,10 @@ public:
 
     void OnDelete();
     void OnUndelete();
+    // Opens the fax open in the pane in the viewer as a reply; the viewer reports the reply
+    // once the client took it.
     void OnReply();
-    // The viewer replied to (print false) or printed a fax: its mark, STATUS 13 or 15, the
+    // The viewer's reply was handed over (print false) or printed a fax: its mark, STATUS 13 or 15, the
     // record stored and the state reported. Broadcasts nothing.
     void RefreshList(int taskId, uint32_t serverId, bool print);
 

@@ -1,14 +1,19 @@
 #include "FaxBackend.h"
 
 #include "printing/handoff/FaxPrinter.h"
+#include "printing/handoff/ProductConfig.h"
 #include "printing/renderer/Brantis.h"
 
 #include "platform/kernel/ChildProcess.h"
 #include "platform/kernel/NamedEvent.h"
 #include "platform/kernel/OwnerOnly.h"
 #include "platform/kernel/RuntimeFolder.h"
+#include "platform/settings/Registry.h"
+#include "platform/text/CodePage.h"
+#include "platform/ui/StringTable.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -31,6 +36,16 @@ namespace {
 constexpr DWORD kRasteriseMs = 300000;
 // How often the pages Ghostscript has finished are looked for while it runs.
 constexpr DWORD kPagePollMs = 4;
+
+// The job's messages, in the language of the one who printed it (CUPS gives the backend the
+// job's language in LANG).
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("FaxBackend", text);
+}
+
+// At most this many lines of what Ghostscript said reach the job's log.
+constexpr int kGhostscriptLogLines = 200;
 
 void Message(const char *level, const QString &text)
 {
@@ -125,7 +140,7 @@ Become BecomeUser(const QByteArray &user)
         return Become::Done;
     const passwd *pw = getpwnam(user.constData());
     if (!pw) {
-        Message("ERROR", QStringLiteral("Unknown user %1").arg(QString::fromLocal8Bit(user)));
+        Message("ERROR", tr("Unknown user %1").arg(QString::fromLocal8Bit(user)));
         return Become::Failed;
     }
     const uid_t uid = pw->pw_uid;
@@ -149,7 +164,7 @@ Become BecomeUser(const QByteArray &user)
     const SessionValues session = SessionEnvironment(uid);
     if (setgid(gid) != 0 || initgroups(name.constData(), gid) != 0 || setuid(uid) != 0
         || setuid(0) == 0) {
-        Message("ERROR", QStringLiteral("Cannot run as %1").arg(QString::fromLocal8Bit(name)));
+        Message("ERROR", tr("Cannot run as %1").arg(QString::fromLocal8Bit(name)));
         return Become::Failed;
     }
     // The runtime folder as the user's programs find it, down to its absence (a print-through
@@ -202,10 +217,67 @@ void Report(PrintResult result)
     // at once rather than waiting out its bound.
     if (path.isEmpty()
         || !WriteOwnerOnlyFile(QFile::decodeName(path), QByteArray::number(int(result)) + '\n'))
-        Message("WARNING", QStringLiteral("The outcome could not be left for the user"));
+        Message("WARNING", tr("The outcome could not be left for the user"));
     NamedEvent done;
     if (done.Create(QString::fromLatin1(PrintDoneEventName)))
         done.Set();
+}
+
+// The folder of the renderer (ends in '/'): in the program folder it lies beside the backend;
+// installed, the backend is CUPS's (<ServerBin>/backend/orvane) and the renderer in
+// <ServerBin>/../orvane/. Empty when there is none.
+QString RendererFolder()
+{
+    char self[4096] = {};
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0)
+        return QString();
+    const QString folder = QFileInfo(QFile::decodeName(QByteArray(self, int(n)))).absolutePath();
+    for (const QString &candidate :
+         {folder, QDir::cleanPath(folder + QStringLiteral("/../../orvane"))}) {
+        if (QFileInfo::exists(candidate + QStringLiteral("/libBrantis.so")))
+            return candidate + u'/';
+    }
+    return QString();
+}
+
+// The texts of the print path, from the programs' folder that the installation names beside
+// the renderer (APP_PATH), else from the renderer's own folder (a program folder of a build).
+void LoadTexts()
+{
+    const QString renderer = RendererFolder();
+    QString folder;
+    if (!renderer.isEmpty()) {
+        SetMachineRegistryFolder(renderer);
+        if (!CProductConfig::ReadAppPath(&folder))
+            folder = renderer;
+        SetMachineRegistryFolder(QString());
+    }
+    if (!folder.isEmpty())
+        LoadAppStrings(folder, QStringLiteral("Pemrith"), SystemLanguage());
+}
+
+// What Ghostscript wrote to its output, for the job's log only: its warnings (one a form field,
+// for instance) are no state of the printer's. True when it said that the document needs a
+// password.
+bool PassGhostscriptLog(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    bool password = false;
+    int lines = 0;
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine(4096).trimmed();
+        if (line.isEmpty())
+            continue;
+        password = password || line.contains("requires a password");
+        if (lines++ < kGhostscriptLogLines)
+            std::fprintf(stderr, "DEBUG: gs: %s\n", line.constData());
+    }
+    if (lines > kGhostscriptLogLines)
+        std::fprintf(stderr, "DEBUG: gs: %d more lines\n", lines - kGhostscriptLogLines);
+    return password;
 }
 
 // The renderer's C interface, loaded from the backend's own folder once the backend runs as the
@@ -219,23 +291,13 @@ struct RendererLibrary
 
     bool Load()
     {
-        char self[4096] = {};
-        const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-        if (n <= 0)
+        const QString folder = RendererFolder();
+        if (folder.isEmpty())
             return false;
-        const QString folder = QFileInfo(QFile::decodeName(QByteArray(self, int(n)))).absolutePath();
-        // In the program folder the renderer lies beside the backend; installed, the backend is
-        // CUPS's (<ServerBin>/backend/orvane) and the renderer in <ServerBin>/../orvane/.
-        for (const QString &candidate :
-             {folder, QDir::cleanPath(folder + QStringLiteral("/../../orvane"))}) {
-            const QString path = candidate + QStringLiteral("/libBrantis.so");
-            if (!QFileInfo::exists(path))
-                continue;
-            // The renderer finds the product values kept beside it by itself: nothing is set
-            // here that the viewer it starts would inherit.
-            handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
-            break;
-        }
+        // The renderer finds the product values kept beside it by itself: nothing is set here
+        // that the viewer it starts would inherit.
+        handle = dlopen(QFile::encodeName(folder + QStringLiteral("libBrantis.so")).constData(),
+                        RTLD_NOW | RTLD_LOCAL);
         if (!handle)
             return false;
         create = reinterpret_cast<decltype(create)>(dlsym(handle, "CreateDocument"));
@@ -322,6 +384,7 @@ int Run(int argc, char **argv)
     }
     const int jobId = std::atoi(argv[1]);
     const QByteArray user = argv[2];
+    LoadTexts();
 
     // The job is read while still privileged (CUPS's spool file is not the user's), into a
     // folder that then goes to the user.
@@ -332,7 +395,7 @@ int Run(int argc, char **argv)
                                        in.open(QIODevice::ReadOnly))
                                     : in.open(stdin, QIODevice::ReadOnly);
         if (!open) {
-            Message("ERROR", QStringLiteral("Cannot read the job"));
+            Message("ERROR", tr("Cannot read the job"));
             return Failed;
         }
         job = in.readAll();
@@ -346,44 +409,46 @@ int Run(int argc, char **argv)
         Message("ERROR", text);
         Report(result);
         return result == PrintResult::NoPage || result == PrintResult::BadPage
-                       || result == PrintResult::RootRefused
+                       || result == PrintResult::RootRefused || result == PrintResult::Password
                    ? Cancel
                    : Failed;
     };
     if (became == Become::Root)
         return fail(PrintResult::RootRefused,
-                    QStringLiteral("Jobs of root are not made into faxes: print from an ordinary "
-                                   "account"));
+                    tr("Jobs of root are not made into faxes: print from an ordinary account"));
 
     const QString base = UserWorkFolder();
     if (base.isEmpty())
-        return fail(PrintResult::NoFolder, QStringLiteral("No folder of the user's to work in"));
+        return fail(PrintResult::NoFolder, tr("No folder of the user's to work in"));
     QTemporaryDir work(base + QStringLiteral("/orvane-job-XXXXXX"));
     if (!work.isValid())
-        return fail(PrintResult::NoFolder, QStringLiteral("No temporary folder"));
+        return fail(PrintResult::NoFolder, tr("No temporary folder"));
     g_hadTmpdir = qEnvironmentVariableIsSet("TMPDIR");
     g_tmpdir = qgetenv("TMPDIR");
     const QString input = work.path() + QStringLiteral("/job");
     {
         QFile out(input);
         if (!out.open(QIODevice::WriteOnly) || out.write(job) != job.size())
-            return fail(PrintResult::NoFolder, QStringLiteral("Cannot keep the job"));
+            return fail(PrintResult::NoFolder, tr("Cannot keep the job"));
     }
     job.clear();
 
     RendererLibrary renderer;
     if (!renderer.Load())
-        return fail(PrintResult::Failed, QStringLiteral("The renderer cannot be loaded"));
+        return fail(PrintResult::Failed, tr("The renderer cannot be loaded"));
 
-    Message("INFO", QStringLiteral("Rendering fax pages"));
+    Message("INFO", tr("Rendering fax pages"));
     ChildProcess gs;
     // Ghostscript's own temporary files go into the job's folder too.
     qputenv("TMPDIR", QFile::encodeName(work.path()));
+    // What Ghostscript says goes to the job's log, not to CUPS as the printer's state.
+    const QString gsLog = work.path() + QStringLiteral("/gs.log");
+    gs.SetOutputFile(gsLog);
     const bool started
         = gs.Start(QStringLiteral("gs"), GhostscriptArguments(input, work.path()), SW_HIDE);
     RestoreTmpdir();
     if (!started)
-        return fail(PrintResult::Failed, QStringLiteral("Ghostscript cannot be started"));
+        return fail(PrintResult::Failed, tr("Ghostscript cannot be started"));
     // Each page is made a fax page while Ghostscript draws the next. The document is begun
     // with the first page, so that a job without one begins none.
     BRANTIS_HANDLE document{};
@@ -395,22 +460,25 @@ int Run(int argc, char **argv)
                   document = renderer.create(jobId);
               added += renderer.add(document, page.toUtf8().constData());
           });
-    if (rasterised != WAIT_OBJECT_0) {
+    if (rasterised != WAIT_OBJECT_0)
         gs.Kill();
-        return fail(PrintResult::Failed, QStringLiteral("Ghostscript did not finish"));
-    }
+    const bool password = PassGhostscriptLog(gsLog);
+    if (rasterised != WAIT_OBJECT_0)
+        return fail(PrintResult::Failed, tr("Ghostscript did not finish"));
+    if (pages == 0 && password)
+        return fail(PrintResult::Password,
+                    tr("The document is protected by a password: open it in its program and "
+                       "print it from there"));
     if (pages == 0)
-        return fail(PrintResult::NoPage, QStringLiteral("The job has no page that can be printed"));
+        return fail(PrintResult::NoPage, tr("The job has no page that can be printed"));
     if (added != pages) {
         // Not closed: closing writes the pages taken, and a fax with pages missing is no fax.
         return fail(PrintResult::BadPage,
-                    QStringLiteral("%1 of %2 pages cannot become fax pages")
-                        .arg(pages - added)
-                        .arg(pages));
+                    tr("%1 of %2 pages cannot become fax pages").arg(pages - added).arg(pages));
     }
     if (renderer.close(document, nullptr) == 0)
-        return fail(PrintResult::NotWritten, QStringLiteral("The fax could not be written"));
-    Message("INFO", QStringLiteral("%1 fax pages written").arg(added));
+        return fail(PrintResult::NotWritten, tr("The fax could not be written"));
+    Message("INFO", tr("%1 fax pages written").arg(added));
     Report(PrintResult::Done);
     return Ok;
 }

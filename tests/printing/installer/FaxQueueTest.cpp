@@ -606,6 +606,10 @@ TEST_F(FaxQueueTest, OrdinaryAccountsPrintFaxesAndNoOneElses)
         << output.constData();
     EXPECT_TRUE(output.contains("Removed the printer queue \"Orvane_Printer\""))
         << output.constData();
+    // The log names the client's folder the installation had left.
+    EXPECT_TRUE(m_temp.read("program/Install.log")
+                    .contains(("Application Path = \"" + program + "\"").toUtf8()))
+        << m_temp.read("program/Install.log").constData();
     EXPECT_NE(RunProgram(QStringLiteral("lpstat"),
                          {QStringLiteral("-p"), QLatin1String(FaxPrinterQueue)},
                          m_env),
@@ -777,4 +781,71 @@ TEST_F(FaxQueueTest, JobsOfRootAreRefusedWhereRootsPrintThroughProgramLooks)
     ASSERT_TRUE(result.open(QIODevice::ReadOnly));
     EXPECT_EQ(result.readAll(), QByteArray::number(int(PrintResult::RootRefused)) + '\n');
     result.remove();
+}
+
+TEST_F(FaxQueueTest, APasswordProtectedDocumentSaysSoInThePrintersLanguage)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root's backend takes on accounts";
+    const QString user = MakeUser("p");
+    if (user.isEmpty())
+        GTEST_SKIP() << "useradd cannot make test accounts here";
+    const passwd *pw = getpwnam(user.toLocal8Bit().constData());
+    ASSERT_NE(pw, nullptr);
+    ASSERT_EQ(RunProgram(QStringLiteral("gs"),
+                         {QStringLiteral("-q"),
+                          QStringLiteral("-dSAFER"),
+                          QStringLiteral("-dBATCH"),
+                          QStringLiteral("-dNOPAUSE"),
+                          QStringLiteral("-sDEVICE=pdfwrite"),
+                          QStringLiteral("-sOwnerPassword=owner"),
+                          QStringLiteral("-sUserPassword=user"),
+                          QStringLiteral("-sOutputFile=") + m_temp.file("locked.pdf"),
+                          m_temp.file("job.ps")},
+                         m_env),
+              0);
+    const QString result = QStringLiteral("/tmp/orvane-%1/ORVANE_CLN_PRINT_RESULT").arg(pw->pw_uid);
+    // CUPS gives the backend the job's language in LANG.
+    const struct
+    {
+        const char *lang;
+        const char *text;
+    } cases[] = {
+        {"C", "ERROR: The document is protected by a password"},
+        {"es_ES.UTF-8", "ERROR: El documento está protegido con contraseña"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.lang);
+        QFile::remove(result);
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+        env.insert(QStringLiteral("LANG"), QLatin1String(c.lang));
+        QProcess backend;
+        backend.setProcessEnvironment(env);
+        backend.start(QStringLiteral(ORVANE_BIN_DIR "/orvane-backend"),
+                      {QStringLiteral("10"),
+                       user,
+                       QStringLiteral("locked.pdf"),
+                       QStringLiteral("1"),
+                       QString(),
+                       m_temp.file("locked.pdf")});
+        ASSERT_TRUE(backend.waitForFinished(60000));
+        const QByteArray said = backend.readAllStandardError();
+        // The job is given up, the queue goes on.
+        EXPECT_EQ(backend.exitCode(), 5) << said.constData();
+        EXPECT_TRUE(said.contains(c.text)) << said.constData();
+        // What Ghostscript says is for the job's log; every line is one CUPS reads as such.
+        for (const QByteArray &line : said.split('\n')) {
+            if (line.isEmpty())
+                continue;
+            EXPECT_TRUE(line.startsWith("DEBUG: ") || line.startsWith("INFO: ")
+                        || line.startsWith("ERROR: "))
+                << line.constData();
+        }
+        EXPECT_TRUE(said.contains("DEBUG: gs: ")) << said.constData();
+        // The print-through program learns why.
+        QFile outcome(result);
+        ASSERT_TRUE(outcome.open(QIODevice::ReadOnly));
+        EXPECT_EQ(outcome.readAll(), QByteArray::number(int(PrintResult::Password)) + '\n');
+    }
 }

@@ -113,6 +113,13 @@ TEST_F(PrintDoneAcrossProcesses, AJobThePrinterSideFailedShowsFailedWithItsReaso
     EXPECT_FALSE(core.Start(false));
     EXPECT_EQ(core.Rows()[0].status, u"Failed: the document has no page that can be printed");
 
+    // A document that needs its password says so.
+    qputenv("ORVANE_FAKE_PRINTER_RESULT", QByteArray::number(int(PrintResult::Password)));
+    CPrintThrough locked(host, m_runtime.path());
+    ASSERT_TRUE(locked.Init(m_runtime.path() + u"locked.pdf"_qs));
+    EXPECT_FALSE(locked.Start(false));
+    EXPECT_EQ(locked.Rows()[0].status, u"Failed: the document is protected by a password");
+
     qunsetenv("ORVANE_FAKE_PRINTER_RESULT");
     ASSERT_TRUE(
         WriteOwnerOnlyFile(QFile::decodeName(

@@ -67,8 +67,9 @@ TEST(DebugLoger, LongUnconvertibleAndConcurrentLines)
     TempFolder temp;
     {
         CDebugLoger log(temp.file("x.log"));
-        // Cut at 1024 bytes without splitting the two-byte character that straddles the cut.
+        // Cut at 1024 characters, however many bytes they take.
         log.WriteLog("%s%s\r\n", QByteArray(1023, 'a').constData(), "\xc3\xa9tail");
+        log.Write(QString(1100, QChar(0x00E9)));
         log.WriteLog("bad \xff byte\r\n");
         std::vector<std::thread> threads;
         for (int t = 0; t < 4; ++t) {
@@ -81,9 +82,10 @@ TEST(DebugLoger, LongUnconvertibleAndConcurrentLines)
             thread.join();
     }
     const QStringList lines = Lines(temp.read("x.log"));
-    ASSERT_EQ(lines.size(), 2 + 2 + 200);
-    EXPECT_EQ(kLine.match(lines[1]).captured(5), QString(1023, u'a'));
-    EXPECT_EQ(lines[2], QStringLiteral("CodePage lost"));
-    for (int i = 3; i < 203; ++i)
+    ASSERT_EQ(lines.size(), 2 + 3 + 200);
+    EXPECT_EQ(kLine.match(lines[1]).captured(5), QString(1023, u'a') + QChar(0x00E9));
+    EXPECT_EQ(kLine.match(lines[2]).captured(5), QString(1024, QChar(0x00E9)));
+    EXPECT_EQ(lines[3], QStringLiteral("CodePage lost"));
+    for (int i = 4; i < 204; ++i)
         EXPECT_TRUE(kLine.match(lines[i]).captured(5).startsWith(QStringLiteral("thread "))) << i;
 }

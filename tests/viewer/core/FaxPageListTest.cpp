@@ -180,6 +180,32 @@ TEST_F(FaxPageListTest, AFileOfManyColourFramesAsksTheConversionOnce)
     EXPECT_EQ(m_host.m_nConvertPrompts, 2);
 }
 
+TEST_F(FaxPageListTest, AFileOfManyLandscapeFramesAsksTheRotationOnce)
+{
+    CIniFile ini;
+    ini.SetPathName(m_host.m_strOptions);
+    ini.WriteBool(u"ImageConvertOptions", u"RotatePageNoPrompt", FALSE);
+    // Wider than a fax page and lying: each frame is offered for turning.
+    auto wide = FaxImage(2400, 1000, 204, 196);
+    ASSERT_TRUE(m_folder.write("wide.tif", TiffOf({wide.get(), wide.get(), wide.get()})));
+    for (const int firstPages : {INT_MAX, 1}) {
+        SCOPED_TRACE(firstPages);
+        m_host.m_nRotatePrompts = 0;
+        CFaxPageList list(&m_host);
+        ASSERT_GT(list.LoadImgFile(m_folder.file("wide.tif"), firstPages), 0);
+        while (list.HasPending())
+            list.LoadPending(1);
+        EXPECT_EQ(list.GetCount(), 3);
+        EXPECT_EQ(m_host.m_nRotatePrompts, 1);
+    }
+    // Another file asks again.
+    m_host.m_nRotatePrompts = 0;
+    CFaxPageList list(&m_host);
+    list.LoadImgFile(m_folder.file("wide.tif"));
+    list.LoadImgFile(m_folder.file("wide.tif"));
+    EXPECT_EQ(m_host.m_nRotatePrompts, 2);
+}
+
 // Printed content merged into a draft while the draft is asked how to convert a page (the
 // question runs an event loop, where the merge is handled): the draft keeps all its pages in
 // order, and the printed ones follow.

@@ -216,7 +216,7 @@ TEST_F(ViewerFrameControllerTest, SendStopsWhenTheSaveOrTheBlockFails)
     EXPECT_FALSE(m_ui.m_log.contains(u"minimise"_qs));
 }
 
-TEST_F(ViewerFrameControllerTest, ReplyAnnouncesOnlyWithClientAndIds)
+TEST_F(ViewerFrameControllerTest, AReplyIsAnnouncedOnceTheClientTookIt)
 {
     struct Case
     {
@@ -224,8 +224,9 @@ TEST_F(ViewerFrameControllerTest, ReplyAnnouncesOnlyWithClientAndIds)
         DWORD task, server;
         bool announced;
     };
+    // A reply made while no client runs is announced to the client started for it.
     const Case cases[]
-        = {{0x777, 11, 22, true}, {0, 11, 22, false}, {0x777, 0, 22, false}, {0x777, 11, 0, false}};
+        = {{0x777, 11, 22, true}, {0, 11, 22, true}, {0x777, 0, 22, false}, {0x777, 11, 0, false}};
     for (const Case &c : cases) {
         FakeClientLink link;
         link.m_client = c.client;
@@ -234,14 +235,9 @@ TEST_F(ViewerFrameControllerTest, ReplyAnnouncesOnlyWithClientAndIds)
         frame.SetDocument(&m_doc);
         ViewFax(c.task, c.server);
         frame.OnReply();
-        SCOPED_TRACE(c.task);
-        EXPECT_EQ(frame.ReplySent(), c.announced);
-        EXPECT_EQ(link.Count(CLintrelApp::WM_VIEWER_REPLY_FAX), c.announced ? 1u : 0u);
-        if (c.announced) {
-            EXPECT_EQ(link.m_posts[0].window, 0x777);
-            EXPECT_EQ(link.m_posts[0].wParam, 11u);
-            EXPECT_EQ(link.m_posts[0].lParam, 22);
-        }
+        SCOPED_TRACE(testing::Message() << c.client << " " << c.task << " " << c.server);
+        // Opening the reply tells nobody: the fax is not replied to yet.
+        EXPECT_EQ(link.Count(CLintrelApp::WM_VIEWER_REPLY_FAX), 0u);
         // Either way the fax becomes a reply to its sender.
         EXPECT_EQ(m_app->m_nViewerMode, VIEWER_MODE_SEND);
         EXPECT_EQ(frame.RecipientBar().m_strRecipients, u"Anna <555>"_qs);
@@ -255,7 +251,75 @@ TEST_F(ViewerFrameControllerTest, ReplyAnnouncesOnlyWithClientAndIds)
         frame.OnReply();
         frame.OnForward();
         EXPECT_TRUE(link.m_posts.empty());
+
+        // Handed over, then closed by the client that took it: the fax replied to is marked.
+        CFaxSendParams::SetInt(&frame.RecipientBar().m_header, DialTotal, 3);
+        frame.OnSend();
+        EXPECT_EQ(link.Count(CLintrelApp::WM_VIEWER_REPLY_FAX), 0u);
+        // A client that started for the fax (none ran at the send) is told as well.
+        link.m_client = 0x777;
+        link.m_posts.clear();
+        frame.OnCloseMessage();
+        EXPECT_EQ(frame.ReplyAnnounced(), c.announced);
+        ASSERT_EQ(link.Count(CLintrelApp::WM_VIEWER_REPLY_FAX), c.announced ? 1u : 0u);
+        if (c.announced) {
+            EXPECT_EQ(link.m_posts[0].window, 0x777);
+            EXPECT_EQ(link.m_posts[0].wParam, 11u);
+            EXPECT_EQ(link.m_posts[0].lParam, 22);
+        }
+        // Once.
+        link.m_posts.clear();
+        frame.OnCloseMessage();
+        EXPECT_TRUE(link.m_posts.empty());
     }
+}
+
+TEST_F(ViewerFrameControllerTest, AReplyNotTakenMarksNothing)
+{
+    m_link.m_client = 0x777;
+    ViewFax(11, 22);
+    m_frame->OnReply();
+    // Closed by the user before any send.
+    m_frame->OnCloseMessage();
+    EXPECT_TRUE(m_link.m_posts.empty());
+
+    // The client refused the number: the reply is the user's again, and a close is not a send.
+    CFaxSendParams::SetInt(&m_frame->RecipientBar().m_header, DialTotal, 3);
+    m_frame->OnSend();
+    m_boxes.QueueAnswer(IDOK);
+    m_frame->OnInvalidFaxNumber();
+    m_link.m_posts.clear();
+    m_frame->OnCloseMessage();
+    EXPECT_TRUE(m_link.m_posts.empty());
+
+    // A forward is no reply.
+    C forward(*m_app, m_ui, m_link, nullptr);
+    forward.SetDocument(&m_doc);
+    ViewFax(11, 22);
+    forward.OnForward();
+    forward.RecipientBar().m_strRecipients = u"5550177"_qs;
+    CFaxSendParams::SetInt(&forward.RecipientBar().m_header, DialTotal, 3);
+    forward.OnSend();
+    m_link.m_posts.clear();
+    forward.OnCloseMessage();
+    EXPECT_TRUE(m_link.m_posts.empty());
+}
+
+TEST_F(ViewerFrameControllerTest, AReplyTheClientOpenedIsAnnouncedWhenSent)
+{
+    m_link.m_client = 0x777;
+    ViewFax(11, 22);
+    m_app->m_nViewerMode = VIEWER_MODE_REPLY;
+    m_frame->SetMode(QString());
+    EXPECT_TRUE(m_frame->Replying());
+    m_frame->RecipientBar().m_strRecipients = u"5550101"_qs;
+    CFaxSendParams::SetInt(&m_frame->RecipientBar().m_header, DialTotal, 3);
+    m_frame->OnSend();
+    m_link.m_posts.clear();
+    m_frame->OnCloseMessage();
+    ASSERT_EQ(m_link.Count(CLintrelApp::WM_VIEWER_REPLY_FAX), 1u);
+    EXPECT_EQ(m_link.m_posts[0].wParam, 11u);
+    EXPECT_EQ(m_link.m_posts[0].lParam, 22);
 }
 
 TEST_F(ViewerFrameControllerTest, ReplyToASharedBoxFaxNamesTheAccount)
@@ -293,7 +357,7 @@ TEST_F(ViewerFrameControllerTest, GotReplyBroadcast)
     ViewFax(11, 22);
     MSG msg(m_ui.m_hwnd, gotReply, 11, 22);
     LRESULT result = -1;
-    // Not the viewer that announced the reply: not its business.
+    // Not a viewer making a reply to the fax: not its business.
     ASSERT_TRUE(m_frame->HandleMessage(msg, &result));
     EXPECT_EQ(result, 0);
 

@@ -216,7 +216,9 @@ void CLintrelView::paintEvent(QPaintEvent *)
     const QPoint scroll = ScrollPosition();
     const QPoint origin = scroll - rect.topLeft();
     painter.fillRect(QRect(rect.topLeft() - scroll, rect.size()), Qt::white);
-    page->Draw(&painter, m_doc.m_fZoom, origin.x(), origin.y(), rect.width(), rect.height());
+    // The page's picture is kept at the zoom: typing into a text repaints the page at each key.
+    m_picture
+        .Draw(*page, &painter, m_doc.m_fZoom, origin.x(), origin.y(), rect.width(), rect.height());
     if (m_nSplitY >= 0) {
         // The split line: inverted pixels across the page's width.
         painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "viewer/doc/DocObserver.h"
+#include "viewer/doc/PagePicture.h"
 
 #include "platform/base/WinTypes.h"
 
@@ -97,4 +98,5 @@ private:
     float m_fStampZoom = 1.0f;
     int m_nSplitY = -1;
     std::unique_ptr<CAnnotTextDlg> m_pEditor;
+    CPagePicture m_picture;
 };

@@ -13,6 +13,7 @@
 #include <QPainter>
 
 #include <QPixmap>
+#include <algorithm>
 #include <climits>
 
 CThumbView::CThumbView(CLintrelDoc &doc, QWidget *parent)
@@ -32,6 +33,9 @@ CThumbView::CThumbView(CLintrelDoc &doc, QWidget *parent)
     m_doc.AddObserver(this);
     m_fill.setInterval(0);
     connect(&m_fill, &QTimer::timeout, this, [this] { fillSome(kPicturesPerStep); });
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(kAnnotationSettleMs);
+    connect(&m_settle, &QTimer::timeout, this, [this] { redrawStale(); });
     connect(this, &QListWidget::currentRowChanged, this, [this](int row) {
         onCurrentRowChanged(row);
     });
@@ -99,7 +103,36 @@ void CThumbView::BuildThumbnails()
 
 void CThumbView::FillThumbnails()
 {
+    if (m_settle.isActive()) {
+        m_settle.stop();
+        redrawStale();
+    }
     fillSome(INT_MAX);
+}
+
+int CThumbView::PendingThumbnails() const
+{
+    return int(m_missing.size()) + (m_settle.isActive() ? int(m_stale.size()) : 0);
+}
+
+void CThumbView::redrawStale()
+{
+    const int rows = std::min(count(), m_doc.GetPageCount());
+    const int current = m_doc.m_nPageIndex;
+    std::deque<int> stale;
+    for (int i = 0; i < rows; ++i) {
+        const CFaxPage *page = m_doc.PageList().GetPage(i);
+        if (!page || m_icons.count(page)
+            || std::find(m_missing.begin(), m_missing.end(), i) != m_missing.end())
+            continue;
+        if (i == current)
+            stale.push_front(i);
+        else
+            stale.push_back(i);
+    }
+    m_missing.insert(m_missing.begin(), stale.begin(), stale.end());
+    if (!m_missing.empty())
+        m_fill.start();
 }
 
 void CThumbView::fillSome(int count)
@@ -112,6 +145,7 @@ void CThumbView::fillSome(int count)
             continue;
         const QIcon icon(QPixmap::fromImage(Thumbnail(*page)));
         m_icons[page] = icon;
+        m_stale.erase(page);
         item(row)->setIcon(icon);
     }
     if (m_missing.empty())
@@ -134,10 +168,13 @@ void CThumbView::OnUpdate(CLintrelDoc *, int hint)
         return;
     switch (hint) {
     case CLintrelDoc::HINT_ANNOTATION:
-        // A seal reaches every page.
+        // A seal reaches every page. The old pictures stay up, and are drawn again once the
+        // changes pause: a key typed into a text does not wait for every page to be drawn.
         m_stale.merge(m_icons);
         m_icons.clear();
-        BuildThumbnails();
+        m_fill.stop();
+        m_missing.clear();
+        m_settle.start();
         break;
     case CLintrelDoc::HINT_PAGE:
     case CLintrelDoc::HINT_ADDED:

@@ -28,6 +28,9 @@ public:
     static constexpr QRgb kFrame = 0xFFC0C0C0;      // RGB(192, 192, 192)
     // Pictures drawn in each turn of the event loop.
     static constexpr int kPicturesPerStep = 4;
+    // An annotation being changed (typed into, dragged) has its pictures redrawn once the
+    // changes pause this long, not after each key.
+    static constexpr int kAnnotationSettleMs = 300;
 
     explicit CThumbView(CLintrelDoc &doc, QWidget *parent = nullptr);
     ~CThumbView() override;
@@ -41,10 +44,10 @@ public:
     // Print, print without dialog and print preview, handed to the page view.
     bool OnCommand(UINT id);
     void BuildThumbnails();
-    // Draws every picture still missing at once.
+    // Draws every picture still missing (or waiting for its annotations to settle) at once.
     void FillThumbnails();
     // Pictures still to be drawn.
-    int PendingThumbnails() const { return int(m_missing.size()); }
+    int PendingThumbnails() const;
 
     // A page's thumbnail: the page with its annotations fitted into 120 × 120 on grey, framed.
     static QImage Thumbnail(const CFaxPage &page);
@@ -53,6 +56,9 @@ private:
     void onCurrentRowChanged(int row);
     // Draws up to `count` missing pictures.
     void fillSome(int count);
+    // The annotations settled: every page whose picture is old is drawn again, the current
+    // one first.
+    void redrawStale();
 
     CLintrelDoc &m_doc;
     CLintrelView *m_pPageView = nullptr;
@@ -66,4 +72,5 @@ private:
     // The rows whose picture is still to be drawn, in order.
     std::deque<int> m_missing;
     QTimer m_fill;
+    QTimer m_settle;
 };

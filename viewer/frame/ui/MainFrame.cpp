@@ -469,6 +469,7 @@ LRESULT CMainFrame::WindowProc(MSG &msg)
     if (msg.message == CLintrelApp::WM_MERGE_PRINT)
         return m_app.OnMergePrint(*this, msg.lParam);
     if (msg.message == WM_CLOSE) {
+        m_controller->OnCloseMessage();
         close();
         return 0;
     }

@@ -90,8 +90,9 @@ CSendOptionsDlg::CSendOptionsDlg(FAX_HEADER *header,
 
     auto *retry = new QGroupBox(this);
     auto *r = new QGridLayout(retry);
-    // One box each: the edit takes 0-200 / 0-60 as typed, the check on OK refuses what is
-    // out of range (0 retries), and the arrows keep to 1-200 / 1-60.
+    // One box each, wide enough for what a user may type (0-999): the check on OK refuses
+    // what is out of range (0 retries, more than 200, an interval above 60) with its message,
+    // rather than the box silently changing the number.
     m_retry = Named(new QSpinBox(retry), "2049");
     m_retry->setRange(0, 999);
     m_interval = Named(new QSpinBox(retry), "2050");

@@ -363,7 +363,7 @@ TEST_F(ReceivedFaxCommandsTest, ViewerNoticesMarkTheFaxAndReportWithoutBroadcast
     EXPECT_TRUE(f.broadcaster.sent.isEmpty());
 }
 
-TEST_F(ReceivedFaxCommandsTest, ReplyNeedsAnOpenFax)
+TEST_F(ReceivedFaxCommandsTest, ReplyOpensTheViewerAndMarksNothingYet)
 {
     FaxRow row;
     row.taskId = 5;
@@ -374,14 +374,14 @@ TEST_F(ReceivedFaxCommandsTest, ReplyNeedsAnOpenFax)
     f.Command(ID_REPLY); // no document open
     EXPECT_EQ(f.Column(id, "STATUS"), u"11"_qs);
 
+    // The viewer opens the reply; the fax is marked only when the viewer reports the reply
+    // sent (RefreshList), so a reply closed unsent leaves it as it was.
     f.launcher.pages = 1;
     f.Command(ID_REPLY);
-    EXPECT_EQ(f.Column(id, "STATUS"), u"13"_qs);
-    EXPECT_EQ(f.Column(id, "REMARK"), u"alice Replied "_qs);
     EXPECT_EQ(f.host.calls, QStringList{u"reply "_qs + QString::number(id)});
-    ASSERT_EQ(f.server.reports.size(), 1u);
-    EXPECT_EQ(f.server.reports[0].second, u"replyed"_qs);
-    EXPECT_EQ(f.host.trayResets, 1);
+    EXPECT_EQ(f.Column(id, "STATUS"), u"11"_qs);
+    EXPECT_EQ(f.Column(id, "REMARK"), QString());
+    EXPECT_TRUE(f.server.reports.empty());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "../FakeDocHost.h"
 
 #include "viewer/doc/LintrelDoc.h"
+#include "viewer/doc/PageGeometry.h"
 #include "viewer/doc/ui/AnnotTextDlg.h"
 #include "viewer/doc/ui/LintrelView.h"
 #include "viewer/doc/ui/ThumbView.h"
@@ -483,6 +484,45 @@ TEST_F(LintrelViewTest, ThumbnailsKeepAPictureWhileTheyAreRedrawn)
         EXPECT_EQ(picture(0), drawn);
         thumbs.FillThumbnails();
     }
+}
+
+// Each key typed into a text tells the views. The thumbnails are not drawn again at each key
+// (a long fax would hold every key up), but once the typing pauses, and then show the text.
+TEST_F(LintrelViewTest, TypingIntoATextRedrawsTheThumbnailsOnceItPauses)
+{
+    AddPages(3);
+    CThumbView thumbs(m_doc);
+    thumbs.OnInitialUpdate();
+    thumbs.FillThumbnails();
+    const auto picture = [&](int row) {
+        return thumbs.item(row)->icon().pixmap(CPageGeometry::kThumbSize).toImage();
+    };
+    const QImage before[] = {picture(0), picture(1), picture(2)};
+    const qint64 keys[] = {thumbs.item(0)->icon().cacheKey(),
+                           thumbs.item(1)->icon().cacheKey(),
+                           thumbs.item(2)->icon().cacheKey()};
+
+    auto text = std::make_unique<CTextObject>(m_doc.GetCurPage());
+    text->m_nSize = 72;
+    text->PlaceAt(200, 1000);
+    CTextObject *annotation = text.get();
+    m_doc.GetCurPage()->AddObject(std::move(text));
+    CAnnotTextDlg editor(m_doc);
+    editor.Bind(annotation);
+    editor.show();
+    for (const char *typed : {"W", "WW", "WWW", "WWWW"}) {
+        editor.TextEdit()->setPlainText(QString::fromLatin1(typed));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(annotation->m_strText, QString::fromLatin1(typed));
+        for (int row = 0; row < 3; ++row)
+            EXPECT_EQ(thumbs.item(row)->icon().cacheKey(), keys[row]) << typed << " " << row;
+    }
+    EXPECT_GT(thumbs.PendingThumbnails(), 0);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return thumbs.PendingThumbnails() == 0; }, 10000));
+    // The page with the text shows it; the others look as they did.
+    EXPECT_NE(picture(0), before[0]);
+    EXPECT_EQ(picture(1), before[1]);
+    EXPECT_EQ(picture(2), before[2]);
 }
 
 TEST_F(LintrelViewTest, ThumbnailDrawsThePageOnGreyWithALightFrame)

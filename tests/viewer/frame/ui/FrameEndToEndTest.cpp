@@ -222,9 +222,12 @@ TEST_F(FrameEndToEnd, SendReplyAndForwardThroughTheRunningClient)
     const QString received = WriteFax(u"received.tif"_qs, 11, 22);
     frame = Frame(VIEWER_MODE_VIEW, received);
     frame->Action(CViewerFrameController::ID_FAX_REPLY)->trigger();
-    EXPECT_TRUE(frame->Controller().ReplySent());
+    EXPECT_TRUE(frame->Controller().Replying());
     EXPECT_EQ(frame->RecipientBarWidget()->Recipients()->currentText(), u"Anna Berg <5550101>"_qs);
+    // The fax is marked replied when the client took the reply, not before.
+    EXPECT_FALSE(frame->Controller().ReplyAnnounced());
     ASSERT_TRUE(SendAndWaitForClose(*frame));
+    EXPECT_TRUE(frame->Controller().ReplyAnnounced());
     EXPECT_TRUE(Uploaded(u"5550101"_qs));
     // The fax replied to is untouched.
     EXPECT_TRUE(QFile::exists(received));
@@ -233,7 +236,7 @@ TEST_F(FrameEndToEnd, SendReplyAndForwardThroughTheRunningClient)
     // Forwarded to a number typed by hand.
     frame = Frame(VIEWER_MODE_VIEW, received);
     frame->Action(CViewerFrameController::ID_FAX_FORWARD)->trigger();
-    EXPECT_FALSE(frame->Controller().ReplySent());
+    EXPECT_FALSE(frame->Controller().Replying());
     frame->RecipientBarWidget()->Recipients()->setEditText(u"5550177"_qs);
     ASSERT_TRUE(SendAndWaitForClose(*frame));
     EXPECT_TRUE(Uploaded(u"5550177"_qs));

@@ -532,3 +532,11 @@ TEST_F(ViewerAsUserTest, ReplyAndForwardRetitleTheWindow)
         m_app.reset();
     }
 }
+
+// Started without a file, the viewer makes a new fax and says so.
+TEST_F(ViewerAsUserTest, TheViewerWithoutAFileIsANewFax)
+{
+    CMainFrame *frame = Start(QString());
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->windowTitle(), u"New Fax"_qs);
+}
