@@ -264,7 +264,10 @@ std::unique_ptr<CFaxPage> CFaxPage::Split(int y)
     if (!lower->Crop(QRect(0, y, image->GetWidth(), image->GetHeight() - y)))
         return nullptr;
     image->Crop(QRect(0, 0, image->GetWidth(), y));
-    return std::make_unique<CFaxPage>(m_pHost, std::move(lower));
+    auto page = std::make_unique<CFaxPage>(m_pHost, std::move(lower));
+    // The lower part was turned with the page: saving turns it back the same way.
+    page->m_nTurns = m_nTurns;
+    return page;
 }
 
 QRect CFaxPage::PrintFitRect(int width,

@@ -503,6 +503,32 @@ TEST_F(FaxPageListTest, SaveTurnsAPageTheUserTurnedBackUpright)
     }
 }
 
+// The lower part of a split page keeps the turns the page had: turned once more onto its side,
+// it is saved the way the user turned it, like any page.
+TEST_F(FaxPageListTest, TheLowerPartOfASplitPageKeepsItsTurns)
+{
+    CFaxPageList list(&m_host);
+    AddPage(list, FaxImage(1728, 2200, 204, 196, QRect(0, 0, 200, 200)));
+    list.GetPage(0)->RotateRight();
+    list.GetPage(0)->RotateRight();
+    // Upside down, the box is at the bottom right, in the lower part.
+    ASSERT_TRUE(list.SplitPage(list.GetPage(0), 1100));
+    ASSERT_EQ(list.GetCount(), 2);
+    list.RemoveAt(0);
+    list.GetPage(0)->RotateRight();
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(list.SaveTiff(out, CFaxPageList::QUALITY_FINE));
+    CxImage saved;
+    ASSERT_TRUE(saved.Decode(reinterpret_cast<const BYTE *>(out.data().constData()),
+                             DWORD(out.data().size()),
+                             CXIMAGE_FORMAT_TIF));
+    ASSERT_EQ(saved.GetWidth(), 1728);
+    // Four quarter turns in all: the top of the page as it came, box at the top left.
+    EXPECT_TRUE(IsBlack(saved, 20, 20));
+    EXPECT_FALSE(IsBlack(saved, 1700, saved.GetHeight() - 20));
+}
+
 TEST_F(FaxPageListTest, FlattenDrawsAnnotationsIntoOneBilevelImage)
 {
     CFaxPage page(&m_host, FaxImage(1728, 2200, 204, 196));

@@ -44,7 +44,8 @@ CAnnotTextDlg::CAnnotTextDlg(CLintrelDoc &doc, QWidget *view)
                       QStringLiteral("26"),
                       QStringLiteral("36"),
                       QStringLiteral("42")});
-    m_size->setEditable(true);
+    // A list to choose from: a typed size (500, 0) would give a text no page can hold.
+    m_size->setEditable(false);
     // Vertical faces ("@" names) would draw the text on its side.
     for (const QString &family : QFontDatabase::families())
         if (!family.startsWith(u'@'))
@@ -102,7 +103,9 @@ void CAnnotTextDlg::Bind(CTextObject *annotation)
     annotation->CalcRect();
     m_bBinding = true;
     m_edit->setPlainText(annotation->m_strText);
-    m_size->setCurrentText(QString::number(annotation->m_nSize));
+    // The first size that reads as the annotation's: 10 shows "10.5", as it was chosen.
+    m_size->setCurrentIndex(
+        m_size->findText(QString::number(annotation->m_nSize), Qt::MatchStartsWith));
     const int face = m_face->findText(annotation->m_font.family());
     if (face >= 0)
         m_face->setCurrentIndex(face);

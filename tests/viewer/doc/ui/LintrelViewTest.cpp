@@ -29,6 +29,7 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStandardPaths>
+#include <QTest>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -295,8 +296,14 @@ TEST_F(LintrelViewTest, TextToolInsertsWithTheEditorsFaceAndSize)
     EXPECT_EQ(m_doc.m_nToolMode, CLintrelDoc::TOOL_SELECT);
     EXPECT_EQ(m_hints.m_hints.back(), CLintrelDoc::HINT_ANNOTATION);
 
+    // Sizes are chosen from the list; keys typed at it pick no other size.
+    QTest::keyClicks(m_view.Editor()->SizeBox(), QStringLiteral("5"));
+    EXPECT_EQ(first->m_nSize, CTextObject::kDefaultSize);
     m_view.Editor()->SizeBox()->setCurrentText(QStringLiteral("10.5"));
     EXPECT_EQ(first->m_nSize, 10);
+    // Chosen again, a text shows its size as it was chosen.
+    m_view.Editor()->Bind(first);
+    EXPECT_EQ(m_view.Editor()->SizeText(), QStringLiteral("10.5"));
     m_doc.OnInsertText();
     Click(m_view.viewport(), At(400, 1200));
     auto *second = static_cast<CTextObject *>(m_doc.GetCurPage()->GetAt(2));
