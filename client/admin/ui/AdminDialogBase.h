@@ -3,6 +3,7 @@
 #include "client/admin/AdminMessageSink.h"
 #include "client/admin/AdminTimer.h"
 #include "client/admin/AnchorLayout.h"
+#include "client/session/ui/WaitProgressDlg.h"
 
 #include "platform/messages/MessageWindow.h"
 
@@ -13,7 +14,8 @@
 
 // The window side of every administration dialog: a window handle that the connection's
 // replies are posted to, window timers that come back as OnTimerTick, message boxes owned by
-// the dialog (through a sink that tests replace), and controls found by their numbers (their object names).
+// the dialog (through a sink that tests replace), the busy box over the dialog while it waits
+// for the server, and controls found by their numbers (their object names).
 class CAdminDialogBase :
     public QDialog,
     public CMessageWindow,
@@ -34,6 +36,8 @@ public:
     {
         return m_sink->Show(text, caption, flags);
     }
+    // The waits always show on the dialog itself, whichever sink takes the boxes.
+    IWaitProgress &Progress() override { return m_progress; }
 
 protected:
     // For a resizable dialog whose controls are placed by geometry: records each control (by
@@ -57,6 +61,7 @@ private:
     void PlaceAnchored();
 
     CAnchorLayout m_anchors;
-    CPlatformMessageSink m_platformBoxes;
+    CWaitProgressDlg m_progress{this};
+    CPlatformMessageSink m_platformBoxes{m_progress};
     IAdminMessageSink *m_sink = &m_platformBoxes;
 };
