@@ -719,6 +719,7 @@ IMainFrameUi::DownloadResult CMainFrame::RunDownload(const QString &title,
     params.status = text;
     params.localPath = localFile;
     params.serverFile = serverFile;
+    params.quiet = true;
     CDownloadDlg dialog(std::move(params), this);
     if (dialog.exec() == QDialog::Accepted)
         return DownloadOk;
