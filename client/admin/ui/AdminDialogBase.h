@@ -29,15 +29,15 @@ public:
     void StartTimer(UINT_PTR id, UINT ms) override;
     void KillTimer(UINT_PTR id) override;
 
-    // The dialog's boxes go to the sink: the platform's boxes unless a test sets its own
-    // (null restores the platform's).
+    // The dialog's boxes and waits go to the sink: the platform's boxes and the busy box over
+    // the dialog unless a test sets its own (null restores the platform's).
     void SetMessageSink(IAdminMessageSink *sink) { m_sink = sink ? sink : &m_platformBoxes; }
     int Show(const QString &text, const QString &caption, UINT flags) override
     {
         return m_sink->Show(text, caption, flags);
     }
-    // The waits always show on the dialog itself, whichever sink takes the boxes.
-    IWaitProgress &Progress() override { return m_progress; }
+    // The waits show where the boxes do: on the dialog, unless a test takes both.
+    IWaitProgress &Progress() override { return m_sink->Progress(); }
 
 protected:
     // For a resizable dialog whose controls are placed by geometry: records each control (by

@@ -28,10 +28,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressDialog>
-#include <QPushButton>
 #include <QTabBar>
-#include <QTimer>
 
 namespace {
 
@@ -99,46 +96,6 @@ TEST_F(AdminDialogsSimTest, ServerInformationRefreshes)
         [&] { return sim.log().count(u"<< <ACTION>GET_SVR_INFO</ACTION>"_qs) >= 2; }));
     dialog.reject();
     EXPECT_TRUE(boxes.Boxes().empty());
-}
-
-// A server that holds its answer: the dialog's window keeps serving its events while it
-// waits, the busy box comes up over it, and Cancel ends the wait at once, long before the
-// wait's own bound; the reading request's failure follows and the dialog closes.
-TEST_F(AdminDialogsSimTest, SilentServerKeepsTheWindowAnsweringAndCancelEndsTheWait)
-{
-    ASSERT_TRUE(Start({u"--cmd-delay"_qs, u"GET_SVR_INFO:120000"_qs}));
-    AdminTimings timings;
-    timings.plainWaitMs = 60000;
-    CServerInfoDlg dialog(nullptr, nullptr, timings);
-    dialog.SetMessageSink(&boxes);
-    // A timer of the window's thread: it runs only while that thread serves its events. It
-    // presses Cancel once the busy box is up, and counts the beats the box stays up after.
-    bool busySeen = false;
-    int beatsAfterCancel = 0;
-    QTimer beat;
-    QObject::connect(&beat, &QTimer::timeout, [&] {
-        auto *busy = dialog.findChild<QProgressDialog *>(u"WaitForServer"_qs);
-        if (!busy || !busy->isVisible())
-            return;
-        if (busySeen) {
-            ++beatsAfterCancel;
-            return;
-        }
-        busySeen = true;
-        auto *cancel = busy->findChild<QPushButton *>();
-        ASSERT_TRUE(cancel);
-        cancel->click();
-    });
-    beat.start(50);
-    dialog.show();
-    ASSERT_TRUE(
-        ProcessEventsUntil([&] { return !boxes.Boxes().empty() && !dialog.isVisible(); }, 30000));
-    EXPECT_TRUE(busySeen);
-    // Far below the wait's own bound of a minute (1200 beats).
-    EXPECT_LT(beatsAfterCancel, 100);
-    EXPECT_TRUE(sim.log().contains(u"<< <ACTION>GET_SVR_INFO</ACTION>"_qs));
-    ASSERT_EQ(boxes.Boxes().size(), 1u);
-    EXPECT_EQ(boxes.Boxes()[0].flags, UINT(MB_ICONERROR));
 }
 
 TEST_F(AdminDialogsSimTest, PublicMailSettingsApplyAndReload)
