@@ -3,6 +3,8 @@
 #include "client/admin/AdminStrings.h"
 #include "platform/ui/StringTable.h"
 
+#include <atomic>
+
 QString AdminReply::Text()
 {
     const std::unique_ptr<QString> text = object.Take<QString>();
@@ -27,22 +29,44 @@ AdminReply CAdminFrame::Request(ICommandConnection &connection,
                                 UINT failTextId,
                                 int buttonId)
 {
+    AdminReply reply;
+    if (m_waiting) {
+        reply.status = AdminReply::SendFailed;
+        return reply;
+    }
     if (buttonId)
         m_view.EnableControl(buttonId, false);
     const EventHandle event = connection.ArmWaiter();
-    AdminReply reply;
     if (!connection.SendCmd(request)) {
         connection.FinishWait(WAIT_FAILED);
         reply.status = AdminReply::SendFailed;
         Box(IDS_SEND_CMD_FAILED, MB_ICONERROR);
     } else {
-        const DWORD result = wait == Wait::Sliced
-                                 ? WaitWithAbort(event,
-                                                 m_timings.syncWaitMs,
-                                                 connection.ResultWord(),
-                                                 m_timings.syncSlices)
-                                 : WaitForSingleObject(event, m_timings.plainWaitMs);
-        CSendCmdThread::WaitResult r = connection.FinishWait(result);
+        if (!m_calls)
+            m_calls = std::make_unique<CBackgroundCalls>(m_boxes.Progress());
+        // The waiting thread holds only the event and this state, never the connection,
+        // which the dialog may stop and free once the user has given up.
+        struct WaitState
+        {
+            std::atomic<intptr_t> givenUp{0};
+            std::atomic<DWORD> result{WAIT_TIMEOUT};
+        };
+        auto state = std::make_shared<WaitState>();
+        const DWORD totalMs = wait == Wait::Sliced ? m_timings.syncWaitMs : m_timings.plainWaitMs;
+        const int slices = wait == Wait::Sliced ? m_timings.syncSlices : 1;
+        m_waiting = true;
+        const bool waited = m_calls->Run([event, state, totalMs, slices] {
+            state->result = WaitWithAbort(event, totalMs, &state->givenUp, slices);
+        });
+        m_waiting = false;
+        if (!waited) {
+            // The user gave up: the waiting thread ends at once, and the connection drops the
+            // request below so that its late reply cannot answer a later one.
+            state->givenUp = 1;
+            event->Set();
+        }
+        CSendCmdThread::WaitResult r = connection.FinishWait(waited ? state->result.load()
+                                                                    : WAIT_TIMEOUT);
         reply.code = r.code;
         reply.object = std::move(r.object);
         reply.status = r.code != 0 ? AdminReply::Answered : AdminReply::NoReply;

@@ -4,6 +4,7 @@
 #include "client/admin/AdminTimings.h"
 #include "client/admin/AdminView.h"
 #include "client/admin/CommandConnection.h"
+#include "client/session/BackgroundCalls.h"
 
 #include <QString>
 
@@ -13,8 +14,9 @@
 struct AdminReply
 {
     enum Status {
-        SendFailed, // the connection could not be started ("Send command failed" shown)
-        NoReply,    // no result within the wait, or a refusal (result 0)
+        SendFailed, // not sent: the connection could not be started ("Send command failed"
+                    // shown), or a request of the dialog still waits (nothing shown)
+        NoReply,    // no result within the wait, a refusal (result 0), or the user gave up
         Answered,   // a nonzero result
     };
     Status status = NoReply;
@@ -31,8 +33,9 @@ struct AdminReply
 
 // The shared frame of the administration dialogs: the synchronous request with its bounded
 // wait, the message boxes with the console's caption, the member connection's set-up and its
-// bounded stop when the dialog closes. The user-interface thread blocks in the wait without
-// dispatching messages, as the dialogs always have; every wait has its bound.
+// bounded stop when the dialog closes. The wait runs on a thread of its own while the window
+// keeps answering, with a busy box and Cancel once it lasts (the sink's progress); every wait
+// has its bound.
 //
 // A dialog is built in two halves. Its logic (a class of this library, as CServerInfo) takes
 // its view interface (derived from IAdminView), an ICommandConnection, an IAdminMessageSink,
@@ -45,7 +48,7 @@ class CAdminFrame
 {
 public:
     enum class Wait {
-        Sliced, // syncWaitMs in syncSlices slices, ending early once the result word is set
+        Sliced, // syncWaitMs in syncSlices slices
         Plain,  // one wait of plainWaitMs (the five reading requests)
     };
 
@@ -60,7 +63,9 @@ public:
 
     // The synchronous request: the button (id 0: none) is disabled, the request sent and
     // waited for; "Send command failed" when the connection cannot start; failTextId (0: none)
-    // with the error icon when no nonzero result came; the button is enabled again.
+    // with the error icon when no nonzero result came, also when the user gave up the wait;
+    // the button is enabled again. Nothing is sent while another request of the dialog waits
+    // (a timer or a click that came during the wait).
     AdminReply Request(ICommandConnection &connection,
                        const QString &request,
                        Wait wait,
@@ -78,4 +83,7 @@ private:
     IAdminView &m_view;
     IAdminMessageSink &m_boxes;
     AdminTimings m_timings;
+    // Made at the first request: the sink is the dialog, whose progress is ready only then.
+    std::unique_ptr<CBackgroundCalls> m_calls;
+    bool m_waiting = false;
 };

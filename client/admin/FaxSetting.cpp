@@ -180,6 +180,9 @@ bool CFaxSetting::Load(int line)
     const FaxLineFields fields
         = FieldsFromRecord(*record, int(send.size()), int(recv.size()), m_callTransfer);
     m_callTransfer = fields.callTransfer;
+    m_loadedCallTransfer = fields.callTransfer;
+    const QString code = record->strMRecvCode;
+    m_otherCallTransfer = code.isEmpty() || CallTransferCodes().contains(code) ? QString() : code;
     m_view.SetFields(fields);
     return true;
 }
@@ -224,7 +227,10 @@ void CFaxSetting::OnApply()
         m_frame.Box(wformat(LoadString(IDS_INT_RANGE), 0, 10), MB_ICONWARNING);
         return;
     }
-    const std::optional<QString> request = CmdSetFaxSettingRequest(RecordFromFields(fields), m_line);
+    CMD_FAX_SETTING record = RecordFromFields(fields);
+    if (!m_otherCallTransfer.isEmpty() && fields.callTransfer == m_loadedCallTransfer)
+        record.strMRecvCode = m_otherCallTransfer;
+    const std::optional<QString> request = CmdSetFaxSettingRequest(record, m_line);
     if (!request) {
         // A text with "<" or ">" would break the tagged request: nothing is sent.
         m_frame.Box(IDS_FAX_SETTING_APPLY_FAILED, MB_ICONERROR);
@@ -235,8 +241,12 @@ void CFaxSetting::OnApply()
                                              CAdminFrame::Wait::Sliced,
                                              IDS_FAX_SETTING_APPLY_FAILED,
                                              IFaxSettingView::kApply);
-    if (reply.Ok())
+    if (reply.Ok()) {
+        // The server holds the chosen code now.
+        if (record.strMRecvCode != m_otherCallTransfer)
+            m_otherCallTransfer.clear();
         m_frame.Box(IDS_FAX_SETTING_APPLIED, MB_OK);
+    }
 }
 
 void CFaxSetting::OnDestroy()

@@ -99,4 +99,8 @@ private:
     int m_line = 1;
     int m_lineCount = 1;
     int m_callTransfer = 0;
+    // The line's MRECV_CODE when it is none of the six the drop-down offers, and the item the
+    // drop-down kept meanwhile: an Apply that leaves that item sends the code back unchanged.
+    QString m_otherCallTransfer;
+    int m_loadedCallTransfer = 0;
 };

@@ -1,12 +1,13 @@
 #pragma once
 
 #include "client/admin/AdminMessageSink.h"
+#include "client/admin/ScriptedWaitProgress.h"
 
 #include <deque>
 #include <vector>
 
 // A message-box sink for tests: records every box and answers from a script, then with the
-// default answer (IDOK unless set).
+// default answer (IDOK unless set). Its waits for the server are CScriptedWaitProgress.
 class CScriptedMessageSink : public IAdminMessageSink
 {
 public:
@@ -27,6 +28,9 @@ public:
         return answer;
     }
 
+    IWaitProgress &Progress() override { return m_progress; }
+    CScriptedWaitProgress &Waits() { return m_progress; }
+
     void QueueAnswer(int answer) { m_script.push_back(answer); }
     void SetDefaultAnswer(int answer) { m_default = answer; }
     const std::vector<Box> &Boxes() const { return m_boxes; }
@@ -36,4 +40,5 @@ private:
     std::vector<Box> m_boxes;
     std::deque<int> m_script;
     int m_default = IDOK;
+    CScriptedWaitProgress m_progress;
 };

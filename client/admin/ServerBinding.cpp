@@ -1,6 +1,7 @@
 #include "ServerBinding.h"
 
 #include "client/admin/AccountStrings.h"
+#include "client/core/ClientContext.h"
 #include "client/session/CmdRequests.h"
 #include "client/session/LoginThread.h"
 #include "platform/text/WFormat.h"
@@ -142,8 +143,11 @@ void CServerBinding::OnAdd()
     m_rows.append(BindRow{address, QString(), QString()});
     Show();
     m_view.EnableControl(IServerBindingView::kAdd, false);
-    const AdminReply reply = SendBind(BoundAddresses(-1));
+    const QStringList bound = BoundAddresses(-1);
+    const AdminReply reply = SendBind(bound);
     if (reply.Ok()) {
+        // The account changes go to every bound server from now on, not after the next login.
+        ClientContext::Instance().SetBoundServerAddresses(bound);
         m_receivers.AddFurther(address);
         m_timer.StartTimer(kTimerId, kAfterAddMs);
         m_frame.Box(IDS_BIND_DONE, MB_OK);
@@ -165,8 +169,10 @@ void CServerBinding::OnRemove()
     // Stopped first: a refused removal then shows the row as not connected at the next
     // refresh.
     m_receivers.StopFurther(m_rows[row].address, kStopRecvMs);
-    const AdminReply reply = SendBind(BoundAddresses(row));
+    const QStringList bound = BoundAddresses(row);
+    const AdminReply reply = SendBind(bound);
     if (reply.Ok()) {
+        ClientContext::Instance().SetBoundServerAddresses(bound);
         m_rows.removeAt(row);
         Show();
         m_frame.Box(IDS_BIND_DONE, MB_OK);

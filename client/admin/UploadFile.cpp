@@ -32,8 +32,9 @@ void CUploadFile::OnInitDialog()
     m_view.SetMessage(m_params.message);
     m_view.SetProgress(0);
     if (m_params.caption.isEmpty() || m_params.localPath.isEmpty() || m_params.message.isEmpty()) {
+        // The progress dialog's failures carry the program's name, not the console's caption.
         if (!m_params.quiet)
-            m_frame.Box(IDS_NEED_PARAMETERS, MB_OK);
+            m_frame.Boxes().Show(LoadString(IDS_NEED_PARAMETERS), QStringLiteral("Orvane"), MB_OK);
         End(IDCANCEL);
         return;
     }

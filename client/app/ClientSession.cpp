@@ -142,7 +142,7 @@ QStringList CClientSession::DisconnectedBoundServers() const
     QStringList down;
     for (const CRecvFaxThread *thread : m_furtherRecv) {
         if (thread->GetState() != 2)
-            down << thread->m_strServerAddr;
+            down << thread->ServerAddress();
     }
     return down;
 }
@@ -151,7 +151,7 @@ QList<CClientSession::RecvState> CClientSession::FurtherRecvStates() const
 {
     QList<RecvState> states;
     for (const CRecvFaxThread *thread : m_furtherRecv)
-        states.append({thread->m_strServerAddr, thread->GetState(), thread->m_dwServerId.load()});
+        states.append({thread->ServerAddress(), thread->GetState(), thread->m_dwServerId.load()});
     return states;
 }
 
@@ -167,7 +167,7 @@ void CClientSession::AddFurtherRecv(const QString &address)
 bool CClientSession::StopFurtherRecv(const QString &address, DWORD boundMs)
 {
     for (auto it = m_furtherRecv.begin(); it != m_furtherRecv.end(); ++it) {
-        if ((*it)->m_strServerAddr == address) {
+        if ((*it)->ServerAddress() == address) {
             CRecvFaxThread *thread = *it;
             m_furtherRecv.erase(it);
             // Quit and a shut socket end it; past the bound it is left to end by itself.

@@ -45,6 +45,7 @@ constexpr UINT IDS_FAX_SHARE = 52506;
 constexpr UINT IDS_PHONE_RECORD = 52538;
 constexpr UINT IDS_LISTEN_IN_BUSY = 52539;
 constexpr UINT IDS_LOG_OPEN_FAILED = 52540;
+constexpr UINT IDS_LOGS_MISSING = 102670; // the days, one a line
 
 constexpr UINT ID_CONTACTS = 1114;
 constexpr UINT ID_MY_INBOX = 1101;
@@ -489,6 +490,9 @@ void CMainFrameController::DownloadServerLogs(const QDate &today)
                    MB_OK | MB_ICONERROR);
         return;
     }
+    // Days without a log (a server keeps none for a day it was off) are named once at the
+    // end, not in a box each.
+    QStringList missing;
     for (int back = 6; back >= 0; --back) {
         const QDate day = today.addDays(-back);
         const IMainFrameUi::DownloadResult result = m_ui.RunDownload(
@@ -506,8 +510,12 @@ void CMainFrameController::DownloadServerLogs(const QDate &today)
         QFile::remove(tmpPath);
         if (result == IMainFrameUi::DownloadCancelled)
             break;
+        if (result == IMainFrameUi::DownloadFailed)
+            missing << wformat(u"%04d-%02d-%02d", day.year(), day.month(), day.day());
     }
     log.close();
+    if (!missing.isEmpty())
+        Say(wformat(LoadString(IDS_LOGS_MISSING), missing.join(QStringLiteral("\r\n"))));
     if (!m_ui.OpenWithShell(logPath))
         MessageBox(0,
                    wformat(LoadString(IDS_LOG_OPEN_FAILED), logPath),

@@ -38,7 +38,8 @@ public:
 
     // The exit-choice dialog: 1 exit, 2 minimize to the tray, 0 closed without a choice.
     virtual int RunExitChoice(bool *remember) = 0;
-    // One server download into localFile, modal, with its progress text.
+    // One server download into localFile, modal, with its progress text. A failure shows no
+    // box of its own: the caller reports it.
     virtual DownloadResult RunDownload(const QString &title,
                                        const QString &text,
                                        const QString &localFile,

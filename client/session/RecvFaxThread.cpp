@@ -162,6 +162,18 @@ CRecvFaxThread *CRecvFaxThread::MainThread()
     return g_mainThread;
 }
 
+QString CRecvFaxThread::ServerAddress() const
+{
+    std::lock_guard guard(m_addrLock);
+    return m_strServerAddr;
+}
+
+void CRecvFaxThread::MoveTo(const QString &address)
+{
+    std::lock_guard guard(m_addrLock);
+    m_strServerAddr = address;
+}
+
 QString CRecvFaxThread::ProgramFolder() const
 {
     return ClientContext::Instance().ProgramFolder();
@@ -591,9 +603,9 @@ void CRecvFaxThread::Quit()
     } else if (main) {
         const QString published = context.CurrentServerAddress();
         if (!published.isEmpty())
-            m_strServerAddr = published;
+            MoveTo(published);
     } else if (!m_strPrevAddr.isEmpty()) {
-        m_strServerAddr = m_strPrevAddr;
+        MoveTo(m_strPrevAddr);
     }
     m_nReconnectTimer = SetTimer(0,
                                  0,
@@ -608,9 +620,9 @@ void CRecvFaxThread::OnTimer(UINT_PTR id)
     m_nReconnectTimer = 0;
     if (!m_strNewIp.isEmpty() && m_strNewIp != m_strServerAddr) {
         m_strPrevAddr = m_strServerAddr;
-        m_strServerAddr = m_strNewIp;
+        MoveTo(m_strNewIp);
     } else if (m_strNewIp.isEmpty() && !m_strPrevAddr.isEmpty()) {
-        m_strServerAddr = m_strPrevAddr;
+        MoveTo(m_strPrevAddr);
     }
     PostMainMsg(WM_RECV_THREAD_MSG, RECV_EVENT_CONNECTING, 0);
     const Target target = ResolveServerAddress(m_strServerAddr, PortOffset());

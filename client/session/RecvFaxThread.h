@@ -10,6 +10,8 @@
 
 #include <QString>
 
+#include <mutex>
+
 // Messages of a receive-fax connection to its owner.
 constexpr UINT WM_RECV_THREAD_MSG = WM_USER + 301; // wParam an event code, lParam its data
 constexpr UINT WM_RECV_PROGRESS = WM_USER + 302;   // percentage, faxes still to come
@@ -65,6 +67,11 @@ public:
     static void SetMainThread(CRecvFaxThread *thread);
     static CRecvFaxThread *MainThread();
 
+    // The address the thread connects to now: a NEW_IP announcement moves it, and a failed
+    // move takes it back. Safe from any thread; the thread itself writes it only through
+    // MoveTo once started.
+    QString ServerAddress() const;
+
     BOOL LoadLastRecvId(int *id);
     BOOL SaveLastRecvId(int id);
     BOOL LoadLastPubId(int *id);
@@ -94,6 +101,7 @@ private:
     // A fax that cannot be stored: nothing kept, no acknowledgement, the connection closed.
     void GiveUpFax();
     void ResetTransfer();
+    void MoveTo(const QString &address);
     void DiscardQueued();
     QString AccountRecvFolder() const;
     QString PublicRecvFolder() const;
@@ -108,6 +116,8 @@ private:
     int m_nNewIpTries = 0;
     QString m_strNewIp;
     QString m_strPrevAddr;
+    // Guards the writes of m_strServerAddr after the start and the reads of other threads.
+    mutable std::mutex m_addrLock;
     UINT_PTR m_nReconnectTimer = 0;
     FaxList m_faxList;
     FAX_HEADER m_header;

@@ -161,6 +161,15 @@ void CDownloadThread::Run()
     }
     if (m_stop)
         return;
+    if (!answered) {
+        // No reply says nothing about the versions: the user learns that the check failed,
+        // not that the client is up to date.
+        const QString text = wformat(LoadString(IDS_SERVER_UNREACHABLE), LastError());
+        SetText(IDC_VERSION_LINE, text);
+        m_view->Tell(text, LoadString(IDS_CAPTION), MB_OK | MB_ICONERROR);
+        m_view->Quit();
+        return;
+    }
     Status(IDS_VERSION_VERIFIED);
 
     const UpdateReply reply = UpdateReply::Parse(FromAnsi(replyBytes, UserLanguage()));

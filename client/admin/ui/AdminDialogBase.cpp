@@ -1,5 +1,6 @@
 #include "AdminDialogBase.h"
 
+#include "common/ui/ReportCtrl.h"
 #include "platform/messages/Messages.h"
 #include "platform/ui/MessageBox.h"
 
@@ -45,8 +46,14 @@ void CAdminDialogBase::AnchorControls(
 void CAdminDialogBase::PlaceAnchored()
 {
     for (const CAnchorLayout::Placed &p : m_anchors.Layout(size())) {
-        if (QWidget *control = Control(p.id))
+        if (QWidget *control = Control(p.id)) {
             control->setGeometry(p.rect);
+            // A report list spreads its columns over its new width. A hidden one learns that
+            // width only when it is shown: its columns stay as they were made until then.
+            auto *list = qobject_cast<CReportCtrl *>(control);
+            if (list && list->isVisible())
+                list->ResizeColumns();
+        }
     }
     update();
 }

@@ -3,6 +3,7 @@
 #include "client/admin/AdminMessageSink.h"
 #include "client/admin/AdminTimer.h"
 #include "client/admin/AnchorLayout.h"
+#include "client/session/ui/WaitProgressDlg.h"
 
 #include "platform/messages/MessageWindow.h"
 
@@ -13,7 +14,8 @@
 
 // The window side of every administration dialog: a window handle that the connection's
 // replies are posted to, window timers that come back as OnTimerTick, message boxes owned by
-// the dialog (through a sink that tests replace), and controls found by their numbers (their object names).
+// the dialog (through a sink that tests replace), the busy box over the dialog while it waits
+// for the server, and controls found by their numbers (their object names).
 class CAdminDialogBase :
     public QDialog,
     public CMessageWindow,
@@ -27,13 +29,15 @@ public:
     void StartTimer(UINT_PTR id, UINT ms) override;
     void KillTimer(UINT_PTR id) override;
 
-    // The dialog's boxes go to the sink: the platform's boxes unless a test sets its own
-    // (null restores the platform's).
+    // The dialog's boxes and waits go to the sink: the platform's boxes and the busy box over
+    // the dialog unless a test sets its own (null restores the platform's).
     void SetMessageSink(IAdminMessageSink *sink) { m_sink = sink ? sink : &m_platformBoxes; }
     int Show(const QString &text, const QString &caption, UINT flags) override
     {
         return m_sink->Show(text, caption, flags);
     }
+    // The waits show where the boxes do: on the dialog, unless a test takes both.
+    IWaitProgress &Progress() override { return m_sink->Progress(); }
 
 protected:
     // For a resizable dialog whose controls are placed by geometry: records each control (by
@@ -57,6 +61,7 @@ private:
     void PlaceAnchored();
 
     CAnchorLayout m_anchors;
-    CPlatformMessageSink m_platformBoxes;
+    CWaitProgressDlg m_progress{this};
+    CPlatformMessageSink m_platformBoxes{m_progress};
     IAdminMessageSink *m_sink = &m_platformBoxes;
 };

@@ -16,6 +16,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 // The permission check boxes: bit, id, text.
@@ -181,11 +183,17 @@ void CUserAccountsDlg::SetFields(const UserAccountFields &f)
     m_forward->setCurrentIndex(f.forwardIndex);
     m_public->setChecked(f.smtpChoice == 0);
     m_private->setChecked(f.smtpChoice == 1);
-    Edit(kEmailTo)->setText(f.emailTo);
-    Edit(kSmtpServer)->setText(f.smtpServer);
-    Edit(kSmtpAccount)->setText(f.smtpAccount);
-    Edit(kSmtpPassword)->setText(f.smtpPassword);
-    Edit(kEmailFrom)->setText(f.emailFrom);
+    const std::pair<int, const QString *> limited[] = {{kEmailTo, &f.emailTo},
+                                                       {kSmtpServer, &f.smtpServer},
+                                                       {kSmtpAccount, &f.smtpAccount},
+                                                       {kSmtpPassword, &f.smtpPassword},
+                                                       {kEmailFrom, &f.emailFrom}};
+    for (const auto &[id, text] : limited) {
+        // setText cuts at the edit's limit: lift it (to the most an edit holds) for the text.
+        Edit(id)->setMaxLength(32767);
+        Edit(id)->setText(*text);
+        ApplyLimit(id);
+    }
 }
 
 UserAccountFields CUserAccountsDlg::GetFields() const
@@ -219,11 +227,20 @@ void CUserAccountsDlg::ShowNames(const QStringList &names, int selected)
 
 void CUserAccountsDlg::SetLimits(int limitA, int limitB, int limitC)
 {
-    Edit(kEmailTo)->setMaxLength(limitA);
-    Edit(kEmailFrom)->setMaxLength(limitB);
-    Edit(kSmtpServer)->setMaxLength(limitB);
-    Edit(kSmtpAccount)->setMaxLength(limitC);
-    Edit(kSmtpPassword)->setMaxLength(limitC);
+    m_limits = {{kEmailTo, limitA},
+                {kEmailFrom, limitB},
+                {kSmtpServer, limitB},
+                {kSmtpAccount, limitC},
+                {kSmtpPassword, limitC}};
+    for (const auto &[id, limit] : m_limits)
+        ApplyLimit(id);
+}
+
+void CUserAccountsDlg::ApplyLimit(int id)
+{
+    const auto limit = m_limits.find(id);
+    if (limit != m_limits.end())
+        Edit(id)->setMaxLength(std::max(limit->second, int(Edit(id)->text().size())));
 }
 
 void CUserAccountsDlg::SetReadOnly(int id, bool readOnly)

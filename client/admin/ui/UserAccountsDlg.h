@@ -53,6 +53,9 @@ protected:
 
 private:
     QLineEdit *Edit(int id) const;
+    // The edit's limit for typing; a longer text that came from the server stays whole, so
+    // that Apply sends it back as it was.
+    void ApplyLimit(int id);
 
     std::unique_ptr<ICommandConnection> m_connection;
     CClientLogin m_clientLogin;
@@ -60,6 +63,7 @@ private:
     QListWidget *m_list = nullptr;
     std::map<int, QLineEdit *> m_edits;
     std::map<int, QCheckBox *> m_checks; // by permission bit value
+    std::map<int, int> m_limits;         // limits A, B and C by edit
     QComboBox *m_forward = nullptr;
     QRadioButton *m_public = nullptr;
     QRadioButton *m_private = nullptr;

@@ -2,7 +2,7 @@
 
 #include "CommandWaiter.h"
 
-#include "client/app/send/BackgroundCalls.h"
+#include "client/session/BackgroundCalls.h"
 
 #include <memory>
 

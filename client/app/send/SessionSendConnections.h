@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BackgroundCalls.h"
 #include "SendConnections.h"
+#include "client/session/BackgroundCalls.h"
 
 #include "client/session/SessionTimings.h"
 #include "platform/base/WinTypes.h"

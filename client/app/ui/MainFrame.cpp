@@ -17,7 +17,6 @@
 #include "client/app/commands/FunctionMailSender.h"
 #include "client/app/commands/PostedBroadcaster.h"
 #include "client/app/commands/SessionCommandWaiter.h"
-#include "client/app/commands/ui/WaitProgressDlg.h"
 #include "client/app/doc/FaxDoc.h"
 #include "client/app/doc/FaxOpener.h"
 #include "client/app/doc/ui/FaxFrame.h"
@@ -36,6 +35,7 @@
 #include "client/session/SendCmdThread.h"
 #include "client/session/WindowPostFlow.h"
 #include "client/session/ui/ListenInDlg.h"
+#include "client/session/ui/WaitProgressDlg.h"
 #include "client/store/ui/FolderTreeBar.h"
 #include "common/IniFile.h"
 #include "common/ui/ToolBarEx.h"
@@ -719,6 +719,7 @@ IMainFrameUi::DownloadResult CMainFrame::RunDownload(const QString &title,
     params.status = text;
     params.localPath = localFile;
     params.serverFile = serverFile;
+    params.quiet = true;
     CDownloadDlg dialog(std::move(params), this);
     if (dialog.exec() == QDialog::Accepted)
         return DownloadOk;

@@ -31,6 +31,61 @@ protected:
     CScriptedMessageSink boxes;
 };
 
+// A server below VER 4 has the short limits, yet may hold longer values (set by a newer
+// client): they are shown whole and a plain Apply sends them back as they were.
+TEST_F(AccountDialogsPicturesTest, LoadedValuesLongerThanTheLimitsStayWhole)
+{
+    const QString to = QString(70, u'x') + u"@example.org"_qs; // limit A here: 60
+    const QString user = QString(40, u'u');                    // limit C here: 30
+    auto connection = std::make_unique<CFakeCommandConnection>();
+    connection->QueueSilence(); // GET_USER_LIST: its answer is posted below
+    connection->QueueText(u"<ACTION>GET_USER_INFO</ACTION><FEEDBACK>OK</FEEDBACK><USER_NAME>bob"
+                          "</USER_NAME><EXT_NUM>201</EXT_NUM><SMTP_ADDR>smtp.example.org"
+                          "</SMTP_ADDR><SMTP_USER>"_qs
+                          + user + u"</SMTP_USER><EMAIL_TO>"_qs + to
+                          + u"</EMAIL_TO><EMAIL_OPT>6</EMAIL_OPT><PERMISSION>46</PERMISSION>"_qs);
+    // The account change goes to the one server of the list on a connection of its own.
+    struct Recording : CFakeCommandConnection
+    {
+        BOOL SendCmd(const QString &request) override
+        {
+            sent->append(request);
+            return CFakeCommandConnection::SendCmd(request);
+        }
+        QStringList *sent = nullptr;
+    };
+    QStringList sent;
+    auto factory = [&sent](const QString &) {
+        auto c = std::make_unique<Recording>();
+        c->sent = &sent;
+        c->QueueCode(-1);
+        return std::unique_ptr<ICommandConnection>(std::move(c));
+    };
+    CUserAccountsDlg dialog([] { return QStringList(); },
+                            nullptr,
+                            std::move(connection),
+                            nullptr,
+                            factory);
+    dialog.SetMessageSink(&boxes);
+    dialog.show();
+    PostMessage(dialog.GetSafeHwnd(),
+                WM_USER_LIST_READY,
+                3,
+                MakePayload<QStringList>(QStringList{u"bob"_qs, u"admin"_qs}));
+    auto *emailTo = dialog.findChild<QLineEdit *>(u"1060"_qs);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !emailTo->text().isEmpty(); }));
+    EXPECT_EQ(emailTo->text(), to);
+    EXPECT_EQ(dialog.findChild<QLineEdit *>(u"1057"_qs)->text(), user);
+
+    dialog.Logic().OnApply();
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_TRUE(sent[0].contains(u"<EMAIL_TO>"_qs + to + u"</EMAIL_TO>"_qs))
+        << sent[0].toStdString();
+    EXPECT_TRUE(sent[0].contains(u"<SMTP_USER>"_qs + user + u"</SMTP_USER>"_qs))
+        << sent[0].toStdString();
+    dialog.reject();
+}
+
 TEST_F(AccountDialogsPicturesTest, UserAccounts)
 {
     auto connection = std::make_unique<CFakeCommandConnection>();

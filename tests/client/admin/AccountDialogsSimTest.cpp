@@ -220,6 +220,8 @@ TEST_F(AccountDialogsSimTest, OwnPasswordChangesOnBothServersAndInTheLoginFile)
 TEST_F(AccountDialogsSimTest, BindingListAddAndRemove)
 {
     ASSERT_TRUE(Start({u"--bind"_qs, u"|10.9.9.9"_qs}));
+    // The list the login gave: the account changes go to these servers.
+    ClientContext::Instance().SetBoundServerAddresses({u"10.9.9.9"_qs});
     CFakeReceiveConnections receivers;
     receivers.m_main.address = main.address();
     receivers.m_further = {{u"10.9.9.9"_qs, 2, 0x55AA}};
@@ -238,6 +240,8 @@ TEST_F(AccountDialogsSimTest, BindingListAddAndRemove)
     EXPECT_TRUE(main.waitForLog(u"<ACTION>SET_SERVER_BIND</ACTION><BIND>10.9.9.9|"_qs
                                 + bound.address() + u"</BIND>"_qs));
     EXPECT_EQ(receivers.m_added, QStringList{bound.address()});
+    EXPECT_EQ(ClientContext::Instance().BoundServerAddresses(),
+              (QStringList{u"10.9.9.9"_qs, bound.address()}));
 
     dialog.Logic().OnRefresh();
     ASSERT_EQ(list->GetItemCount(), 2);
@@ -247,7 +251,9 @@ TEST_F(AccountDialogsSimTest, BindingListAddAndRemove)
     EXPECT_EQ(receivers.m_stopped, QStringList{u"10.9.9.9"_qs});
     EXPECT_TRUE(main.waitForLog(u"<BIND>"_qs + bound.address() + u"</BIND>"_qs));
     EXPECT_EQ(list->GetItemCount(), 1);
+    EXPECT_EQ(ClientContext::Instance().BoundServerAddresses(), QStringList{bound.address()});
     dialog.reject();
+    ClientContext::Instance().SetBoundServerAddresses({});
 }
 
 } // namespace

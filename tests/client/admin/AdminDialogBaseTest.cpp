@@ -4,6 +4,7 @@
 #include "client/admin/ui/AdminDialogBase.h"
 #include "client/admin/ui/AdvParamDlg.h"
 #include "client/core/ClientContext.h"
+#include "common/ui/ReportCtrl.h"
 #include "platform/ui/MessageBoxSpy.h"
 #include "platform/ui/StringTable.h"
 #include "tests/support/GuiTest.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QHeaderView>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -51,6 +53,46 @@ TEST(AdminDialogBaseTest, AnchoredControlsFollowTheSize)
     EXPECT_EQ(dialog.At(1), QRect(510, 416, 80, 24));
     EXPECT_EQ(dialog.At(1002), QRect(10, 415, 100, 20));
     EXPECT_EQ(dialog.minimumSize(), QSize(400, 300));
+}
+
+// A report list's columns are spread over its width whenever the dialog is resized, wider
+// or narrower, in their proportions.
+TEST(AdminDialogBaseTest, ReportListColumnsFollowTheWidth)
+{
+    TestApplication();
+    class ReportDialog : public CAdminDialogBase
+    {
+    public:
+        ReportDialog()
+        {
+            resize(420, 300);
+            list = new CReportCtrl(this);
+            list->setObjectName(u"1001"_qs);
+            list->InsertColumn(0, u"Address"_qs, 0, 200);
+            list->InsertColumn(1, u"Server ID"_qs, 0, 120);
+            list->InsertColumn(2, u"Status"_qs, 0, 80);
+            list->setGeometry(10, 10, 400, 240);
+            AnchorControls({{1001, CAnchorLayout::Anchor::Stretch}});
+        }
+        int Sum() const
+        {
+            int sum = 0;
+            for (int c = 0; c < 3; ++c)
+                sum += list->header()->sectionSize(c);
+            return sum;
+        }
+        CReportCtrl *list;
+    } dialog;
+    dialog.show();
+    for (const QSize size : {QSize(720, 450), QSize(500, 320)}) {
+        SCOPED_TRACE(size.width());
+        dialog.resize(size);
+        ASSERT_TRUE(ProcessEventsUntil([&] { return dialog.list->width() == size.width() - 20; }));
+        // Each column's share is rounded down.
+        EXPECT_NEAR(dialog.Sum(), dialog.list->viewport()->width(), 3);
+        EXPECT_GT(dialog.list->header()->sectionSize(0), dialog.list->header()->sectionSize(1));
+        EXPECT_GT(dialog.list->header()->sectionSize(1), dialog.list->header()->sectionSize(2));
+    }
 }
 
 // The main frame's entry: while offline nothing opens, with the offline notice.

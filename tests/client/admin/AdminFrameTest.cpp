@@ -10,6 +10,8 @@
 
 #include <QElapsedTimer>
 
+#include <thread>
+
 namespace {
 
 using FrameView = CRecordingView<IAdminView>;
@@ -153,6 +155,89 @@ TEST_F(AdminFrameTest, LateSignalAfterTheWait)
                                           CAdminFrame::Wait::Sliced,
                                           IDS_SMTP_APPLY_FAILED);
     EXPECT_TRUE(next.Ok());
+}
+
+// The wait runs through the sink's progress: a user who gives it up gets the failure at once,
+// however long the wait would have been, and the connection's waiter is cleared so that the
+// late reply answers nothing. The dialog's next request is sent and answered as usual.
+TEST_F(AdminFrameTest, GivingUpTheWaitEndsItAndClearsTheWaiter)
+{
+    AdminTimings t = ShortTimings();
+    t.syncWaitMs = 600000;
+    t.plainWaitMs = 600000;
+    for (const CAdminFrame::Wait wait : {CAdminFrame::Wait::Sliced, CAdminFrame::Wait::Plain}) {
+        CFakeCommandConnection conn;
+        CScriptedMessageSink sink;
+        FrameView v;
+        {
+            CAdminFrame f(v, sink, t);
+            sink.Waits().m_giveUp = true;
+            conn.QueueSilence();
+            const AdminReply reply
+                = f.Request(conn, u"<ACTION>A</ACTION>"_qs, wait, IDS_SMTP_APPLY_FAILED, kButton);
+            EXPECT_EQ(reply.status, AdminReply::NoReply);
+            EXPECT_EQ(sink.Waits().m_waits, 1);
+            EXPECT_FALSE(conn.WaiterArmed());
+            ASSERT_EQ(sink.Boxes().size(), 1u);
+            EXPECT_EQ(sink.Boxes()[0].flags, UINT(MB_ICONERROR));
+            EXPECT_TRUE(v.m_enabled[kButton]);
+
+            sink.Waits().m_giveUp = false;
+            conn.QueueCode(-1);
+            EXPECT_TRUE(f.Request(conn, u"<ACTION>B</ACTION>"_qs, wait, 0).Ok());
+        }
+        // The frame is gone with nothing left waiting on the connection's event.
+        EXPECT_EQ(conn.Requests(),
+                  (QStringList{u"<ACTION>A</ACTION>"_qs, u"<ACTION>B</ACTION>"_qs}));
+    }
+}
+
+// While a request waits, the dialog's window keeps serving its events: a timer or a click
+// that asks again meanwhile sends nothing and shows nothing.
+TEST_F(AdminFrameTest, NoSecondRequestWhileOneWaits)
+{
+    class AskingAgain : public IWaitProgress
+    {
+    public:
+        bool Wait(const std::function<bool()> &finished) override
+        {
+            inner = frame->Request(*connection,
+                                   u"<ACTION>B</ACTION>"_qs,
+                                   CAdminFrame::Wait::Sliced,
+                                   IDS_SMTP_APPLY_FAILED,
+                                   kButton);
+            while (!finished())
+                std::this_thread::yield();
+            return true;
+        }
+        CAdminFrame *frame = nullptr;
+        ICommandConnection *connection = nullptr;
+        AdminReply inner;
+    } progress;
+    class Sink : public CScriptedMessageSink
+    {
+    public:
+        explicit Sink(IWaitProgress &p)
+            : m_p(p)
+        {}
+        IWaitProgress &Progress() override { return m_p; }
+        IWaitProgress &m_p;
+    } sink(progress);
+    FrameView v;
+    CAdminFrame f(v, sink, ShortTimings());
+    progress.frame = &f;
+    progress.connection = &connection;
+    connection.QueueCode(-1);
+    const AdminReply outer = f.Request(connection,
+                                       u"<ACTION>A</ACTION>"_qs,
+                                       CAdminFrame::Wait::Sliced,
+                                       IDS_SMTP_APPLY_FAILED,
+                                       kButton);
+    EXPECT_TRUE(outer.Ok());
+    EXPECT_EQ(progress.inner.status, AdminReply::SendFailed);
+    EXPECT_EQ(connection.Requests(), QStringList{u"<ACTION>A</ACTION>"_qs});
+    EXPECT_TRUE(sink.Boxes().empty());
+    EXPECT_TRUE(v.m_enabled[kButton]);
 }
 
 TEST_F(AdminFrameTest, MemberConnectionRepliesToTheDialog)

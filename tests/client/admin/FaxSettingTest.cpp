@@ -3,6 +3,7 @@
 #include "client/admin/FakeCommandConnection.h"
 #include "client/admin/FaxSetting.h"
 #include "client/admin/ScriptedMessageSink.h"
+#include "client/session/LoginThread.h"
 
 #include <gtest/gtest.h>
 
@@ -204,6 +205,38 @@ TEST_F(FaxSettingTest, ApplySendsEveryFieldOfTheChosenLine)
     logic.OnApply();
     EXPECT_EQ(boxes.Boxes().back().text, u"Failed to apply fax settings of server"_qs);
     EXPECT_TRUE(view.m_enabled[IFaxSettingView::kApply]);
+}
+
+// A call-transfer code the drop-down does not offer goes back as it came on a plain Apply;
+// the code the user picks instead replaces it.
+TEST_F(FaxSettingTest, UnknownCallTransferCodeIsKeptUntilAnotherIsChosen)
+{
+    CMD_FAX_SETTING s = Line();
+    s.strMRecvCode = u"*9"_qs;
+    ASSERT_TRUE(Open(s));
+    const auto sentCode = [this] {
+        return CLoginThread::GetValue(connection.Requests().last(), u"MRECV_CODE"_qs);
+    };
+    connection.QueueCode(-1);
+    logic.OnApply();
+    EXPECT_EQ(sentCode(), u"*9"_qs);
+
+    view.m_fields.callTransfer = 1;
+    connection.QueueCode(-1);
+    logic.OnApply();
+    EXPECT_EQ(sentCode(), u"#"_qs);
+    // Once replaced, "*" is "*".
+    view.m_fields.callTransfer = 0;
+    connection.QueueCode(-1);
+    logic.OnApply();
+    EXPECT_EQ(sentCode(), u"*"_qs);
+
+    // A line with a known code forgets the other line's.
+    connection.QueueRecord(Line());
+    logic.OnTabChanged(1);
+    connection.QueueCode(-1);
+    logic.OnApply();
+    EXPECT_EQ(sentCode(), u"##"_qs);
 }
 
 TEST_F(FaxSettingTest, ApplyRefusesRingCountsAboveTen)

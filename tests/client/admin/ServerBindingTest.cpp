@@ -7,6 +7,7 @@
 #include "client/admin/FakeReceiveConnections.h"
 #include "client/admin/ScriptedMessageSink.h"
 #include "client/admin/ServerBinding.h"
+#include "client/core/ClientContext.h"
 #include "client/session/LoginThread.h"
 #include "platform/ui/StringTable.h"
 
@@ -70,7 +71,12 @@ TEST(ServerBindingParseTest, BindValues)
 class ServerBindingTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { LoadClientStrings(); }
+    void SetUp() override
+    {
+        LoadClientStrings();
+        ClientContext::Instance().SetBoundServerAddresses({});
+    }
+    void TearDown() override { ClientContext::Instance().SetBoundServerAddresses({}); }
 
     // Opens the dialog and has its first refresh read bind.
     void Open(const QString &bind)
@@ -147,6 +153,7 @@ TEST_F(ServerBindingTest, AddSendsTheWholeListAndStartsAConnection)
     EXPECT_EQ(connection.Requests().last(), u"<ACTION>SET_SERVER_BIND</ACTION><BIND>a|b</BIND>"_qs);
     EXPECT_EQ(Addresses(), (QStringList{u"a"_qs, u"b"_qs}));
     EXPECT_EQ(receivers.m_added, QStringList{u"b"_qs});
+    EXPECT_EQ(ClientContext::Instance().BoundServerAddresses(), (QStringList{u"a"_qs, u"b"_qs}));
     EXPECT_EQ(timer.Period(CServerBinding::kTimerId), 5000u);
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_EQ(boxes.Boxes()[0].text, u"Servers binding was successful."_qs);
@@ -178,6 +185,7 @@ TEST_F(ServerBindingTest, AddSendsTheWholeListAndStartsAConnection)
         binding.OnAdd();
         EXPECT_EQ(Addresses(), (QStringList{u"a"_qs, u"b"_qs}));
         EXPECT_EQ(receivers.m_added, QStringList{u"b"_qs});
+        EXPECT_EQ(ClientContext::Instance().BoundServerAddresses(), (QStringList{u"a"_qs, u"b"_qs}));
         ASSERT_EQ(boxes.Boxes().size(), 1u);
         EXPECT_EQ(boxes.Boxes()[0].text, c.box);
         EXPECT_EQ(boxes.Boxes()[0].flags, MB_ICONERROR);
@@ -188,6 +196,7 @@ TEST_F(ServerBindingTest, RemoveStopsTheConnectionBeforeTheRequest)
 {
     receivers.m_further = {{u"a"_qs, 2, 1}, {u"b"_qs, 2, 2}};
     Open(u"a|b"_qs);
+    ClientContext::Instance().SetBoundServerAddresses({u"a"_qs, u"b"_qs}); // from the login
     binding.OnRemove(); // nothing selected
     EXPECT_TRUE(receivers.m_stopped.isEmpty());
 
@@ -200,6 +209,7 @@ TEST_F(ServerBindingTest, RemoveStopsTheConnectionBeforeTheRequest)
     EXPECT_EQ(receivers.m_lastBound, 1000u);
     EXPECT_EQ(connection.Requests().last(), u"<ACTION>SET_SERVER_BIND</ACTION><BIND>b</BIND>"_qs);
     EXPECT_EQ(Addresses(), (QStringList{u"a"_qs, u"b"_qs}));
+    EXPECT_EQ(ClientContext::Instance().BoundServerAddresses(), (QStringList{u"a"_qs, u"b"_qs}));
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_EQ(boxes.Boxes()[0].text, u"Failed to bind servers!"_qs);
     // Its connection is gone: the next refresh shows it as not connected.
@@ -214,6 +224,7 @@ TEST_F(ServerBindingTest, RemoveStopsTheConnectionBeforeTheRequest)
     binding.OnRemove();
     EXPECT_EQ(connection.Requests().last(), u"<ACTION>SET_SERVER_BIND</ACTION><BIND>a</BIND>"_qs);
     EXPECT_EQ(Addresses(), QStringList{u"a"_qs});
+    EXPECT_EQ(ClientContext::Instance().BoundServerAddresses(), QStringList{u"a"_qs});
     EXPECT_EQ(receivers.m_stopped, (QStringList{u"a"_qs, u"b"_qs}));
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_EQ(boxes.Boxes()[0].text, u"Servers binding was successful."_qs);

@@ -84,6 +84,7 @@ TEST_F(UploadFileTest, MissingParameters)
             } else {
                 ASSERT_EQ(sink.Boxes().size(), 1u);
                 EXPECT_EQ(sink.Boxes()[0].text, QStringLiteral("Need more parameters "));
+                EXPECT_EQ(sink.Boxes()[0].caption, QStringLiteral("Orvane"));
             }
         }
     }

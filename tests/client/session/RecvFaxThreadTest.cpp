@@ -24,6 +24,7 @@
 #include <cerrno>
 #include <csignal>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -585,6 +586,35 @@ TEST_F(RecvFaxThreadTest, AnnouncedAddressGetsThreeTriesThenThePreviousOne)
     EXPECT_TRUE(ClientContext::Instance().NewServerAddress().isEmpty());
     EXPECT_EQ(ClientContext::Instance().CurrentServerAddress(), m_sim.address());
     EXPECT_EQ(ClientContext::Instance().ServerId(), kServerId);
+}
+
+// The window asks for a bound server's address (at every send, poll and command) while an
+// announcement moves that server's connection away and back: the reads never meet a move
+// half-way, which the ThreadSanitizer build checks.
+TEST_F(RecvFaxThreadTest, BoundServersAddressIsReadWhileAnAnnouncementMovesIt)
+{
+    ASSERT_TRUE(StartSim({u"@1 send <NEW_IP>127.0.0.1:1</NEW_IP>"_qs, u"@1 close"_qs}));
+    TestRecvThread t(m_sim.address());
+    CRecvFaxThread::SetMainThread(nullptr);
+    std::atomic<bool> stop{false};
+    QStringList seen;
+    std::thread window([&] {
+        while (!stop.load()) {
+            const QString address = t.ServerAddress();
+            if (!seen.contains(address))
+                seen << address;
+            std::this_thread::yield();
+        }
+    });
+    const bool started = t.Start();
+    // Three tries at the announced address, then back to the server on a second connection.
+    const bool back = started && m_sim.waitForLog(u"connection 2"_qs);
+    stop = true;
+    window.join();
+    ASSERT_TRUE(started);
+    EXPECT_TRUE(back);
+    EXPECT_EQ(seen, (QStringList{m_sim.address(), u"127.0.0.1:1"_qs}));
+    EXPECT_EQ(t.ServerAddress(), m_sim.address());
 }
 
 TEST_F(RecvFaxThreadTest, LoginFallsBackToTheFaxListForTheMarks)

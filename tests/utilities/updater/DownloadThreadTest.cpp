@@ -16,6 +16,11 @@
 
 #include <thread>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace {
 
 QByteArray crcOf(const QByteArray &bytes)
@@ -319,22 +324,65 @@ TEST_F(DownloadThreadTest, RefusedRangeFallsBackToTheWholeFile)
     EXPECT_FALSE(gets[2].contains("Range"));
 }
 
+// A port that nothing listens on: taken from the system, then closed.
+int ClosedPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0
+        || ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        return 0;
+    }
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
+
+// A query that no server answers says so, with the error, and never "This is the latest
+// version"; nothing is asked or downloaded.
 TEST_F(DownloadThreadTest, NoServerWithinTheLimit)
 {
-    // A server that takes the request and never answers (a dead port: FilesThatCannotBeSized).
+    const int closed = ClosedPort();
+    ASSERT_NE(closed, 0);
+    const struct
+    {
+        const char *name;
+        QString query; // empty: the test server, which takes the request and never answers
+    } cases[] = {
+        {"silent server", QString()},
+        {"nothing listening", u"http://127.0.0.1:%1/q"_qs.arg(closed)},
+    };
     UpdateTestServer::Reply silent;
     silent.neverAnswer = true;
     server.set("/", silent);
     timings.stallTimeoutMs = 1000;
-    QElapsedTimer t;
-    t.start();
-    CDownloadThread &w = worker();
-    w.Run();
-    EXPECT_LT(t.elapsed(), 8000);
-    EXPECT_FALSE(w.LastError().isEmpty());
-    EXPECT_EQ(view->state().texts[IDC_VERSION_LINE].last(),
-              QStringLiteral("This is the latest version"));
-    EXPECT_EQ(view->state().quits, 1);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto v = std::make_unique<FakeUpdateView>();
+        FakeUpdateView *fake = v.get();
+        CDownloadThread w(home.path(),
+                          home.path(),
+                          c.query.isEmpty() ? query() : c.query,
+                          std::move(v),
+                          std::make_unique<FakeLauncher>(),
+                          timings);
+        QElapsedTimer t;
+        t.start();
+        w.Run();
+        EXPECT_LT(t.elapsed(), 8000);
+        ASSERT_FALSE(w.LastError().isEmpty());
+        const QString said = u"The update server could not be reached: "_qs + w.LastError();
+        const FakeUpdateView::State s = fake->state();
+        EXPECT_EQ(s.texts[IDC_VERSION_LINE], QStringList{said});
+        EXPECT_EQ(s.told, QStringList{said});
+        EXPECT_TRUE(s.asked.isEmpty());
+        EXPECT_EQ(s.quits, 1);
+        EXPECT_FALSE(QFileInfo::exists(home.file(QStringLiteral("Update"))));
+    }
 }
 
 TEST_F(DownloadThreadTest, FilesThatCannotBeSizedAreSkipped)

@@ -24,6 +24,7 @@
 #include "contacts/ui/ContactsDlg.h"
 #include "platform/audio/WavePlayer.h"
 #include "platform/messages/Messages.h"
+#include "platform/ui/MessageBoxSpy.h"
 #include "platform/ui/StringTable.h"
 #include "tests/client/app/ui/MainFrameFixture.h"
 #include "tests/support/FaxSimProcess.h"
@@ -338,6 +339,36 @@ namespace {
 
 // Program Options as the client wires them: the application, its notice options, the tool
 // dialogs and the main window the host makes.
+// A server log the server does not have ends the window's download quietly: the caller
+// names every missing day in one message instead of a box per day.
+TEST_F(MainFrameWiringTest, AMissingServerLogShowsNoBoxOfItsOwn)
+{
+    TempFolder logs;
+    ASSERT_TRUE(logs.write(u"log/2026-12-13.log"_qs, "the server's day\n"));
+    ASSERT_TRUE(m_main.start(
+        {u"--account"_qs, kAccount + u":"_qs + kStored + u":7:801"_qs, u"--files"_qs, logs.path()}));
+    ClientContext &context = ClientContext::Instance();
+    context.SetCurrentUserName(kAccount);
+    context.SetCurrentPassword(kStored);
+    context.SetCurrentServerAddress(m_main.address());
+    MakeFrame();
+    CMessageBoxSpy boxes;
+    const QString local = m_folder.file(u"SvrLog.tmp"_qs);
+    EXPECT_EQ(m_frame->RunDownload(u"Orvane"_qs,
+                                   u"Synchronizing server logs 2026-12-12"_qs,
+                                   local,
+                                   u"$STG_DIR$log\\2026-12-12.log"_qs),
+              IMainFrameUi::DownloadFailed);
+    EXPECT_EQ(boxes.Count(), 0u);
+    EXPECT_EQ(m_frame->RunDownload(u"Orvane"_qs,
+                                   u"Synchronizing server logs 2026-12-13"_qs,
+                                   local,
+                                   u"$STG_DIR$log\\2026-12-13.log"_qs),
+              IMainFrameUi::DownloadOk);
+    EXPECT_EQ(m_folder.read(u"SvrLog.tmp"_qs), QByteArray("the server's day\n"));
+    EXPECT_EQ(boxes.Count(), 0u);
+}
+
 TEST(ProgramOptionsWiring, OkWritesTheProgramsOwnPathAndThePopupChoicesReachTheFrame)
 {
     TestApplication();

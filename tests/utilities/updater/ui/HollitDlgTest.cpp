@@ -118,6 +118,25 @@ TEST_F(HollitDlgTest, LatestVersionEndsTheProgramUnseen)
     EXPECT_EQ(boxes.Count(), 0u);
 }
 
+// An update server that does not answer: the user is told so, with the error, in a box the
+// program ends after; never "This is the latest version".
+TEST_F(HollitDlgTest, UnansweredCheckSaysTheServerCouldNotBeReached)
+{
+    UpdateTestServer::Reply silent;
+    silent.neverAnswer = true;
+    timings.stallTimeoutMs = 500;
+    auto dlg = dialog(QByteArray());
+    server.set("/", silent);
+    ASSERT_TRUE(dlg->Start());
+    ASSERT_TRUE(ProcessEventsUntil([&] { return finished; }, 20000));
+    ASSERT_EQ(boxes.Count(), 1u);
+    const QString text = boxes.Calls()[0].text;
+    EXPECT_TRUE(text.startsWith(u"The update server could not be reached: "_qs))
+        << text.toStdString();
+    EXPECT_GT(text.size(), 37); // the error follows
+    EXPECT_EQ(labelText(*dlg, IDC_VERSION_LINE), text);
+}
+
 TEST_F(HollitDlgTest, AgreedUpdateShowsTheWindowDownloadsAndStartsThePackage)
 {
     const QByteArray a = "installer bytes";

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/app/send/WaitProgress.h"
+#include "client/session/WaitProgress.h"
 
 class QWidget;
 

@@ -1,4 +1,4 @@
-#include "client/app/commands/ui/WaitProgressDlg.h"
+#include "client/session/ui/WaitProgressDlg.h"
 #include "platform/ui/StringTable.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/TempFolder.h"
