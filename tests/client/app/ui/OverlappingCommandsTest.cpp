@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QKeyEvent>
 #include <QTimer>
 
@@ -87,6 +88,50 @@ protected:
     }
 
     FaxList *List(int listId) const { return m_frame->Lists().GetFaxList(listId); }
+
+    // A bound server beside the main one, both slow to say how busy they are, and the receive
+    // connections of the login to both.
+    bool StartWithBoundServer(FaxSimProcess &bound)
+    {
+        const QStringList slow{u"--cmd-delay"_qs,
+                               u"GET_SERVER_BUSY:1500"_qs,
+                               u"--server-busy"_qs,
+                               u"1"_qs,
+                               u"--send-status"_qs,
+                               u"5"_qs};
+        if (!bound.start(SimOptions(kBoundId, slow)) || !Start(slow))
+            return false;
+        m_client->Connect(kAccount, kStored, m_main.address(), {bound.address()});
+        return ProcessEventsUntil([&] {
+            const auto states = m_client->client->session.FurtherRecvStates();
+            return !states.isEmpty() && states[0].state == 2;
+        });
+    }
+
+    // A viewer (its window number) hands a one-page fax to the recipient over.
+    void HandOver(int window, const QString &recipient)
+    {
+        CFaxRecord record;
+        record.m_DialTotal = 3;
+        record.m_PageTotal = 1;
+        FAX_HEADER header;
+        record.ToHeader(&header);
+        const QString name = QString::number(window) + u".fax"_qs;
+        m_viewer.write(name, QByteArray("II*\0", 4) + QByteArray(5000, 'p'));
+        m_viewer.write(name + u".ffd"_qs, MakeFaxSidecar(header, recipient));
+        m_blocks.Save(m_viewer.file(name), window);
+        PostMessage(m_frame->GetSafeHwnd(), CMainFrameController::WM_VIEWER_SEND_FAX, 0, window);
+    }
+
+    CFaxRecord *OutboxFax(const QString &phone) const
+    {
+        FaxList *outbox = List(IDC_LIST_SEND);
+        for (int i = 0; i < outbox->GetCount(); ++i) {
+            if (outbox->GetAt(i)->m_Phone == phone)
+                return outbox->GetAt(i);
+        }
+        return nullptr;
+    }
 
     // A fax the server pushes into My Inbox, with its file.
     CFaxRecord *ReceiveFax(int taskId)
@@ -172,6 +217,8 @@ protected:
     }
 
     TempFolder m_folder;
+    TempFolder m_viewer;
+    CHandOverBlock m_blocks;
     FaxSimProcess m_main;
     std::unique_ptr<ComposedClient> m_client;
     CMainFrame *m_frame = nullptr;
@@ -205,43 +252,16 @@ TEST_F(OverlappingCommandsTest, DeletePressedTwiceMovesTheFaxToTheRecycleBinOnce
 
 TEST_F(OverlappingCommandsTest, AFaxHandedOverWhileTheServersAreAskedWaitsItsTurn)
 {
-    // Both servers take long to say how busy they are.
-    const QStringList slow{u"--cmd-delay"_qs,
-                           u"GET_SERVER_BUSY:1500"_qs,
-                           u"--server-busy"_qs,
-                           u"1"_qs,
-                           u"--send-status"_qs,
-                           u"5"_qs};
     FaxSimProcess bound;
-    ASSERT_TRUE(bound.start(SimOptions(kBoundId, slow)));
-    ASSERT_TRUE(Start(slow));
-    m_client->Connect(kAccount, kStored, m_main.address(), {bound.address()});
-    ASSERT_TRUE(ProcessEventsUntil([&] {
-        const auto states = m_client->client->session.FurtherRecvStates();
-        return !states.isEmpty() && states[0].state == 2;
-    }));
+    ASSERT_TRUE(StartWithBoundServer(bound));
 
     // Two viewers hand a fax over, the second while the servers are asked about the first.
-    TempFolder viewer;
-    CHandOverBlock blocks;
-    const auto handOver = [&](int window, const QString &recipient) {
-        CFaxRecord record;
-        record.m_DialTotal = 3;
-        record.m_PageTotal = 1;
-        FAX_HEADER header;
-        record.ToHeader(&header);
-        const QString name = QString::number(window) + u".fax"_qs;
-        viewer.write(name, QByteArray("II*\0", 4) + QByteArray(5000, 'p'));
-        viewer.write(name + u".ffd"_qs, MakeFaxSidecar(header, recipient));
-        blocks.Save(viewer.file(name), window);
-        PostMessage(m_frame->GetSafeHwnd(), CMainFrameController::WM_VIEWER_SEND_FAX, 0, window);
-    };
     qsizetype askedMeanwhile = -1;
-    QTimer::singleShot(300, [&] { handOver(4243, u"Bob <0456>"_qs); });
+    QTimer::singleShot(300, [&] { HandOver(4243, u"Bob <0456>"_qs); });
     QTimer::singleShot(900, [&] {
         askedMeanwhile = m_main.log().count(u"<< <ACTION>GET_SERVER_BUSY"_qs);
     });
-    handOver(4242, u"Anna <0123>"_qs);
+    HandOver(4242, u"Anna <0123>"_qs);
 
     // Each goes to a server once, one after the other.
     FaxList *outbox = List(IDC_LIST_SEND);
@@ -255,6 +275,55 @@ TEST_F(OverlappingCommandsTest, AFaxHandedOverWhileTheServersAreAskedWaitsItsTur
     EXPECT_EQ(m_main.log().count(u"<< <ACTION>GET_SERVER_BUSY"_qs), 2);
     const QString upload = u"<< <ACTION>SENDFAX</ACTION>"_qs;
     EXPECT_EQ(m_main.log().count(upload) + bound.log().count(upload), 2);
+}
+
+TEST_F(OverlappingCommandsTest, AReportThatComesWhileTheNextUploadWaitsIsAppliedAfterTheOlderOne)
+{
+    FaxSimProcess bound;
+    ASSERT_TRUE(StartWithBoundServer(bound));
+    AutoExportOptions::Side &sent = m_client->client->app.m_autoExport.send;
+    sent.autoSaveAs = true;
+    sent.saveSubfolder = false;
+    sent.path = m_folder.file(u"export/"_qs);
+    sent.autoPrint = true;
+    sent.printerName = u"Hall"_qs;
+
+    // X is on its server, waiting to be sent.
+    HandOver(4250, u"Xena <0700>"_qs);
+    CFaxRecord *x = nullptr;
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return (x = OutboxFax(u"0700"_qs)) && x->m_Status == FAX_STATUS_WAITING; }, 20000));
+    CFaxRecord reported = *x;
+    const auto report = [&](int status) {
+        reported.m_Status = status;
+        auto header = std::make_unique<FAX_HEADER>();
+        reported.ToHeader(header.get());
+        PostMessage(m_frame->GetSafeHwnd(), WM_FAX_HEADER, 777, CPayload(std::move(header)));
+    };
+
+    // A is uploading and B waits for it. A's end and a report that X still waits come
+    // together; B's turn asks the servers how busy they are, and meanwhile X is reported sent.
+    HandOver(4251, u"Anna <0123>"_qs);
+    QTimer::singleShot(300, [&] { HandOver(4252, u"Bob <0456>"_qs); });
+    QTimer::singleShot(600, [&] {
+        PostMessage(m_frame->GetSafeHwnd(), WM_FAX_HEADER, 0, 0);
+        report(FAX_STATUS_WAITING);
+    });
+    QTimer::singleShot(900, [&] { report(FAX_STATUS_SUCCESS); });
+    EXPECT_TRUE(ProcessEventsUntil(
+        [&] {
+            const CFaxRecord *a = OutboxFax(u"0123"_qs);
+            const CFaxRecord *b = OutboxFax(u"0456"_qs);
+            return a && b && a->m_TaskId > 0 && b->m_TaskId > 0;
+        },
+        20000));
+    ProcessEventsUntil([] { return false; }, 500);
+
+    // Sent, in the list and the table; exported and printed once.
+    EXPECT_EQ(x->m_Status, FAX_STATUS_SUCCESS);
+    EXPECT_EQ(Column(x->m_TaskId, u"0700"_qs, "STATUS"), QString::number(FAX_STATUS_SUCCESS));
+    EXPECT_EQ(QDir(sent.path).entryList(QDir::Files).size(), 1);
+    EXPECT_EQ(m_client->Printed().size(), 1);
 }
 
 TEST_F(OverlappingCommandsTest, RetryOnAFaxTheServerNeverConfirmedMakesItSendableAgain)
