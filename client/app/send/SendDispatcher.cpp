@@ -264,8 +264,11 @@ void CSendDispatcher::StartSendFax(CFaxRecord *record)
             m_lists.FillList(IDC_LIST_SEND, record, false);
         }
     }
-    m_busy = 0;
-    m_uploadingId = 0;
+    // Unless another upload took the turn meanwhile, the next queued fax goes.
+    if (m_uploadingId == id) {
+        m_busy = 0;
+        m_uploadingId = 0;
+    }
     StartNextQueued();
 }
 
