@@ -200,14 +200,18 @@ bool CMainFrameController::HandleMessage(MSG &msg)
 
 void CMainFrameController::StoreFaxHeaders()
 {
-    if (m_pendingHeaders.empty())
+    if (m_pendingHeaders.empty() || m_bStoringHeaders)
         return;
-    // Taken first: a header that comes while these are handled waits for the next turn.
-    auto headers = std::move(m_pendingHeaders);
-    m_pendingHeaders.clear();
-    FaxList::WriteBatch batch;
-    for (auto &[code, header] : headers)
-        m_view.OnFaxHeader(code, std::move(header));
+    m_bStoringHeaders = true;
+    {
+        FaxList::WriteBatch batch;
+        while (!m_pendingHeaders.empty()) {
+            auto [code, header] = std::move(m_pendingHeaders.front());
+            m_pendingHeaders.pop_front();
+            m_view.OnFaxHeader(code, std::move(header));
+        }
+    }
+    m_bStoringHeaders = false;
 }
 
 QString CMainFrameController::AddressForPane() const

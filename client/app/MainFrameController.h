@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -147,7 +148,11 @@ private:
     // box it opens runs a loop of its own, in which the next pushed notice arrives.
     bool m_bPhoneRecordOpen = false;
     int m_nPhoneRecordsDropped = 0; // arrived meanwhile
-    // Fax headers not handled yet, and whether WM_STORE_FAX_HEADERS is on its way.
-    std::vector<std::pair<WPARAM, std::unique_ptr<FAX_HEADER>>> m_pendingHeaders;
+    // Fax headers not handled yet, oldest first, and whether WM_STORE_FAX_HEADERS is on its
+    // way.
+    std::deque<std::pair<WPARAM, std::unique_ptr<FAX_HEADER>>> m_pendingHeaders;
     bool m_bStorePosted = false;
+    // Set while the headers are handled: one may wait on the server, and those that come
+    // meanwhile are handled after it by the same turn, never before it.
+    bool m_bStoringHeaders = false;
 };

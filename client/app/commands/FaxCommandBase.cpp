@@ -1,5 +1,6 @@
 #include "FaxCommandBase.h"
 
+#include "CommandWaiter.h"
 #include "FaxCommandHost.h"
 #include "client/app/send/SendConnections.h"
 #include "client/app/view/FaxListController.h"
@@ -45,6 +46,37 @@ bool CFaxCommandBase::StillListed(const CFaxRecord *record, int id) const
             return true;
     }
     return false;
+}
+
+void CFaxCommandBase::ForEachStillListed(const std::vector<CFaxRecord *> &selected,
+                                         const std::function<void(const Taken &)> &act)
+{
+    // What the records are is taken now: a wait below lets the server's notices and the
+    // user's next command run, and these may move or drop them.
+    std::vector<Taken> taken;
+    for (CFaxRecord *record : selected) {
+        if (!m_s.busy->count(record->m_Id))
+            taken.push_back({record, record->m_Id, record->m_IsDel != 0});
+    }
+    struct Claim
+    {
+        std::set<int> &busy;
+        std::vector<int> ids;
+        ~Claim()
+        {
+            for (int id : ids)
+                busy.erase(id);
+        }
+    } claim{*m_s.busy, {}};
+    for (const Taken &t : taken) {
+        if (t.id != 0 && m_s.busy->insert(t.id).second)
+            claim.ids.push_back(t.id);
+    }
+    const CCommandBatch batch(m_s.waiter);
+    for (const Taken &t : taken) {
+        if (StillListed(t.record, t.id))
+            act(t);
+    }
 }
 
 int CFaxCommandBase::OwnerListId(const CFaxRecord *record) const

@@ -2,6 +2,9 @@
 
 #include <QString>
 
+#include <functional>
+#include <memory>
+#include <set>
 #include <vector>
 
 class CFaxListController;
@@ -36,6 +39,9 @@ struct FaxCommandServices
     // Ends with '/'.
     QString programFolder;
     QString userName;
+    // The IDs of the faxes a command is acting on while it waits on the server; shared by the
+    // copies of these services, so that a second command leaves them to the first.
+    std::shared_ptr<std::set<int>> busy = std::make_shared<std::set<int>>();
 };
 
 // The common ground of the fax commands: the selected records of the list shown and the list
@@ -56,6 +62,18 @@ protected:
     // Whether a record taken before a wait on the server is still in a list under its row's
     // ID: while the window waits, the server's notices go on and may move or drop it.
     bool StillListed(const CFaxRecord *record, int id) const;
+    // A selected record as the command took it, before any wait on the server.
+    struct Taken
+    {
+        CFaxRecord *record = nullptr;
+        int id = 0;
+        bool inBin = false;
+    };
+    // Calls `act` for each selected record that is still listed under the ID it had when the
+    // command began; `act` may wait on the server, and the next record is looked up again
+    // after it. Faxes another command is acting on meanwhile are left to it.
+    void ForEachStillListed(const std::vector<CFaxRecord *> &selected,
+                            const std::function<void(const Taken &)> &act);
     FaxList *OwnerOf(const CFaxRecord *record) const;
     // The client is offline: started with the offline login, or not connected to its server.
     bool IsOffline() const;

@@ -175,32 +175,27 @@ void CReceivedFaxCommands::OnDelete()
                                LoadString(FaxListStrings::IDS_CAPTION)))
         return;
 
-    // The IDs are taken now: the records are looked up again after each wait on the server.
-    std::vector<int> ids;
-    for (const CFaxRecord *record : selected)
-        ids.push_back(record->m_Id);
-    const CCommandBatch batch(m_s.waiter);
-    for (size_t i = 0; i < selected.size(); ++i) {
-        CFaxRecord *record = selected[i];
-        if (!StillListed(record, ids[i]))
-            continue;
+    ForEachStillListed(selected, [this, offline](const Taken &taken) {
+        CFaxRecord *record = taken.record;
         // A fax being uploaded or sent stays: the upload and the server still report on it.
         if (record->m_Status == FAX_STATUS_UPLOADING || record->m_Status == FAX_STATUS_SENDING)
-            continue;
-        if (!DeleteOnServer(*record, offline) || !StillListed(record, ids[i]))
-            continue;
+            return;
+        // The server was asked about the fax where it was when the command began: one that
+        // moved meanwhile is not acted on again.
+        if (!DeleteOnServer(*record, offline) || !StillListed(record, taken.id)
+            || (record->m_IsDel != 0) != taken.inBin)
+            return;
         const int owner = OwnerListId(record);
         FaxList *list = owner ? m_s.lists->GetFaxList(owner) : nullptr;
         if (!list)
-            continue;
-        const bool inBin = record->m_IsDel != 0;
-        if (!inBin) {
+            return;
+        if (!taken.inBin) {
             MoveToRecycleBin(owner, record);
-            continue;
+            return;
         }
         const Rows rows = FindRows(owner, record);
         if (!list->DeleteFax(record, 1))
-            continue;
+            return;
         RemoveRows(owner, rows);
         // The record has left its list and is ours now.
         std::unique_ptr<CFaxRecord> gone(record);
@@ -209,7 +204,7 @@ void CReceivedFaxCommands::OnDelete()
             QFile::remove(path);
             QFile::remove(path + u".ffd"_qs);
         }
-    }
+    });
     OpenSelectedOrEmpty();
     UpdateTray();
 }

@@ -111,28 +111,21 @@ void CSelectedFaxCommands::OnDistribute()
     QString recvList, names;
     if (selected.empty() || !m_s.host->RunDistributeDialog(&recvList, &names))
         return;
-    // The IDs are taken now: the records are looked up again after each wait on the server.
-    std::vector<int> ids;
-    for (const CFaxRecord *record : selected)
-        ids.push_back(record->m_Id);
-    const CCommandBatch batch(m_s.waiter);
-    for (size_t i = 0; i < selected.size(); ++i) {
-        CFaxRecord *record = selected[i];
-        if (!StillListed(record, ids[i]))
-            continue;
+    ForEachStillListed(selected, [&](const Taken &taken) {
+        CFaxRecord *record = taken.record;
         const QString address = m_s.net->ServerAddressById(ServerIdWord(record->m_ServerId));
         if (address.isEmpty() || record->m_TaskId <= 0)
-            continue;
+            return;
         const auto request = CmdDistributeRequest(record->m_TaskId, recvList);
         if (!request)
-            continue;
+            return;
         const CmdReply reply = m_s.waiter->SendAndWait(address, *request);
-        if (!reply.answered() || reply.code != kDistributed || !StillListed(record, ids[i]))
-            continue;
+        if (!reply.answered() || reply.code != kDistributed || !StillListed(record, taken.id))
+            return;
         record->m_Remark += m_s.userName + LoadString(IDS_DISTRIBUTE_MARK) + names + u' ';
         // Stored, so that the remark outlives the session.
         StoreAndRefresh(record);
-    }
+    });
 }
 
 int CSelectedFaxCommands::MarkSelected(int from, int to, const QString &word)

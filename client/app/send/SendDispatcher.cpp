@@ -190,8 +190,27 @@ CSendDispatcher::HandOver CSendDispatcher::SendFaxFiles(const QString &path)
 
 void CSendDispatcher::Enqueue(const CFaxRecord &record)
 {
+    // The fax under way is not queued behind itself: it would be uploaded a second time.
+    if (record.m_Id == m_uploadingId && m_busy > 0)
+        return;
     if (m_queued.insert(record.m_Id).second)
         m_queue.push_back(record.m_Id);
+}
+
+void CSendDispatcher::StartNextQueued()
+{
+    FaxList &outbox = Outbox();
+    while (m_busy <= 0 && !m_queue.empty()) {
+        const int id = m_queue.front();
+        m_queue.pop_front();
+        m_queued.erase(id);
+        CFaxRecord *next = outbox.FindById(id);
+        if (!next)
+            continue;
+        next->m_TaskGroup = uint32_t(m_lists.FindTaskIdByFile(*next, m_net.MainServer().id));
+        StartSendFax(next);
+        break;
+    }
 }
 
 void CSendDispatcher::StartSendFax(CFaxRecord *record)
@@ -218,25 +237,39 @@ void CSendDispatcher::StartSendFax(CFaxRecord *record)
         return;
     }
 
+    // One upload at a time, counted from the question to the servers on: a fax handed over
+    // while they answer waits in the queue. The end of the upload (a code 0 header without a
+    // block) clears the count and starts the next queued fax.
+    m_busy = 1;
+    m_uploadingId = record->m_Id;
+    const int id = record->m_Id;
     SendServer server = QueryServerBusy();
-    const SendServer main = m_net.MainServer();
-    if (server.id == 0)
-        server.id = main.id;
-    if (server.name.isEmpty())
-        server.name = main.name;
-    record->m_TaskGroup = uint32_t(m_lists.FindTaskIdByFile(*record, server.id));
-    if (m_net.StartUpload(*record, server.name)) {
-        // One upload at a time: the end of this one (a code 0 header without a block) clears
-        // the count and starts the next queued fax.
-        m_busy = 1;
-        m_uploadingId = record->m_Id;
-        return;
+    // The wait lets the lists change: the record is looked up again.
+    if (id != 0) {
+        record = outbox.FindById(id);
+        inOutbox = record != nullptr;
     }
-    record->m_Issue = LoadString(IDS_UPLOAD_FAILED);
-    if (inOutbox) {
-        outbox.UpdateFax(record);
-        m_lists.FillList(IDC_LIST_SEND, record, false);
+    if (record) {
+        const SendServer main = m_net.MainServer();
+        if (server.id == 0)
+            server.id = main.id;
+        if (server.name.isEmpty())
+            server.name = main.name;
+        record->m_TaskGroup = uint32_t(m_lists.FindTaskIdByFile(*record, server.id));
+        if (m_net.StartUpload(*record, server.name))
+            return;
+        record->m_Issue = LoadString(IDS_UPLOAD_FAILED);
+        if (inOutbox) {
+            outbox.UpdateFax(record);
+            m_lists.FillList(IDC_LIST_SEND, record, false);
+        }
     }
+    // Unless another upload took the turn meanwhile, the next queued fax goes.
+    if (m_uploadingId == id) {
+        m_busy = 0;
+        m_uploadingId = 0;
+    }
+    StartNextQueued();
 }
 
 SendServer CSendDispatcher::QueryServerBusy()
@@ -345,17 +378,7 @@ bool CSendDispatcher::OnFaxHeader(WPARAM code, const FAX_HEADER *header)
         // An upload ended: the next queued fax that is still in the outbox goes.
         m_busy = 0;
         m_uploadingId = 0;
-        while (!m_queue.empty()) {
-            const int id = m_queue.front();
-            m_queue.pop_front();
-            m_queued.erase(id);
-            CFaxRecord *next = outbox.FindById(id);
-            if (!next)
-                continue;
-            next->m_TaskGroup = uint32_t(m_lists.FindTaskIdByFile(*next, m_net.MainServer().id));
-            StartSendFax(next);
-            break;
-        }
+        StartNextQueued();
         return true;
     }
 
@@ -518,12 +541,34 @@ void CSendDispatcher::SendToSelected(std::initializer_list<int> statuses, Reques
     for (int row = model->GetNextItemByState(RC_ITEM_SELECTED); row >= 0;
          row = model->GetNextItemByState(RC_ITEM_SELECTED, row)) {
         const CFaxRecord *record = m_lists.RecordAt(IDC_LIST_SEND, row);
-        if (!record
+        // A fax the server never confirmed has no task there to act on.
+        if (!record || record->m_TaskId <= 0
             || std::find(statuses.begin(), statuses.end(), record->m_Status) == statuses.end())
             continue;
         const QString address = m_net.ServerAddressById(ServerIdWord(record->m_ServerId));
         if (!address.isEmpty())
             m_net.SendCommand(address, request(*record));
+    }
+}
+
+void CSendDispatcher::ResubmitUnconfirmed()
+{
+    if (m_lists.CurrentListId() != IDC_LIST_SEND)
+        return;
+    const CReportModel *model = m_lists.Model(IDC_LIST_SEND);
+    std::vector<CFaxRecord *> chosen;
+    for (int row = model->GetNextItemByState(RC_ITEM_SELECTED); row >= 0;
+         row = model->GetNextItemByState(RC_ITEM_SELECTED, row)) {
+        CFaxRecord *record = m_lists.RecordAt(IDC_LIST_SEND, row);
+        if (record && record->m_TaskId <= 0 && record->m_Status == FAX_STATUS_FAILED)
+            chosen.push_back(record);
+    }
+    // The server has no task for such a fax: it waits to be submitted again.
+    for (CFaxRecord *record : chosen) {
+        record->m_Status = FAX_STATUS_UNSUBMIT;
+        record->m_Issue.clear();
+        Outbox().UpdateFax(record);
+        m_lists.FillList(IDC_LIST_SEND, record, false);
     }
 }
 
@@ -540,6 +585,7 @@ bool CSendDispatcher::OnCommand(UINT id)
         SendToSelected({1, 2, 7}, [dialTotal](const CFaxRecord &r) {
             return CmdRetryRequest(r.m_TaskId, std::min(dialTotal, r.m_DialTotal));
         });
+        ResubmitUnconfirmed();
         return true;
     }
     case ID_SUBMIT: {

@@ -129,6 +129,10 @@ public:
 private:
     FaxList &Outbox() const;
     void Enqueue(const CFaxRecord &record);
+    // Starts the first queued fax still in the outbox when no upload is under way.
+    void StartNextQueued();
+    // Retry on faxes the server never confirmed (no TASK_ID): they can be submitted again.
+    void ResubmitUnconfirmed();
     // Step after a header changed an outbox record: manual, store, row.
     void AfterHeader(CFaxRecord *record, WPARAM code);
     template<class Request>

@@ -14,24 +14,15 @@
 #include <QStackedLayout>
 #include <QTimer>
 
+#include <span>
+
 using namespace FaxListIds;
 
 namespace {
 
-// The commands of the context menus, in the order of their texts in the string table.
-constexpr UINT kMenuCommands[] = {
-    ID_STOP_SENDING,
-    ID_SUBMIT,
-    ID_DISTRIBUTE,
-    ID_FORWARD,
-    ID_RETRY,
-    ID_DELETE,
-    ID_ADD_REMARKS,
-    ID_FORWARD_EMAIL,
-    ID_OCR,
-    ID_SAVE_TO_SHARE,
-    ID_SAVE_TO_CONTACTS,
-    ID_TRANSMISSION_REPORT,
+// The commands of the other context menus, whose texts follow the outbox's in the string
+// table, in this order.
+constexpr UINT kFurtherMenuCommands[] = {
     ID_REPLY,
     ID_MARK_READ,
     ID_MARK_UNREAD,
@@ -49,9 +40,14 @@ constexpr int kListIds[] = {IDC_LIST_SEND,
 
 QString CFaxListView::MenuText(UINT command)
 {
-    for (size_t i = 0; i < std::size(kMenuCommands); ++i) {
-        if (kMenuCommands[i] == command)
-            return LoadString(FaxListStrings::IDS_MENU_FIRST + UINT(i));
+    UINT text = FaxListStrings::IDS_MENU_FIRST;
+    for (const auto &commands :
+         {std::span<const UINT>(kSentFaxCommands), std::span<const UINT>(kFurtherMenuCommands)}) {
+        for (UINT id : commands) {
+            if (id == command)
+                return LoadString(text);
+            ++text;
+        }
     }
     return QString();
 }

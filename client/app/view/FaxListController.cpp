@@ -745,18 +745,7 @@ CFaxListController::Menu CFaxListController::ContextMenu(int listId, int row)
     switch (listId) {
     case IDC_LIST_SEND:
         menu.resource = IDR_MENU_SEND;
-        menu.entries = entries({ID_STOP_SENDING,
-                                ID_SUBMIT,
-                                ID_DISTRIBUTE,
-                                ID_FORWARD,
-                                ID_RETRY,
-                                ID_DELETE,
-                                ID_ADD_REMARKS,
-                                ID_FORWARD_EMAIL,
-                                ID_OCR,
-                                ID_SAVE_TO_SHARE,
-                                ID_SAVE_TO_CONTACTS,
-                                ID_TRANSMISSION_REPORT});
+        menu.entries = entries(kSentFaxCommands);
         for (MenuEntry &e : menu.entries) {
             if (e.id == ID_SUBMIT)
                 e.enabled = record->m_Status == FAX_STATUS_UNSUBMIT;

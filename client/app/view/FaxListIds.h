@@ -68,6 +68,21 @@ inline constexpr UINT kReceivedFaxCommands[] = {ID_REPLY,
                                                 ID_SAVE_TO_SHARE,
                                                 ID_SAVE_TO_CONTACTS};
 
+// The commands on a sent fax, in their order: the outbox's context menu. Their menu texts
+// come first in the string table, in this order.
+inline constexpr UINT kSentFaxCommands[] = {ID_STOP_SENDING,
+                                            ID_SUBMIT,
+                                            ID_DISTRIBUTE,
+                                            ID_FORWARD,
+                                            ID_RETRY,
+                                            ID_DELETE,
+                                            ID_ADD_REMARKS,
+                                            ID_FORWARD_EMAIL,
+                                            ID_OCR,
+                                            ID_SAVE_TO_SHARE,
+                                            ID_SAVE_TO_CONTACTS,
+                                            ID_TRANSMISSION_REPORT};
+
 // Context menus.
 constexpr UINT IDR_MENU_SEND = 1020;
 constexpr UINT IDR_MENU_DELT = 1021;

@@ -25,6 +25,8 @@
 #include <QFile>
 
 #include <deque>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -151,6 +153,9 @@ struct FakeView : IMainFrameView
     int myUnread = 0;
     int landsUnread = 1; // what a new fax adds to the unread count
     int headers = 0;
+    // Runs inside the handling of each header: a wait on the server, during which the window
+    // handles what comes meanwhile.
+    std::function<void()> whileHandling;
     bool SendFaxFiles(const QString &path) override
     {
         calls << u"send "_qs + path;
@@ -172,6 +177,8 @@ struct FakeView : IMainFrameView
         if (header)
             record.FromHeader(header.get());
         calls << QStringLiteral("header %1 %2").arg(code).arg(header ? record.m_TaskId : -1);
+        if (whileHandling)
+            std::exchange(whileHandling, nullptr)();
     }
     void ResetUploadingFaxes() override { calls << u"resetuploading"_qs; }
     int GetNewFaxCount() const override { return unread; }
@@ -741,6 +748,30 @@ TEST_F(MainFrameControllerTest, FaxHeadersAreHandledTogetherInOrderBeforeWhatCam
     Send(MSG(0, WM_FAX_HEADER, 0, header(5)));
     m_frame.OnDestroy();
     EXPECT_EQ(m_view.calls, (QStringList{u"header 0 4"_qs, u"header 0 5"_qs}));
+}
+
+TEST_F(MainFrameControllerTest, AReportThatComesWhileOneWaitsIsAppliedAfterThoseBeforeIt)
+{
+    m_ui.canPost = true;
+    const auto header = [](int taskId) {
+        CFaxRecord record;
+        record.m_TaskId = taskId;
+        auto h = std::make_unique<FAX_HEADER>();
+        record.ToHeader(h.get());
+        return CPayload(std::move(h));
+    };
+    // The end of an upload starts the next one, which waits on the servers' answer; a newer
+    // report of a fax comes meanwhile, with the message to store it and a command.
+    m_view.whileHandling = [&] {
+        Send(MSG(0, WM_FAX_HEADER, 777, header(3)));
+        Send(MSG(0, CMainFrameController::WM_STORE_FAX_HEADERS, 0, 0));
+        m_frame.OnCommand(CMainFrameController::ID_SHOW_HIDE);
+    };
+    Send(MSG(0, WM_FAX_HEADER, 0, 0));
+    Send(MSG(0, WM_FAX_HEADER, 777, header(2)));
+    Send(MSG(0, CMainFrameController::WM_STORE_FAX_HEADERS, 0, 0));
+    EXPECT_EQ(m_view.calls,
+              (QStringList{u"header 0 -1"_qs, u"header 777 2"_qs, u"header 777 3"_qs}));
 }
 
 TEST_F(MainFrameControllerTest, OpenFromShareStartsTheViewerOrSaysItCouldNot)

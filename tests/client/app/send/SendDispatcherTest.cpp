@@ -376,12 +376,13 @@ TEST_F(SendDispatcherTest, OfflineStartMarksTheFaxAndEmptiesTheQueue)
     EXPECT_TRUE(
         f.ui.errors[0].startsWith(u"Disconnected from the server. Fax(es) can't be sent."_qs));
 
-    // Online again while an upload runs: the submitted fax waits, once.
+    // Online again while an upload runs: the submitted fax waits, once; the one under way
+    // (a) is not queued behind itself.
     net.online = true;
     f.Select(IDC_LIST_SEND, {f.RowOf(IDC_LIST_SEND, a), f.RowOf(IDC_LIST_SEND, b)});
     d->OnCommand(ID_SUBMIT);
     d->OnCommand(ID_SUBMIT);
-    EXPECT_EQ(d->QueueLength(), 2);
+    EXPECT_EQ(d->QueueLength(), 1);
     EXPECT_EQ(f.ui.errors.last(), u"Uploading. Please wait for a minute.|Orvane Message"_qs);
 }
 
@@ -412,6 +413,21 @@ TEST_F(SendDispatcherTest, AFaxWhoseUploadNeverEndedIsNotUploadedAgain)
     d->OnFaxHeader(0, nullptr);
     d->ResetUploadingFaxes();
     EXPECT_EQ(ById(waiting)->m_Status, FAX_STATUS_FAILED);
+    EXPECT_EQ(net.uploads.size(), 1u);
+}
+
+TEST_F(SendDispatcherTest, ALoginBeforeTheUploadReportedQueuesNothingTwice)
+{
+    const int sending = AddSent(FAX_STATUS_UNSUBMIT, 0);
+    Reload();
+    d->ResetUploadingFaxes();
+    ASSERT_EQ(net.uploads.size(), 1u);
+    EXPECT_EQ(net.uploads[0].id, sending);
+    // A reconnect before the upload's first report: the fax under way is not queued behind
+    // itself, and its end starts nothing.
+    d->ResetUploadingFaxes();
+    EXPECT_EQ(d->QueueLength(), 0);
+    d->OnFaxHeader(0, nullptr);
     EXPECT_EQ(net.uploads.size(), 1u);
 }
 
