@@ -1,7 +1,9 @@
 // Post-to-delivery latency and throughput of the message layer, in one process (a worker
 // thread's queue; a window on the Qt loop) and across processes: this program started again
-// with "--peer <hwnd>" echoes WM_USER+3 back and answers a send of WM_USER+2. Beside them, the
-// floor: a datagram echoed by a forked child over two bound Unix sockets, in plain C calls.
+// with "--peer <hwnd>" echoes WM_USER+3 back and answers a send of WM_USER+2 (CEchoPeerWindow).
+// Beside them, the floor: a datagram echoed by a forked child over two bound Unix sockets, in
+// plain C calls.
+#include "platform/messages/EchoPeerWindow.h"
 #include "platform/messages/Event.h"
 #include "platform/messages/MessageWindow.h"
 #include "platform/messages/Messages.h"
@@ -137,42 +139,6 @@ void BM_WindowPostThroughput(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * batch);
 }
 BENCHMARK(BM_WindowPostThroughput)->Arg(1000)->UseRealTime();
-
-// The other process's window: echoes the round trip's message, answers the send.
-class CPeerWindow : public CMessageWindow
-{
-public:
-    HWND m_reportTo = 0;
-    ~CPeerWindow() override { DestroyHandle(); }
-
-protected:
-    LRESULT WindowProc(MSG &msg) override
-    {
-        switch (msg.message) {
-        case WM_CLOSE:
-            QCoreApplication::quit();
-            return 0;
-        case WM_USER + 2:
-            return LRESULT(msg.wParam) + msg.lParam;
-        case WM_BENCH:
-            PostMessage(m_reportTo, WM_BENCH, msg.wParam, msg.lParam);
-            return 0;
-        default:
-            return 0;
-        }
-    }
-};
-
-int RunPeer(const char *reportTo)
-{
-    CPeerWindow window;
-    window.m_reportTo = HWND(std::atoi(reportTo));
-    if (!window.CreateHandle(true))
-        return 1;
-    std::printf("READY %d\n", window.GetSafeHwnd());
-    std::fflush(stdout);
-    return QCoreApplication::exec();
-}
 
 // The other process, with this process's collecting window.
 struct PeerFixture
@@ -310,7 +276,7 @@ int main(int argc, char **argv)
         ::setenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit().constData(), 1);
     QCoreApplication app(argc, argv);
     if (argc == 3 && std::strcmp(argv[1], "--peer") == 0)
-        return RunPeer(argv[2]);
+        return CEchoPeerWindow::Run(HWND(std::atoi(argv[2])), 0);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -19,7 +19,7 @@ set(ORVANE_INSTALL_DIR lib/orvane)
 
 set(ORVANE_INSTALLED_PROGRAMS
     Dunmere Lintrel Pemrith Tavrek64 Kelmark Kelmark64 Hollit Skelvin orvane-backend)
-set(ORVANE_INSTALLED_LIBRARIES Contacts Vessik Brantis)
+set(ORVANE_INSTALLED_LIBRARIES Contacts Vessik Brantis ${ORVANE_SHARED_LIBRARIES})
 # Everything installed, and nothing else (scripts/run builds it with the development programs).
 add_custom_target(orvane_programs)
 add_dependencies(orvane_programs ${ORVANE_INSTALLED_PROGRAMS} ${ORVANE_INSTALLED_LIBRARIES}
@@ -41,7 +41,8 @@ install(FILES ${resources}/Templates/TransReport.tif
     DESTINATION ${ORVANE_INSTALL_DIR}/Templates)
 install(FILES ${ORVANE_BIN_DIR}/ORV_PRINTER.ppd DESTINATION ${ORVANE_INSTALL_DIR})
 
-# CUPS's backend: a copy of orvane-backend under CUPS's name for it.
+# CUPS's backend: a copy of orvane-backend under CUPS's name for it. It links no library of the
+# install folder (printing/renderer/backend/CMakeLists.txt).
 install(TARGETS orvane-backend
     RUNTIME DESTINATION lib/cups/backend
     PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)

@@ -30,7 +30,45 @@ function(orvane_headers target)
     endif()
 endfunction()
 
-# orvane_add_test(NAME name [THREADS] SOURCES ... LIBS ... [DEPENDS ...] [DEFINITIONS ...]
+# orvane_moc(target)
+# Qt's meta-object compiler for a target whose sources or headers declare a Q_OBJECT, Q_GADGET
+# or Q_NAMESPACE. It runs for these targets only (CMAKE_AUTOMOC is off): its step and the
+# compile unit it adds cost every target about a second, and few targets have such classes. A
+# target without it that declares one fails to link (no vtable, no staticMetaObject): add the
+# call beside the target's orvane_headers.
+function(orvane_moc target)
+    set_target_properties(${target} PROPERTIES AUTOMOC ON)
+endfunction()
+
+# orvane_library_part(name [MOC] LIBRARY library SOURCES ... [PUBLIC ...] [PRIVATE ...])
+# A module of one of the build's shared libraries (platform/CMakeLists.txt). Targets link the
+# module by its name, an interface library: its headers (orvane_headers), its PUBLIC
+# dependencies and the shared library that holds its code, so that a process has one copy of
+# each module however many of its binaries use it. The sources compile once, in the object
+# library <name>_objects that the shared library is made of. A target with the property
+# ORVANE_SELF_CONTAINED gets the module's code as a static archive (<name>_static) instead:
+# the root-owned copies of the fax printer's backend and renderer load nothing from the
+# program folder. MOC: the sources need Qt's meta-object compiler (orvane_moc).
+function(orvane_library_part name)
+    cmake_parse_arguments(P "MOC" "LIBRARY" "SOURCES;PUBLIC;PRIVATE" ${ARGN})
+    add_library(${name} INTERFACE)
+    orvane_headers(${name})
+    set(self_contained $<BOOL:$<TARGET_PROPERTY:ORVANE_SELF_CONTAINED>>)
+    set(in_library $<STREQUAL:$<TARGET_PROPERTY:ORVANE_LIBRARY>,${P_LIBRARY}>)
+    target_link_libraries(${name} INTERFACE ${P_PUBLIC}
+        $<IF:${self_contained},${name}_static,$<$<NOT:${in_library}>:${P_LIBRARY}>>)
+    add_library(${name}_objects OBJECT ${P_SOURCES})
+    target_link_libraries(${name}_objects PRIVATE ${name} ${P_PRIVATE})
+    if(P_MOC)
+        orvane_moc(${name}_objects)
+    endif()
+    add_library(${name}_static STATIC EXCLUDE_FROM_ALL)
+    target_link_libraries(${name}_static PRIVATE ${name}_objects)
+    set_target_properties(${name}_objects ${name}_static PROPERTIES ORVANE_LIBRARY ${P_LIBRARY})
+    target_link_libraries(${P_LIBRARY} PRIVATE ${name}_objects)
+endfunction()
+
+# orvane_add_test(NAME name [THREADS] [MOC] SOURCES ... LIBS ... [DEPENDS ...] [DEFINITIONS ...]
 #                 [EXECUTABLE suffix])
 # One CTest test of GoogleTest cases, run with the offscreen Qt platform. tests/support knows the
 # fixture folder and the program folder of the build.
@@ -40,11 +78,12 @@ endfunction()
 # its own, as before. A suite therefore belongs to one test of its folder. Tests that cannot
 # share a program with the folder's others (the client's and the viewer's windows have classes
 # of the same names) name an EXECUTABLE of their own: tests_<folder>_<suffix>.
+# MOC: the sources declare a Q_OBJECT (orvane_moc).
 # THREADS marks the tests of code that runs threads: the ThreadSanitizer build (ORVANE_TSAN)
 # defines only those. DEPENDS names what the tests start (the simulator, a peer process);
 # DEFINITIONS are compile definitions the sources need (the executable gets them all).
 function(orvane_add_test)
-    cmake_parse_arguments(T "THREADS" "NAME;EXECUTABLE" "SOURCES;LIBS;DEPENDS;DEFINITIONS" ${ARGN})
+    cmake_parse_arguments(T "THREADS;MOC" "NAME;EXECUTABLE" "SOURCES;LIBS;DEPENDS;DEFINITIONS" ${ARGN})
     if(ORVANE_TSAN AND NOT T_THREADS)
         return()
     endif()
@@ -61,6 +100,9 @@ function(orvane_add_test)
         set_property(DIRECTORY APPEND PROPERTY ORVANE_TEST_EXECUTABLES ${target})
     endif()
     set_property(DIRECTORY APPEND PROPERTY ORVANE_TESTS_OF_${target} ${T_NAME})
+    if(T_MOC)
+        set_property(DIRECTORY PROPERTY ORVANE_MOC_${target} TRUE)
+    endif()
     foreach(key SOURCES LIBS DEPENDS DEFINITIONS)
         set_property(DIRECTORY PROPERTY ORVANE_TEST_${key}_${T_NAME} "${T_${key}}")
     endforeach()
@@ -79,6 +121,10 @@ function(orvane_link_tests target)
     add_executable(${target})
     target_link_libraries(${target} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main)
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    get_directory_property(moc ORVANE_MOC_${target})
+    if(moc)
+        orvane_moc(${target})
+    endif()
     if(ORVANE_TSAN)
         add_dependencies(orvane_tsan ${target})
     endif()
@@ -200,47 +246,3 @@ function(orvane_write_fuzz_registry)
 endfunction()
 
 include(GoogleTest)
-
-# orvane_automoc_where_needed()
-# Qt's meta-object compiler runs for the targets whose sources (or the header beside each
-# source) declare a Q_OBJECT, Q_GADGET or Q_NAMESPACE, and for no other: its step and the
-# compile unit it adds cost every target about a second, and few targets have such classes.
-# Called once, after every target is defined.
-function(orvane_automoc_where_needed)
-    set(folders ${CMAKE_SOURCE_DIR})
-    while(folders)
-        list(POP_FRONT folders folder)
-        get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
-        list(APPEND folders ${subfolders})
-        get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
-        foreach(target ${targets})
-            get_target_property(automoc ${target} AUTOMOC)
-            if(NOT automoc)
-                continue()
-            endif()
-            get_target_property(sources ${target} SOURCES)
-            get_target_property(source_dir ${target} SOURCE_DIR)
-            set(needed FALSE)
-            foreach(source ${sources})
-                cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${source_dir})
-                cmake_path(REPLACE_EXTENSION source .h OUTPUT_VARIABLE header)
-                foreach(file ${source} ${header})
-                    if(EXISTS ${file})
-                        file(STRINGS ${file} declares REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE"
-                             LIMIT_COUNT 1)
-                        if(declares)
-                            set(needed TRUE)
-                            break()
-                        endif()
-                    endif()
-                endforeach()
-                if(needed)
-                    break()
-                endif()
-            endforeach()
-            if(NOT needed)
-                set_target_properties(${target} PROPERTIES AUTOMOC OFF)
-            endif()
-        endforeach()
-    endwhile()
-endfunction()

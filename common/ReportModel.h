@@ -157,8 +157,6 @@ public:
     void OnColumnClick(int column);
     int GetSortColumn() const { return m_sortColumn; }
     BOOL IsSortAscending() const { return m_sortAscending; }
-    // < 0, 0 or > 0 by the typed comparison of two cell texts.
-    static int CompareCells(const QString &a, const QString &b);
 
     // In-place editing.
     void SetEditable(BOOL editable) { m_editable = editable; }

@@ -2,6 +2,7 @@
 // lines of the input are the rows. The comparison must be a consistent order of its own
 // (reflexive and antisymmetric) and the sort a permutation of the rows.
 #include "common/ReportModel.h"
+#include "common/ReportSort.h"
 
 #include <QString>
 #include <QStringList>
@@ -15,9 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
     const QStringList lines = text.split(u'\n');
     for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
-        const int ab = CReportModel::CompareCells(lines[i], lines[i + 1]);
-        const int ba = CReportModel::CompareCells(lines[i + 1], lines[i]);
-        if (CReportModel::CompareCells(lines[i], lines[i]) != 0 || (ab > 0) != (ba < 0)
+        const int ab = ReportSort::CompareCells(lines[i], lines[i + 1]);
+        const int ba = ReportSort::CompareCells(lines[i + 1], lines[i]);
+        if (ReportSort::CompareCells(lines[i], lines[i]) != 0 || (ab > 0) != (ba < 0)
             || (ab < 0) != (ba > 0))
             __builtin_trap();
     }

@@ -45,31 +45,6 @@ CDunmereApp::~CDunmereApp()
     ExitInstance();
 }
 
-int CDunmereApp::GetWindowsVersionCode(int platform, int major, int minor)
-{
-    if (platform == 1 && major == 4) {
-        switch (minor) {
-        case 0:
-            return 1;
-        case 10:
-            return 2;
-        case 90:
-            return 3;
-        default:
-            return 4;
-        }
-    }
-    if ((platform == 1 || platform == 2) && major < 4)
-        return 4;
-    if (platform == 2 && major == 4)
-        return 4;
-    if (platform == 2 && major == 5)
-        return minor == 0 ? 5 : minor == 1 ? 6 : minor == 2 ? 7 : 0;
-    if (platform == 2 && major == 6)
-        return minor == 0 ? 8 : minor == 1 ? 9 : 0;
-    return 0;
-}
-
 int CDunmereApp::OcrLanguageCode(int userLanguage)
 {
     switch (userLanguage) {

@@ -50,8 +50,6 @@ public:
     // The shut-down; safe after a failed start-up and called once.
     int ExitInstance();
 
-    // (platform, major, minor) of the operating system → the version code.
-    static int GetWindowsVersionCode(int platform, int major, int minor);
     // The OCR engine's language for an interface language.
     static int OcrLanguageCode(int userLanguage);
     // A version resource's "a, b, c, d" with every "," as "." and no blanks.

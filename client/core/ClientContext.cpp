@@ -110,16 +110,6 @@ void ClientContext::SetBoundServerAddresses(const QStringList &addresses)
     m_boundServers = addresses;
 }
 
-QString ClientContext::NewServerAddress() const
-{
-    return Get(m_newServerAddress);
-}
-
-void ClientContext::SetNewServerAddress(const QString &address)
-{
-    Put(m_newServerAddress, address);
-}
-
 QString ClientContext::ListenInServerAddress() const
 {
     return Get(m_listenInServerAddress);

@@ -50,9 +50,7 @@ public:
     QStringList BoundServerAddresses() const;
     void SetBoundServerAddresses(const QStringList &addresses);
 
-    // The new address a server announced, and the server a listen-in talks to.
-    QString NewServerAddress() const;
-    void SetNewServerAddress(const QString &address);
+    // The server a listen-in talks to.
     QString ListenInServerAddress() const;
     void SetListenInServerAddress(const QString &address);
 
@@ -89,7 +87,6 @@ private:
     QString m_extension;
     QString m_softwareVersion;
     QStringList m_boundServers;
-    QString m_newServerAddress;
     QString m_listenInServerAddress;
 
     std::atomic<DWORD> m_serverId{0};

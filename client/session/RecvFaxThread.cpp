@@ -270,7 +270,6 @@ void CRecvFaxThread::OnLogined()
     if (MainThread() == this) {
         context.SetCurrentServerAddress(m_strServerAddr);
         context.SetServerId(m_dwServerId);
-        context.SetNewServerAddress(QString());
     }
     m_strPrevAddr = m_strServerAddr;
     m_strNewIp.clear();
@@ -590,15 +589,11 @@ void CRecvFaxThread::Quit()
     const bool main = MainThread() == this;
     ClientContext &context = ClientContext::Instance();
     if (!m_strNewIp.isEmpty()) {
-        if (main)
-            context.SetNewServerAddress(m_strNewIp);
         if (m_nNewIpTries == 0)
             reason = 1;
         if (++m_nNewIpTries > 3) {
             m_strNewIp.clear();
             m_nNewIpTries = 0;
-            if (main)
-                context.SetNewServerAddress(QString());
         }
     } else if (main) {
         const QString published = context.CurrentServerAddress();

@@ -744,16 +744,6 @@ void FaxList::RemoveAll()
     m_keysValid = false;
 }
 
-void FaxList::ReadAdoRow(CADORecordset &rs, CFaxRecord *record)
-{
-    ReadAdoFields(rs, ColumnIndexes<CADORecordset, int>(rs), record);
-}
-
-void FaxList::ReadOdbcRow(CRecordset &rs, CFaxRecord *record)
-{
-    ReadOdbcFields(rs, ColumnIndexes<CRecordset, short>(rs), record);
-}
-
 int FaxList::LoadList(Loader which, const QString &account)
 {
     std::lock_guard guard(S().lock);

@@ -130,10 +130,6 @@ public:
     // belongs to the thread that owns the list.
     CFaxRecord *FindById(int id) const;
 
-    // One row of a list query into the record (its working word becomes 0).
-    void ReadAdoRow(CADORecordset &rs, CFaxRecord *record);
-    void ReadOdbcRow(CRecordset &rs, CFaxRecord *record);
-
     // "JET", "ACE" or "ODBC" after a successful Connect; empty before.
     static QString GetConnectionKind();
     // Reach the database through ODBC only, as the client's "/odbc" switch does

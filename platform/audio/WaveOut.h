@@ -33,7 +33,7 @@ public:
 };
 
 // Makes the device a player opens: the sound card (CAlsaWaveOut) in the programs, a file or
-// nothing (CFileWaveOut) in tests and on machines without sound.
+// nothing in tests (CFileWaveOut, orvane_platform_audio_testing).
 using WaveOutFactory = std::function<std::unique_ptr<IWaveOut>()>;
 
 // The sound card's default output.

@@ -11,11 +11,10 @@
 
 #include "platform/kernel/ProgramFolder.h"
 #include "platform/kernel/ProgramUsage.h"
-#include "platform/kernel/SessionBus.h"
 #include "platform/text/CodePage.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/StringTable.h"
-#include "platform/ui/widgets/WidgetUi.h"
+#include "platform/ui/widgets/WidgetProgram.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -120,11 +119,8 @@ int RunCommandLineJob(int argc, char *argv[], CFaxPrinterInstaller::Job job)
     return 1;
 }
 
-int RunWindow(int argc, char *argv[])
+int RunWindow(QApplication &)
 {
-    CSessionBus::Settle();
-    QApplication app(argc, argv);
-    InstallWidgetUi();
     const Setup setup = Prepare();
     CDebugLoger log(setup.logFile);
     LogFolders(log, setup.folders);
@@ -152,5 +148,5 @@ int main(int argc, char *argv[])
     const auto job = CFaxPrinterInstaller::JobFromCommandLine(words.join(u' '));
     if (job != CFaxPrinterInstaller::None)
         return RunCommandLineJob(argc, argv, job);
-    return RunWindow(argc, argv);
+    return RunWidgetProgram(argc, argv, kUsage, RunWindow);
 }

@@ -29,31 +29,6 @@ int DocumentType(const QString &path)
     return suffix == u".pdf" ? DocType::Pdf : DocType::Unsupported;
 }
 
-int OsCode(int platformId, int major, int minor)
-{
-    if (platformId == 1 && major == 4) {
-        switch (minor) {
-        case 0:
-            return 1;
-        case 10:
-            return 2;
-        case 90:
-            return 3;
-        default:
-            return 4;
-        }
-    }
-    if (platformId != 2)
-        return 0;
-    if (major <= 4)
-        return 4;
-    if (major == 5)
-        return minor == 0 ? 5 : minor == 1 ? 6 : minor == 2 ? 7 : 0;
-    if (major == 6)
-        return minor == 0 ? 8 : minor == 1 ? 9 : 0;
-    return 0;
-}
-
 namespace {
 
 constexpr std::array<const char *, 5> kVersions{"11.0", "10.0", "9.0", "12.0", "14.0"};

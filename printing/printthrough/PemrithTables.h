@@ -25,10 +25,6 @@ inline bool IsOfficeType(int type)
     return type >= DocType::WordDoc && type <= DocType::Slides;
 }
 
-// The operating-system code of a platform id (1: the 4.x family, 2: the NT family) and version;
-// 0 for anything the table does not name. This system runs on none of them: it is 0 here.
-int OsCode(int platformId, int major, int minor);
-
 // The installed office versions as flag bits: for "11.0", "10.0", "9.0", "12.0" and "14.0" in
 // that order, three bits each (word processor, spreadsheet, presentation program), set when
 // the version's InstallRoot key of that application has a non-empty "Path". keyPath receives

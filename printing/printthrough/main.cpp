@@ -8,12 +8,10 @@
 
 #include "platform/base/DebugTrace.h"
 #include "platform/kernel/ProgramFolder.h"
-#include "platform/kernel/ProgramUsage.h"
-#include "platform/kernel/SessionBus.h"
 #include "platform/settings/PrivateProfile.h"
 #include "platform/text/CodePage.h"
 #include "platform/ui/StringTable.h"
-#include "platform/ui/widgets/WidgetUi.h"
+#include "platform/ui/widgets/WidgetProgram.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -33,34 +31,31 @@ constexpr char kUsage[]
 
 int main(int argc, char *argv[])
 {
-    if (CProgramUsage::PrintWhenAsked(argc, argv, kUsage))
-        return 0;
-    CSessionBus::Settle();
-    QApplication app(argc, argv);
-    DebugTrace("CPemrithApp::InitInstance()++\n");
-    // A path split by a shell comes back whole.
-    const QString commandLine = app.arguments().mid(1).join(u' ');
-    if (commandLine.isEmpty())
-        return 0;
-    InstallWidgetUi();
-    // The language the client keeps in the account's options.
-    const std::optional<QString> language
-        = ReadProfileValue(DataFolder() + QStringLiteral("UserSetting.ini"),
-                           u"ProgramOptions",
-                           u"UserLanguage");
-    bool ok = false;
-    const int lcid = language ? language->trimmed().toInt(&ok) : 0;
-    if (ok && lcid > 0)
-        SetUserLanguage(lcid);
-    LoadAppStrings(InstallFolder(), QStringLiteral("Pemrith"), UserLanguage());
+    return RunWidgetProgram(argc, argv, kUsage, [](QApplication &app) {
+        DebugTrace("CPemrithApp::InitInstance()++\n");
+        // A path split by a shell comes back whole.
+        const QString commandLine = app.arguments().mid(1).join(u' ');
+        if (commandLine.isEmpty())
+            return 0;
+        // The language the client keeps in the account's options.
+        const std::optional<QString> language
+            = ReadProfileValue(DataFolder() + QStringLiteral("UserSetting.ini"),
+                               u"ProgramOptions",
+                               u"UserLanguage");
+        bool ok = false;
+        const int lcid = language ? language->trimmed().toInt(&ok) : 0;
+        if (ok && lcid > 0)
+            SetUserLanguage(lcid);
+        LoadAppStrings(InstallFolder(), QStringLiteral("Pemrith"), UserLanguage());
 
-    CPrintThroughHost host;
-    CPrintThrough core(host, InstallFolder());
-    if (!core.Init(commandLine))
+        CPrintThroughHost host;
+        CPrintThrough core(host, InstallFolder());
+        if (!core.Init(commandLine))
+            return 0;
+        CPemrithDlg dialog(core);
+        dialog.OnInitDialog();
+        dialog.exec();
+        DebugTrace("CPemrithApp::InitInstance()--\r\n");
         return 0;
-    CPemrithDlg dialog(core);
-    dialog.OnInitDialog();
-    dialog.exec();
-    DebugTrace("CPemrithApp::InitInstance()--\r\n");
-    return 0;
+    });
 }

@@ -5,13 +5,11 @@
 #include "printing/shellext/ShellExtHost.h"
 
 #include "platform/kernel/ProgramFolder.h"
-#include "platform/kernel/ProgramUsage.h"
-#include "platform/kernel/SessionBus.h"
 #include "platform/text/CodePage.h"
 #include "platform/ui/Captions.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/StringTable.h"
-#include "platform/ui/widgets/WidgetUi.h"
+#include "platform/ui/widgets/WidgetProgram.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -30,37 +28,34 @@ constexpr char kUsage[] = "Usage: Tavrek64 FILE...\n"
 
 int main(int argc, char *argv[])
 {
-    if (CProgramUsage::PrintWhenAsked(argc, argv, kUsage))
-        return 0;
-    CSessionBus::Settle();
-    QApplication app(argc, argv);
-    InstallWidgetUi();
-    SetUserLanguage(SystemLanguage());
-    LoadAppStrings(InstallFolder(), QStringLiteral("Tavrek64"), UserLanguage());
+    return RunWidgetProgram(argc, argv, kUsage, [](QApplication &app) {
+        SetUserLanguage(SystemLanguage());
+        LoadAppStrings(InstallFolder(), QStringLiteral("Tavrek64"), UserLanguage());
 
-    CShellExtHost host;
-    COrvaneContextMenu menu(host, InstallFolder());
-    if (menu.Initialize(app.arguments().mid(1)) != S_OK)
-        return 2;
-    // The file manager offers the action by file type; the installation's list decides.
-    if (!menu.IsSupport()) {
-        MessageBox(0, LoadString(103), MessageCaption(), MB_OK | MB_ICONERROR);
+        CShellExtHost host;
+        COrvaneContextMenu menu(host, InstallFolder());
+        if (menu.Initialize(app.arguments().mid(1)) != S_OK)
+            return 2;
+        // The file manager offers the action by file type; the installation's list decides.
+        if (!menu.IsSupport()) {
+            MessageBox(0, LoadString(103), MessageCaption(), MB_OK | MB_ICONERROR);
+            return 1;
+        }
+        const HRESULT result = menu.InvokeCommand(false, 0);
+        if (result == S_OK)
+            return 0;
+        QString text;
+        if (!menu.RefusedPath().isEmpty()) {
+            text = LoadString(104).replace(QStringLiteral("%s"), menu.RefusedPath());
+        } else if (result == E_FAIL) {
+            text = QStringLiteral("%1 excute failed - %2!")
+                       .arg(QString::fromLatin1(COrvaneContextMenu::PrintThroughProgram),
+                            InstallFolder()
+                                + QString::fromLatin1(COrvaneContextMenu::PrintThroughProgram));
+        } else {
+            text = LoadString(105);
+        }
+        MessageBox(0, text, QString(), MB_OK | MB_ICONERROR);
         return 1;
-    }
-    const HRESULT result = menu.InvokeCommand(false, 0);
-    if (result == S_OK)
-        return 0;
-    QString text;
-    if (!menu.RefusedPath().isEmpty()) {
-        text = LoadString(104).replace(QStringLiteral("%s"), menu.RefusedPath());
-    } else if (result == E_FAIL) {
-        text = QStringLiteral("%1 excute failed - %2!")
-                   .arg(QString::fromLatin1(COrvaneContextMenu::PrintThroughProgram),
-                        InstallFolder()
-                            + QString::fromLatin1(COrvaneContextMenu::PrintThroughProgram));
-    } else {
-        text = LoadString(105);
-    }
-    MessageBox(0, text, QString(), MB_OK | MB_ICONERROR);
-    return 1;
+    });
 }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/messages/MessageWindow.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QTemporaryDir>
 
 #include <cstdlib>
@@ -20,18 +20,6 @@ inline void UsePrivateRuntimeFolder()
         return ::setenv("XDG_RUNTIME_DIR", folder.path().toLocal8Bit().constData(), 1) == 0;
     }();
     (void) set;
-}
-
-// Runs the calling thread's Qt events until done() holds or timeoutMs passed.
-inline bool PumpUntil(const std::function<bool()> &done, int timeoutMs = 5000)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
 }
 
 // A window that records what reaches it; the handler answers wParam + lParam.

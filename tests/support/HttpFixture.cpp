@@ -1,36 +1,22 @@
 #include "HttpFixture.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 HttpFixture::HttpFixture()
-{
-    m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(m_fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
-    ::listen(m_fd, 8);
-    socklen_t len = sizeof a;
-    ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&a), &len);
-    m_port = ntohs(a.sin_port);
-    m_thread = std::thread(&HttpFixture::serve, this);
-}
+    : m_thread(&HttpFixture::serve, this)
+{}
 
 HttpFixture::~HttpFixture()
 {
     m_stop = true;
-    ::shutdown(m_fd, SHUT_RDWR);
+    ::shutdown(m_listener.fd(), SHUT_RDWR);
     m_thread.join();
-    ::close(m_fd);
 }
 
 QString HttpFixture::hostAndPort() const
 {
-    return QStringLiteral("127.0.0.1:%1").arg(m_port);
+    return QStringLiteral("127.0.0.1:%1").arg(m_listener.port());
 }
 
 void HttpFixture::setReply(int status, const QByteArray &body)
@@ -49,7 +35,7 @@ QString HttpFixture::lastRequestLine()
 void HttpFixture::serve()
 {
     while (!m_stop) {
-        const int c = ::accept(m_fd, nullptr, nullptr);
+        const int c = m_listener.accept();
         if (c < 0)
             return;
         QByteArray request;
@@ -72,6 +58,6 @@ void HttpFixture::serve()
         }
         ::send(c, reply.constData(), size_t(reply.size()), MSG_NOSIGNAL);
         ::shutdown(c, SHUT_WR);
-        ::close(c);
+        m_listener.closePeer();
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LoopbackListener.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -15,7 +17,7 @@ public:
     HttpFixture();
     ~HttpFixture();
 
-    int port() const { return m_port; }
+    int port() const { return m_listener.port(); }
     // "127.0.0.1:PORT"
     QString hostAndPort() const;
     void setReply(int status, const QByteArray &body);
@@ -24,8 +26,7 @@ public:
 private:
     void serve();
 
-    int m_fd = -1;
-    int m_port = 0;
+    LoopbackListener m_listener;
     std::atomic<bool> m_stop{false};
     std::mutex m_lock;
     int m_status = 200;

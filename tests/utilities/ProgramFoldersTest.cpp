@@ -87,16 +87,11 @@ protected:
         ASSERT_TRUE(m_install.isValid() && m_home.isValid());
         // Root's install folder, open to every account for reading only.
         ASSERT_EQ(::chmod(QFile::encodeName(m_install.path()).constData(), 0755), 0);
-        for (const char *name : {"strings",
-                                 "res",
-                                 "Templates",
-                                 "tools",
-                                 "sound",
-                                 "libContacts.so",
-                                 "libVessik.so",
-                                 "libBrantis.so"})
-            ASSERT_TRUE(QFile::link(BuildBinFolder() + QLatin1String(name),
-                                    m_install.file(QLatin1String(name))));
+        // Its files and the shared libraries of the programs.
+        QStringList names = {u"strings"_qs, u"res"_qs, u"Templates"_qs, u"tools"_qs, u"sound"_qs};
+        names += QDir(BuildBinFolder()).entryList({u"*.so"_qs}, QDir::Files);
+        for (const QString &name : names)
+            ASSERT_TRUE(QFile::link(BuildBinFolder() + name, m_install.file(name)));
         // The account's home, with a private runtime folder and temporary folder.
         for (const char *name : {"run", "tmp"})
             ASSERT_TRUE(QDir().mkpath(m_home.file(QLatin1String(name))));

@@ -5,11 +5,9 @@
 #include "utilities/updater/ui/HollitDlg.h"
 
 #include "platform/kernel/ProgramFolder.h"
-#include "platform/kernel/ProgramUsage.h"
-#include "platform/kernel/SessionBus.h"
 #include "platform/text/CodePage.h"
 #include "platform/ui/StringTable.h"
-#include "platform/ui/widgets/WidgetUi.h"
+#include "platform/ui/widgets/WidgetProgram.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -28,28 +26,25 @@ constexpr char kUsage[]
 
 int main(int argc, char *argv[])
 {
-    if (CProgramUsage::PrintWhenAsked(argc, argv, kUsage))
-        return 0;
-    CSessionBus::Settle();
-    QApplication app(argc, argv);
-    // The window starts hidden and the question box may be the only window for a while.
-    app.setQuitOnLastWindowClosed(false);
-    InstallWidgetUi();
+    return RunWidgetProgram(argc, argv, kUsage, [](QApplication &app) {
+        // The window starts hidden and the question box may be the only window for a while.
+        app.setQuitOnLastWindowClosed(false);
 
-    CHollitApp hollit;
-    hollit.m_installFolder = InstallFolder();
-    hollit.m_programFolder = DataFolder();
-    // The window speaks the language of the user's session.
-    SetUserLanguage(SystemLanguage());
-    LoadAppStrings(hollit.m_installFolder, QStringLiteral("Hollit"), UserLanguage());
-    if (!hollit.ClaimInstance([] { QApplication::beep(); }))
-        return 0;
-    const QStringList args = app.arguments();
-    hollit.m_query = args.size() > 1 ? args.mid(1).join(u' ') : QString();
+        CHollitApp hollit;
+        hollit.m_installFolder = InstallFolder();
+        hollit.m_programFolder = DataFolder();
+        // The window speaks the language of the user's session.
+        SetUserLanguage(SystemLanguage());
+        LoadAppStrings(hollit.m_installFolder, QStringLiteral("Hollit"), UserLanguage());
+        if (!hollit.ClaimInstance([] { QApplication::beep(); }))
+            return 0;
+        const QStringList args = app.arguments();
+        hollit.m_query = args.size() > 1 ? args.mid(1).join(u' ') : QString();
 
-    CHollitDlg dialog(hollit.m_installFolder, hollit.m_programFolder, hollit.m_query);
-    QObject::connect(&dialog, &QDialog::finished, &app, &QApplication::quit);
-    if (!dialog.Start())
-        return 1;
-    return app.exec();
+        CHollitDlg dialog(hollit.m_installFolder, hollit.m_programFolder, hollit.m_query);
+        QObject::connect(&dialog, &QDialog::finished, &app, &QApplication::quit);
+        if (!dialog.Start())
+            return 1;
+        return app.exec();
+    });
 }

@@ -71,8 +71,6 @@ public:
     // unreadable: the user was told), 0 otherwise.
     int ExitInstance();
 
-    // (platform, major, minor) of the operating system → the version code.
-    static int GetWindowsVersionCode(int platform, int major, int minor);
     // A version resource's "a, b, c, d" with every "," as "." and no blanks.
     static QString FileVersionText(const QString &resourceVersion);
     // The running program's file version.

@@ -1,15 +1,10 @@
 // Lintrel: the viewer program. The command line is read whole (arguments joined with a blank):
 // nothing, "/scan", a file with an optional " /<mode>", or an option dialog's word.
 
-#include "viewer/core/LintrelApp.h"
-#include "viewer/frame/ui/FrameUiHost.h"
+#include "viewer/frame/ui/LintrelProgram.h"
 
-#include "contacts/ContactsModule.h"
 #include "platform/kernel/ProgramFolder.h"
-#include "platform/kernel/ProgramUsage.h"
-#include "platform/kernel/SessionBus.h"
-#include "platform/ui/widgets/WidgetUi.h"
-#include "signatures/VessikModule.h"
+#include "platform/ui/widgets/WidgetProgram.h"
 
 #include <QApplication>
 
@@ -41,38 +36,23 @@ constexpr char kUsage[]
 
 int main(int argc, char *argv[])
 {
-    if (CProgramUsage::PrintWhenAsked(argc, argv, kUsage))
-        return 0;
-    CSessionBus::Settle();
-    QApplication qapp(argc, argv);
-    qapp.setQuitOnLastWindowClosed(false);
-    InstallWidgetUi();
+    return RunWidgetProgram(argc, argv, kUsage, [](QApplication &qapp) {
+        qapp.setQuitOnLastWindowClosed(false);
 
 #ifdef ORVANE_SCRIPTED_RUN
-    ViewerScript::AnswerMessageBoxes();
+        ViewerScript::AnswerMessageBoxes();
 #endif
 
-    const QString installFolder = InstallFolder();
-    const QString programFolder = DataFolder();
-    // The recipient picker and the signature library use the viewer's two folders, as the
-    // client does: the data folder (ORVANE_HOME included) and the install folder.
-    SetModuleFolder(programFolder);
-    SetModuleInstallFolder(installFolder);
-    SetVessikModuleFolder(programFolder);
-    SetVessikInstallFolder(installFolder);
-    CFrameUiHost host(installFolder, programFolder);
-    CLintrelApp app(host, installFolder, programFolder, qapp.arguments().mid(1).join(u' '));
-    if (!app.InitInstance()) {
-        host.DestroyFrame();
-        return app.ExitInstance();
-    }
+        CLintrelProgram viewer(InstallFolder(), DataFolder(), qapp.arguments().mid(1).join(u' '));
+        if (!viewer.Start())
+            return viewer.End();
 
 #ifdef ORVANE_SCRIPTED_RUN
-    ViewerScript::QuitWhenAsked();
-    ViewerScript::ReportShownPage(host);
+        ViewerScript::QuitWhenAsked();
+        ViewerScript::ReportShownPage(viewer.Host());
 #endif
 
-    qapp.exec();
-    host.DestroyFrame();
-    return app.ExitInstance();
+        qapp.exec();
+        return viewer.End();
+    });
 }

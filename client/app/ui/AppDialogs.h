@@ -19,11 +19,3 @@ public:
     virtual QDialog *CreateContactsDialog(QWidget *parent, HWND owner) = 0;
     virtual QDialog *CreateSignatureDialog(QWidget *parent) = 0;
 };
-
-// No dialogs yet.
-class CNoAppDialogs : public IAppDialogs
-{
-public:
-    QDialog *CreateContactsDialog(QWidget *, HWND) override { return nullptr; }
-    QDialog *CreateSignatureDialog(QWidget *) override { return nullptr; }
-};

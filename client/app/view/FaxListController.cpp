@@ -881,14 +881,6 @@ bool CFaxListController::CanDropOn(int folderId) const
            && !(m_curList == IDC_LIST_FOLDER && folderId == m_shownFolder);
 }
 
-void CFaxListController::CancelDrag()
-{
-    if (!m_dragging)
-        return;
-    m_dragging = false;
-    m_s.ui->EndFolderDrag();
-}
-
 int CFaxListController::Drop(int folderId)
 {
     if (!m_dragging)

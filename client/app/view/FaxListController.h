@@ -143,7 +143,6 @@ public:
     // Files every selected record in the folder; their rows leave the list. The number of
     // faxes filed; 0 for a folder that takes no drop.
     int Drop(int folderId);
-    void CancelDrag();
 
 private:
     // A list's rows take their texts from its records when shown, until a refresh sets them.

@@ -83,29 +83,9 @@ TEST(ClientCommandLine, ReadsNumbersAsTheRuntimeDoes)
     EXPECT_EQ(CClientCommandLine::ShowCmdFromEnvironment("x"), 1);
 }
 
-TEST(DunmereApp, VersionCodeTable)
+TEST(DunmereApp, RunTimeVersionCode)
 {
-    const int cases[][4] = {
-        {1, 4, 0, 1},
-        {1, 4, 10, 2},
-        {1, 4, 90, 3},
-        {1, 4, 3, 4},
-        {1, 3, 7, 4},
-        {2, 3, 51, 4},
-        {2, 4, 0, 4},
-        {2, 5, 0, 5},
-        {2, 5, 1, 6},
-        {2, 5, 2, 7},
-        {2, 5, 3, 0},
-        {2, 6, 0, 8},
-        {2, 6, 1, 9},
-        {2, 6, 2, 0},
-        {2, 10, 0, 0},
-        {1, 5, 0, 0},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(CDunmereApp::GetWindowsVersionCode(c[0], c[1], c[2]), c[3])
-            << c[0] << "," << c[1] << "," << c[2];
+    // Of the table of platform/kernel/WindowsVersion.h.
     EXPECT_GE(CDunmereApp::kRunTimeVersionCode, 8);
 }
 

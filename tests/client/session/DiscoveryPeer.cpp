@@ -5,8 +5,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <chrono>
-
 namespace {
 
 sockaddr_in loopback(int port)
@@ -98,15 +96,4 @@ void DiscoveryPeer::run()
                 sendReply(d);
         }
     }
-}
-
-bool WaitUntil(const std::function<bool()> &cond, int timeoutMs)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!cond()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/WaitUntil.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -41,6 +43,3 @@ private:
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };
-
-// Polls cond every few milliseconds for at most timeoutMs.
-bool WaitUntil(const std::function<bool()> &cond, int timeoutMs = 10000);

@@ -118,7 +118,6 @@ protected:
         GiveFaxList(m_program);
         ClientContext::Instance().SetProgramFolder(m_program.path());
         ClientContext::Instance().SetCurrentServerAddress(QString());
-        ClientContext::Instance().SetNewServerAddress(QString());
         CLoginThread::SetPortOffset(0);
         MSG msg;
         while (PeekMessage(msg)) {
@@ -583,7 +582,6 @@ TEST_F(RecvFaxThreadTest, AnnouncedAddressGetsThreeTriesThenThePreviousOne)
     EXPECT_EQ(std::vector<LPARAM>(reasons.begin(), reasons.begin() + 5),
               (std::vector<LPARAM>{1, 0, 0, 0, 2}));
     EXPECT_TRUE(m_sim.waitForLog(u"connection 3"_qs));
-    EXPECT_TRUE(ClientContext::Instance().NewServerAddress().isEmpty());
     EXPECT_EQ(ClientContext::Instance().CurrentServerAddress(), m_sim.address());
     EXPECT_EQ(ClientContext::Instance().ServerId(), kServerId);
 }

@@ -1,8 +1,8 @@
 // ALSA's "null" PCM as a smoke test of the ALSA path on a machine without a sound card.
 #include "platform/audio/AlsaWaveOut.h"
 
-#include "WaitFor.h"
 #include "platform/audio/WaveFormat.h"
+#include "tests/support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,7 @@ TEST(AlsaWaveOut, PlaysOnTheNullDevice)
     h.dwBufferLength = 2000;
     ASSERT_EQ(device.Prepare(&h), MMSYSERR_NOERROR);
     ASSERT_EQ(device.Write(&h), MMSYSERR_NOERROR);
-    ASSERT_TRUE(WaitFor([&] { return back == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return back == 1; }));
     EXPECT_EQ(device.Reset(), MMSYSERR_NOERROR);
     EXPECT_EQ(device.Close(), MMSYSERR_NOERROR);
 }

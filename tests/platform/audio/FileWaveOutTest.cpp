@@ -1,9 +1,9 @@
 // The file device, the tests' sound card.
 #include "platform/audio/FileWaveOut.h"
 
-#include "WaitFor.h"
 #include "platform/audio/SoundOut.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +42,7 @@ TEST(FileWaveOut, PlaysTheBuffersInTheOrderTheyWereFilled)
     CSoundOut out([device] { return std::unique_ptr<IWaveOut>(device); });
     out.SetDataSource(&Counter::Fill, &counter);
     ASSERT_TRUE(out.start());
-    ASSERT_TRUE(WaitFor([&] { return !out.IsPlaying() && !out.IsDeviceOpen(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !out.IsPlaying() && !out.IsDeviceOpen(); }));
     EXPECT_EQ(device->OpenedFormat(), CWaveFormat().m_wfx);
 
     // A device hands buffers back at once: they can come back while start still fills the

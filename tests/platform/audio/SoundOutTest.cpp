@@ -2,8 +2,8 @@
 // says so.
 #include "platform/audio/SoundOut.h"
 
-#include "WaitFor.h"
 #include "platform/ui/MessageBoxSpy.h"
+#include "tests/support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -203,13 +203,13 @@ TEST_F(SoundOutTest, ReturnedBuffersAreRefilledUntilStopThenTheDeviceClosesOnce)
     ASSERT_TRUE(out.start());
 
     ASSERT_TRUE(m_log->CompleteOne());
-    ASSERT_TRUE(WaitFor([&] { return m_log->Writes() == 4; }));
+    ASSERT_TRUE(WaitUntil([&] { return m_log->Writes() == 4; }));
     EXPECT_EQ(m_log->writes.back(), 1200u) << "queued again with the length the source gave";
     EXPECT_EQ(source.Calls(), 4);
 
     out.stop();
     EXPECT_FALSE(out.IsPlaying());
-    ASSERT_TRUE(WaitFor([&] { return m_log->Closes() == 1 && out.BuffersQueued() == 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return m_log->Closes() == 1 && out.BuffersQueued() == 0; }));
     EXPECT_FALSE(out.IsDeviceOpen());
     EXPECT_EQ(source.Calls(), 4) << "returns after the stop are freed, not refilled";
     EXPECT_EQ(m_log->Closes(), 1);
@@ -225,9 +225,9 @@ TEST_F(SoundOutTest, ASourceWithNoMoreDataEndsThePlayback)
     ASSERT_TRUE(out.start());
 
     ASSERT_TRUE(m_log->CompleteOne());
-    ASSERT_TRUE(WaitFor([&] { return !out.IsPlaying(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !out.IsPlaying(); }));
     // The stop hands the other two back; the device closes with the last of them.
-    ASSERT_TRUE(WaitFor([&] { return m_log->Closes() == 1 && out.BuffersQueued() == 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return m_log->Closes() == 1 && out.BuffersQueued() == 0; }));
     EXPECT_EQ(m_log->Writes(), 3u);
     EXPECT_EQ(boxes.Count(), 0u);
 
@@ -271,8 +271,8 @@ TEST_F(SoundOutTest, ErrorsAreShownAndLeaveNoDeviceOpen)
         out.SetDataSource(&Source::Fill, &source);
         ASSERT_TRUE(out.start());
         out.stop();
-        ASSERT_TRUE(WaitFor([&] { return m_log->Closes() == 2 && out.BuffersQueued() == 0; }));
-        ASSERT_TRUE(WaitFor([&] { return boxes.Count() == 7u; }));
+        ASSERT_TRUE(WaitUntil([&] { return m_log->Closes() == 2 && out.BuffersQueued() == 0; }));
+        ASSERT_TRUE(WaitUntil([&] { return boxes.Count() == 7u; }));
         EXPECT_EQ(boxes.Calls()[4].text, u"WAVEOUT:21:x in OnWOM_DONE()"_qs);
     }
 }

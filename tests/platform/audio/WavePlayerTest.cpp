@@ -3,8 +3,8 @@
 #include "platform/audio/FileWaveOut.h"
 #include "platform/audio/WaveFile.h"
 
-#include "WaitFor.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -137,7 +137,7 @@ TEST_F(WavePlayer, PlaysTheSamplesOfTheFile)
 {
     CWavePlayer player(Device(false));
     ASSERT_TRUE(player.PlayFile(Write(u"a.wav"_qs, 8000, 300), false));
-    ASSERT_TRUE(WaitFor([&] { return !player.IsPlaying(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !player.IsPlaying(); }));
     player.Stop(); // closes the device, which flushes its file
     EXPECT_EQ(Played(), Samples(300));
 }
@@ -154,7 +154,7 @@ TEST_F(WavePlayer, NoStopLeavesAPlayingSoundAlone)
     EXPECT_TRUE(player.IsPlaying());
     // Without the flag the long sound is cut off and the new one plays.
     EXPECT_TRUE(player.PlayFile(shortSound, false));
-    ASSERT_TRUE(WaitFor([&] { return !player.IsPlaying(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !player.IsPlaying(); }));
     EXPECT_TRUE(player.PlayFile(shortSound, true));
 }
 

@@ -117,29 +117,8 @@ protected:
     CMessageBoxSpy m_boxes;
 };
 
-TEST(LintrelVersion, CodesAndVersionText)
+TEST(LintrelVersion, VersionText)
 {
-    struct Case
-    {
-        int platform, major, minor, code;
-    };
-    const Case cases[] = {{1, 4, 0, 1},
-                          {1, 4, 10, 2},
-                          {1, 4, 90, 3},
-                          {1, 4, 50, 4},
-                          {2, 3, 51, 4},
-                          {2, 4, 0, 4},
-                          {2, 5, 0, 5},
-                          {2, 5, 1, 6},
-                          {2, 5, 2, 7},
-                          {2, 6, 0, 8},
-                          {2, 6, 1, 9},
-                          {2, 6, 2, 0},
-                          {2, 10, 0, 0},
-                          {1, 5, 0, 0}};
-    for (const Case &c : cases)
-        EXPECT_EQ(CLintrelApp::GetWindowsVersionCode(c.platform, c.major, c.minor), c.code)
-            << c.platform << " " << c.major << "." << c.minor;
     EXPECT_EQ(CLintrelApp::FileVersionText(u"1, 0, 2, 7"_qs), u"1.0.2.7"_qs);
     EXPECT_FALSE(CLintrelApp::GetFileVersionString().contains(u' '));
 }

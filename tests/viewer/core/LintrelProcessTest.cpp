@@ -11,11 +11,11 @@
 #include "platform/messages/MessageWindow.h"
 #include "platform/messages/Messages.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 
@@ -45,17 +45,6 @@ QByteArray FaxFile()
     QString error;
     TiffEncode({page}, bytes, error);
     return bytes;
-}
-
-bool PumpUntil(const std::function<bool()> &done, int timeoutMs = 30000)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
 }
 
 // A draft viewer of the test process that refuses or takes what is merged into it.
@@ -121,7 +110,7 @@ protected:
     {
         HWND found = 0;
         CPrintMergeList list;
-        PumpUntil([&] { return (found = list.Find()) != 0; });
+        PumpUntil([&] { return (found = list.Find()) != 0; }, 30000);
         return found;
     }
 
@@ -203,11 +192,13 @@ TEST_F(LintrelProcess, APrintThatNoDraftTookIsSentByItsOwnViewer)
     auto printer = Start({printed + u" /print"_qs}, 60000, 6);
     // The printing viewer falls back to a draft of its own: it lists itself in front.
     HWND own = 0;
-    ASSERT_TRUE(PumpUntil([&] {
-        const std::vector<HWND> listed = Listed();
-        own = listed.empty() ? 0 : listed.front();
-        return own != 0 && own != refusing.GetSafeHwnd();
-    }));
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            const std::vector<HWND> listed = Listed();
+            own = listed.empty() ? 0 : listed.front();
+            return own != 0 && own != refusing.GetSafeHwnd();
+        },
+        30000));
     EXPECT_EQ(refusing.m_received, QStringList{printed});
     EXPECT_TRUE(QFile::exists(printed));
     EXPECT_TRUE(Log().contains("merge print to"));

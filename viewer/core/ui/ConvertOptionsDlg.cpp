@@ -1,13 +1,13 @@
 #include "ConvertOptionsDlg.h"
 
+#include "OptionsButtons.h"
+
 #include "common/IniFile.h"
 
 #include <QCheckBox>
-#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -70,14 +70,7 @@ CConvertOptionsDlg::CConvertOptionsDlg(CIniFile &ini, QWidget *parent)
     m_noPrompt->setObjectName(QStringLiteral("1104"));
     layout->addWidget(m_noPrompt);
 
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    QPushButton *defaults = buttons->addButton(tr("Default"), QDialogButtonBox::ResetRole);
-    defaults->setObjectName(QStringLiteral("1103"));
-    layout->addWidget(buttons);
-
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(defaults, &QPushButton::clicked, this, [this] {
+    AddOptionsButtons(*this, *layout, [this] {
         TakeOptions();
         m_options.SetDefaults();
         ShowOptions();

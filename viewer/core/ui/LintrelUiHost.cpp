@@ -3,7 +3,6 @@
 #include "ConvertOptionsDlg.h"
 #include "RotateOptionsDlg.h"
 #include "ScanOptionsDlg.h"
-#include "ViewerPlaceholderFrame.h"
 
 #include "viewer/core/LintrelApp.h"
 
@@ -46,23 +45,6 @@ void CLintrelUiHost::RunOptionDialog(CViewerCommandLine::OptionDialog dialog)
     case CViewerCommandLine::NoOptionDialog:
         break;
     }
-}
-
-IViewerFrame *CLintrelUiHost::CreateMainFrame(CLintrelApp &app)
-{
-    auto frame = std::make_unique<CViewerPlaceholderFrame>(app);
-    if (!frame->GetSafeHwnd())
-        return nullptr;
-    if (app.m_cmdInfo.OpensFile() && !frame->OpenDocument(app.m_cmdInfo.FileName()))
-        return nullptr;
-    m_frame = std::move(frame);
-    m_frame->SetMode();
-    return m_frame.get();
-}
-
-void CLintrelUiHost::DestroyFrame()
-{
-    m_frame.reset();
 }
 
 void CLintrelUiHost::ShowBalloon(UINT /*iconId*/, const QString &title, const QString &text)

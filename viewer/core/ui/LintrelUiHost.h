@@ -6,13 +6,12 @@
 
 #include <memory>
 
-class CViewerPlaceholderFrame;
 class QSystemTrayIcon;
 
-// The viewer's user interface for the start-up, with Qt: the string tables, the main frame,
-// the balloon of the notification area and the synchronous send through the message layer.
-// Without a notification area (as under the offscreen platform) the balloon is only kept for
-// whoever asks.
+// The viewer's user interface for the start-up, with Qt: the string tables, the balloon of the
+// notification area and the synchronous send through the message layer. The main frame is the
+// derived host's (viewer/frame/ui/FrameUiHost.h). Without a notification area (as under the
+// offscreen platform) the balloon is only kept for whoever asks.
 class CLintrelUiHost : public ILintrelHost
 {
 public:
@@ -23,22 +22,17 @@ public:
 
     void SetLanguage(int lcid) override;
     void RunOptionDialog(CViewerCommandLine::OptionDialog dialog) override;
-    IViewerFrame *CreateMainFrame(CLintrelApp &app) override;
     void ShowBalloon(UINT iconId, const QString &title, const QString &text) override;
     void DeleteBalloon() override;
     bool SendMergePrint(HWND target, LRESULT *result) override;
     void Sleep(DWORD milliseconds) override;
 
-    CViewerPlaceholderFrame *Frame() const { return m_frame.get(); }
-    // Closes the main frame; before the application it refers to goes.
-    void DestroyFrame();
     QString BalloonTitle() const { return m_strBalloonTitle; }
     QString BalloonText() const { return m_strBalloonText; }
 
 private:
     QString m_installFolder;
     QString m_programFolder;
-    std::unique_ptr<CViewerPlaceholderFrame> m_frame;
     std::unique_ptr<QSystemTrayIcon> m_tray;
     QString m_strBalloonTitle;
     QString m_strBalloonText;

@@ -27,5 +27,4 @@ IViewerFrame *CFrameUiHost::CreateMainFrame(CLintrelApp &app)
 void CFrameUiHost::DestroyFrame()
 {
     m_frame.reset();
-    CLintrelUiHost::DestroyFrame();
 }

@@ -30,6 +30,14 @@
 
 namespace {
 
+// Dialogs of libraries that make none.
+class CNoAppDialogs : public IAppDialogs
+{
+public:
+    QDialog *CreateContactsDialog(QWidget *, HWND) override { return nullptr; }
+    QDialog *CreateSignatureDialog(QWidget *) override { return nullptr; }
+};
+
 class AppDialogs : public ::testing::Test
 {
 protected:

@@ -6,7 +6,7 @@
 #include "viewer/frame/ui/AboutDlg.h"
 #include "viewer/frame/ui/AutoCompleteEdit.h"
 #include "viewer/frame/ui/AutoCompleteList.h"
-#include "viewer/frame/ui/FrameUiHost.h"
+#include "viewer/frame/ui/LintrelProgram.h"
 #include "viewer/frame/ui/MainFrame.h"
 #include "viewer/frame/ui/RecipientBar.h"
 
@@ -148,22 +148,20 @@ protected:
 
     void TearDown() override
     {
-        m_host.DestroyFrame();
-        if (m_app)
-            m_app->ExitInstance();
+        m_viewer.reset();
         // Whatever the case did, it wrote into the data folder only.
         EXPECT_EQ(QDir(m_install.path())
                       .entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name),
                   QStringList({u"Templates"_qs, u"res"_qs, u"strings"_qs}));
     }
 
-    // The viewer started with this command line, as main() starts it; its frame, shown and
-    // active.
+    // The viewer started with this command line, composed as main() composes it; its frame,
+    // shown and active.
     CMainFrame *Start(const QString &commandLine)
     {
-        m_app = std::make_unique<CLintrelApp>(m_host, m_install.path(), m_home.path(), commandLine);
-        EXPECT_TRUE(m_app->InitInstance());
-        CMainFrame *frame = m_host.Frame();
+        m_viewer = std::make_unique<CLintrelProgram>(m_install.path(), m_home.path(), commandLine);
+        EXPECT_TRUE(m_viewer->Start());
+        CMainFrame *frame = m_viewer->Host().Frame();
         if (!frame)
             return nullptr;
         frame->activateWindow();
@@ -199,8 +197,7 @@ protected:
 
     TempFolder m_install;
     TempFolder m_home; // the data folder
-    CFrameUiHost m_host{m_install.path(), m_home.path()};
-    std::unique_ptr<CLintrelApp> m_app;
+    std::unique_ptr<CLintrelProgram> m_viewer;
     CMessageBoxSpy m_boxes;
     CFilePickerSpy m_picker;
 };
@@ -225,7 +222,7 @@ TEST_F(ViewerAsUserTest, TheMenusOfferEveryCommandInEveryMode)
         SCOPED_TRACE(c.mode);
         CMainFrame *frame = Start(fax + QString::fromUtf16(c.suffix));
         ASSERT_TRUE(frame);
-        ASSERT_EQ(m_app->m_nViewerMode, c.mode);
+        ASSERT_EQ(m_viewer->App().m_nViewerMode, c.mode);
         QStringList menus;
         for (QAction *entry : frame->menuBar()->actions())
             menus << entry->text();
@@ -255,9 +252,7 @@ TEST_F(ViewerAsUserTest, TheMenusOfferEveryCommandInEveryMode)
                   QKeySequence(Qt::CTRL | Qt::Key_P));
         EXPECT_EQ(frame->ToolBar(4)->isVisible(), c.mode == VIEWER_MODE_TRANSREPORT);
         EXPECT_EQ(frame->ToolBar(0)->isVisible(), c.mode != VIEWER_MODE_TRANSREPORT);
-        m_host.DestroyFrame();
-        m_app->ExitInstance();
-        m_app.reset();
+        m_viewer.reset();
     }
 }
 
@@ -379,8 +374,8 @@ TEST_F(ViewerAsUserTest, ThePrintedNoticeGoesOnceThePrintedPagesShow)
     CMainFrame *frame = Start(printed + u" /print"_qs);
     ASSERT_TRUE(frame);
     EXPECT_EQ(frame->Document().GetPageCount(), 3);
-    EXPECT_FALSE(m_app->m_bPrintedContent);
-    EXPECT_TRUE(m_host.BalloonText().isEmpty());
+    EXPECT_FALSE(m_viewer->App().m_bPrintedContent);
+    EXPECT_TRUE(m_viewer->Host().BalloonText().isEmpty());
 }
 
 // Up from the top of a list longer than it shows picks its last entry at once and scrolls there
@@ -525,11 +520,9 @@ TEST_F(ViewerAsUserTest, ReplyAndForwardRetitleTheWindow)
         ASSERT_TRUE(frame);
         EXPECT_EQ(frame->windowTitle(), u"View Fax"_qs);
         frame->Action(command)->trigger();
-        EXPECT_EQ(m_app->m_nViewerMode, VIEWER_MODE_SEND);
+        EXPECT_EQ(m_viewer->App().m_nViewerMode, VIEWER_MODE_SEND);
         EXPECT_EQ(frame->windowTitle(), title);
-        m_host.DestroyFrame();
-        m_app->ExitInstance();
-        m_app.reset();
+        m_viewer.reset();
     }
 }
 

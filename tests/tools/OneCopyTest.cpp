@@ -1,0 +1,87 @@
+// A class of the program folder is defined once in a process: the programs and the libraries
+// they load share the platform modules through libOrvanePlatform instead of carrying copies of
+// their own, whose process-wide registries (threads, windows, the message endpoint) would then
+// exist twice in one process, or be taken from whichever copy the dynamic linker found first.
+// The root-owned renderer and backend keep theirs private (local symbols).
+
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QSet>
+
+namespace {
+
+bool IsElf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly)
+           && file.read(4)
+                  == QByteArray("\x7f"
+                                "ELF");
+}
+
+// The members of classes (and namespaces) that a binary defines for others to link: strong
+// global definitions, demangled. Inline functions, templates and vtables of classes without a
+// key function are weak (W, V, u) and may be in several binaries by design.
+QSet<QString> StrongMembers(const QString &path)
+{
+    QProcess nm;
+    nm.start(QStringLiteral("nm"), {QStringLiteral("-C"), QStringLiteral("--defined-only"), path});
+    EXPECT_TRUE(nm.waitForFinished(60000)) << path.toStdString();
+    QSet<QString> names;
+    const QList<QByteArray> lines = nm.readAllStandardOutput().split('\n');
+    for (const QByteArray &line : lines) {
+        // "<address> <type> <name>"
+        const int first = line.indexOf(' ');
+        if (first < 0 || first + 3 > line.size())
+            continue;
+        const char type = line.at(first + 1);
+        if (!QByteArray("TDBRG").contains(type))
+            continue;
+        const QString name = QString::fromUtf8(line.mid(first + 3));
+        if (name.contains(QLatin1String("::")) && !name.startsWith(QLatin1String("std::")))
+            names.insert(name);
+    }
+    return names;
+}
+
+TEST(OneCopy, NoMemberIsDefinedTwiceInAProcess)
+{
+    // Any of the libraries may be loaded together, and each with any program: a member may be
+    // in one library, or in programs only (each program is a process of its own).
+    const QDir folder(BuildBinFolder());
+    QMap<QString, QStringList> inLibraries;
+    QMap<QString, QStringList> inPrograms;
+    int binaries = 0;
+    const QStringList files = folder.entryList(QDir::Files);
+    for (const QString &file : files) {
+        const QString path = folder.filePath(file);
+        if (!IsElf(path))
+            continue;
+        ++binaries;
+        auto &definedIn = file.endsWith(QLatin1String(".so")) ? inLibraries : inPrograms;
+        for (const QString &name : StrongMembers(path))
+            definedIn[name] << file;
+    }
+    // The check looks where copies would be: the programs and their libraries are there.
+    ASSERT_TRUE(folder.exists(QStringLiteral("libOrvanePlatform.so")));
+    ASSERT_GT(binaries, 10);
+    EXPECT_FALSE(inLibraries.value(QStringLiteral("CWinThread::CWinThread()")).isEmpty());
+
+    QStringList twice;
+    for (auto it = inLibraries.cbegin(); it != inLibraries.cend(); ++it) {
+        const QStringList programs = inPrograms.value(it.key());
+        if (it.value().size() > 1 || !programs.isEmpty())
+            twice << it.key() + QLatin1String(": ")
+                         + (it.value() + programs).join(QLatin1String(", "));
+    }
+    EXPECT_TRUE(twice.isEmpty()) << twice.size() << " defined more than once:\n"
+                                 << twice.mid(0, 40).join(QLatin1Char('\n')).toStdString();
+}
+
+} // namespace
