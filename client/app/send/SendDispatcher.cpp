@@ -453,7 +453,7 @@ bool CSendDispatcher::OnNewRecvFax(const FAX_HEADER &header)
         listId = record->m_IsDel ? IDC_LIST_DELT : IDC_LIST_RECV;
     else if (record->m_Receiver == u"public")
         listId = record->m_IsDel ? IDC_LIST_PUB_DELT : IDC_LIST_PUB_RECV;
-    FaxList *list = listId ? m_lists.GetFaxList(listId) : nullptr;
+    FaxList *list = listId ? m_lists.GetLoadingFaxList(listId) : nullptr;
     if (!list || !list->AddReceivedFax(record.get()))
         return false;
     CFaxRecord *stored = record.release();
