@@ -12,7 +12,7 @@ namespace {
 
 TEST(RecordPool, ObjectsAreAlignedDistinctAcrossBlocksAndReused)
 {
-    auto *pool = new CRecordPool(400); // never destroyed, as in the program
+    static auto *pool = new CRecordPool(400); // never destroyed, as in the program
     EXPECT_EQ(pool->ObjectSize() % alignof(std::max_align_t), 0u);
     EXPECT_GE(pool->ObjectSize(), 400u);
     // More than one block's worth, each object filled whole.
@@ -45,8 +45,8 @@ TEST(RecordPool, ObjectsAreAlignedDistinctAcrossBlocksAndReused)
 
 TEST(RecordPool, ThreadsTakeAndGiveAtOnce)
 {
-    auto *pool = new CRecordPool(64);
-    auto work = [pool](unsigned char mark) {
+    static auto *pool = new CRecordPool(64);
+    auto work = [](unsigned char mark) {
         std::vector<void *> mine;
         for (int round = 0; round < 200; ++round) {
             for (int i = 0; i < 50; ++i) {
