@@ -5,8 +5,9 @@
 // re-queue has work: their files are missing, so each upload fails on the server's side of
 // the client) and 50,000 in My Inbox. The time is from the start of the process to the first
 // paint of a fax list with rows; the counters give the event loop's longest stall in the
-// seconds after it (ORVANE_WATCH_START_MS) and when it came. Build without sanitizers and run
-// each start as one repetition:
+// seconds after it (ORVANE_WATCH_START_MS) and when it came. The second benchmark has the
+// simulator push three new faxes on the receive connection of the login, so that they arrive
+// while the lists still load. Build without sanitizers and run each start as one repetition:
 //   ninja -C build-rel bench_client_start Dunmere-scripted orvane-demo-login
 //   taskset -c 4,5 build-rel/bench/bench_client_start --benchmark_repetitions=5
 #include "tools/faxsim/FaxSimServer.h"
@@ -31,6 +32,8 @@ constexpr int kSent = 40000;
 constexpr int kUnsubmitted = 10000;
 constexpr int kReceived = 50000;
 constexpr int kWatchMs = 6000;
+// The faxes pushed at login: above every task of the store, new ones at each start.
+constexpr int kFirstPushedTask = 200001;
 const QString kAccount = QStringLiteral("bench");
 // The stored form of the password "demo", as the client sends it.
 constexpr char16_t kStoredDemo[]
@@ -117,6 +120,7 @@ struct Setup
         FaxSimConfig config;
         config.basePort = 0;
         config.logPath = u"/dev/null"_qs;
+        config.recvCommandsPath = PushCommands();
         config.accounts.append({kAccount, QString::fromUtf16(kStoredDemo), 7, u"801"_qs});
         server = std::make_unique<FaxSimServer>(config);
         QString why;
@@ -136,6 +140,22 @@ struct Setup
             return fail("store not filled");
         return true;
     }
+    QString PushCommands() const { return runtime.path() + u"/push.txt"_qs; }
+    // What the receive service pushes at the next login: `count` new faxes, shortly after the
+    // client asked for them.
+    bool SetPushed(int count)
+    {
+        QFile file(PushCommands());
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+        QByteArray commands = "sleep 200\n";
+        for (int n = 0; n < count; ++n)
+            commands += QByteArray("fax ") + QByteArray::number(nextTask++) + ' '
+                        + kAccount.toUtf8() + " 4096 5550199\n";
+        return file.write(commands) == commands.size();
+    }
+    int nextTask = kFirstPushedTask;
+
     bool fail(const std::string &why)
     {
         error = QString::fromStdString(why);
@@ -171,7 +191,12 @@ void BM_ClientStartLongStore(benchmark::State &state)
         state.SkipWithError(qPrintable(s.error));
         return;
     }
+    const int pushed = int(state.range(0));
     for (auto _ : state) {
+        if (!s.SetPushed(pushed)) {
+            state.SkipWithError("no push commands");
+            break;
+        }
         QProcess client;
         client.setProcessEnvironment(s.env);
         client.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -195,7 +220,14 @@ void BM_ClientStartLongStore(benchmark::State &state)
         state.counters["stall_at_ms"] = NumberAfter(out, "STALL", 1);
     }
 }
-BENCHMARK(BM_ClientStartLongStore)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+// Argument: the faxes pushed at login.
+BENCHMARK(BM_ClientStartLongStore)
+    ->ArgName("pushed")
+    ->Arg(0)
+    ->Arg(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/store/FaxRecord.h"
+#include "client/store/FaxStoreBackend.h"
 
 #include <QHash>
 #include <QString>
@@ -10,8 +11,6 @@
 #include <unordered_map>
 #include <vector>
 
-class CADORecordset;
-class CRecordset;
 struct FaxListPagedLoad;
 
 // A list of fax records and the door to the local fax database "Fax.fdb". All lists of the
@@ -21,7 +20,8 @@ struct FaxListPagedLoad;
 // for task identifiers while the user-interface thread writes.
 //
 // Every operation exists twice: as a stored query through the ADO-shaped layer, and as literal
-// SQL through ODBC (the client's "/odbc" switch). Whichever connection is open is used.
+// SQL through ODBC (the client's "/odbc" switch), each way behind IFaxStoreBackend. Whichever
+// connection is open is used; the list keeps its records, their indexes and the paging.
 class FaxList
 {
 public:
@@ -72,15 +72,19 @@ public:
     // Paged loading, for a window that shows the newest rows before the rest is read. Begin
     // fixes the rows of the load: those stored at that moment (a row stored later has a larger
     // ID and never comes from the load, so a fax stored while the load runs is listed once).
-    // Each LoadPage appends the next rows in the list's order, the order GetSendList and
-    // GetRecvList give, each read once. False from Begin when the list cannot be read in
-    // pages (the ODBC way, no connection): load it whole instead.
-    enum PagedList { PagedSend, PagedRecv };
+    // Each LoadPage appends the next rows in the list's order, the order GetSendList,
+    // GetRecvList and GetDeletedList give, each read once. False from Begin when the list
+    // cannot be read in pages (no connection): load it whole instead.
+    enum PagedList { PagedSend, PagedRecv, PagedDeleted };
     bool BeginPagedLoad(PagedList which, const QString &accountName);
     // Reads up to maxRows more rows (the send list skips some of them); the number of records
     // appended. The load ends when its last row is read, or at a database error (logged).
     int LoadPage(int maxRows);
     bool IsPagedLoading() const;
+    // A record added to the list (AddTail and the Add operations) while a paged load ran: it
+    // is not one the load read, and the load skips its row (a fax restored from the recycle
+    // bin meanwhile is listed once). Known until the list is emptied or loaded anew.
+    bool IsAddedDuringLoad(const CFaxRecord *record) const;
     // The rows of the load, read or not, as counted at its start (the send list keeps only
     // some of them); 0 without a load.
     int PagedLoadTotal() const;
@@ -138,17 +142,13 @@ public:
     static bool IsConnected();
 
 private:
-    enum Loader { SendList, RecvList, DeletedList };
-    int LoadList(Loader which, const QString &accountName);
+    int LoadList(IFaxStoreBackend::ListQuery which, const QString &accountName);
     int AddRecord(CFaxRecord *record, bool outgoing);
     // One statement of LoadPage: up to maxRows rows; the records appended.
     int ReadPage(int maxRows, int *rowsRead);
-    // Inserts the record's row and gives its ID; the caller holds the store lock.
-    static bool InsertRow(const CFaxRecord &record, bool outgoing, int *id);
-    int SetDeleted(CFaxRecord *record,
-                   const QString &query,
-                   const QString &sql,
-                   const char16_t *failureLine);
+    // An IFaxStoreBackend::RowChange of the record's row; on success the record leaves the
+    // list.
+    int ChangeRow(CFaxRecord *record, int change);
 
     std::vector<std::unique_ptr<CFaxRecord>> m_records;
     std::unique_ptr<FaxListPagedLoad> m_paged;

@@ -1,14 +1,32 @@
 #include "client/store/FaxRecord.h"
 
 #include "client/core/ClientContext.h"
+#include "client/store/RecordPool.h"
 #include "platform/kernel/Clock.h"
 #include "platform/text/Utf16Field.h"
 
 #include <cmath>
+#include <new>
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ORVANE_RECORDS_ON_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define ORVANE_RECORDS_ON_HEAP 1
+#endif
+#endif
 
 namespace F = FaxHeaderField;
 
 namespace {
+
+#ifndef ORVANE_RECORDS_ON_HEAP
+CRecordPool &Records()
+{
+    static CRecordPool *pool = new CRecordPool(sizeof(CFaxRecord));
+    return *pool;
+}
+#endif
 
 void WriteDate(unsigned char *p, const COleDateTime &date)
 {
@@ -184,4 +202,24 @@ void HeaderTimesShift(FAX_HEADER *header, int minutes)
         std::fill(p, p + F::SystemTime, 0);
         WriteDate(p, date);
     }
+}
+
+void *CFaxRecord::operator new(size_t size)
+{
+#ifndef ORVANE_RECORDS_ON_HEAP
+    if (size == sizeof(CFaxRecord))
+        return Records().Take();
+#endif
+    return ::operator new(size);
+}
+
+void CFaxRecord::operator delete(void *record, size_t size) noexcept
+{
+#ifndef ORVANE_RECORDS_ON_HEAP
+    if (size == sizeof(CFaxRecord)) {
+        Records().Give(record);
+        return;
+    }
+#endif
+    ::operator delete(record, size);
 }

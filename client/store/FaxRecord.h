@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 
 // Fax status values (STATUS).
@@ -39,6 +40,12 @@ class CFaxRecord
 public:
     CFaxRecord() = default;
     virtual ~CFaxRecord() = default;
+
+    // Records come from one pool (RecordPool.h): a list of many is made in a few large
+    // blocks, and the memory of records freed is used again. (The sanitizer builds give each
+    // its own heap block, so that a record used after its deletion is caught.)
+    static void *operator new(size_t size);
+    static void operator delete(void *record, size_t size) noexcept;
 
     // Zeroes all 1024 bytes, then writes every header-borne field. Text longer than its
     // field is cut so that a terminator always follows (31, 63 or 127 units).

@@ -83,7 +83,8 @@ bool CReceivedFaxCommands::MoveToRecycleBin(int from, CFaxRecord *record)
     RemoveRows(from, rows);
     record->m_IsDel = 1;
     const int bin = IsPublic(*record) ? IDC_LIST_PUB_DELT : IDC_LIST_DELT;
-    FaxList *binList = m_s.lists->GetFaxList(bin);
+    // The bin may still be loading: the record's row goes in at its head meanwhile.
+    FaxList *binList = m_s.lists->GetLoadingFaxList(bin);
     binList->AddTail(record);
     if (record->m_Status == FAX_STATUS_WAITING) {
         // A fax waiting to be sent was stopped by its deletion; stored too, so that the

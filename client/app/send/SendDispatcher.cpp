@@ -476,7 +476,7 @@ bool CSendDispatcher::OnNewRecvFax(const FAX_HEADER &header)
         listId = record->m_IsDel ? IDC_LIST_DELT : IDC_LIST_RECV;
     else if (record->m_Receiver == u"public")
         listId = record->m_IsDel ? IDC_LIST_PUB_DELT : IDC_LIST_PUB_RECV;
-    FaxList *list = listId ? m_lists.GetFaxList(listId) : nullptr;
+    FaxList *list = listId ? m_lists.GetLoadingFaxList(listId) : nullptr;
     if (!list || !list->AddReceivedFax(record.get()))
         return false;
     CFaxRecord *stored = record.release();
@@ -495,20 +495,14 @@ void CSendDispatcher::WorkOffOcrQueue()
     m_ocrRunning = true;
     while (!m_ocrQueue.empty()) {
         const auto [listId, id] = m_ocrQueue.front();
-        FaxList *list = m_lists.GetFaxList(listId);
-        CFaxRecord *record = nullptr;
-        for (int i = 0; list && i < list->GetCount() && !record; ++i) {
-            if (list->GetAt(i)->m_Id == id)
-                record = list->GetAt(i);
-        }
+        // The fax was listed as it arrived, while the list may still be loading: found without
+        // reading the rest of the list.
+        FaxList *list = m_lists.GetLoadingFaxList(listId);
+        CFaxRecord *record = list ? list->FindById(id) : nullptr;
         const QString text = record ? m_ocr(*record) : QString();
         m_ocrQueue.pop_front();
         // The OCR may have let the user delete the fax meanwhile: look it up again.
-        record = nullptr;
-        for (int i = 0; list && i < list->GetCount() && !record; ++i) {
-            if (list->GetAt(i)->m_Id == id)
-                record = list->GetAt(i);
-        }
+        record = list ? list->FindById(id) : nullptr;
         if (!record || text.isEmpty())
             continue;
         record->m_Remark = OcrRemark(text);

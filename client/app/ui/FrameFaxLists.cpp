@@ -50,7 +50,7 @@ void CFrameFaxLists::OnNewRecvFax(int, std::unique_ptr<FAX_HEADER> header)
         listId = record->m_IsDel ? IDC_LIST_DELT : IDC_LIST_RECV;
     else if (record->m_Receiver == QLatin1String("public"))
         listId = record->m_IsDel ? IDC_LIST_PUB_DELT : IDC_LIST_PUB_RECV;
-    FaxList *list = listId ? m_lists->GetFaxList(listId) : nullptr;
+    FaxList *list = listId ? m_lists->GetLoadingFaxList(listId) : nullptr;
     if (!list || !m_lists->Model(listId))
         return;
     // The list owns the record once it is stored; after a failure it stays ours and goes.

@@ -39,7 +39,8 @@ constexpr int kFirstPageRows = 500;
 constexpr int kSliceRows = 1000;
 
 // The lists that load in pages, in the order their slices come.
-constexpr int kPagedLists[] = {IDC_LIST_RECV, IDC_LIST_SEND, IDC_LIST_PUB_RECV};
+constexpr int kPagedLists[]
+    = {IDC_LIST_RECV, IDC_LIST_SEND, IDC_LIST_PUB_RECV, IDC_LIST_DELT, IDC_LIST_PUB_DELT};
 
 bool IsInboxList(int listId)
 {
@@ -134,6 +135,12 @@ CReportModel *CFaxListController::Model(int listId) const
     return slot ? slot->model.get() : nullptr;
 }
 
+FaxList *CFaxListController::GetLoadingFaxList(int listId) const
+{
+    const Slot *slot = FindSlot(listId);
+    return slot ? slot->faxList : nullptr;
+}
+
 FaxList *CFaxListController::GetFaxList(int listId)
 {
     FinishLoad(listId);
@@ -176,7 +183,7 @@ bool CFaxListController::OpenDatabase()
     LoadFirstPage(m_faxRecv, FaxList::PagedRecv, m_userName);
     if (!m_faxDelt.Connect(path))
         return DbFail(path);
-    m_faxDelt.GetDeletedList(m_userName);
+    LoadFirstPage(m_faxDelt, FaxList::PagedDeleted, m_userName);
     if (!m_faxFolder.Connect(path))
         return DbFail(path);
     if (IsDistributor()) {
@@ -184,7 +191,7 @@ bool CFaxListController::OpenDatabase()
         if (m_faxPubRecv.Connect(path))
             LoadFirstPage(m_faxPubRecv, FaxList::PagedRecv, u"public"_qs);
         if (m_faxPubDelt.Connect(path))
-            m_faxPubDelt.GetDeletedList(u"public"_qs);
+            LoadFirstPage(m_faxPubDelt, FaxList::PagedDeleted, u"public"_qs);
     }
     if (copyFailed) {
         m_s.ui->HideSplash();
@@ -225,8 +232,10 @@ void CFaxListController::LoadFirstPage(FaxList &list,
     }
     if (which == FaxList::PagedSend)
         list.GetSendList(account);
-    else
+    else if (which == FaxList::PagedRecv)
         list.GetRecvList(account);
+    else
+        list.GetDeletedList(account);
 }
 
 bool CFaxListController::IsLoading() const
@@ -303,8 +312,10 @@ void CFaxListController::Fill(int listId, int from, bool progress, UINT progress
     rows.reserve(count - from);
     for (int n = from + 1; n <= count; ++n) {
         CFaxRecord *record = list->GetAt(n - 1);
-        // A fax filed in a user folder shows there, not in its inbox.
-        if (!hideFiled || m_folders.FolderOf(record->m_Id) == 0) {
+        // A fax filed in a user folder shows there, not in its inbox; one added while the
+        // list loaded has its row already.
+        if ((!hideFiled || m_folders.FolderOf(record->m_Id) == 0)
+            && !list->IsAddedDuringLoad(record)) {
             PrepareRecord(listId, record);
             if (record->m_Id != 0) {
                 rows.append(DWORD(record->m_Id));
@@ -400,6 +411,19 @@ void CFaxListController::SetListItem(int listId, CFaxRecord *record)
     CReportModel *model = Model(listId);
     if (!model || !record)
         return;
+    if (m_rowsMade && IsListLoading(listId)) {
+        // While the list loads, a new row goes at its head, where the newest faxes stand; the
+        // slices still to come go below it and pass over the record.
+        if (FindRow(listId, record) >= 0)
+            return;
+        PrepareRecord(listId, record);
+        const int row = model->InsertItem(0,
+                                          FaxRowTexts::Cells(listId, *record, m_dateFormat, false));
+        if (record->m_Id != 0)
+            model->SetItemData(row, DWORD(record->m_Id));
+        model->SetItemImage(row, 0, record->m_Status);
+        return;
+    }
     // A new row goes after the whole list; a record the rest of the load gave has its row.
     if (FinishLoad(listId) && FindRow(listId, record) >= 0)
         return;

@@ -86,9 +86,9 @@ public:
     // Columns, rows with progress on the splash, the first status poll; shows the inbox.
     void InitialUpdate();
     // A long list shows its newest rows first: the rest is read in slices on timer
-    // TIMER_LOAD_SLICE. Whatever needs a whole list (GetFaxList, a sort, an export, a new
-    // row, the folder list) reads its rest at once; counts and FindTaskIdByFile ask the
-    // database about the rows not read yet.
+    // TIMER_LOAD_SLICE. Whatever needs a whole list (GetFaxList, a sort, an export, the
+    // folder list) reads its rest at once; a new row goes in at the head without waiting for
+    // it; counts and FindTaskIdByFile ask the database about the rows not read yet.
     bool IsLoading() const;
     bool IsListLoading(int listId) const;
 
@@ -96,6 +96,9 @@ public:
     CReportModel *Model(int listId) const;
     // The list, whole (a load under way is finished first).
     FaxList *GetFaxList(int listId);
+    // The list as read so far, to add a record to while it loads (SetListItem gives it its
+    // row; the load does not list it again).
+    FaxList *GetLoadingFaxList(int listId) const;
     int CurrentListId() const { return m_curList; }
     int FolderOf(const CFaxRecord &record) const { return m_folders.FolderOf(record.m_Id); }
     QString &OpenFile() { return m_strOpenFile; }

@@ -668,6 +668,15 @@ QString Dump(const CFaxRecord &r)
         .join(u'|');
 }
 
+// The task IDs, in list order.
+std::vector<int> Ids(const FaxList &list)
+{
+    std::vector<int> ids;
+    for (int i = 0; i < list.GetCount(); ++i)
+        ids.push_back(list.GetAt(i)->m_TaskId);
+    return ids;
+}
+
 // One line per record.
 std::string Dumps(const FaxList &list)
 {
@@ -678,8 +687,9 @@ std::string Dumps(const FaxList &list)
 }
 
 // A template database with rows written by plain SQL, values the client would never write
-// among them; the list connects afterwards.
-class FaxListPaged : public ::testing::Test
+// among them; the list connects afterwards, through the ADO-shaped layer (false) or through
+// ODBC (true).
+class FaxListPaged : public ::testing::TestWithParam<bool>
 {
 protected:
     void SetUp() override
@@ -687,7 +697,9 @@ protected:
         m_path = m_folder.file(u"Fax.fdb"_qs);
         ASSERT_TRUE(QFile::copy(TemplatePath(), m_path));
         QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner);
+        FaxList::SetOdbcSwitch(GetParam());
     }
+    void TearDown() override { FaxList::SetOdbcSwitch(false); }
     void Sql(const char *sql)
     {
         sqlite3 *db = nullptr;
@@ -711,7 +723,11 @@ protected:
     QString m_path;
 };
 
-TEST_F(FaxListPaged, PagesGiveTheLoadersRecordsInTheirOrder)
+INSTANTIATE_TEST_SUITE_P(Paths, FaxListPaged, ::testing::Values(false, true), [](const auto &info) {
+    return info.param ? "Odbc" : "Ado";
+});
+
+TEST_P(FaxListPaged, PagesGiveTheLoadersRecordsInTheirOrder)
 {
     // Ties of the key, dates missing or not readable as dates, numbers stored as text and
     // text as numbers, wide and real numbers, a blob: the pages read every value as the
@@ -736,22 +752,38 @@ TEST_F(FaxListPaged, PagesGiveTheLoadersRecordsInTheirOrder)
         "  REVIEWER = NULL, PHONE = NULL, DATE_TIME_PLAN = '2026-02-03 04:05:06' "
         "  WHERE REMARK = 'tie b';"
         "UPDATE FAXLIST SET TASK_ID = 5000000000, SERVER_ID = 4294967295, "
-        "  DIAL_ALREADY = 1e12 WHERE REMARK = 'sent b';");
-    FaxList::SetOdbcSwitch(false);
-    FaxList eagerRecv, eagerSend;
+        "  DIAL_ALREADY = 1e12 WHERE REMARK = 'sent b';"
+        // The recycle bin: deleted faxes alice sent and received (one both), distinct dates
+        // but one missing, and deleted faxes of others.
+        "INSERT INTO FAXLIST (TASK_ID, STATUS, DATE_TIME, REMARK, RECEIVER, SENDER, IS_DEL) VALUES "
+        "(20, 12, '2026-03-01 00:00:00', 'bin in a', 'alice', 'bob', 1),"
+        "(21, 2, '2026-03-04 00:00:00', 'bin out a', 'bob', 'alice', 1),"
+        "(22, 12, '2026-03-02 00:00:00', 'bin in b', 'alice', 'carol', 1),"
+        "(23, 2, '2026-03-05 00:00:00', 'bin self', 'alice', 'alice', 1),"
+        "(24, 0, NULL, 'bin out, no date', 'bob', 'alice', 1),"
+        "(25, 2, '2026-03-03 00:00:00', 'bin out b', 'bob', 'alice', 1),"
+        "(26, 12, '2026-03-06 00:00:00', 'bin of others', 'bob', 'carol', 1);");
+    FaxList eagerRecv, eagerSend, eagerBin;
     ASSERT_TRUE(eagerRecv.Connect(m_path));
     ASSERT_TRUE(eagerRecv.GetRecvList(u"alice"_qs));
     ASSERT_TRUE(eagerSend.GetSendList(u"alice"_qs));
+    ASSERT_TRUE(eagerBin.GetDeletedList(u"alice"_qs));
     ASSERT_EQ(eagerRecv.GetCount(), 7);
     ASSERT_EQ(eagerSend.GetCount(), 2);
+    ASSERT_EQ(eagerBin.GetCount(), 7); // with the received fax marked deleted above
+    EXPECT_EQ(eagerBin.GetAt(1)->m_Remark, u"bin self"_qs);
+    EXPECT_EQ(eagerBin.GetAt(6)->m_Remark, u"bin out, no date"_qs);
     for (int page : {1, 2, 3, 1000}) {
-        FaxList recv, send;
+        FaxList recv, send, bin;
         LoadPaged(recv, FaxList::PagedRecv, u"alice"_qs, page);
         EXPECT_EQ(Dumps(recv), Dumps(eagerRecv)) << page;
         EXPECT_EQ(recv.PagedLoadTotal(), 7);
         LoadPaged(send, FaxList::PagedSend, u"alice"_qs, page);
         EXPECT_EQ(Dumps(send), Dumps(eagerSend)) << page;
         EXPECT_EQ(send.PagedLoadTotal(), 4); // rows read, the list keeps two
+        LoadPaged(bin, FaxList::PagedDeleted, u"alice"_qs, page);
+        EXPECT_EQ(Dumps(bin), Dumps(eagerBin)) << page;
+        EXPECT_EQ(bin.PagedLoadTotal(), 7);
     }
     FaxList none;
     ASSERT_TRUE(none.BeginPagedLoad(FaxList::PagedRecv, u"nobody"_qs));
@@ -759,7 +791,7 @@ TEST_F(FaxListPaged, PagesGiveTheLoadersRecordsInTheirOrder)
     EXPECT_EQ(none.LoadPage(10), 0);
 }
 
-TEST_F(FaxListPaged, RowsStoredDuringTheLoadComeOnceAndPendingRowsAnswerFromTheFile)
+TEST_P(FaxListPaged, RowsStoredDuringTheLoadComeOnceAndPendingRowsAnswerFromTheFile)
 {
     Sql("INSERT INTO FAXLIST (TASK_ID, SERVER_ID, STATUS, DATE_TIME, FILE_NAME, RECEIVER, SENDER) "
         "VALUES (1, 7, 11, '2026-01-05 00:00:00', 'a.fax', 'alice', 'bob'),"
@@ -773,7 +805,6 @@ TEST_F(FaxListPaged, RowsStoredDuringTheLoadComeOnceAndPendingRowsAnswerFromTheF
         "(12, 8, 2, '2026-01-01 00:00:00', 'f.fax', 'bob', 'alice'),"
         "(11, 7, 2, '2026-01-01 00:00:00', 'f.fax', 'bob', 'alice'),"
         "(10, 7, 2, '2026-01-01 00:00:00', 'f.fax', 'bob', 'alice');");
-    FaxList::SetOdbcSwitch(false);
     FaxList recv;
     ASSERT_TRUE(recv.Connect(m_path));
     ASSERT_TRUE(recv.BeginPagedLoad(FaxList::PagedRecv, u"alice"_qs));
@@ -789,12 +820,27 @@ TEST_F(FaxListPaged, RowsStoredDuringTheLoadComeOnceAndPendingRowsAnswerFromTheF
     fresh->m_DateTime = COleDateTime(2026, 1, 3, 12, 0, 0);
     ASSERT_TRUE(recv.AddFax(fresh));
     EXPECT_EQ(recv.CountPendingStatus(11), 2);
-    EXPECT_EQ(recv.LoadPage(100), 3);
+    EXPECT_TRUE(recv.IsAddedDuringLoad(fresh));
+    // So is a record of a row the load has still to come to (as one restored from the recycle
+    // bin): the load neither counts nor reads that row again.
+    auto *early = new CFaxRecord;
+    early->m_Id = 5;
+    early->m_TaskId = 5;
+    early->m_Status = 11;
+    ASSERT_TRUE(recv.AddReceivedFax(early));
+    EXPECT_EQ(recv.CountPendingStatus(11), 1);
+    EXPECT_EQ(recv.LoadPage(100), 2);
     EXPECT_FALSE(recv.IsPagedLoading());
     std::vector<int> tasks;
     for (int i = 0; i < recv.GetCount(); ++i)
         tasks.push_back(recv.GetAt(i)->m_TaskId);
-    EXPECT_EQ(tasks, (std::vector{1, 2, 6, 3, 4, 5}));
+    EXPECT_EQ(tasks, (std::vector{1, 2, 6, 5, 3, 4}));
+    EXPECT_TRUE(recv.IsAddedDuringLoad(early));
+    EXPECT_FALSE(recv.IsAddedDuringLoad(recv.GetAt(0)));
+    // A record taken out of the list is no longer one of it.
+    ASSERT_TRUE(recv.Remove(early));
+    EXPECT_FALSE(recv.IsAddedDuringLoad(early));
+    delete early;
     EXPECT_EQ(recv.CountPendingStatus(11), 0);
 
     FaxList send;
@@ -813,7 +859,7 @@ TEST_F(FaxListPaged, RowsStoredDuringTheLoadComeOnceAndPendingRowsAnswerFromTheF
     EXPECT_EQ(send.FindPendingTaskIdByFile(u"f.fax"_qs, 7), 0);
 }
 
-TEST_F(FaxListPaged, PendingCountsAgreeWhetherTheListIsMostOfTheTableOrLittleOfIt)
+TEST_P(FaxListPaged, PendingCountsAgreeWhetherTheListIsMostOfTheTableOrLittleOfIt)
 {
     // Alice's inbox: unread, read, unread, read, unread, newest first.
     Sql("INSERT INTO FAXLIST (TASK_ID, SERVER_ID, STATUS, DATE_TIME, FILE_NAME, RECEIVER, SENDER) "
@@ -822,7 +868,6 @@ TEST_F(FaxListPaged, PendingCountsAgreeWhetherTheListIsMostOfTheTableOrLittleOfI
         "(3, 7, 11, '2026-01-03 00:00:00', 'a.fax', 'alice', 'bob'),"
         "(4, 7, 12, '2026-01-02 00:00:00', 'a.fax', 'alice', 'bob'),"
         "(5, 7, 11, '2026-01-01 00:00:00', 'a.fax', 'alice', 'bob');");
-    FaxList::SetOdbcSwitch(false);
     // First the inbox is the whole table (counted along the table), then a small part of it
     // (counted through the inbox's index); unread faxes of others never count.
     for (const char *others : {"", "carol"}) {
@@ -842,16 +887,23 @@ TEST_F(FaxListPaged, PendingCountsAgreeWhetherTheListIsMostOfTheTableOrLittleOfI
     }
 }
 
-TEST_F(FaxListPaged, TheOdbcWayLoadsWhole)
+TEST_P(FaxListPaged, NamesWithQuotesOrMarkersPageOnlyTheirRows)
 {
-    FaxList::SetOdbcSwitch(true);
-    {
-        FaxList list;
-        ASSERT_TRUE(list.Connect(m_path));
-        EXPECT_FALSE(list.BeginPagedLoad(FaxList::PagedRecv, u"alice"_qs));
-        EXPECT_FALSE(list.IsPagedLoading());
-    }
-    FaxList::SetOdbcSwitch(false);
+    // The ODBC way writes the account into its statements: quotes and parameter markers in a
+    // name stay text; a name holding a NUL is loaded whole instead.
+    Sql("INSERT INTO FAXLIST (TASK_ID, STATUS, DATE_TIME, RECEIVER, SENDER, IS_DEL) VALUES "
+        "(1, 11, '2026-01-01 00:00:00', 'o''brien ?1', 'x', 0),"
+        "(2, 11, '2026-01-02 00:00:00', 'o''brien ?1', 'x', 0),"
+        "(3, 11, '2026-01-03 00:00:00', 'o''brien', 'x', 0),"
+        "(4, 11, '2026-01-04 00:00:00', 'x', 'o''brien ?1', 1);");
+    FaxList recv, bin;
+    ASSERT_TRUE(recv.Connect(m_path));
+    LoadPaged(recv, FaxList::PagedRecv, u"o'brien ?1"_qs, 1);
+    EXPECT_EQ(Ids(recv), (std::vector{2, 1}));
+    LoadPaged(bin, FaxList::PagedDeleted, u"o'brien ?1"_qs, 1);
+    EXPECT_EQ(Ids(bin), (std::vector{4}));
+    FaxList nul;
+    EXPECT_FALSE(nul.BeginPagedLoad(FaxList::PagedRecv, QString(u"a\0b"_qs)));
 }
 
 TEST(FaxListFind, ByHeaderAndTaskId)

@@ -775,6 +775,36 @@ TEST_F(SendDispatcherTest, ReceivedFaxGoesToTheListOfItsReceiver)
     }
 }
 
+TEST_F(SendDispatcherTest, AFaxArrivingWhileTheInboxLoadsIsListedAndReadWithoutTheRest)
+{
+    f.Add(FaxRow{}, 2500);
+    Reload();
+    ASSERT_TRUE(f.C().IsListLoading(IDC_LIST_RECV));
+    int read = 0;
+    d->SetAutoRemark([&](const CFaxRecord &) {
+        ++read;
+        return u"Hello"_qs;
+    });
+    CFaxRecord fax;
+    fax.m_TaskId = 9001;
+    fax.m_ServerId = kMainId;
+    fax.m_Receiver = u"alice"_qs;
+    ASSERT_TRUE(d->OnNewRecvFax(HeaderOf(fax)));
+    // Listed at the head and its remark made, the rest of the inbox still to come.
+    EXPECT_TRUE(f.C().IsListLoading(IDC_LIST_RECV));
+    EXPECT_EQ(read, 1);
+    CFaxRecord *stored = f.C().RecordAt(IDC_LIST_RECV, 0);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->m_TaskId, 9001);
+    EXPECT_EQ(f.Column(stored->m_Id, "REMARK"), u"OCR:Hello"_qs);
+    for (int slice = 0; slice < 20 && f.clock.timers.contains(TIMER_LOAD_SLICE); ++slice)
+        f.C().OnTimer(TIMER_LOAD_SLICE);
+    ASSERT_FALSE(f.C().IsListLoading(IDC_LIST_RECV));
+    EXPECT_EQ(f.C().Model(IDC_LIST_RECV)->GetItemCount(), 2501);
+    EXPECT_EQ(f.RowOf(IDC_LIST_RECV, stored->m_Id), 0);
+    EXPECT_EQ(f.C().GetFaxList(IDC_LIST_RECV)->GetCount(), 2501);
+}
+
 TEST_F(SendDispatcherTest, FaxesArrivingDuringOcrJoinTheRunningLoop)
 {
     std::vector<int> seen;

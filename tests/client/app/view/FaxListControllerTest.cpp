@@ -190,17 +190,6 @@ TEST_F(FaxListLongTest, WhatNeedsTheWholeListReadsTheRestFirst)
         {"a sort", [](FaxListLongTest &t) { t.C().Model(IDC_LIST_RECV)->OnColumnClick(1); }, 0},
         {"an export", [](FaxListLongTest &t) { t.C().Model(IDC_LIST_RECV)->ExportBytes(); }, 0},
         {"a user folder", [](FaxListLongTest &t) { t.C().OnFolderSelected(21); }, 0},
-        {"a fax arriving",
-         [](FaxListLongTest &t) {
-             // As the received-fax handling stores and lists it.
-             FaxList *list = t.C().GetFaxList(IDC_LIST_RECV);
-             auto *fresh = new CFaxRecord;
-             fresh->m_Receiver = u"alice"_qs;
-             fresh->m_Status = FAX_STATUS_UNREAD;
-             ASSERT_TRUE(list->AddFax(fresh));
-             t.C().SetListItem(IDC_LIST_RECV, fresh);
-         },
-         1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -221,6 +210,84 @@ TEST_F(FaxListLongTest, WhatNeedsTheWholeListReadsTheRestFirst)
         EXPECT_FALSE(clock.timers.contains(TIMER_LOAD_SLICE));
         EXPECT_EQ(std::count(server.loaded.begin(), server.loaded.end(), IDC_LIST_RECV), 1);
         ExpectWholeInbox(c.extra);
+    }
+}
+
+TEST_F(FaxListLongTest, FaxesArrivingDuringTheLoadAreListedOnceAtTheHead)
+{
+    Open();
+    ASSERT_TRUE(C().IsListLoading(IDC_LIST_RECV));
+    // As the received-fax handling lists them: a fax stored now, and one whose row the receive
+    // connection stored before the load began, so that the load has it still to come (the
+    // oldest row, ID 1).
+    FaxList *list = C().GetLoadingFaxList(IDC_LIST_RECV);
+    auto *fresh = new CFaxRecord;
+    fresh->m_Receiver = u"alice"_qs;
+    fresh->m_Status = FAX_STATUS_UNREAD;
+    ASSERT_TRUE(list->AddReceivedFax(fresh));
+    C().SetListItem(IDC_LIST_RECV, fresh);
+    auto *early = new CFaxRecord;
+    early->m_Id = 1;
+    early->m_Receiver = u"alice"_qs;
+    early->m_Status = FAX_STATUS_UNREAD;
+    ASSERT_TRUE(list->AddReceivedFax(early));
+    C().SetListItem(IDC_LIST_RECV, early);
+    // Neither waited for the rest of the list.
+    EXPECT_TRUE(C().IsListLoading(IDC_LIST_RECV));
+    EXPECT_EQ(C().Model(IDC_LIST_RECV)->GetItemCount(), 502);
+    EXPECT_EQ(RowOf(IDC_LIST_RECV, fresh->m_Id), 1);
+    EXPECT_EQ(RowOf(IDC_LIST_RECV, 1), 0);
+    EXPECT_EQ(C().RecordAt(IDC_LIST_RECV, 1), fresh);
+    EXPECT_EQ(C().GetNewFaxCount(), 1301);
+
+    for (int slice = 0; slice < 10 && clock.timers.contains(TIMER_LOAD_SLICE); ++slice)
+        C().OnTimer(TIMER_LOAD_SLICE);
+    ASSERT_FALSE(C().IsLoading());
+    // The two at the head, then every other row of the file once, newest first.
+    const std::vector<int> ids = Ids(IDC_LIST_RECV);
+    ASSERT_EQ(ids.size(), 2501u);
+    EXPECT_EQ(ids[0], 1);
+    EXPECT_EQ(ids[1], fresh->m_Id);
+    EXPECT_TRUE(std::is_sorted(ids.rbegin(), ids.rend() - 2));
+    EXPECT_EQ(ids[2], 2500);
+    EXPECT_EQ(ids.back(), 2);
+    EXPECT_EQ(C().GetFaxList(IDC_LIST_RECV)->GetCount(), 2501);
+    EXPECT_EQ(C().GetNewFaxCount(), 1301);
+    EXPECT_EQ(C().RecordAt(IDC_LIST_RECV, 0), early);
+
+    // Once the list is whole, a new fax goes after it, as before.
+    auto *later = new CFaxRecord;
+    later->m_Receiver = u"alice"_qs;
+    ASSERT_TRUE(C().GetFaxList(IDC_LIST_RECV)->AddFax(later));
+    C().SetListItem(IDC_LIST_RECV, later);
+    EXPECT_EQ(RowOf(IDC_LIST_RECV, later->m_Id), 2501);
+}
+
+TEST_F(FaxListControllerTest, RecycleBinsShowTheirFirstPageAndTheRestFollowsInSlices)
+{
+    FaxRow del;
+    del.isDel = 1;
+    Add(del, 1200);
+    del.receiver = u"public"_qs;
+    Add(del, 700);
+    Open(6);
+    for (int bin : {IDC_LIST_DELT, IDC_LIST_PUB_DELT}) {
+        EXPECT_EQ(C().Model(bin)->GetItemCount(), 500) << bin;
+        EXPECT_TRUE(C().IsListLoading(bin)) << bin;
+    }
+    for (int slice = 0; slice < 20 && clock.timers.contains(TIMER_LOAD_SLICE); ++slice)
+        C().OnTimer(TIMER_LOAD_SLICE);
+    ASSERT_FALSE(C().IsLoading());
+    for (auto [bin, rows] : {std::pair{IDC_LIST_DELT, 1200}, {IDC_LIST_PUB_DELT, 700}}) {
+        // Every row once, newest first (one date: by ID).
+        CReportModel *model = C().Model(bin);
+        ASSERT_EQ(model->GetItemCount(), rows) << bin;
+        std::vector<int> ids;
+        for (int row = 0; row < rows; ++row)
+            ids.push_back(int(model->GetItemData(row)));
+        EXPECT_TRUE(std::adjacent_find(ids.begin(), ids.end(), std::less_equal<>()) == ids.end())
+            << bin;
+        EXPECT_EQ(std::count(server.loaded.begin(), server.loaded.end(), bin), 1) << bin;
     }
 }
 
