@@ -156,7 +156,7 @@ int RunClient(int argc, char *argv[])
     toolServices.parent = [&host]() -> QWidget * { return host.Frame(); };
     toolServices.notifyOptions = &notifyOptions;
     toolServices.sound = &notifications.Sound();
-    toolServices.restart = [&commands] { commands.OnRestart(); };
+    toolServices.restart = [&commands] { commands.OnLanguageRestart(); };
     CToolDialogs toolDialogs(app, toolServices);
     host.m_toolDialog = [&toolDialogs](UINT id) { return toolDialogs.Run(id); };
     host.m_sentFaxExport = [&app] {
