@@ -349,6 +349,13 @@ void CReportModel::SetImageList(const QList<QIcon> &images)
         emit dataChanged(index(0, 0), index(GetItemCount() - 1, GetColumnCount() - 1));
 }
 
+void CReportModel::SetHeaderImageList(const QList<QIcon> &images)
+{
+    m_headerImages = images;
+    if (GetColumnCount() > 0)
+        emit headerDataChanged(Qt::Horizontal, 0, GetColumnCount() - 1);
+}
+
 BOOL CReportModel::SetHeaderImage(int column, int image, BOOL leftSide)
 {
     if (column < 0 || column >= GetColumnCount())
@@ -883,10 +890,12 @@ QVariant CReportModel::headerData(int section, Qt::Orientation orientation, int 
         return c.title;
     case Qt::TextAlignmentRole:
         return Alignment(c.format);
-    case Qt::DecorationRole:
-        if (c.image >= 0 && c.image < m_images.size())
-            return m_images[c.image];
+    case Qt::DecorationRole: {
+        const QList<QIcon> &images = m_headerImages.isEmpty() ? m_images : m_headerImages;
+        if (c.image >= 0 && c.image < images.size())
+            return images[c.image];
         return {};
+    }
     default:
         return {};
     }

@@ -113,6 +113,8 @@ public:
     int GetItemImage(int row, int column) const;
     void SetImageList(const QList<QIcon> &images);
     const QList<QIcon> &GetImageList() const { return m_images; }
+    // The header's own images (its image list); without them the titles take the rows'.
+    void SetHeaderImageList(const QList<QIcon> &images);
     // The image shows on the right of the title unless leftSide.
     BOOL SetHeaderImage(int column, int image, BOOL leftSide = FALSE);
     BOOL IsHeaderImageLeft(int column) const;
@@ -241,6 +243,7 @@ private:
     mutable bool m_dataIndexed = false;
     void ForgetDataIndex();
     QList<QIcon> m_images;
+    QList<QIcon> m_headerImages;
     COLORREF m_defaultText = 0x000000;
     COLORREF m_defaultBk = 0xFFFFFF;
     QString m_separator;

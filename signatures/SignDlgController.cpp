@@ -27,7 +27,7 @@ CSignDlgController::CSignDlgController(ISignDlgUi &ui)
 
 void CSignDlgController::warn(UINT id) const
 {
-    MessageBox(0, LoadVessikString(id), LoadVessikString(IDS_CAPTION), MB_OK | MB_ICONWARNING);
+    m_ui.Ask(LoadVessikString(id), LoadVessikString(IDS_CAPTION), MB_OK | MB_ICONWARNING);
 }
 
 bool CSignDlgController::save()
@@ -53,10 +53,9 @@ bool CSignDlgController::OnInitDialog()
     // search ignores case, or an existing library would be taken as new and saved over.
     m_bNewLibrary = !m_library.HasLibrary();
     if (m_bNewLibrary
-        && MessageBox(0,
-                      LoadVessikString(IDS_NOT_FOUND),
-                      LoadVessikString(IDS_CAPTION),
-                      MB_YESNOCANCEL | MB_ICONWARNING | kDefButton3)
+        && m_ui.Ask(LoadVessikString(IDS_NOT_FOUND),
+                    LoadVessikString(IDS_CAPTION),
+                    MB_YESNOCANCEL | MB_ICONWARNING | kDefButton3)
                != IDYES)
         return false;
 

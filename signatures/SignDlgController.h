@@ -4,6 +4,7 @@
 #include "VessikExport.h"
 
 #include "platform/base/WinTypes.h"
+#include "platform/ui/MessageBox.h"
 
 #include <QImage>
 #include <QRect>
@@ -13,8 +14,8 @@
 
 class CxImage;
 
-// What the signature library dialog asks of the user beyond message boxes (those go through
-// the message-box service, the import file through the file-picker service).
+// What the signature library dialog asks of the user (the import file goes through the
+// file-picker service).
 class ISignDlgUi
 {
 public:
@@ -28,6 +29,12 @@ public:
     virtual bool Scan(CxImage &image) = 0;
     // The pause after the last wrong password.
     virtual void Sleep(int milliseconds) = 0;
+    // A message box of the library (its caption, flags and answers as MessageBox's). The
+    // message-box service unless the dialog asks over its own window.
+    virtual int Ask(const QString &text, const QString &caption, UINT flags)
+    {
+        return MessageBox(0, text, caption, flags);
+    }
 };
 
 // The signature library dialog without its widgets: opening the account's library (password

@@ -39,6 +39,9 @@ public:
     // Creates the main frame for the template (1117 for an administrator, 1003 otherwise);
     // null when it cannot be made. The host owns it.
     virtual IMainFrame *CreateMainFrame(int templateId) = 0;
+    // Ends the main frame made above (its layout and held fax headers are written on the way);
+    // nothing when there is none.
+    virtual void DestroyMainFrame() = 0;
     virtual BOOL Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam) = 0;
     // The live-update timer: armed with a period, or killed (0).
     virtual void SetLiveUpdateTimer(int periodMs) = 0;

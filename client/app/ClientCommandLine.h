@@ -24,7 +24,11 @@ public:
 
     QString Lower() const { return m_lower; }
     bool IsOdbc() const { return m_lower == u"/odbc"; }
-    bool IsRestart() const { return m_lower == u"restart"; }
+    // "restart": Switch User; "restart /language": the same after a change of language, which
+    // keeps the automatic login.
+    bool IsRestart() const { return m_lower == u"restart" || IsLanguageRestart(); }
+    bool IsLanguageRestart() const { return m_lower == QStringView(LanguageRestart); }
+    static constexpr const char16_t *LanguageRestart = u"restart /language";
     bool StartedMinimized() const { return m_showCmd == SW_SHOWMINIMIZED; }
 
     // The window that gets WM_CLIENT_READY after the login (0: none).

@@ -49,7 +49,7 @@ CToolDialogs::Services ToolServices(CDunmereHost &host,
     services.parent = [&host]() -> QWidget * { return host.Frame(); };
     services.notifyOptions = &notifyOptions;
     services.sound = &notifications.Sound();
-    services.restart = [&commands] { commands.OnRestart(); };
+    services.restart = [&commands] { commands.OnLanguageRestart(); };
     return services;
 }
 

@@ -147,7 +147,8 @@ void CDunmereApp::PublishRecvFaxOptions() const
 bool CDunmereApp::WaitForLogin()
 {
     IAppHost::Login login;
-    if (!m_host.RunLogin(!m_cmdLine.IsRestart(), &login)) {
+    // Switch User asks for the login; a change of language logs in as the user chose.
+    if (!m_host.RunLogin(!m_cmdLine.IsRestart() || m_cmdLine.IsLanguageRestart(), &login)) {
         WriteLog(m_log.get(), u"SaveGlobalUserInfo ---F\r\n");
         return false;
     }
@@ -269,6 +270,13 @@ int CDunmereApp::ExitInstance()
     if (m_bExited)
         return 0;
     m_bExited = true;
+    // The window goes first, while this instance still holds the instance lock: it writes its
+    // layout and the fax headers it held, and a successor (Switch User, a new language) waits
+    // for the lock before it reads them.
+    if (m_pMainFrame) {
+        m_pMainFrame = nullptr;
+        m_host.DestroyMainFrame();
+    }
     if (m_bSessionStarted)
         m_session.CloseAddressBook();
     if (m_nLiveUpdatePeriodMs)

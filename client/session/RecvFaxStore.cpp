@@ -192,10 +192,10 @@ QString CRecvFaxStore::ReceiveFolder(const QString &programFolder,
                                      const FAX_HEADER &header)
 {
     const QString receiver = HeaderText(header, F::Receiver);
-    if (receiver == account)
-        return wformat(u"%s%s%s/%s", programFolder, u"FaxFiles/", account, u"Recv/");
     if (receiver == u"public")
         return wformat(u"%s%s%s%s", programFolder, u"FaxFiles/", u"Public/", u"Recv/");
+    // The account's own faxes too go where the lists look for them: one that carries a dialled
+    // number (PHONE) is looked for among the sent faxes.
     CFaxRecord record;
     record.FromHeader(&header);
     record.m_FileName = QStringLiteral("x");

@@ -55,10 +55,10 @@ public:
     CRecvFaxStore(const CRecvFaxStore &) = delete;
     CRecvFaxStore &operator=(const CRecvFaxStore &) = delete;
 
-    // The folder a received fax goes to, ending in '/': the account's "FaxFiles/<account>/Recv/"
-    // when RECEIVER is the account, the shared box's "FaxFiles/Public/Recv/" when it is "public"
-    // (both exact). Any other RECEIVER gets the folder that the fax list will look in for it,
-    // so that the fax can be found and opened again.
+    // The folder a received fax goes to, ending in '/': the shared box's "FaxFiles/Public/Recv/"
+    // when RECEIVER is "public" (exact), else the folder that the fax list will look in for it
+    // (CFaxRecord::GetFilePath), so that the fax can be found and opened again: the account's
+    // "FaxFiles/<account>/Recv/" for its own faxes without a PHONE.
     static QString ReceiveFolder(const QString &programFolder,
                                  const QString &account,
                                  const FAX_HEADER &header);

@@ -151,6 +151,7 @@ int CContactsDlg::OnInitDialog()
         Render();
         return 0;
     }
+    m_bookOpen = true;
     Render();
     if (!m_book->OpenNumber(sFaxNumber, sNewAddress)) {
         // Cancelled: the whole address book closes once this start is over.
@@ -160,6 +161,22 @@ int CContactsDlg::OnInitDialog()
     }
     Render();
     return 1;
+}
+
+void CContactsDlg::OpenNumber(const QString &number, const QString &address)
+{
+    if (number.isEmpty())
+        return;
+    if (!m_initDone) {
+        sFaxNumber = number;
+        sNewAddress = address;
+        return;
+    }
+    if (!m_bookOpen || m_destroyed)
+        return;
+    syncSelection();
+    if (m_book->OpenNumber(number, address))
+        Render();
 }
 
 void CContactsDlg::command(void (CAddressBook::*handler)())

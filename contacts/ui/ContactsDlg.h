@@ -34,6 +34,10 @@ public:
     CAddressBook &Book() { return *m_book; }
     // Shows the book's groups and rows again (after a command run from outside the buttons).
     void Render();
+    // A number handed to the book while it is open (a caller to save, a fax's party): opens
+    // its contact, or a new one pre-filled with the number and address, over the book. Before
+    // the book is filled it is kept for that; a cancelled form leaves the book open.
+    void OpenNumber(const QString &number, const QString &address);
 
     HWND hNotifyWnd = 0;
     QString sUserName;
@@ -60,6 +64,7 @@ private:
     QPushButton *m_btnDelete;
     QPushButton *m_btnMove;
     bool m_initDone = false;
+    bool m_bookOpen = false;
     bool m_destroyed = false;
     bool m_rendering = false;
 };

@@ -7,6 +7,8 @@
 #include "platform/ui/GuiThread.h"
 #include "platform/ui/MessageBox.h"
 
+#include <QMessageBox>
+
 CSignDlgUi::CSignDlgUi(QWidget *parent)
     : m_parent(parent)
 {}
@@ -18,6 +20,7 @@ bool CSignDlgUi::AskPassword(bool showSave, QString &password, bool &savePasswor
     if (!m_pwdDlg)
         m_pwdDlg = std::make_unique<CSignPwdDlg>(m_parent);
     m_pwdDlg->m_bShowSave = showSave;
+    holdOnlyTheLibrary(*m_pwdDlg);
     if (m_pwdDlg->DoModal() != IDOK)
         return false;
     password = m_pwdDlg->m_strPassword;
@@ -28,6 +31,7 @@ bool CSignDlgUi::AskPassword(bool showSave, QString &password, bool &savePasswor
 bool CSignDlgUi::AskNewPassword(QString &password)
 {
     CSignChangePwdDlg dlg(m_parent);
+    holdOnlyTheLibrary(dlg);
     if (dlg.DoModal() != IDOK)
         return false;
     password = dlg.m_strNewPassword;
@@ -37,6 +41,7 @@ bool CSignDlgUi::AskNewPassword(QString &password)
 bool CSignDlgUi::Scan(CxImage &image)
 {
     CScanSignDlg dlg(m_parent);
+    holdOnlyTheLibrary(dlg);
     if (dlg.DoModal() != IDOK)
         return false;
     const std::unique_ptr<CxImage> scanned = dlg.TakeImage();
@@ -47,4 +52,40 @@ void CSignDlgUi::Sleep(int milliseconds)
 {
     // The pause after the last wrong password holds the dialog, not the program's windows.
     PauseKeepingWindowsAlive(DWORD(milliseconds));
+}
+
+void CSignDlgUi::holdOnlyTheLibrary(QDialog &dialog) const
+{
+    // exec() makes a dialog without a modality of its own modal to the whole program; it
+    // keeps one set before (and drops it again when it returns).
+    if (m_parent && m_parent->isVisible())
+        dialog.setWindowModality(Qt::WindowModal);
+}
+
+int CSignDlgUi::Ask(const QString &text, const QString &caption, UINT flags)
+{
+    if (!m_parent || !m_parent->isVisible())
+        return ISignDlgUi::Ask(text, caption, flags);
+    QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::NoButton, m_parent);
+    if ((flags & 0xF) == MB_YESNOCANCEL) {
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        // The third button is the default: Enter creates nothing.
+        box.setDefaultButton(QMessageBox::Cancel);
+        box.setEscapeButton(QMessageBox::Cancel);
+    } else {
+        box.setStandardButtons(QMessageBox::Ok);
+    }
+    box.setIcon((flags & 0xF0) == MB_ICONWARNING ? QMessageBox::Warning : QMessageBox::NoIcon);
+    box.setWindowModality(Qt::WindowModal);
+    box.exec();
+    switch (box.standardButton(box.clickedButton())) {
+    case QMessageBox::Yes:
+        return IDYES;
+    case QMessageBox::No:
+        return IDNO;
+    case QMessageBox::Cancel:
+        return IDCANCEL;
+    default:
+        return IDOK;
+    }
 }

@@ -91,7 +91,7 @@ struct NoText : IOcrEngine
 
 TEST_F(PseudoClientTest, StartUpAndToolDialogs)
 {
-    CAboutDlg about;
+    CAboutDlg about(BuildBinFolder());
     ExpectFits(&about, u"client_about"_qs, [](WindowCheck &audit) {
         audit.Data(u"1110"_qs).Data(u"1125"_qs); // the build and its date
     });

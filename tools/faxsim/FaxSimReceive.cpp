@@ -1,8 +1,8 @@
 // The receive-fax service as the server runs it: after the client's RECVFAX request it pushes
 // what the command file (--recv-commands) lists, in order, on every connection:
 //
-//   fax TASK RECEIVER SIZE [CID [SENDER]]    a fax with a generated body of SIZE bytes
-//   faxfile TASK RECEIVER PATH [CID [SENDER]] a fax whose body is the file at PATH
+//   fax TASK RECEIVER SIZE [CID [SENDER [PHONE]]]     a fax with a generated body of SIZE bytes
+//   faxfile TASK RECEIVER PATH [CID [SENDER [PHONE]]] a fax whose body is the file at PATH
 //   folder DIR RECEIVER FIRST_TASK            every file of DIR (by name) as a fax
 //   bufsize N                                  block size of the following faxes (default 4096)
 //   date YYYY-MM-DDTHH:MM:SS                   DATE_TIME (UTC) of the following faxes and status
@@ -52,6 +52,7 @@ struct PushFax
     QString receiver;
     QString cid;
     QString sender;
+    QString phone;
     QByteArray body;
     int bufSize = 4096;
     int cutAfter = -1;
@@ -116,6 +117,7 @@ QByteArray makeHeader(const PushFax &fax, const QString &serverId)
     putLE32(h, 160, quint32(tiffPageCount(fax.body)));
     putLE32(h, 20, serverId.toUInt(nullptr, 16));
     putText(h, 32, 64, fax.cid);
+    putText(h, 96, 64, fax.phone);
     const QDateTime now = fax.date.isValid() ? fax.date : QDateTime::currentDateTimeUtc();
     const QDate d = now.date();
     const QTime t = now.time();
@@ -287,6 +289,7 @@ void ServeRecvFax(FaxSimSession &s)
             fax.body = std::move(body);
             fax.cid = w.size() > from ? w[from] : QString();
             fax.sender = w.size() > from + 1 ? w[from + 1] : QString();
+            fax.phone = w.size() > from + 2 ? w[from + 2] : QString();
             fax.bufSize = bufSize;
             fax.date = date;
             return fax;

@@ -35,7 +35,7 @@ QString CFaxExport::TimeAndPartyName(const CFaxRecord &r)
                              t.GetHour(),
                              t.GetMinute(),
                              t.GetSecond())
-           + SafeNameComponent(from) + QStringLiteral("_To_") + SafeNameComponent(to);
+           + SafeNamePart(from) + QStringLiteral("_To_") + SafeNamePart(to);
 }
 
 QString CFaxExport::ShareFolder(const QString &serverAddress)

@@ -2,6 +2,7 @@
 
 #include "client/app/export/ExportDocument.h"
 #include "client/store/FaxRecord.h"
+#include "platform/ui/StringTable.h"
 
 #include <QPainter>
 
@@ -9,6 +10,8 @@
 
 namespace {
 constexpr int kFaxWidth = 1728;
+// "Printed": the print mark in the user's language.
+constexpr UINT IDS_PRINTED = 53446;
 }
 
 CFaxPrintJob::CFaxPrintJob(IExportDocument &doc,
@@ -124,7 +127,7 @@ void CFaxPrintJob::EndPrinting(bool preview, IFaxPrintMarks &marks, const QStrin
     // a fax it is sending.
     if (m_receivedList) {
         for (CFaxRecord *r : m_selected) {
-            r->m_Remark += userName + QStringLiteral(" Printed ");
+            r->m_Remark += userName + u' ' + LoadString(IDS_PRINTED) + u' ';
             r->m_Status = FAX_STATUS_PRINTED;
             marks.UpdateRecord(r);
             marks.ReportFaxState(*r, QStringLiteral("printed"));

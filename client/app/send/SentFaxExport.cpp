@@ -2,6 +2,7 @@
 
 #include "client/store/FaxRecord.h"
 #include "common/FileCipher.h"
+#include "common/LogFile.h"
 #include "platform/kernel/OwnerOnly.h"
 
 #include <QDir>
@@ -32,6 +33,12 @@ QByteArray DecryptedFax(const QString &faxPath, const QString &userName)
     return bytes;
 }
 
+// RC4 "decrypts" a file of another key too, into noise: only a TIFF is a fax.
+bool IsTiff(const QByteArray &bytes)
+{
+    return bytes.startsWith(QByteArray("II*\0", 4)) || bytes.startsWith(QByteArray("MM\0*", 4));
+}
+
 } // namespace
 
 QString SafeNameComponent(const QString &text)
@@ -44,6 +51,11 @@ QString SafeNameComponent(const QString &text)
     if (safe.isEmpty() || safe == u"." || safe == u"..")
         return u"_"_qs;
     return safe;
+}
+
+QString SafeNamePart(const QString &text)
+{
+    return text.isEmpty() ? QString() : SafeNameComponent(text);
 }
 
 QString SentFaxExportName(const SentFaxExportOptions &o,
@@ -75,7 +87,7 @@ QString SentFaxExportName(const SentFaxExportOptions &o,
                                t.GetHour(),
                                t.GetMinute(),
                                t.GetSecond())
-           + u"_From_"_qs + SafeNameComponent(r.m_Sender) + u"_To_"_qs + SafeNameComponent(party)
+           + u"_From_"_qs + SafeNamePart(r.m_Sender) + u"_To_"_qs + SafeNamePart(party)
            + u".tif"_qs;
 }
 
@@ -85,10 +97,13 @@ QString ExportSentFax(const QString &target,
                       int type,
                       const std::function<bool(const QString &, const QString &)> &toPdf)
 {
-    if (!QDir().mkpath(QFileInfo(target).path()))
-        return QString();
     const QByteArray bytes = DecryptedFax(faxPath, userName);
-    if (bytes.isEmpty())
+    if (!IsTiff(bytes)) {
+        // A damaged file or one of another key: an export of it would be no fax.
+        WriteLog(nullptr, u"ExportSentFax: %s is no fax, nothing exported\r\n", faxPath);
+        return QString();
+    }
+    if (!QDir().mkpath(QFileInfo(target).path()))
         return QString();
 
     const QString stem = target.left(target.size() - 4); // without ".tif"
@@ -122,8 +137,7 @@ bool PrintSentFax(const SentFaxPrintOptions &options,
     if (!options.on || !print)
         return false;
     const QByteArray bytes = DecryptedFax(faxPath, userName);
-    // RC4 "decrypts" a file of another key too, into noise: only a TIFF goes to the printer.
-    if (!bytes.startsWith(QByteArray("II*\0", 4)) && !bytes.startsWith(QByteArray("MM\0*", 4)))
+    if (!IsTiff(bytes))
         return false;
     // The plain fax lives only while it prints: owner-only, and removed with `copy`.
     const QString folder = programFolder + u"Temp/"_qs;

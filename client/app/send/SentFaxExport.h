@@ -41,10 +41,14 @@ QString SentFaxExportName(const SentFaxExportOptions &options,
 
 // One file-name component as described above.
 QString SafeNameComponent(const QString &text);
+// A part of a file name (a party of the fax): the same, except that an empty part stays empty
+// ("..._To_.tif" for a fax without a number).
+QString SafeNamePart(const QString &text);
 
 // Exports the fax: decrypts `faxPath` (with the key of its folder) into a TIFF beside the
 // target, then converts it to PDF or moves it to the target; a failed conversion leaves
-// "..._PdfErr.tif". Nothing happens when the folder cannot be made or the fax not read.
+// "..._PdfErr.tif". Nothing happens when the folder cannot be made or the fax not read, nor
+// (logged) when what it decrypts to is no TIFF.
 // Returns the file written, empty for none.
 QString ExportSentFax(const QString &target,
                       const QString &faxPath,

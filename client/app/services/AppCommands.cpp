@@ -2,11 +2,15 @@
 
 #include "ProgramLauncher.h"
 
+#include "client/app/ClientCommandLine.h"
+
 #include "platform/text/WFormat.h"
 #include "platform/ui/FilePicker.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/StringTable.h"
 #include "printing/handoff/HandOffList.h"
+
+#include <QCoreApplication>
 
 const QString CAppCommands::FileFilter = QStringLiteral(
     "*.doc;*.docx;*.xls;*.xlsx;*.txt;*.pdf;*.jpg;*.tif;*.png;*.gif;*.bmp|"
@@ -42,12 +46,20 @@ bool CAppCommands::OnCommand(UINT id)
 
 bool CAppCommands::Start(const QString &name, const QString &parameters)
 {
-    const QString program = m_installFolder + name;
-    int error = 0;
-    if (m_services.launcher && m_services.launcher->Launch(program, parameters, SW_SHOW, &error))
+    if (launch(name, parameters))
         return true;
-    MessageBox(0, wformat(u"%s excute failed - %s!", name, program), QString(), MB_OK);
+    MessageBox(0,
+               wformat(u"%s excute failed - %s!", name, m_installFolder + name),
+               QString(),
+               MB_OK);
     return false;
+}
+
+bool CAppCommands::launch(const QString &name, const QString &parameters)
+{
+    int error = 0;
+    return m_services.launcher
+           && m_services.launcher->Launch(m_installFolder + name, parameters, SW_SHOW, &error);
 }
 
 void CAppCommands::OnFileNew()
@@ -62,8 +74,27 @@ void CAppCommands::OnScan()
 
 bool CAppCommands::OnRestart()
 {
-    if (!Start(QStringLiteral("Dunmere"), QStringLiteral("restart")))
+    return restart(QStringLiteral("restart"));
+}
+
+bool CAppCommands::OnLanguageRestart()
+{
+    return restart(QString::fromUtf16(CClientCommandLine::LanguageRestart));
+}
+
+bool CAppCommands::restart(const QString &parameters)
+{
+    if (!launch(QStringLiteral("Dunmere"), parameters)) {
+        // This client goes on as it was: say so, rather than seem to ignore the command.
+        MessageBox(0,
+                   QCoreApplication::translate("CAppCommands",
+                                               "The client could not be started again (%1). "
+                                               "It goes on running as it was.")
+                       .arg(m_installFolder + QStringLiteral("Dunmere")),
+                   QString(),
+                   MB_OK | MB_ICONERROR);
         return false;
+    }
     // The new instance waits for this one's instance mutex.
     if (m_services.closeMainWindow)
         m_services.closeMainWindow();

@@ -52,9 +52,15 @@ public:
     void OnScan();
     // True when the new instance was started (and the main window told to close).
     bool OnRestart();
+    // The same after a change of language: the new instance logs in as the user chose
+    // (automatically when so set), since the user stays who they were.
+    bool OnLanguageRestart();
 
 private:
+    // Starts the program; a failure is told.
     bool Start(const QString &name, const QString &parameters);
+    bool launch(const QString &name, const QString &parameters);
+    bool restart(const QString &parameters);
 
     QString m_installFolder;
     Services m_services;

@@ -5,6 +5,7 @@
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
 
 QString CAboutDlg::BuildText()
@@ -12,7 +13,7 @@ QString CAboutDlg::BuildText()
     return QStringLiteral("build ") + CDunmereApp::GetFileVersion();
 }
 
-CAboutDlg::CAboutDlg(QWidget *parent)
+CAboutDlg::CAboutDlg(const QString &installFolder, QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("1001"));
@@ -27,10 +28,15 @@ CAboutDlg::CAboutDlg(QWidget *parent)
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
 
     auto *grid = new QGridLayout(this);
-    grid->addWidget(new QLabel(tr("Orvane Automatic Fax System Client"), this), 0, 0, 1, 2);
-    grid->addWidget(new QLabel(tr("Version 1.0"), this), 1, 0);
-    grid->addWidget(field("1110", BuildText()), 1, 1);
-    grid->addWidget(field("1125", QStringLiteral(__DATE__)), 2, 0);
-    grid->addWidget(field("1126", QStringLiteral(__TIME__)), 2, 1);
-    grid->addWidget(buttons, 3, 0, 1, 2);
+    auto *icon = new QLabel(this);
+    icon->setObjectName(QStringLiteral("icon"));
+    icon->setPixmap(QPixmap(installFolder + QStringLiteral("res/orvane.png")));
+    icon->setAlignment(Qt::AlignTop);
+    grid->addWidget(icon, 0, 0, 3, 1);
+    grid->addWidget(new QLabel(tr("Orvane Automatic Fax System Client"), this), 0, 1, 1, 2);
+    grid->addWidget(new QLabel(tr("Version 1.0"), this), 1, 1);
+    grid->addWidget(field("1110", BuildText()), 1, 2);
+    grid->addWidget(field("1125", QStringLiteral(__DATE__)), 2, 1);
+    grid->addWidget(field("1126", QStringLiteral(__TIME__)), 2, 2);
+    grid->addWidget(buttons, 3, 0, 1, 3);
 }

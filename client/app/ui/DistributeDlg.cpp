@@ -48,10 +48,10 @@ CDistributeDlg::CDistributeDlg(Request request, QWidget *parent)
     m_available = MakeList(this);
     m_chosen = MakeList(this);
     m_wait = new QLabel(tr("Please wait ..."), this);
-    m_choose = new QPushButton(u">"_qs, this);
-    m_unchoose = new QPushButton(u"<"_qs, this);
-    m_chooseAll = new QPushButton(u">>"_qs, this);
-    m_unchooseAll = new QPushButton(u"<<"_qs, this);
+    m_choose = new QPushButton(u">>"_qs, this);
+    m_unchoose = new QPushButton(u"<<"_qs, this);
+    m_chooseAll = new QPushButton(tr("All >>"), this);
+    m_unchooseAll = new QPushButton(tr("<< All"), this);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
 
     auto *moves = new QVBoxLayout;

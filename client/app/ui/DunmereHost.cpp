@@ -69,6 +69,7 @@ void CDunmereHost::ShowSplash(const QString &text, bool show)
         picture.fill(QColor(10, 36, 106));
     }
     splash->SetBitmap(picture, 255, 0, 255);
+    splash->SetTextFont(QString(), 100, 0);
     splash->SetTextRect(QRect(QPoint(0, 140), QPoint(392, 217)));
     splash->SetTextColor(Qt::white);
     splash->SetTextFormat(Qt::AlignHCenter);

@@ -67,7 +67,7 @@ public:
     // The status the client ends with when its main window could not be made (0: none).
     int FrameExitCode() const { return m_nFrameExitCode; }
     // Ends the main window before what it was given (tray, toast, dialogs) goes.
-    void DestroyMainFrame() { m_frame.reset(); }
+    void DestroyMainFrame() override { m_frame.reset(); }
 
 private:
     QString m_programFolder;

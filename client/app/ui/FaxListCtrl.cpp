@@ -15,7 +15,9 @@ CFaxListCtrl::CFaxListCtrl(int listId, CReportModel *model, QWidget *parent)
 
 void CFaxListCtrl::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier) {
+    // Whatever is held with it (the keypad's Del comes with its own modifier): Delete is the
+    // list's Delete command.
+    if (event->key() == Qt::Key_Delete) {
         emit deletePressed();
         event->accept();
         return;

@@ -153,6 +153,8 @@ void CFaxListView::ApplyIcons()
         return;
     m_controller->SetStatusIcons(
         LoadIcons(m_installFolder + u"res/fax_status.png"_qs, palette().color(QPalette::Base)));
+    m_controller->SetTitleIcons(LoadIcons(m_installFolder + u"res/list_title_icons.png"_qs,
+                                          palette().color(QPalette::Button)));
 }
 
 void CFaxListView::ShowMenu(CFaxListCtrl *list, const QPoint &pos)

@@ -25,10 +25,12 @@
 #include "client/app/export/ui/DownloadDlg.h"
 #include "client/app/export/ui/FaxListExportCommands.h"
 #include "client/app/export/ui/PrintSetupDlg.h"
+#include "client/app/notify/CallerStrings.h"
 #include "client/app/send/SendDispatcher.h"
 #include "client/app/send/SessionSendConnections.h"
 #include "client/app/view/FaxListController.h"
 #include "client/app/view/FaxListIds.h"
+#include "client/app/view/MenuMnemonics.h"
 #include "client/core/AppServices.h"
 #include "client/core/ClientContext.h"
 #include "client/session/FaxHeaderMessage.h"
@@ -41,6 +43,7 @@
 #include "common/ui/ToolBarEx.h"
 #include "contacts/ui/ContactsDlg.h"
 #include "platform/messages/Messages.h"
+#include "platform/text/CodePage.h"
 #include "platform/ui/FilePicker.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/StringTable.h"
@@ -105,6 +108,8 @@ CMainFrame::CMainFrame(const QString &programFolder,
 
 CMainFrame::~CMainFrame()
 {
+    // The signature library has a window of its own: it ends with the main window.
+    delete m_signDlg.data();
     if (m_tree) {
         m_tree->SaveDockState(kBarStateName);
         m_tree->SaveState(kBarStateName);
@@ -243,6 +248,7 @@ bool CMainFrame::Create()
         [this](const QPoint &at, bool select) { return m_tree->FolderAtPoint(at, select); });
     m_tree->SetBusyCheck([this] { return m_lists->IsDragging(); });
     m_tree->SetCommandTarget([this](UINT id) { OnCommand(id); });
+    m_tree->SetFolderTarget([this](int folderId) { m_lists->OnFolderSelected(folderId); });
     m_lists->InitialUpdate();
 
     m_controller = std::make_unique<CMainFrameController>(*this,
@@ -305,18 +311,31 @@ void CMainFrame::CreateFaxCommands(const QString &user)
     // Both open beside the main window, which stays usable; a second request brings the open
     // one to the front.
     host.openContacts = [this](const QString &number, const QString &name) {
+        // A plain opening after a click on an incoming-call toast carries that caller, now:
+        // the open book gets it as a new book would, and no later opening finds it left over.
+        QString caller = number;
+        QString callerName = name;
+        if (caller.isEmpty())
+            CCallerStrings::Take(&caller, &callerName);
         if (m_contactsDlg) {
             m_contactsDlg->raise();
             m_contactsDlg->activateWindow();
+            if (auto *open = dynamic_cast<CContactsDlg *>(m_contactsDlg.data());
+                open && !caller.isEmpty()) {
+                // Its details form opens over the book once this command has returned.
+                QTimer::singleShot(0, open, [open, caller, callerName] {
+                    open->OpenNumber(caller, callerName);
+                });
+            }
             return;
         }
         CLibraryDialogs library([] { return ClientContext::Instance().CurrentUserName(); });
         QDialog *dialog = library.CreateContactsDialog(this, CMessageWindow::GetSafeHwnd());
         if (!dialog)
             return;
-        if (auto *contacts = dynamic_cast<CContactsDlg *>(dialog); contacts && !number.isEmpty()) {
-            contacts->sFaxNumber = number;
-            contacts->sNewAddress = name;
+        if (auto *contacts = dynamic_cast<CContactsDlg *>(dialog); contacts && !caller.isEmpty()) {
+            contacts->sFaxNumber = caller;
+            contacts->sNewAddress = callerName;
         }
         m_contactsDlg = dialog;
         CDialogRunner::Run(dialog);
@@ -327,15 +346,19 @@ void CMainFrame::CreateFaxCommands(const QString &user)
             m_signDlg->activateWindow();
             return;
         }
-        auto *dialog = new CSignDlg(this);
+        // A window of its own, not one of the main window's: the library's first questions
+        // (create one? its password) hold the library only, so they must not be asked over
+        // a window the main window owns.
+        auto *dialog = new CSignDlg(nullptr);
         dialog->m_strUserName = ClientContext::Instance().CurrentUserName();
         dialog->m_bManageOnly = true;
-        if (!dialog->OnInitDialog()) {
-            delete dialog;
-            return;
-        }
         m_signDlg = dialog;
         CDialogRunner::Run(dialog);
+        // Asked over the library once it shows; a "no" or a cancelled password closes it.
+        QTimer::singleShot(0, dialog, [dialog] {
+            if (!dialog->OnInitDialog())
+                dialog->reject();
+        });
     };
     // The accounts to distribute to, from the server's user list; the remark names them too.
     host.distribute = [this](QString *receivers, QString *names) {
@@ -548,6 +571,28 @@ void CMainFrame::BuildMenus()
     for (const QAction *title : bar->actions()) {
         if (QKeySequence::mnemonic(title->text()) == saveAs->shortcut())
             saveAs->setShortcut(QKeySequence());
+    }
+
+    // Once Alt has opened a menu, a letter picks its item.
+    CStringTable local, english;
+    local.Load(m_installFolder, QStringLiteral("Dunmere"), UserLanguage());
+    english.Load(m_installFolder, QStringLiteral("Dunmere"), 1033);
+    for (QAction *title : bar->actions()) {
+        QMenu *menu = title->menu();
+        if (!menu)
+            continue;
+        QList<QAction *> items;
+        QStringList texts, englishTexts;
+        for (QAction *item : menu->actions()) {
+            if (item->isSeparator() || item->text().isEmpty())
+                continue;
+            items << item;
+            texts << item->text();
+            englishTexts << CMenuMnemonics::EnglishOf(item->text(), local, english);
+        }
+        const QStringList marked = CMenuMnemonics::Assign(texts, englishTexts);
+        for (qsizetype i = 0; i < items.size(); ++i)
+            items[i]->setText(marked[i]);
     }
 }
 

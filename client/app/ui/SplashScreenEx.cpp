@@ -60,6 +60,20 @@ void CSplashScreenEx::SetBitmap(const QPixmap &picture, int keyRed, int keyGreen
         setMask(shape);
 }
 
+void CSplashScreenEx::SetTextFont(const QString &face, int tenthsOfPoint, int style)
+{
+    QFont font = QApplication::font();
+    if (!face.isEmpty())
+        font.setFamily(face);
+    if (tenthsOfPoint > 0)
+        font.setPointSizeF(tenthsOfPoint / 10.0);
+    font.setBold((style & 1) != 0);
+    font.setItalic((style & 2) != 0);
+    font.setUnderline((style & 4) != 0);
+    setFont(font);
+    update();
+}
+
 void CSplashScreenEx::SetText(const QString &text)
 {
     m_text = text;
@@ -74,7 +88,7 @@ void CSplashScreenEx::Show()
     else if (m_style & (CenterScreen | CenterOwner))
         area = screen() ? screen()->geometry() : QRect();
     if (area.isValid())
-        move(area.center() - QPoint(width() / 2, height() / 2) + QPoint(1, 1));
+        move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
     if ((m_style & FadeIn) && m_bAnimationAvailable) {
         setWindowOpacity(0.0);
         show();

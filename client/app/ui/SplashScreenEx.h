@@ -33,6 +33,9 @@ public:
     void SetTextRect(const QRect &rect) { m_textRect = rect; }
     void SetTextColor(const QColor &color) { m_textColor = color; }
     void SetTextFormat(Qt::Alignment alignment) { m_alignment = alignment; }
+    // The text's font: a face (empty: the default one), a size in tenths of a point and the
+    // style bits 1 bold, 2 italic, 4 underline.
+    void SetTextFont(const QString &face, int tenthsOfPoint, int style);
     void SetText(const QString &text);
 
     void Show();

@@ -154,6 +154,12 @@ void CFaxListController::SetStatusIcons(const QList<QIcon> &icons)
         slot.model->SetImageList(icons);
 }
 
+void CFaxListController::SetTitleIcons(const QList<QIcon> &icons)
+{
+    for (const Slot &slot : m_slots)
+        slot.model->SetHeaderImageList(icons);
+}
+
 // ---- database and initial update ----
 
 bool CFaxListController::DbFail(const QString &path)
@@ -832,6 +838,12 @@ bool CFaxListController::IsEnabled(UINT id) const
         return selected && (m_curList == IDC_LIST_DELT || m_curList == IDC_LIST_PUB_DELT);
     case ID_SUBMIT:
         return selected && status == FAX_STATUS_UNSUBMIT;
+    // Both act on sent faxes only: on a received one they would do nothing.
+    case ID_RETRY:
+        return selected && m_curList == IDC_LIST_SEND && Retryable(status);
+    case ID_TRANSMISSION_REPORT:
+        return selected && m_curList == IDC_LIST_SEND
+               && Model(m_curList)->GetItemCountByState(RC_ITEM_SELECTED) == 1;
     case ID_DISTRIBUTE:
     case ID_EDIT:
     case ID_PAUSE:

@@ -76,6 +76,8 @@ public:
 
     // The status icons (index = STATUS) of every list.
     void SetStatusIcons(const QList<QIcon> &icons);
+    // The column titles' icons (the status column shows the second).
+    void SetTitleIcons(const QList<QIcon> &icons);
 
     // Opens "Fax.fdb" of the program folder (copied from the install folder's template when
     // missing), lists

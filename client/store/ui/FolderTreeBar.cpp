@@ -14,6 +14,8 @@
 namespace {
 constexpr int NumberRole = Qt::UserRole;
 constexpr int ImageRole = Qt::UserRole + 1;
+// The fixed folders' ids end here; a user folder carries its database id, above.
+constexpr int kLastFixedFolder = 20;
 } // namespace
 
 CFolderTreeBar::CFolderTreeBar(QWidget *parent)
@@ -91,8 +93,11 @@ void CFolderTreeBar::OnSelectionChanged(QTreeWidgetItem *item)
 {
     if (!item || (m_busy && m_busy()))
         return;
-    if (const UINT command = FolderCommand(item->data(0, NumberRole).toInt()))
+    const int number = item->data(0, NumberRole).toInt();
+    if (const UINT command = FolderCommand(number))
         SendCommand(command);
+    else if (number > kLastFixedFolder && m_folderTarget)
+        m_folderTarget(number);
 }
 
 // Walks the items that the tree shows, from the first one at the top of the window: items

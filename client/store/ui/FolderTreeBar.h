@@ -36,6 +36,11 @@ public:
     {
         m_commandTarget = std::move(target);
     }
+    // Where a selected user folder (an item whose folder id is above 20) is shown.
+    void SetFolderTarget(std::function<void(int folderId)> target)
+    {
+        m_folderTarget = std::move(target);
+    }
 
     // Makes the pane and fills the tree: the account inbox selected, the roots expanded.
     BOOL Create(
@@ -69,5 +74,6 @@ private:
     QTreeWidget *m_tree = nullptr;
     std::function<bool()> m_busy;
     std::function<void(UINT)> m_commandTarget;
+    std::function<void(int)> m_folderTarget;
     bool m_reloading = false;
 };

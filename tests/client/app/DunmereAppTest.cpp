@@ -232,6 +232,11 @@ public:
         m_log << u"Frame %1"_qs.arg(templateId);
         return &m_frame;
     }
+    void DestroyMainFrame() override
+    {
+        // The window writes its layout and held headers while no successor may start.
+        m_log << u"DestroyFrame mutex=%1"_qs.arg(NamedMutex::IsHeld(u"OrvaneBoxInstance"_qs));
+    }
     BOOL Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override
     {
         m_log << u"Post %1 0x%2 %3 %4"_qs.arg(window).arg(message, 0, 16).arg(wParam).arg(lParam);
@@ -373,6 +378,7 @@ TEST_F(StartUpTest, OnlineStartAndShutDownInOrder)
     app->ExitInstance();
     EXPECT_EQ(m_log,
               (QStringList{
+                  u"DestroyFrame mutex=1"_qs,
                   u"DeInit"_qs,
                   u"Timer 0"_qs,
                   u"StopFetcher user=0 mutex=0"_qs,
@@ -420,6 +426,23 @@ TEST_F(StartUpTest, RestartWaitsForTheInstanceItReplaces)
     ASSERT_TRUE(started);
     // "restart" switches the automatic login off.
     EXPECT_TRUE(m_log.contains(u"Login auto=0"_qs));
+    EXPECT_FALSE(m_log.join(u'\n').contains(u"Post"_qs));
+}
+
+TEST_F(StartUpTest, LanguageRestartWaitsTooAndKeepsTheAutomaticLogin)
+{
+    auto running = std::make_unique<NamedMutex>(u"OrvaneBoxInstance"_qs);
+    ASSERT_TRUE(running->TryLock());
+    auto app = MakeApp(u"restart /language"_qs);
+    app->m_dwRestartWaitMs = 10000;
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        running.reset();
+    });
+    const bool started = app->InitInstance();
+    releaser.join();
+    ASSERT_TRUE(started);
+    EXPECT_TRUE(m_log.contains(u"Login auto=1"_qs)) << m_log.join(u'\n').toStdString();
     EXPECT_FALSE(m_log.join(u'\n').contains(u"Post"_qs));
 }
 

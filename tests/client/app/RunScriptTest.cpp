@@ -7,22 +7,29 @@
 
 #include "client/store/FaxHeader.h"
 #include "client/store/FaxRecord.h"
+#include "platform/messages/Messages.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <QDate>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QImage>
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 
 namespace {
+
+constexpr LONG kRunClientMarker = LONG(0xFAFA00FC);
+constexpr UINT kRunSwitchUser = 1077;
 
 TEST(RunScript, OffscreenClientReceivesThePushedFaxesSendsOneAndLeavesNothingRunning)
 {
@@ -94,6 +101,85 @@ TEST(RunScript, OffscreenClientReceivesThePushedFaxesSendsOneAndLeavesNothingRun
     ASSERT_TRUE(pid.hasMatch()) << out.toStdString();
     EXPECT_EQ(::kill(pid.captured(1).toInt(), 0), -1);
     EXPECT_EQ(errno, ESRCH);
+    EXPECT_TRUE(QDir(scratch.path()).entryList({u"orvane-run.*"_qs}, QDir::AllEntries).isEmpty());
+}
+
+// A client of the run started by Switch User ("Dunmere restart"), found by its command line
+// and its data folder below `scratch`; 0 when none runs.
+int RestartedClient(const QString &scratch)
+{
+    const QString program = QFileInfo(BuildBinFolder() + u"Dunmere"_qs).canonicalFilePath();
+    for (const QString &entry : QDir(u"/proc"_qs).entryList(QDir::Dirs)) {
+        bool number = false;
+        const int pid = entry.toInt(&number);
+        if (!number)
+            continue;
+        const QString base = u"/proc/"_qs + entry;
+        if (QFileInfo(base + u"/exe"_qs).canonicalFilePath() != program)
+            continue;
+        QFile cmdline(base + u"/cmdline"_qs), environ(base + u"/environ"_qs);
+        if (!cmdline.open(QIODevice::ReadOnly) || !environ.open(QIODevice::ReadOnly))
+            continue;
+        if (cmdline.readAll().split('\0').contains("restart")
+            && environ.readAll().contains(QFile::encodeName(scratch)))
+            return pid;
+    }
+    return 0;
+}
+
+// Switch User in a client that scripts/run started: the old client makes way for the new one,
+// and the run (its simulator, its folder) stays while the new one runs, so that the user can
+// log in again; it ends when that client ends.
+TEST(RunScript, SwitchUserKeepsTheRunForTheNextClient)
+{
+    TempFolder scratch;
+    ASSERT_TRUE(scratch.isValid());
+    const QString script = QDir::cleanPath(TestDataFolder() + u"../../scripts/run"_qs);
+    QProcess run;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"ORVANE_BUILD_DIR"_qs, QDir::cleanPath(BuildBinFolder() + u".."_qs));
+    env.insert(u"ORVANE_RUN_NO_BUILD"_qs, u"1"_qs);
+    env.insert(u"TMPDIR"_qs, scratch.path());
+    env.insert(u"QT_QPA_PLATFORM"_qs, u"offscreen"_qs);
+    run.setProcessEnvironment(env);
+    run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    run.start(script, QStringList());
+    ASSERT_TRUE(run.waitForStarted(10000));
+
+    // The run's session: this process reaches the client's window through it.
+    QString runtime;
+    QElapsedTimer waited;
+    waited.start();
+    while (runtime.isEmpty() && waited.elapsed() < 30000) {
+        for (const QString &dir : QDir(scratch.path()).entryList({u"orvane-run.*"_qs}, QDir::Dirs)) {
+            if (QFileInfo::exists(scratch.file(dir + u"/run"_qs)))
+                runtime = scratch.file(dir + u"/run"_qs);
+        }
+        QThread::msleep(100);
+    }
+    ASSERT_FALSE(runtime.isEmpty());
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    HWND client = 0;
+    while (!(client = FindTopLevelWindow(kRunClientMarker)) && waited.elapsed() < 90000)
+        QThread::msleep(100);
+    ASSERT_TRUE(client);
+
+    ASSERT_TRUE(PostMessage(client, WM_COMMAND, kRunSwitchUser, 0));
+    int next = 0;
+    while (!(next = RestartedClient(scratch.path())) && waited.elapsed() < 120000)
+        QThread::msleep(100);
+    ASSERT_NE(next, 0);
+    while (IsWindow(client) && waited.elapsed() < 150000)
+        QThread::msleep(100);
+    EXPECT_FALSE(IsWindow(client));
+    // The old client is gone, the new one asks for the login: the run goes on.
+    EXPECT_FALSE(run.waitForFinished(3000));
+    EXPECT_EQ(run.state(), QProcess::Running);
+    EXPECT_EQ(::kill(next, 0), 0);
+
+    // The new client ends: so does the run, and its folder goes.
+    ::kill(next, SIGTERM);
+    ASSERT_TRUE(run.waitForFinished(60000));
     EXPECT_TRUE(QDir(scratch.path()).entryList({u"orvane-run.*"_qs}, QDir::AllEntries).isEmpty());
 }
 

@@ -767,6 +767,29 @@ TEST_F(RecvFaxThreadTest, FaxForAnotherReceiverAndEmptyAnnouncementWithoutTheSha
     t.Join(5000);
 }
 
+TEST_F(RecvFaxThreadTest, AFaxThatCarriesADialledNumberIsStoredWhereTheListLooks)
+{
+    ASSERT_TRUE(StartSim({u"fax 5 alice 100 5551234 Bob 0123456"_qs, u"fax 6 alice 100"_qs}));
+    ClientContext::Instance().SetCurrentUserName(u"alice"_qs);
+    TestRecvThread t(m_sim.address());
+    ASSERT_TRUE(t.Start());
+    ASSERT_TRUE(CollectFaxes(2));
+    const std::vector<Posted> faxes = Events(WM_RECV_THREAD_MSG, RECV_EVENT_FAX);
+    ASSERT_EQ(faxes.size(), 2u);
+    for (const Posted &fax : faxes) {
+        CFaxRecord record;
+        record.FromHeader(&fax.header);
+        const QString path = record.GetFilePath(m_program.path(), u"alice"_qs);
+        EXPECT_EQ(Decrypted(path, CipherKeyForFaxPath(path)), SimBody(100, record.m_TaskId))
+            << path.toStdString();
+    }
+    CFaxRecord withPhone;
+    withPhone.FromHeader(&faxes[0].header);
+    EXPECT_EQ(withPhone.m_Phone, u"0123456"_qs);
+    t.PostThreadMessage(WM_QUIT, 0, 0);
+    t.Join(5000);
+}
+
 TEST_F(RecvFaxThreadTest, OnlyTheAddresseesFaxesArePushed)
 {
     // Bob's fax stays with Bob; Alice gets hers and the shared box's.

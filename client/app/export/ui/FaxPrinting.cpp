@@ -47,12 +47,18 @@ void Run(
     printer.setFromTo(1, count);
     WriteLog(nullptr, u"OnPreparePrinting---\r\n");
     if (mode == Preview) {
+        // The preview draws through an engine of its own; its Print button draws again with the
+        // printer's: that one is a real print, and marks the faxes as any print does.
+        const QPaintEngine *const real = printer.paintEngine();
+        int printed = 0;
         QPrintPreviewDialog preview(&printer, parent);
         QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, [&](QPrinter *p) {
-            PrintPages(job, *p, 1, count);
+            const int drawn = PrintPages(job, *p, 1, count);
+            if (p->paintEngine() == real)
+                printed += drawn;
         });
         preview.exec();
-        job.EndPrinting(true, marks, userName);
+        job.EndPrinting(printed == 0, marks, userName);
         return;
     }
     if (mode == Dialog) {

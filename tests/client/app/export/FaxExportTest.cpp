@@ -74,7 +74,8 @@ TEST_F(FaxExportTest, TimeAndPartyNames)
         {"", "", "alice", "bob", "20261212090507_From_alice_To_bob"},
         // The caller id comes from outside: it can never lead out of the folder.
         {"", "../../etc/x", "alice", "bob", "20261212090507_From_.._.._etc_x_To_bob"},
-        {"", "", "", "", "20261212090507_From___To__"},
+        // Nobody to name: the part stays empty.
+        {"", "", "", "", "20261212090507_From__To_"},
     };
     for (const Case &c : cases) {
         CFaxRecord r = MakeRecord(u"a.fax"_qs, 1, QString::fromUtf8(c.phone));

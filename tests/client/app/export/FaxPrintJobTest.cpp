@@ -3,6 +3,8 @@
 #include "ExportFakes.h"
 
 #include "client/app/export/FaxPrintJob.h"
+#include "platform/ui/StringTable.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -104,6 +106,7 @@ TEST(FaxPrintJobTest, RealPrintMarksReceivedFaxesOnly)
     a.m_Status = FAX_STATUS_READ;
     a.m_Remark = u"OCR:x "_qs;
     FakeMarks marks;
+    ASSERT_TRUE(LoadAppStrings(BuildBinFolder(), u"Dunmere"_qs, 1033));
 
     CFaxPrintJob(doc, {&a}, true).EndPrinting(true, marks, u"carol"_qs);
     EXPECT_EQ(a.m_Status, FAX_STATUS_READ); // a preview marks nothing
@@ -114,8 +117,14 @@ TEST(FaxPrintJobTest, RealPrintMarksReceivedFaxesOnly)
     CFaxPrintJob(doc, {&a}, true).EndPrinting(false, marks, u"carol"_qs);
     EXPECT_EQ(a.m_Status, FAX_STATUS_PRINTED);
     EXPECT_EQ(a.m_Remark, u"OCR:x carol Printed "_qs);
-    EXPECT_EQ(marks.updated, QStringList{u"a.fax"_qs});
-    EXPECT_EQ(marks.reported, QStringList{u"a.fax:printed"_qs});
+    // The mark is written in the user's language.
+    ASSERT_TRUE(LoadAppStrings(BuildBinFolder(), u"Dunmere"_qs, 3082));
+    CFaxRecord b = MakeRecord(u"b.fax"_qs, 1);
+    CFaxPrintJob(doc, {&b}, true).EndPrinting(false, marks, u"carol"_qs);
+    ASSERT_TRUE(LoadAppStrings(BuildBinFolder(), u"Dunmere"_qs, 1033));
+    EXPECT_EQ(b.m_Remark, u"carol Impreso "_qs);
+    EXPECT_EQ(marks.updated, (QStringList{u"a.fax"_qs, u"b.fax"_qs}));
+    EXPECT_EQ(marks.reported, (QStringList{u"a.fax:printed"_qs, u"b.fax:printed"_qs}));
     EXPECT_EQ(marks.trayResets, 0); // unread faxes remain
 
     // An outbox fax keeps its state: the poll still follows it and the server hears nothing.

@@ -895,12 +895,16 @@ TEST_F(SendDispatcherTest, SentFaxIsExportedAsTiffOrPdf)
     {
         int type;
         bool works;
-        QString file;
+        QString file; // empty: nothing is exported
+        QString key = GetFileCipherKey(u"alice"_qs);
     };
     const Case cases[] = {
         {0, true, u"20260304050607_From_alice_To_0123(Zed).tif"_qs},
         {1, true, u"20260304050607_From_alice_To_0123(Zed).pdf"_qs},
         {1, false, u"20260304050607_From_alice_To_0123(Zed)_PdfErr.tif"_qs},
+        // A file of another key decrypts to noise: neither a .tif nor a "_PdfErr.tif" of it.
+        {0, true, QString(), u"another account's key"_qs},
+        {1, false, QString(), u"another account's key"_qs},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.type * 10 + c.works);
@@ -911,9 +915,7 @@ TEST_F(SendDispatcherTest, SentFaxIsExportedAsTiffOrPdf)
         QByteArray stored = m_plain;
         CFileCipher cipher;
         DWORD length = DWORD(stored.size());
-        cipher.Encrypt(reinterpret_cast<unsigned char *>(stored.data()),
-                       &length,
-                       GetFileCipherKey(u"alice"_qs));
+        cipher.Encrypt(reinterpret_cast<unsigned char *>(stored.data()), &length, c.key);
         f.Exec(u"UPDATE FAXLIST SET FILE_NAME='sent.fax' WHERE ID="_qs + QString::number(id));
         QDir().mkpath(f.ProgramFolder() + u"FaxFiles/alice/Send"_qs);
         QFile file(f.ProgramFolder() + u"FaxFiles/alice/Send/sent.fax"_qs);
@@ -942,6 +944,10 @@ TEST_F(SendDispatcherTest, SentFaxIsExportedAsTiffOrPdf)
         upd.m_Status = FAX_STATUS_SUCCESS;
         const FAX_HEADER h = HeaderOf(upd);
         d->OnFaxHeader(777, &h);
+        if (c.file.isEmpty()) {
+            EXPECT_EQ(QDir(out.path()).entryList(QDir::Files), QStringList());
+            continue;
+        }
         EXPECT_EQ(QDir(out.path()).entryList(QDir::Files), QStringList{c.file});
         EXPECT_EQ(out.read(c.file), m_plain);
     }

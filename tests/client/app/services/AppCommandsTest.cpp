@@ -84,6 +84,13 @@ TEST_F(AppCommandsTest, CommandsStartTheirProgramsWithRawParameters)
         EXPECT_EQ(m_launcher.calls[0].showCmd, SW_SHOW);
         EXPECT_EQ(m_closes, c.closes) << c.id;
     }
+    // A change of language restarts the client too, saying so on its command line.
+    m_launcher.calls.clear();
+    m_closes = 0;
+    EXPECT_TRUE(Commands().OnLanguageRestart());
+    ASSERT_EQ(m_launcher.calls.size(), 1u);
+    EXPECT_EQ(m_launcher.calls[0].parameters, u"restart /language"_qs);
+    EXPECT_EQ(m_closes, 1);
     EXPECT_EQ(m_boxes.Count(), 0u);
     EXPECT_FALSE(Commands().OnCommand(32826));
 }
@@ -97,7 +104,10 @@ TEST_F(AppCommandsTest, FailedStartIsToldAndARestartLeavesTheInstance)
     EXPECT_EQ(m_closes, 0);
     ASSERT_EQ(m_boxes.Count(), 2u);
     const auto calls = m_boxes.Calls();
-    EXPECT_EQ(calls[0].text, u"Dunmere excute failed - "_qs + m_home.path() + u"Dunmere!"_qs);
+    EXPECT_EQ(calls[0].text,
+              u"The client could not be started again ("_qs + m_home.path()
+                  + u"Dunmere). It goes on running as it was."_qs);
+    EXPECT_EQ(calls[0].flags, MB_OK | MB_ICONERROR);
     EXPECT_EQ(calls[1].text, u"Lintrel excute failed - "_qs + m_home.path() + u"Lintrel!"_qs);
     EXPECT_EQ(calls[1].owner, HWND(0));
     EXPECT_TRUE(calls[1].caption.isEmpty());

@@ -129,9 +129,16 @@ TEST_F(AppDialogs, LanguageDialogAsksStoresAndRestarts)
 
 TEST_F(AppDialogs, AboutShowsTheBuild)
 {
-    CAboutDlg dialog;
+    CAboutDlg dialog(BuildBinFolder());
     dialog.show();
     EXPECT_EQ(dialog.objectName(), u"1001"_qs);
+    // The program's icon, as the install folder has it.
+    QLabel *icon = dialog.findChild<QLabel *>(u"icon"_qs);
+    ASSERT_NE(icon, nullptr);
+    const QImage shown = icon->pixmap().toImage();
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(shown.convertToFormat(QImage::Format_ARGB32),
+              QImage(BuildBinFolder() + u"res/orvane.png"_qs).convertToFormat(QImage::Format_ARGB32));
     QLabel *build = dialog.findChild<QLabel *>(u"1110"_qs);
     ASSERT_NE(build, nullptr);
     EXPECT_EQ(build->text(), u"build 1.0.0.0"_qs);
@@ -202,6 +209,20 @@ TEST_F(AppDialogs, SplashCentresShowsAndTimesOut)
     kept->Show();
     const QRect screen = kept->screen()->geometry();
     EXPECT_EQ(kept->geometry().center(), screen.center());
+    // A picture of odd size too is centred to the pixel, as the screen's size allows.
+    CSplashScreenEx odd(u"t"_qs, 8, 0);
+    odd.setAttribute(Qt::WA_DeleteOnClose, false);
+    odd.SetBitmap(Picture(201, 101, Qt::darkBlue), 255, 0, 255);
+    odd.Show();
+    EXPECT_EQ(odd.pos(),
+              screen.topLeft() + QPoint((screen.width() - 201) / 2, (screen.height() - 101) / 2));
+    // The text font: the default face at 10 points; the style bits.
+    odd.SetTextFont(QString(), 100, 0);
+    EXPECT_EQ(odd.font().pointSizeF(), 10.0);
+    EXPECT_FALSE(odd.font().bold());
+    odd.SetTextFont(QString(), 120, 3);
+    EXPECT_EQ(odd.font().pointSizeF(), 12.0);
+    EXPECT_TRUE(odd.font().bold() && odd.font().italic() && !odd.font().underline());
     QElapsedTimer waited;
     waited.start();
     ProcessEventsUntil([&] { return waited.elapsed() > 100; });
@@ -250,6 +271,7 @@ TEST_F(AppDialogs, ClientSplashScreenshot)
     splash.SetTextRect(QRect(QPoint(0, 140), QPoint(392, 217)));
     splash.SetTextColor(Qt::white);
     splash.SetTextFormat(Qt::AlignHCenter);
+    splash.SetTextFont(QString(), 100, 0);
     splash.SetText(u"Initializing elements of window"_qs);
     splash.Show();
     // The rounded corners are keyed out.

@@ -65,6 +65,11 @@ TEST_F(DistributeDlgTest, MovesUsersBetweenTheListsAndReturnsTheChosen)
     EXPECT_EQ(States(dlg), (std::vector<bool>{true, false, true, false}));
     EXPECT_TRUE(SaveScreenshot(&dlg, u"client_distribute"_qs));
 
+    // ">>" and "<<" move the selected users; the others move them all.
+    EXPECT_EQ(dlg.Button(1045)->text(), u">>"_qs);
+    EXPECT_EQ(dlg.Button(1128)->text(), u"<<"_qs);
+    EXPECT_EQ(dlg.Button(1129)->text(), u"All >>"_qs);
+    EXPECT_EQ(dlg.Button(1130)->text(), u"<< All"_qs);
     dlg.Button(1045)->click();
     EXPECT_EQ(Names(dlg.ChosenList()), QStringList{u"ann"_qs});
     EXPECT_EQ(Names(dlg.AvailableList()), (QStringList{u"bob"_qs, u"cy"_qs}));

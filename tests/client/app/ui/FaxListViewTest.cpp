@@ -33,10 +33,15 @@ TEST_F(FaxListViewTest, DeleteKeyIsTheDeleteCommand)
     CFaxListCtrl *list = view.List(IDC_LIST_RECV);
     ASSERT_TRUE(list);
     EXPECT_EQ(list->model()->rowCount(), 1);
-    QTest::keyClick(list, Qt::Key_Delete);
-    EXPECT_EQ(commands.ids, std::vector<UINT>{ID_DELETE});
-    QTest::keyClick(list, Qt::Key_Delete, Qt::ShiftModifier);
-    EXPECT_EQ(commands.ids.size(), 1u);
+    // The key deletes with whatever is held with it: Shift, Ctrl, the keypad's Del.
+    for (const Qt::KeyboardModifiers held : {Qt::KeyboardModifiers(Qt::NoModifier),
+                                             Qt::KeyboardModifiers(Qt::ShiftModifier),
+                                             Qt::KeyboardModifiers(Qt::ControlModifier),
+                                             Qt::KeyboardModifiers(Qt::KeypadModifier)}) {
+        commands.ids.clear();
+        QTest::keyClick(list, Qt::Key_Delete, held);
+        EXPECT_EQ(commands.ids, std::vector<UINT>{ID_DELETE}) << held.toInt();
+    }
 }
 
 TEST_F(FaxListViewTest, ClearingThePictureListDropsItsPictures)

@@ -25,6 +25,7 @@
 #include "platform/kernel/NamedEvent.h"
 #include "platform/messages/Messages.h"
 #include "platform/settings/Registry.h"
+#include "platform/text/CodePage.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageBoxSpy.h"
 #include "platform/ui/StringTable.h"
@@ -56,9 +57,12 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
+#include <QSet>
 #include <QSplitter>
+#include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QTreeWidget>
 
 namespace {
 
@@ -323,11 +327,13 @@ TEST_F(MainFrameTest, MenuBarOfAnAdministratorAndOfANormalUser)
         server << item->objectName();
     EXPECT_EQ(server.join(u' '),
               u"1112 1089 32830 1109 32851 1111 32848 1113 32829 32832 32839 32847 32840 32852"_qs);
-    EXPECT_EQ(MenuItem(u"Server", FaxListIds::ID_START_LISTEN_IN)->text(), u"Start Listen In"_qs);
-    // The texts come from the string table where the command has one.
-    EXPECT_EQ(MenuItem(u"File", 57600)->text(), u"New Fax"_qs);
-    EXPECT_EQ(MenuItem(u"Action", FaxListIds::ID_UNDELETE)->text(), u"Restore"_qs);
-    EXPECT_EQ(MenuItem(u"Help", 57664)->text(), u"About Orvane"_qs);
+    // The texts (without their access keys) come from the string table where the command
+    // has one.
+    const auto plain = [](QAction *item) { return item->text().remove(u'&'); };
+    EXPECT_EQ(plain(MenuItem(u"Server", FaxListIds::ID_START_LISTEN_IN)), u"Start Listen In"_qs);
+    EXPECT_EQ(plain(MenuItem(u"File", 57600)), u"New Fax"_qs);
+    EXPECT_EQ(plain(MenuItem(u"Action", FaxListIds::ID_UNDELETE)), u"Restore"_qs);
+    EXPECT_EQ(MenuItem(u"Help", 57664)->text(), u"&About Orvane"_qs);
     // "&Server" keeps Alt+S; Ctrl+P prints.
     EXPECT_TRUE(MenuItem(u"Action", FaxListIds::ID_FILE_SAVE_AS)->shortcut().isEmpty());
     EXPECT_EQ(MenuItem(u"Action", FaxListIds::ID_FILE_PRINT)->shortcut(),
@@ -341,6 +347,68 @@ TEST_F(MainFrameTest, MenuBarOfAnAdministratorAndOfANormalUser)
     checkItems();
     EXPECT_EQ(MenuItem(u"Action", FaxListIds::ID_FILE_SAVE_AS)->shortcut(),
               QKeySequence(Qt::ALT | Qt::Key_S));
+}
+
+// Alt and a menu's letter open it; a letter then picks an item. Every item has a letter, in
+// every language (after the text where the script has no letters); in a short menu each its
+// own (the long Action menu shares some, and cycles through them).
+TEST_F(MainFrameTest, MenusOpenAndChooseByTheirLetters)
+{
+    const auto checkLetters = [&](int lcid) {
+        SCOPED_TRACE(lcid);
+        for (const QAction *title : m_frame->menuBar()->actions()) {
+            QSet<int> keys;
+            int items = 0;
+            for (const QAction *item : title->menu()->actions()) {
+                if (item->isSeparator())
+                    continue;
+                ++items;
+                const QKeySequence key = QKeySequence::mnemonic(item->text());
+                EXPECT_FALSE(key.isEmpty()) << item->text().toStdString();
+                if (!key.isEmpty())
+                    keys.insert(key[0].toCombined());
+            }
+            if (title->menu()->objectName() != u"Action"_qs) {
+                EXPECT_EQ(keys.size(), items) << title->text().toStdString();
+            }
+        }
+    };
+    checkLetters(1033);
+
+    m_frame->activateWindow();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return QApplication::activeWindow() == m_frame.get(); }));
+    QTest::keyClick(m_frame.get(), Qt::Key_F, Qt::AltModifier);
+    QMenu *file = Popup(u"File");
+    ASSERT_TRUE(ProcessEventsUntil([&] { return file->isVisible(); }));
+    const QKeySequence fromFile = QKeySequence::mnemonic(MenuItem(u"File", 32828)->text());
+    ASSERT_FALSE(fromFile.isEmpty());
+    QTest::keyClick(file, fromFile[0].key());
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !m_appCommands.empty(); }));
+    EXPECT_EQ(m_appCommands, std::vector<UINT>{32828});
+
+    // Chinese: the letters of the English menu, after the text.
+    const int language = UserLanguage();
+    SetUserLanguage(2052);
+    ASSERT_TRUE(LoadAppStrings(BuildBinFolder(), u"Dunmere"_qs, 2052));
+    MakeFrame(1117);
+    SetUserLanguage(language);
+    ASSERT_TRUE(LoadAppStrings(BuildBinFolder(), u"Dunmere"_qs, 1033));
+    checkLetters(2052);
+    EXPECT_TRUE(MenuItem(u"Help", 57664)->text().endsWith(u"(&A)"_qs))
+        << MenuItem(u"Help", 57664)->text().toStdString();
+}
+
+// A user folder in the folder pane shows its list, as the fixed folders show theirs.
+TEST_F(MainFrameTest, AUserFolderOfThePaneShowsItsList)
+{
+    QTreeWidget *tree = m_frame->FolderTree()->Tree();
+    auto *folder = new QTreeWidgetItem(tree->topLevelItem(0));
+    folder->setText(0, u"Invoices"_qs);
+    folder->setData(0, Qt::UserRole, 25);
+    tree->setCurrentItem(folder);
+    EXPECT_EQ(m_frame->Lists().CurrentListId(), FaxListIds::IDC_LIST_FOLDER);
+    tree->setCurrentItem(tree->topLevelItem(0)->child(0));
+    EXPECT_EQ(m_frame->Lists().CurrentListId(), FaxListIds::IDC_LIST_RECV);
 }
 
 TEST_F(MainFrameTest, EachPopupReachesItsHandlers)
@@ -409,9 +477,13 @@ TEST_F(MainFrameTest, FaxCommandsAreEnabledAsTheListsSay)
     m_frame->Lists().Model(FaxListIds::IDC_LIST_RECV)->SetItemStates(0, RC_ITEM_SELECTED);
     for (UINT id : {FaxListIds::ID_DELETE, FaxListIds::ID_REPLY, FaxListIds::ID_FILE_PRINT})
         EXPECT_TRUE(MenuItem(u"Action", id)->isEnabled()) << id;
-    // Restoring is for the recycle bins, stopping for faxes on their way.
-    EXPECT_FALSE(MenuItem(u"Action", FaxListIds::ID_UNDELETE)->isEnabled());
-    EXPECT_FALSE(MenuItem(u"Action", FaxListIds::ID_STOP_SENDING)->isEnabled());
+    // Restoring is for the recycle bins, stopping, retrying and the transmission report for
+    // faxes sent.
+    for (UINT id : {FaxListIds::ID_UNDELETE,
+                    FaxListIds::ID_STOP_SENDING,
+                    FaxListIds::ID_RETRY,
+                    FaxListIds::ID_TRANSMISSION_REPORT})
+        EXPECT_FALSE(MenuItem(u"Action", id)->isEnabled()) << id;
 
     // The listen-in switch shows as a check mark.
     EXPECT_FALSE(MenuItem(u"Options", FaxListIds::ID_LISTEN_ON_SENDING)->isChecked());
@@ -460,6 +532,20 @@ TEST_F(MainFrameTest, RowsShowTheStatusIconOfTheProgramFolder)
     for (int y = 0; y < shown.height(); ++y) {
         for (int x = 0; x < shown.width(); ++x)
             ASSERT_NE(shown.pixel(x, y) & 0xFFFFFF, 0xFF00FFu) << x << "," << y;
+    }
+
+    // The status column's title shows the second picture of the column titles' own, as each
+    // list shows it where the header paints it.
+    const QList<QIcon> titles
+        = CFaxListView::LoadIcons(BuildBinFolder() + u"res/list_title_icons.png"_qs,
+                                  m_frame->findChild<CFaxListView *>()->palette().color(
+                                      QPalette::Button));
+    ASSERT_EQ(titles.size(), 2);
+    for (int listId : {FaxListIds::IDC_LIST_RECV, FaxListIds::IDC_LIST_SEND}) {
+        CReportModel *list = m_frame->Lists().Model(listId);
+        const QVariant title = list->headerData(0, Qt::Horizontal, Qt::DecorationRole);
+        ASSERT_TRUE(title.canConvert<QIcon>()) << listId;
+        EXPECT_EQ(key(title.value<QIcon>()), key(titles[1])) << listId;
     }
 }
 
@@ -591,7 +677,7 @@ TEST_F(MainFrameTest, PrintSetupKeepsTheChosenPrinter)
     });
     QAction *item = MenuItem(u"File", 57606);
     ASSERT_TRUE(item);
-    EXPECT_EQ(item->text(), u"Print Setup..."_qs);
+    EXPECT_EQ(item->text(), u"&Print Setup..."_qs);
     item->trigger();
     EXPECT_TRUE(shown);
     EXPECT_FALSE(CPrinterChoice::Current().IsSet());

@@ -12,6 +12,7 @@
 #include "client/app/ui/AppDialogs.h"
 #include "client/app/ui/DistributeDlg.h"
 #include "client/app/ui/DunmereHost.h"
+#include "client/app/ui/NotifierHost.h"
 #include "client/app/ui/ToolDialogs.h"
 #include "client/app/view/FaxListController.h"
 #include "client/app/view/FaxListIds.h"
@@ -19,6 +20,7 @@
 #include "client/session/RecvFaxThread.h"
 #include "client/store/FaxList.h"
 #include "client/store/FaxRecord.h"
+#include "client/store/ui/FolderTreeBar.h"
 #include "common/ReportModel.h"
 #include "contacts/ContactsModule.h"
 #include "contacts/ui/ContactsDlg.h"
@@ -26,6 +28,7 @@
 #include "platform/messages/Messages.h"
 #include "platform/ui/MessageBoxSpy.h"
 #include "platform/ui/StringTable.h"
+#include "signatures/VessikModule.h"
 #include "tests/client/app/ui/MainFrameFixture.h"
 #include "tests/support/FaxSimProcess.h"
 #include "tests/support/GuiTest.h"
@@ -35,8 +38,13 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -432,3 +440,119 @@ TEST(ProgramOptionsWiring, OkWritesTheProgramsOwnPathAndThePopupChoicesReachTheF
 }
 
 } // namespace
+
+namespace {
+
+// The contact details form the address book opens over itself (dialog 5013), with the texts
+// of its fields; empty when none opened within the bound. The form is closed with Cancel.
+QStringList DetailsFormFields(int boundMs = 5000)
+{
+    QStringList fields;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || modal->objectName() != u"5013"_qs)
+            return;
+        user.stop();
+        for (const QLineEdit *edit : modal->findChildren<QLineEdit *>())
+            fields << edit->text();
+        static_cast<QDialog *>(modal)->reject();
+    });
+    user.start(20);
+    QElapsedTimer waited;
+    waited.start();
+    while (user.isActive() && waited.elapsed() < boundMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    user.stop();
+    return fields;
+}
+
+} // namespace
+
+// With the address book open beside the window, "Save to Contacts" and a click on an
+// incoming-call toast open its details form with the number; a later plain opening of the book
+// finds no caller left over.
+TEST_F(MainFrameWiringTest, AnOpenAddressBookTakesTheNumbersItIsHanded)
+{
+    SetModuleFolder(m_folder.path());
+    MakeFrame();
+    CFaxRecord *fax = ReceiveFax(71, kMainId, u"5550101"_qs);
+    ASSERT_TRUE(fax);
+    QAction *contacts = m_frame->findChild<QAction *>(QString::number(ID_CONTACTS));
+    ASSERT_TRUE(contacts);
+    contacts->trigger();
+    QPointer<CContactsDlg> book = m_frame->findChild<CContactsDlg *>();
+    ASSERT_TRUE(book);
+    // The book has opened its file (nothing to ask: no number was handed to it).
+    EXPECT_TRUE(DetailsFormFields(500).isEmpty());
+
+    Select(IDC_LIST_RECV, ID_MY_INBOX, fax);
+    m_frame->Lists().OnCommand(32862 /* Save to Contacts */);
+    EXPECT_TRUE(DetailsFormFields().contains(u"5550101"_qs));
+    ASSERT_TRUE(book);
+    EXPECT_TRUE(book->isVisible()); // a cancelled form leaves the book open
+
+    // The toast of a call from 5550177, clicked: the toast leaves the caller for the book and
+    // tells the window.
+    CNotifierHost toastHost(
+        m_folder.path(), [] { return kAccount; }, [this] { return m_frame->GetSafeHwnd(); });
+    toastHost.SetCallerStrings(u"5550177"_qs, QString());
+    toastHost.PostClick(2);
+    EXPECT_TRUE(DetailsFormFields().contains(u"5550177"_qs));
+    EXPECT_EQ(m_frame->findChildren<CContactsDlg *>().size(), 1);
+
+    // Closed and opened again as the user opens it: a plain book.
+    book->reject();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return book.isNull(); }));
+    contacts->trigger();
+    ASSERT_TRUE(m_frame->findChild<CContactsDlg *>());
+    EXPECT_TRUE(DetailsFormFields(1000).isEmpty());
+    m_frame->findChild<CContactsDlg *>()->reject();
+}
+
+// The signature library of an account that has none: its first question ("create one?")
+// stands over the library's own window, and the main window takes the user's clicks meanwhile.
+TEST_F(MainFrameWiringTest, TheSignatureLibrarysFirstQuestionLeavesTheWindowUsable)
+{
+    SetVessikModuleFolder(m_folder.path());
+    MakeFrame();
+    CFaxListController &lists = m_frame->Lists();
+    QAction *library = m_frame->findChild<QAction *>(u"1115"_qs);
+    ASSERT_TRUE(library);
+
+    bool asked = false;
+    QWidget *questionParent = nullptr;
+    int listDuringQuestion = 0;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        user.stop();
+        asked = true;
+        questionParent = box->parentWidget();
+        // A click on the main window's Outbox folder while the question is up.
+        QTreeWidget *tree = m_frame->FolderTree()->Tree();
+        QTreeWidgetItem *outboxItem = tree->topLevelItem(0)->child(1);
+        const QRect place = tree->visualItemRect(outboxItem);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, place.center());
+        listDuringQuestion = lists.CurrentListId();
+        box->button(QMessageBox::No)->click();
+    });
+    user.start(20);
+    library->trigger();
+    // The command returned at once; the question comes once the library shows.
+    ASSERT_TRUE(ProcessEventsUntil([&] { return asked; }, 10000));
+    EXPECT_EQ(listDuringQuestion, IDC_LIST_SEND);
+    ASSERT_TRUE(questionParent);
+    EXPECT_EQ(questionParent->objectName(), u"6010"_qs); // the library's window
+    // "No": the library closes, nothing was written.
+    EXPECT_TRUE(ProcessEventsUntil([] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == u"6010"_qs && w->isVisible())
+                return false;
+        }
+        return true;
+    }));
+    EXPECT_TRUE(QDir(m_folder.file(u"FaxFiles/ann"_qs)).entryList({u"*.SIG"_qs}).isEmpty());
+}

@@ -20,15 +20,22 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QFont>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTimer>
 
 namespace {
 
@@ -306,3 +313,65 @@ TEST(FaxFilePrinter, PrintsEveryPageOfTheFile)
 }
 
 } // namespace
+
+// Print Preview: closing it marks nothing; its own Print button prints, and the faxes it
+// printed are marked as after any print.
+TEST_F(ExportDialogsTest, PrintingFromThePreviewMarksTheFaxes)
+{
+    if (!QPrinterInfo::availablePrinterNames().isEmpty())
+        GTEST_SKIP() << "a printer is installed: the preview would print on it";
+    struct Marks : NoMarks
+    {
+        void UpdateRecord(CFaxRecord *r) override { updated << r->m_FileName; }
+        QStringList updated;
+    } marks;
+    FakeExportDoc doc;
+    CFaxRecord a = MakeRecord(u"a.fax"_qs, 2);
+    doc.faxes[&a].pages = 2;
+    const QString pdf = folder.file(u"printed.pdf"_qs);
+
+    for (const bool print : {false, true}) {
+        SCOPED_TRACE(print);
+        QTimer user;
+        bool printing = false;
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (auto *dialog = qobject_cast<QPrintDialog *>(modal)) {
+                // Without a printer the print dialog prints to a PDF file: this one.
+                if (auto *file = dialog->findChild<QLineEdit *>(u"filename"_qs))
+                    file->setText(pdf);
+                static_cast<QDialog *>(dialog)->accept();
+            } else if (auto *files = qobject_cast<QFileDialog *>(modal)) {
+                // Without a printer the preview prints to a PDF file of the user's choice.
+                files->selectFile(pdf);
+                static_cast<QDialog *>(files)->accept(); // its own accept, through the base
+            } else if (auto *preview = qobject_cast<QPrintPreviewDialog *>(modal)) {
+                if (!print) {
+                    preview->reject();
+                    return;
+                }
+                for (QAction *action : preview->findChildren<QAction *>()) {
+                    if (action->text() == u"Print"_qs && !printing) {
+                        printing = true;
+                        // Its file question runs a loop of its own: after this tick.
+                        QTimer::singleShot(0, action, &QAction::trigger);
+                        return;
+                    }
+                }
+            }
+        });
+        user.start(50);
+        CFaxPrintJob job(doc, {&a}, true);
+        FaxPrinting::Run(job, FaxPrinting::Preview, marks, u"carol"_qs, nullptr);
+        user.stop();
+        if (!print) {
+            EXPECT_TRUE(marks.updated.isEmpty());
+            EXPECT_EQ(a.m_Status, 0);
+            continue;
+        }
+        EXPECT_EQ(PdfPages(folder.read(u"printed.pdf"_qs)).size(), 2);
+        EXPECT_EQ(marks.updated, QStringList{u"a.fax"_qs});
+        EXPECT_EQ(a.m_Status, FAX_STATUS_PRINTED);
+        EXPECT_EQ(a.m_Remark, u"carol Printed "_qs);
+    }
+}
