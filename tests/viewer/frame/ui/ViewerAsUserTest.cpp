@@ -20,6 +20,7 @@
 #include "viewer/core/LintrelApp.h"
 
 #include "../FrameFakes.h"
+#include "common/IniFile.h"
 #include "platform/image/TiffCodec.h"
 #include "platform/image/xImage.h"
 #include "platform/messages/MessageWindow.h"
@@ -29,6 +30,7 @@
 #include "platform/ui/MessageBoxSpy.h"
 #include "tests/platform/PrivateRuntimeFolder.h"
 #include "tests/support/GuiTest.h"
+#include "tests/support/ScopedRestore.h"
 #include "tests/support/TempFolder.h"
 
 #include <QApplication>
@@ -47,6 +49,7 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -615,4 +618,41 @@ TEST_F(ViewerAsUserTest, DateTimePlacesAStampThatMovesAndIsSaved)
     };
     EXPECT_GT(blackIn(placed), 50);
     EXPECT_EQ(blackIn(placed.translated(0, -placed.height() - 100)), 0);
+}
+
+// An enhanced metafile (made by LibreOffice) opens as a fax page where LibreOffice is installed,
+// and says what is missing where it is not.
+TEST_F(ViewerAsUserTest, AnEnhancedMetafileOpensThroughLibreOffice)
+{
+    const QString drawing = m_home.file(u"drawing.emf"_qs);
+    ASSERT_TRUE(QFile::copy(TestDataFolder() + u"image/drawing.emf"_qs, drawing));
+    CIniFile ini;
+    ini.SetPathName(m_home.file(u"UserSetting.ini"_qs));
+    ASSERT_TRUE(ini.WriteBool(u"ImageConvertOptions", u"BWNoPrompt", TRUE));
+
+    {
+        // No LibreOffice on the path: the viewer says which program it lacks.
+        TempFolder empty;
+        const QByteArray path = qgetenv("PATH");
+        ScopedReset restore([path] { qputenv("PATH", path); });
+        qputenv("PATH", empty.path().toUtf8());
+        m_app = std::make_unique<CLintrelApp>(m_host, m_install.path(), m_home.path(), drawing);
+        m_app->InitInstance();
+        const std::vector<CMessageBoxSpy::Call> calls = m_boxes.Calls();
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_TRUE(calls[0].text.contains(u"LibreOffice"_qs)) << calls[0].text.toStdString();
+        EXPECT_TRUE(calls[0].text.contains(u"\"soffice\""_qs)) << calls[0].text.toStdString();
+        m_host.DestroyFrame();
+        m_app->ExitInstance();
+        m_app.reset();
+    }
+    if (QStandardPaths::findExecutable(u"soffice"_qs).isEmpty()) {
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed: enhanced metafiles cannot be "
+                        "drawn here";
+    }
+    CMainFrame *frame = Start(drawing);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->findChild<QLabel *>(u"2068"_qs)->text(), u"1/1"_qs);
+    EXPECT_EQ(frame->Pane(3)->text(), u"1728 x 2200"_qs);
+    EXPECT_EQ(m_boxes.Count(), 1u) << "only the box of the first start";
 }
