@@ -69,11 +69,14 @@ bool CMetafileConverter::ToPng(const unsigned char *data,
     std::lock_guard<std::mutex> turn(g_turn);
     // Programs of the account take turns too: two LibreOffice processes on one profile hand
     // their work to each other, and the one that ends first may take the other's with it.
-    QDir().mkpath(QFileInfo(profile).path());
     QLockFile profileLock(profile + QStringLiteral(".lock"));
     profileLock.setStaleLockTime(kTimeoutMs * 2);
-    if (!profileLock.tryLock(kTimeoutMs)) {
-        error = QStringLiteral("LibreOffice is busy: the metafile was not converted");
+    if (!QDir().mkpath(QFileInfo(profile).path()) || !profileLock.tryLock(kTimeoutMs)) {
+        error = profileLock.error() == QLockFile::LockFailedError
+                    ? QStringLiteral("LibreOffice is busy: the metafile was not converted")
+                    : QStringLiteral("Cannot convert the metafile: LibreOffice's profile "
+                                     "cannot be made in ")
+                          + QFileInfo(profile).path();
         return false;
     }
     QProcess process;
