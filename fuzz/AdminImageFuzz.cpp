@@ -1,5 +1,6 @@
 // An update image as the upload reads it: the length word, the two parts, their blocks. The
 // server asks for every block and accepts each part; the connection is not open.
+#include "NoOutsidePrograms.h"
 #include "client/session/AdminUpdateThread.h"
 
 #include <QTemporaryFile>

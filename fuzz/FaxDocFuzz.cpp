@@ -4,6 +4,7 @@
 // encrypted with the key the document decrypts with, so the decoder sees the rest as it
 // stands), bit 1 the OCR export's head and tail cut. A page count that changes across a save
 // and a reopen is a fault.
+#include "NoOutsidePrograms.h"
 #include "client/app/doc/FaxDoc.h"
 #include "common/FileCipher.h"
 #include "platform/ui/MessageBox.h"

@@ -1,6 +1,7 @@
 // A picture from untrusted bytes made into a fax page and written as a fax TIFF. The first
 // byte chooses the format number the caller names; the rest is the file. Whatever the picture,
 // a page that is taken comes out black and white with a 1728-pixel side.
+#include "NoOutsidePrograms.h"
 #include "viewer/core/FaxPage.h"
 #include "viewer/core/FaxPageList.h"
 #include "viewer/core/ImageObject.h"

@@ -5,6 +5,7 @@
 // written (decoded twice, the fresh memory filled differently each time). It then goes through
 // the operations that callers run on every loaded page.
 #include "../tests/support/FreshMemoryFill.h"
+#include "NoOutsidePrograms.h"
 #include "platform/image/xImage.h"
 
 #include <cstdint>

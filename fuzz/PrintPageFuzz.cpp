@@ -1,6 +1,7 @@
 // A printed page from untrusted bytes, as the renderer takes it from the printer side: decoded
 // by its content, normalised to a fax page, and encoded into the fax TIFF. The first byte
 // chooses the black-and-white method; the rest is the picture.
+#include "NoOutsidePrograms.h"
 #include "printing/renderer/PrintDoc.h"
 #include "printing/renderer/PrintPage.h"
 

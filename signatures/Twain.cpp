@@ -116,6 +116,16 @@ BOOL CTwain::SetCapability(TW_UINT16 cap, TW_UINT16 itemType, TW_UINT32 value)
     return CallDSM(DG_CONTROL, DAT_CAPABILITY, MSG_SET, &capability, true) == TWRC_SUCCESS;
 }
 
+BOOL CTwain::SetDocumentSource(const QString &name)
+{
+    if (m_nState != 4) {
+        OnError(kErrorCapability);
+        return FALSE;
+    }
+    QString value = name;
+    return CallDSM(DG_CONTROL, DAT_DOCUMENTSOURCE, MSG_SET, &value, true) == TWRC_SUCCESS;
+}
+
 BOOL CTwain::SetPixelType(TW_UINT16 type)
 {
     return SetCapability(ICAP_PIXELTYPE, TWTY_UINT16, type);

@@ -47,6 +47,8 @@ public:
     // Only in state 4 (else OnError(kErrorCapability)); a one-value container.
     BOOL SetCapability(TW_UINT16 cap, TW_UINT16 itemType, TW_UINT32 value);
     BOOL SetPixelType(TW_UINT16 type);
+    // The scanner's document source by the name it gives it (DAT_DOCUMENTSOURCE); state 4 only.
+    BOOL SetDocumentSource(const QString &name);
     // Both directions; TRUE only when both were taken.
     BOOL SetResolution(double dpi);
     BOOL EnableSource(HWND wnd = 0);

@@ -3,6 +3,7 @@
 #include "GifEncoder.h"
 #include "ImageLimits.h"
 #include "MagickCodec.h"
+#include "MetafileConverter.h"
 #include "PgmReader.h"
 #include "PixelOps.h"
 #include "PngReader.h"
@@ -345,7 +346,7 @@ bool CxImage::decodeBytes(const unsigned char *data, size_t size, DWORD imagetyp
     if (!coder.isEmpty())
         return decodeWithMagick(coder, data, size, imagetype);
     if (IsEnhancedMetafile(data, size))
-        return fail(QStringLiteral("Enhanced metafiles (EMF) cannot be read"));
+        return decodeMetafile(data, size);
     // TGA has no signature, so its header is recognised only where the caller names TGA or
     // names nothing: a WBMP can start with the same few bytes. Qt's plugin is never asked.
     const bool targa = (imagetype == CXIMAGE_FORMAT_TGA || imagetype == CXIMAGE_FORMAT_UNKNOWN)
@@ -387,6 +388,23 @@ bool CxImage::decodeWithMagick(const QByteArray &coder,
     else
         m_type = coder == "JP2" ? CXIMAGE_FORMAT_JP2 : CXIMAGE_FORMAT_JPC;
     adopt(image, xdpi > 0 ? xdpi : kDefaultDpi, ydpi > 0 ? ydpi : kDefaultDpi);
+    return true;
+}
+
+bool CxImage::decodeMetafile(const unsigned char *data, size_t size)
+{
+    QByteArray png;
+    QString error;
+    if (!CMetafileConverter::ToPng(data, size, png, error))
+        return fail(error);
+    if (!decodeWithQt(reinterpret_cast<const unsigned char *>(png.constData()),
+                      size_t(png.size()),
+                      CXIMAGE_FORMAT_PNG))
+        return false;
+    const QRect picture = CMetafileConverter::PictureOnPage(data, size, m_image.size());
+    if (picture != m_image.rect() && !Crop(picture))
+        return false;
+    m_type = CXIMAGE_FORMAT_WMF;
     return true;
 }
 

@@ -14,7 +14,7 @@ class QPainter;
 // A picture or a fax page: the image class the system's programs were written against, on
 // QImage (pixels, Qt's readers and writers), libtiff (multi-page TIFF, CCITT G3/G4) and
 // ImageMagick's decoders (PCX, WMF, JPEG 2000, PGX, Sun raster). Enhanced metafiles (EMF)
-// cannot be read.
+// are read through LibreOffice where it is installed (CMetafileConverter).
 //
 // Pixels are held as one of: bilevel (1 bit, Format_Mono; the layer's own operations make it
 // {black, white}), 8-bit grey, 8-bit palette, RGB or RGB with alpha. Coordinates are top-down
@@ -156,6 +156,8 @@ private:
                           size_t size,
                           DWORD imagetype);
     bool decodeWithQt(const unsigned char *data, size_t size, DWORD imagetype);
+    // An enhanced metafile, converted to PNG by LibreOffice.
+    bool decodeMetafile(const unsigned char *data, size_t size);
     bool encodeBytes(QByteArray &out, DWORD imagetype);
     bool encodePages(QByteArray &out, CxImage *const *pages, int pagecount, DWORD imagetype);
     void adopt(const QImage &image, int xdpi, int ydpi);

@@ -160,6 +160,13 @@ TW_UINT16 CSaneSourceManager::Entry(TW_IDENTITY *origin,
     switch (dat) {
     case DAT_IDENTITY:
         return identity(msg, static_cast<TW_IDENTITY *>(data));
+    case DAT_DOCUMENTSOURCE:
+        if (msg != MSG_SET)
+            return fail(TWCC_BADPROTOCOL);
+        if (!m_handle || m_enabled)
+            return fail(TWCC_SEQERROR);
+        return setDocumentSource(*static_cast<const QString *>(data)) ? TWRC_SUCCESS
+                                                                      : fail(TWCC_BADVALUE);
     case DAT_CAPABILITY:
         if (msg != MSG_SET)
             return fail(TWCC_BADPROTOCOL);
@@ -307,6 +314,58 @@ bool CSaneSourceManager::setMode(TW_UINT16 pixelType)
     std::memcpy(buffer.data(), value.constData(), size_t(value.size()));
     return sane_control_option(handle, option, SANE_ACTION_SET_VALUE, buffer.data(), nullptr)
            == SANE_STATUS_GOOD;
+}
+
+bool CSaneSourceManager::setDocumentSource(const QString &name)
+{
+    const int option = findOption(SANE_NAME_SCAN_SOURCE);
+    if (option < 0 || name.isEmpty())
+        return false;
+    auto handle = static_cast<SANE_Handle>(m_handle);
+    const SANE_Option_Descriptor *d = sane_get_option_descriptor(handle, option);
+    if (d->type != SANE_TYPE_STRING || d->size <= 0
+        || d->constraint_type != SANE_CONSTRAINT_STRING_LIST)
+        return false;
+    for (int i = 0; d->constraint.string_list[i]; ++i) {
+        const QByteArray offered = d->constraint.string_list[i];
+        if (name.compare(QString::fromUtf8(offered), Qt::CaseInsensitive) != 0
+            || offered.size() >= d->size)
+            continue;
+        std::vector<char> buffer(size_t(d->size), 0);
+        std::memcpy(buffer.data(), offered.constData(), size_t(offered.size()));
+        return sane_control_option(handle, option, SANE_ACTION_SET_VALUE, buffer.data(), nullptr)
+               == SANE_STATUS_GOOD;
+    }
+    return false;
+}
+
+QStringList CSaneSourceManager::DocumentSources()
+{
+    QStringList names;
+    if (!AcquireSane())
+        return names;
+    for (const ScanSourceInfo &device : Sources()) {
+        SANE_Handle handle = nullptr;
+        if (sane_open(device.name.toUtf8().constData(), &handle) != SANE_STATUS_GOOD || !handle)
+            continue;
+        for (SANE_Int i = 1;; ++i) {
+            const SANE_Option_Descriptor *d = sane_get_option_descriptor(handle, i);
+            if (!d)
+                break;
+            if (!d->name || std::strcmp(d->name, SANE_NAME_SCAN_SOURCE) != 0
+                || d->type != SANE_TYPE_STRING || d->constraint_type != SANE_CONSTRAINT_STRING_LIST)
+                continue;
+            for (int k = 0; d->constraint.string_list[k]; ++k) {
+                const QString name = QString::fromUtf8(d->constraint.string_list[k]);
+                if (!names.contains(name, Qt::CaseInsensitive))
+                    names << name;
+            }
+            break;
+        }
+        sane_close(handle);
+    }
+    ReleaseSane();
+    return names;
 }
 
 bool CSaneSourceManager::setNumber(const char *name, double value, double *taken)

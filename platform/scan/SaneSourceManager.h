@@ -4,6 +4,7 @@
 #include "platform/scan/SourceManager.h"
 
 #include <QImage>
+#include <QStringList>
 
 #include <memory>
 
@@ -27,7 +28,8 @@ class CSaneScanJob;
 //
 // Capabilities: ICAP_PIXELTYPE (the "mode" option), ICAP_XRESOLUTION and ICAP_YRESOLUTION
 // ("x-resolution"/"y-resolution" or "resolution", the nearest value the device offers),
-// ICAP_BRIGHTNESS and ICAP_CONTRAST (-1000..1000 spread over the option's range).
+// ICAP_BRIGHTNESS and ICAP_CONTRAST (-1000..1000 spread over the option's range). The document
+// source (DAT_DOCUMENTSOURCE) is the "source" option; left alone, the device keeps its own.
 //
 // SANE allows one initialisation per process: managers share it, the first opening starts it
 // and the last closing ends it. The default source (the last one chosen) is process-wide, as
@@ -41,6 +43,10 @@ public:
 
     // chooser: the selection dialog; without one the first source is taken.
     explicit CSaneSourceManager(ISourceChooser *chooser);
+    // The document sources the scanners offer ("source" option), each name once, in the order
+    // the devices list them; empty when no scanner has a choice of sources. Opens and closes
+    // every device SANE finds.
+    static QStringList DocumentSources();
     ~CSaneSourceManager() override;
 
     TW_UINT16 Entry(TW_IDENTITY *origin,
@@ -60,6 +66,7 @@ private:
     TW_UINT16 pendingCount();
     bool isFeeder() const;
     bool setMode(TW_UINT16 pixelType);
+    bool setDocumentSource(const QString &name);
     bool setNumber(const char *name, double value, double *taken);
     bool setSpread(const char *name, double value);
     int findOption(const char *name) const;

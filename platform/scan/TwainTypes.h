@@ -35,6 +35,10 @@ constexpr TW_UINT16 DAT_IMAGEINFO = 0x0101;
 constexpr TW_UINT16 DAT_IMAGEMEMXFER = 0x0103;
 constexpr TW_UINT16 DAT_IMAGENATIVEXFER = 0x0104;
 constexpr TW_UINT16 DAT_IMAGEFILEXFER = 0x0105;
+// This system's own (in the custom range): the scanner's document source by the name the
+// scanner gives it ("Flatbed", "Automatic Document Feeder"), MSG_SET with a QString. A name the
+// device does not offer is refused (TWCC_BADVALUE) and the device keeps its own.
+constexpr TW_UINT16 DAT_DOCUMENTSOURCE = 0x8001;
 
 // Messages.
 constexpr TW_UINT16 MSG_NULL = 0x0000;

@@ -11,6 +11,7 @@ constexpr QStringView kSection = u"ScanOptions";
 void CScanOptions::Load(const CIniFile &ini)
 {
     m_nScanSrcColor = ini.GetUInt(kSection, u"ScanSrcColor", 0) != 0 ? 1 : 0;
+    m_strDocumentSource = ini.GetString(kSection, u"ScanSource", QString());
     m_scan.Read(ini, kSection, u"ScanBrightness", u"ScanContrast", ScanLimits);
     m_nBWMethod = ini.GetUInt(kSection, u"DefaultBWMethod", BW_THRESHOLD) == BW_DITHER
                       ? BW_DITHER
@@ -23,6 +24,7 @@ void CScanOptions::Load(const CIniFile &ini)
 bool CScanOptions::Save(CIniFile &ini) const
 {
     bool ok = ini.WriteInt(kSection, u"ScanSrcColor", m_nScanSrcColor);
+    ok = ini.WriteString(kSection, u"ScanSource", m_strDocumentSource) && ok;
     ok = m_scan.Write(ini, kSection, u"ScanBrightness", u"ScanContrast", ScanLimits) && ok;
     ok = ini.WriteInt(kSection, u"DefaultBWMethod", m_nBWMethod) && ok;
     ok = m_dither.Write(ini, kSection, u"DitherBrightness", u"DitherContrast", BWLimits) && ok;

@@ -4,10 +4,12 @@
 
 #include "platform/base/WinTypes.h"
 
+#include <QString>
+
 class CIniFile;
 
-// The scanning choices ([ScanOptions] of "UserSetting.ini"): the scanner's colour mode, the
-// brightness and contrast given to the scanner, and the reduction of the scanned picture to
+// The scanning choices ([ScanOptions] of "UserSetting.ini"): the scanner's colour mode and
+// document source, the brightness and contrast given to the scanner, and the reduction of the scanned picture to
 // black and white. The brightness and contrast of the reduction go beyond one step of the
 // image operations (±255, ±100): the conversion applies them in several steps.
 class CScanOptions
@@ -29,6 +31,9 @@ public:
     bool DitherEnabled() const { return m_nBWMethod == BW_DITHER; }
 
     int m_nScanSrcColor = 0; // 0 grey, 1 colour
+    // The scanner's document source by its name ("Flatbed", "Automatic Document Feeder");
+    // empty: the one the scanner starts with.
+    QString m_strDocumentSource;
     CBrightnessPair m_scan{0, 0};
     int m_nBWMethod = BW_THRESHOLD;
     CBrightnessPair m_dither{-30, 60};

@@ -771,6 +771,7 @@ bool CLintrelDoc::OnCommand(UINT id)
         OnInsertText();
         return true;
     case ID_INSERT_DATETIME:
+        OnInsertDateTime();
         return true;
     default:
         return false;

@@ -43,6 +43,8 @@ public:
     static constexpr int TOOL_STAMP = 3;
     static constexpr int TOOL_SPLIT = 5;
     static constexpr int TOOL_TEXT = 6;
+    // Places a date stamp: a text of the local date and time (CDateTimeObject).
+    static constexpr int TOOL_DATETIME = 7;
 
     // Commands of the document (menu and toolbar ids).
     static constexpr UINT ID_ZOOM_IN = 2064;
@@ -130,6 +132,7 @@ public:
     void OnMoveDown();
     void OnSplitPage() { m_nToolMode = TOOL_SPLIT; }
     void OnInsertText() { m_nToolMode = TOOL_TEXT; }
+    void OnInsertDateTime() { m_nToolMode = TOOL_DATETIME; }
     void OnAddSign();
     void OnPageSaveAs();
     // The fax saved as a file the user picks: false when the dialog was cancelled or the

@@ -77,6 +77,10 @@ BOOL CFrameScanner::NegotiateCapabilities()
     const int brightness = int(ini.GetUInt(u"ScanOptions", u"ScanBrightness", 0));
     const int contrast = int(ini.GetUInt(u"ScanOptions", u"ScanContrast", 0));
 
+    // A source the scanner does not offer (another scanner's) leaves it with its own.
+    const QString source = ini.GetString(u"ScanOptions", u"ScanSource", QString());
+    if (!source.isEmpty() && !SetDocumentSource(source))
+        std::fprintf(stdout, "Scanner has no source \"%s\".\n", source.toLocal8Bit().constData());
     if (!SetPixelType(color ? TWPT_RGB : TWPT_GRAY)
         && !AskContinue(QStringLiteral("Unable to set pixel type.\nContinue with Acquire?")))
         return FALSE;

@@ -7,6 +7,7 @@
 class CLintrelApp;
 
 // The frame's scanning over the acquisition client: the user chooses a source, the scan runs
+// from the scan settings' document source (ScanOptions/ScanSource, when the scanner offers it)
 // in grey or colour (ScanOptions/ScanSrcColor) at 200 dpi with the brightness and contrast of
 // the options file, and each picture becomes a new last page as it comes (every sheet of a
 // document feeder, one after the other). A scan-mode viewer whose source choice is cancelled

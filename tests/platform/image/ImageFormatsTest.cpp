@@ -280,9 +280,6 @@ TEST(ImageFormatsTest, DamagedOrRefusedFilesLeaveNoPicture)
     hugePcx[65] = 3;
     hugePcx.replace(66, 2, le16(60000));
     hugePcx += QByteArray(64, '\x11');
-    // An enhanced metafile header: record type 1, " EMF" signature at offset 40.
-    QByteArray emf = le32(1) + le32(108) + QByteArray(32, '\0') + QByteArray(" EMF")
-                     + QByteArray(64, '\0');
     const struct
     {
         const char *what;
@@ -291,7 +288,6 @@ TEST(ImageFormatsTest, DamagedOrRefusedFilesLeaveNoPicture)
     } cases[] = {
         {"truncated JPEG 2000", jp2.left(jp2.size() / 2), CXIMAGE_FORMAT_JP2},
         {"oversized PCX", hugePcx, CXIMAGE_FORMAT_PCX},
-        {"enhanced metafile", emf, CXIMAGE_FORMAT_WMF},
         {"metafile header only", twoSquaresMetafile().left(40), CXIMAGE_FORMAT_WMF},
     };
     for (const auto &c : cases) {

@@ -216,9 +216,14 @@ TEST(SaneFeederSource, KnownByItsName)
 // same open source brings 10 more.
 TEST_F(SaneSourceManagerTest, AFeederGivesEverySheetUntilItIsEmpty)
 {
-    Configure("test\n", "number_of_devices 1\nscan-source \"Automatic Document Feeder\"\n");
+    // The device starts with its flatbed; the feeder is chosen by its name, in any case.
+    Configure("test\n", "number_of_devices 1\n");
+    EXPECT_EQ(CSaneSourceManager::DocumentSources(),
+              QStringList({u"Flatbed"_qs, u"Automatic Document Feeder"_qs}));
     OpenManager();
     OpenDefault();
+    QString feeder = u"automatic document feeder"_qs;
+    EXPECT_EQ(Call(DG_CONTROL, DAT_DOCUMENTSOURCE, MSG_SET, &feeder), TWRC_SUCCESS);
     EXPECT_EQ(Set(ICAP_XRESOLUTION, TWTY_FIX32, Fix32ToItem(FloatToFix32(20))), TWRC_SUCCESS);
     for (int scan = 0; scan < 2; ++scan) {
         SCOPED_TRACE(scan);
@@ -263,6 +268,10 @@ TEST_F(SaneSourceManagerTest, WhatTheDeviceCannotDoIsRefused)
         EXPECT_EQ(Set(c.cap, c.type, c.item), TWRC_FAILURE);
         EXPECT_EQ(Condition(), c.condition);
     }
+    // A document source the device does not have.
+    QString duplex = u"ADF Duplex"_qs;
+    EXPECT_EQ(Call(DG_CONTROL, DAT_DOCUMENTSOURCE, MSG_SET, &duplex), TWRC_FAILURE);
+    EXPECT_EQ(Condition(), TWCC_BADVALUE);
     // A resolution beyond the device's range takes the nearest it offers.
     EXPECT_EQ(Set(ICAP_XRESOLUTION, TWTY_FIX32, Fix32ToItem(FloatToFix32(5000))), TWRC_SUCCESS);
     // The source is closed while the manager still holds it: the manager refuses to close.

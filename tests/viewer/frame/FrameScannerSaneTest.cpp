@@ -2,6 +2,7 @@
 
 #include "viewer/core/LintrelApp.h"
 
+#include "common/IniFile.h"
 #include "platform/messages/MessageSpy.h"
 #include "platform/scan/SaneSourceManager.h"
 #include "platform/ui/MessageBoxSpy.h"
@@ -59,15 +60,18 @@ protected:
     CMessageBoxSpy m_boxes;
 };
 
-// The device's current source is its feeder, which holds 10 sheets: the document gets them all,
-// each as the next page, and the source closes after the last.
+// The device starts with its flatbed; the scan settings choose its feeder, which holds 10
+// sheets: the document gets them all, each as the next page, and the source closes after the
+// last.
 TEST_F(FrameScannerSaneTest, EverySheetOfTheFeederBecomesAPage)
 {
     // SANE reads the variable once per process and keeps the folder.
     static TempFolder config;
     ASSERT_TRUE(config.write(QStringLiteral("dll.conf"), "test\n"));
-    ASSERT_TRUE(config.write(QStringLiteral("test.conf"),
-                             "number_of_devices 1\nscan-source \"Automatic Document Feeder\"\n"));
+    ASSERT_TRUE(config.write(QStringLiteral("test.conf"), "number_of_devices 1\n"));
+    CIniFile ini;
+    ini.SetPathName(m_app->IniPath());
+    ASSERT_TRUE(ini.WriteString(u"ScanOptions", u"ScanSource", u"Automatic Document Feeder"));
     QString dir = config.path();
     dir.chop(1);
     qputenv("SANE_CONFIG_DIR", dir.toUtf8());

@@ -8,6 +8,7 @@
 
 #include "common/IniFile.h"
 #include "platform/messages/Messages.h"
+#include "platform/scan/SaneSourceManager.h"
 #include "platform/ui/StringTable.h"
 
 #include <QApplication>
@@ -37,7 +38,7 @@ void CLintrelUiHost::RunOptionDialog(CViewerCommandLine::OptionDialog dialog)
         CConvertOptionsDlg(ini).exec();
         break;
     case CViewerCommandLine::ScanOptions:
-        CScanOptionsDlg(ini).exec();
+        CScanOptionsDlg(ini, CSaneSourceManager::DocumentSources()).exec();
         break;
     case CViewerCommandLine::RotationOptions:
         CRotateOptionsDlg(ini).exec();

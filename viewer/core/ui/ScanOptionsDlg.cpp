@@ -5,6 +5,7 @@
 #include "common/IniFile.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -24,7 +25,7 @@ QSpinBox *MakeSpin(const char *name, int low, int high, QWidget *parent)
 
 } // namespace
 
-CScanOptionsDlg::CScanOptionsDlg(CIniFile &ini, QWidget *parent)
+CScanOptionsDlg::CScanOptionsDlg(CIniFile &ini, const QStringList &sources, QWidget *parent)
     : QDialog(parent)
     , m_ini(ini)
 {
@@ -48,6 +49,13 @@ CScanOptionsDlg::CScanOptionsDlg(CIniFile &ini, QWidget *parent)
     sourceGrid->addWidget(m_scanBrightness, 1, 1);
     sourceGrid->addWidget(new QLabel(tr("Contrast"), source), 1, 2);
     sourceGrid->addWidget(m_scanContrast, 1, 3);
+    m_source = new QComboBox(source);
+    m_source->setObjectName(QStringLiteral("ScanSource"));
+    m_source->addItem(tr("As the scanner starts"), QString());
+    for (const QString &name : sources)
+        m_source->addItem(name, name);
+    sourceGrid->addWidget(new QLabel(tr("Document source"), source), 2, 0);
+    sourceGrid->addWidget(m_source, 2, 1, 1, 3);
     layout->addWidget(source);
 
     auto *method = new QGroupBox(this);
@@ -92,6 +100,12 @@ CScanOptionsDlg::CScanOptionsDlg(CIniFile &ini, QWidget *parent)
 void CScanOptionsDlg::ShowOptions()
 {
     (m_options.m_nScanSrcColor ? m_colour : m_grey)->setChecked(true);
+    int source = m_source->findData(m_options.m_strDocumentSource);
+    if (source < 0) {
+        m_source->addItem(m_options.m_strDocumentSource, m_options.m_strDocumentSource);
+        source = m_source->count() - 1;
+    }
+    m_source->setCurrentIndex(source);
     m_scanBrightness->setValue(m_options.m_scan.m_nBrightness);
     m_scanContrast->setValue(m_options.m_scan.m_nContrast);
     (m_options.DitherEnabled() ? m_dither : m_threshold)->setChecked(true);
@@ -106,6 +120,7 @@ void CScanOptionsDlg::ShowOptions()
 void CScanOptionsDlg::TakeOptions()
 {
     m_options.m_nScanSrcColor = m_colour->isChecked() ? 1 : 0;
+    m_options.m_strDocumentSource = m_source->currentData().toString();
     m_options.m_scan = {m_scanBrightness->value(), m_scanContrast->value()};
     m_options.m_nBWMethod = m_dither->isChecked() ? CScanOptions::BW_DITHER
                                                   : CScanOptions::BW_THRESHOLD;

@@ -7,6 +7,7 @@
 #include "viewer/doc/PageGeometry.h"
 
 #include "viewer/core/BitmapCursor.h"
+#include "viewer/core/DateTimeObject.h"
 #include "viewer/core/FaxPage.h"
 #include "viewer/core/FaxPageList.h"
 #include "viewer/core/LintrelApp.h"
@@ -280,7 +281,11 @@ void CLintrelView::mousePressEvent(QMouseEvent *event)
         break;
     case CLintrelDoc::TOOL_TEXT:
         if (onPage)
-            insertText(pagePoint, screenPoint);
+            insertText(std::make_unique<CTextObject>(page), pagePoint, screenPoint);
+        break;
+    case CLintrelDoc::TOOL_DATETIME:
+        if (onPage)
+            insertText(std::make_unique<CDateTimeObject>(page), pagePoint, screenPoint);
         break;
     default:
         break;
@@ -292,7 +297,9 @@ void CLintrelView::selectAt(const QPoint &pagePoint, const QPoint &screenPoint)
 {
     CFaxPage *page = m_doc.GetCurPage();
     CDrawObject *hit = pagePoint.x() >= 0 ? page->HitTest(pagePoint.x(), pagePoint.y()) : nullptr;
-    if (hit && hit->GetType() == CDrawObject::TYPE_TEXT) {
+    if (hit
+        && (hit->GetType() == CDrawObject::TYPE_TEXT
+            || hit->GetType() == CDrawObject::TYPE_DATETIME)) {
         m_pSelected = static_cast<CTextObject *>(hit);
         ensureEditor();
         m_pEditor->Bind(m_pSelected);
@@ -328,10 +335,11 @@ void CLintrelView::placeStamp(const QPoint &pagePoint)
     m_doc.UpdateAllViews(nullptr, CLintrelDoc::HINT_ANNOTATION);
 }
 
-void CLintrelView::insertText(const QPoint &pagePoint, const QPoint &screenPoint)
+void CLintrelView::insertText(std::unique_ptr<CTextObject> text,
+                              const QPoint &pagePoint,
+                              const QPoint &screenPoint)
 {
     CFaxPage *page = m_doc.GetCurPage();
-    auto text = std::make_unique<CTextObject>(page);
     if (m_pEditor) {
         // A new text takes the face and size last chosen.
         text->m_font.setFamily(m_pEditor->FaceName().left(CAnnotTextDlg::kMaxFaceUnits));
@@ -396,11 +404,12 @@ void CLintrelView::mouseMoveEvent(QMouseEvent *event)
     if (!viewport()->rect().contains(point)) {
         if (tool == CLintrelDoc::TOOL_SPLIT)
             setSplitLine(-1);
-        if (tool == CLintrelDoc::TOOL_TEXT)
+        if (tool == CLintrelDoc::TOOL_TEXT || tool == CLintrelDoc::TOOL_DATETIME)
             viewport()->setCursor(Qt::ArrowCursor);
         return;
     }
-    if (tool != CLintrelDoc::TOOL_SELECT && tool != CLintrelDoc::TOOL_TEXT)
+    if (tool != CLintrelDoc::TOOL_SELECT && tool != CLintrelDoc::TOOL_TEXT
+        && tool != CLintrelDoc::TOOL_DATETIME)
         hideEditor();
     const QPoint pagePoint = ClientToPage(point);
     const bool onPage = pagePoint.x() >= 0;
@@ -412,7 +421,7 @@ void CLintrelView::mouseMoveEvent(QMouseEvent *event)
             viewport()->setCursor(MakeToolCursor(ToolCursor::Split));
             setSplitLine(point.y());
         }
-    } else if (tool == CLintrelDoc::TOOL_TEXT) {
+    } else if (tool == CLintrelDoc::TOOL_TEXT || tool == CLintrelDoc::TOOL_DATETIME) {
         viewport()->setCursor(onPage ? MakeToolCursor(ToolCursor::Text)
                                      : QCursor(Qt::ForbiddenCursor));
     }

@@ -21,7 +21,7 @@ class QPrinter;
 
 // The viewer's page pane: the document's current page at its zoom, scrolled, with the mouse
 // tools of the document's tool mode (select and drag a text annotation or pan, place the
-// picked stamp, split the page, insert a text), printing, and the notice to the client that a
+// picked stamp, split the page, insert a text or a date stamp), printing, and the notice to the client that a
 // fax was printed. The floating text editor is created on first use and lives with the view.
 class CLintrelView : public QAbstractScrollArea, public IDocObserver
 {
@@ -80,7 +80,10 @@ protected:
 
 private:
     void placeStamp(const QPoint &pagePoint);
-    void insertText(const QPoint &pagePoint, const QPoint &screenPoint);
+    // Adds a new text (or date stamp) at the page point and binds the editor to it.
+    void insertText(std::unique_ptr<CTextObject> text,
+                    const QPoint &pagePoint,
+                    const QPoint &screenPoint);
     void selectAt(const QPoint &pagePoint, const QPoint &screenPoint);
     void ensureEditor();
     void hideEditor();

@@ -7,6 +7,7 @@
 #include "tests/support/TempFolder.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -115,6 +116,30 @@ TEST_F(OptionsDlgTest, ScanDialogSavesOnlyOnOk)
     EXPECT_EQ(Value(u"ScanOptions", u"ThresholdBrightness"), "-2000");
     EXPECT_EQ(Value(u"ScanOptions", u"ScanSrcColor"), "1");
     EXPECT_EQ(Value(u"ScanOptions", u"DitherContrast"), "60");
+}
+
+// The document source: the scanner's own start, or one of the sources the scanners offer; a
+// source stored earlier stays offered when no scanner has it now.
+TEST_F(OptionsDlgTest, ScanDialogOffersTheScannersSources)
+{
+    const QStringList offered{u"Flatbed"_qs, u"Automatic Document Feeder"_qs};
+    {
+        CScanOptionsDlg dialog(m_ini, offered);
+        auto *source = Child<QComboBox>(dialog, "ScanSource");
+        ASSERT_EQ(source->count(), 3);
+        EXPECT_EQ(source->currentIndex(), 0);
+        EXPECT_EQ(source->itemText(2), u"Automatic Document Feeder"_qs);
+        source->setCurrentIndex(2);
+        dialog.accept();
+    }
+    EXPECT_EQ(Value(u"ScanOptions", u"ScanSource"), "Automatic Document Feeder");
+    CScanOptionsDlg dialog(m_ini, {});
+    auto *source = Child<QComboBox>(dialog, "ScanSource");
+    ASSERT_EQ(source->count(), 2);
+    EXPECT_EQ(source->currentText(), u"Automatic Document Feeder"_qs);
+    source->setCurrentIndex(0);
+    dialog.accept();
+    EXPECT_EQ(Value(u"ScanOptions", u"ScanSource"), "");
 }
 
 } // namespace

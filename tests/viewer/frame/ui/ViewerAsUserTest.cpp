@@ -14,10 +14,13 @@
 #include "viewer/doc/ui/LintrelDocAppHost.h"
 #include "viewer/doc/ui/LintrelView.h"
 
+#include "viewer/core/DateTimeObject.h"
+#include "viewer/core/FaxPage.h"
 #include "viewer/core/FaxSendParams.h"
 #include "viewer/core/LintrelApp.h"
 
 #include "../FrameFakes.h"
+#include "common/IniFile.h"
 #include "platform/image/TiffCodec.h"
 #include "platform/image/xImage.h"
 #include "platform/messages/MessageWindow.h"
@@ -27,6 +30,7 @@
 #include "platform/ui/MessageBoxSpy.h"
 #include "tests/platform/PrivateRuntimeFolder.h"
 #include "tests/support/GuiTest.h"
+#include "tests/support/ScopedRestore.h"
 #include "tests/support/TempFolder.h"
 
 #include <QApplication>
@@ -37,12 +41,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -532,4 +539,121 @@ TEST_F(ViewerAsUserTest, TheViewerWithoutAFileIsANewFax)
     CMainFrame *frame = Start(QString());
     ASSERT_TRUE(frame);
     EXPECT_EQ(frame->windowTitle(), u"New Fax"_qs);
+}
+
+// Date/Time places a stamp of the local date and time where the page is clicked, as Text places
+// a text: it moves with the select tool and is part of the saved page. A fax only viewed does not
+// offer it.
+TEST_F(ViewerAsUserTest, DateTimePlacesAStampThatMovesAndIsSaved)
+{
+    CMainFrame *frame = Start(ReceivedFax());
+    ASSERT_TRUE(frame);
+    EXPECT_FALSE(MenuCommand(frame, CLintrelDoc::ID_INSERT_DATETIME)->isEnabled());
+    m_host.DestroyFrame();
+    m_app->ExitInstance();
+    m_app.reset();
+
+    frame = Start(Scan());
+    ASSERT_TRUE(frame);
+    QAction *command = MenuCommand(frame, CLintrelDoc::ID_INSERT_DATETIME);
+    ASSERT_TRUE(command);
+    ASSERT_TRUE(command->isEnabled());
+    CLintrelView *view = nullptr;
+    for (QAbstractScrollArea *area : frame->findChildren<QAbstractScrollArea *>())
+        view = view ? view : dynamic_cast<CLintrelView *>(area);
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return view->isVisible(); }));
+    CFaxPage *page = view->Document().GetCurPage();
+    ASSERT_TRUE(page);
+    ASSERT_EQ(page->GetCount(), 1);
+
+    const QDate before = QDate::currentDate();
+    command->trigger();
+    const QPoint click = view->viewport()->rect().center();
+    const QPoint pagePoint = view->ClientToPage(click);
+    ASSERT_GE(pagePoint.x(), 0);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, click);
+    ASSERT_EQ(page->GetCount(), 2);
+    CDrawObject *stamp = page->GetAt(1);
+    ASSERT_EQ(stamp->GetType(), CDrawObject::TYPE_DATETIME);
+    const QString text = static_cast<CTextObject *>(stamp)->m_strText;
+    const QLocale locale = QLocale::system();
+    EXPECT_TRUE(text.contains(locale.toString(before, QLocale::ShortFormat))
+                || text.contains(locale.toString(QDate::currentDate(), QLocale::ShortFormat)))
+        << text.toStdString();
+    EXPECT_EQ(stamp->GetRect().topLeft(), pagePoint);
+    EXPECT_EQ(view->Document().m_nToolMode, CLintrelDoc::TOOL_SELECT);
+    EXPECT_TRUE(view->Document().IsModified());
+
+    // Dragged with the select tool, it follows the pointer.
+    const QPoint grab = click + QPoint(2, 2);
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, grab);
+    EXPECT_EQ(view->SelectedAnnotation(), stamp);
+    QMouseEvent move(QEvent::MouseMove,
+                     QPointF(grab + QPoint(0, 100)),
+                     view->viewport()->mapToGlobal(QPointF(grab + QPoint(0, 100))),
+                     Qt::NoButton,
+                     Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &move);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, grab + QPoint(0, 100));
+    const QRect placed = stamp->GetRect();
+    EXPECT_EQ(placed.left(), pagePoint.x());
+    EXPECT_GT(placed.top(), pagePoint.y() + 100);
+
+    // The saved page carries the stamp where it was left, and only there.
+    const QString saved = m_home.file(u"stamped.tif"_qs);
+    m_picker.QueueFiles({saved});
+    MenuCommand(frame, CLintrelDoc::ID_FILE_SAVE_AS)->trigger();
+    CxImage first;
+    ASSERT_TRUE(first.Load(saved, CXIMAGE_FORMAT_TIF));
+    const QImage image = first.GetImage();
+    ASSERT_EQ(image.width(), 1728);
+    const auto blackIn = [&](const QRect &area) {
+        int black = 0;
+        for (int y = std::max(0, area.top()); y <= std::min(image.height() - 1, area.bottom()); ++y)
+            for (int x = std::max(0, area.left()); x <= std::min(image.width() - 1, area.right());
+                 ++x)
+                black += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+        return black;
+    };
+    EXPECT_GT(blackIn(placed), 50);
+    EXPECT_EQ(blackIn(placed.translated(0, -placed.height() - 100)), 0);
+}
+
+// An enhanced metafile (made by LibreOffice) opens as a fax page where LibreOffice is installed,
+// and says what is missing where it is not.
+TEST_F(ViewerAsUserTest, AnEnhancedMetafileOpensThroughLibreOffice)
+{
+    const QString drawing = m_home.file(u"drawing.emf"_qs);
+    ASSERT_TRUE(QFile::copy(TestDataFolder() + u"image/drawing.emf"_qs, drawing));
+    CIniFile ini;
+    ini.SetPathName(m_home.file(u"UserSetting.ini"_qs));
+    ASSERT_TRUE(ini.WriteBool(u"ImageConvertOptions", u"BWNoPrompt", TRUE));
+
+    {
+        // No LibreOffice on the path: the viewer says which program it lacks.
+        TempFolder empty;
+        const QByteArray path = qgetenv("PATH");
+        ScopedReset restore([path] { qputenv("PATH", path); });
+        qputenv("PATH", empty.path().toUtf8());
+        m_app = std::make_unique<CLintrelApp>(m_host, m_install.path(), m_home.path(), drawing);
+        m_app->InitInstance();
+        const std::vector<CMessageBoxSpy::Call> calls = m_boxes.Calls();
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_TRUE(calls[0].text.contains(u"LibreOffice"_qs)) << calls[0].text.toStdString();
+        EXPECT_TRUE(calls[0].text.contains(u"\"soffice\""_qs)) << calls[0].text.toStdString();
+        m_host.DestroyFrame();
+        m_app->ExitInstance();
+        m_app.reset();
+    }
+    if (QStandardPaths::findExecutable(u"soffice"_qs).isEmpty()) {
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed: enhanced metafiles cannot be "
+                        "drawn here";
+    }
+    CMainFrame *frame = Start(drawing);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->findChild<QLabel *>(u"2068"_qs)->text(), u"1/1"_qs);
+    EXPECT_EQ(frame->Pane(3)->text(), u"1728 x 2200"_qs);
+    EXPECT_EQ(m_boxes.Count(), 1u) << "only the box of the first start";
 }

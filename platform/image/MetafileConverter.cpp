@@ -1,0 +1,143 @@
+#include "platform/image/MetafileConverter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <mutex>
+
+namespace {
+
+// LibreOffice's pictures of a page: 96 dots per inch. A picture larger than the page within its
+// margins of 10 mm is shrunk to fit there.
+constexpr double kPixelsPerMm = 96.0 / 25.4;
+constexpr double kMarginMm = 10.0;
+
+// Conversions of this process take turns: they share one profile (QLockFile is not meant for
+// threads of one process).
+std::mutex g_turn;
+
+int32_t ReadLe32(const unsigned char *p)
+{
+    return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16
+                   | uint32_t(p[3]) << 24);
+}
+
+QString NotConverted()
+{
+    return QStringLiteral("LibreOffice could not convert the metafile");
+}
+
+} // namespace
+
+bool CMetafileConverter::ToPng(const unsigned char *data,
+                               size_t size,
+                               QByteArray &png,
+                               QString &error)
+{
+    png.clear();
+    const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (office.isEmpty()) {
+        error = QStringLiteral("Enhanced metafiles (EMF) are opened through LibreOffice "
+                               "(the program \"soffice\"), which is not installed");
+        return false;
+    }
+    QTemporaryDir folder;
+    if (!folder.isValid() || size > size_t(INT32_MAX)) {
+        error = QStringLiteral("Cannot convert the metafile: no temporary folder");
+        return false;
+    }
+    const QString source = folder.filePath(QStringLiteral("picture.emf"));
+    QFile file(source);
+    if (!file.open(QIODevice::WriteOnly)
+        || file.write(reinterpret_cast<const char *>(data), qint64(size)) != qint64(size)) {
+        error = QStringLiteral("Cannot convert the metafile: ") + file.errorString();
+        return false;
+    }
+    file.close();
+
+    const QString profile = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
+                            + QStringLiteral("/orvane/libreoffice");
+    std::lock_guard<std::mutex> turn(g_turn);
+    // Programs of the account take turns too: two LibreOffice processes on one profile hand
+    // their work to each other, and the one that ends first may take the other's with it.
+    QLockFile profileLock(profile + QStringLiteral(".lock"));
+    profileLock.setStaleLockTime(kTimeoutMs * 2);
+    if (!QDir().mkpath(QFileInfo(profile).path()) || !profileLock.tryLock(kTimeoutMs)) {
+        error = profileLock.error() == QLockFile::LockFailedError
+                    ? QStringLiteral("LibreOffice is busy: the metafile was not converted")
+                    : QStringLiteral("Cannot convert the metafile: LibreOffice's profile "
+                                     "cannot be made in ")
+                          + QFileInfo(profile).path();
+        return false;
+    }
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(office,
+                  {QStringLiteral("-env:UserInstallation=")
+                       + QUrl::fromLocalFile(profile).toString(QUrl::FullyEncoded),
+                   QStringLiteral("--headless"),
+                   QStringLiteral("--norestore"),
+                   QStringLiteral("--convert-to"),
+                   QStringLiteral("png"),
+                   QStringLiteral("--outdir"),
+                   folder.path(),
+                   source});
+    if (!process.waitForStarted(kTimeoutMs)) {
+        error = QStringLiteral("Cannot start ") + office + QStringLiteral(": ")
+                + process.errorString();
+        return false;
+    }
+    if (!process.waitForFinished(kTimeoutMs)) {
+        process.kill();
+        process.waitForFinished(kTimeoutMs);
+        error = QStringLiteral("LibreOffice did not convert the metafile in time");
+        return false;
+    }
+    QFile result(folder.filePath(QStringLiteral("picture.png")));
+    if (process.exitStatus() != QProcess::NormalExit || !result.open(QIODevice::ReadOnly)) {
+        error = NotConverted();
+        return false;
+    }
+    png = result.readAll();
+    if (png.isEmpty()) {
+        error = NotConverted();
+        return false;
+    }
+    return true;
+}
+
+QRect CMetafileConverter::PictureOnPage(const unsigned char *data, size_t size, const QSize &page)
+{
+    const QRect whole(QPoint(0, 0), page);
+    // The header's frame: left, top, right, bottom (inclusive) in hundredths of a millimetre.
+    if (!data || size < 40 || page.isEmpty())
+        return whole;
+    const double width = (double(ReadLe32(data + 32)) - ReadLe32(data + 24) + 1) / 100.0;
+    const double height = (double(ReadLe32(data + 36)) - ReadLe32(data + 28) + 1) / 100.0;
+    if (!(width > 0) || !(height > 0))
+        return whole;
+    double w = width * kPixelsPerMm;
+    double h = height * kPixelsPerMm;
+    const double margin = 2 * kMarginMm * kPixelsPerMm;
+    const double shrink = std::min(
+        {1.0, std::max(1.0, page.width() - margin) / w, std::max(1.0, page.height() - margin) / h});
+    w *= shrink;
+    h *= shrink;
+    const int cw = std::clamp(int(std::lround(w)), 1, page.width());
+    const int ch = std::clamp(int(std::lround(h)), 1, page.height());
+    const int left = int(std::lround((page.width() - w) / 2));
+    const int top = int(std::lround((page.height() - h) / 2));
+    return QRect(std::clamp(left, 0, page.width() - cw),
+                 std::clamp(top, 0, page.height() - ch),
+                 cw,
+                 ch);
+}

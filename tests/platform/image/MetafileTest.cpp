@@ -1,0 +1,105 @@
+// Enhanced metafiles through LibreOffice. The fixture tests/data/image/drawing.emf was made here
+// by LibreOffice (`soffice --convert-to emf` of a 400 x 300 drawing: white, with its top-left
+// quarter black).
+#include "platform/image/MetafileConverter.h"
+#include "platform/image/xImage.h"
+#include "tests/support/ScopedRestore.h"
+#include "tests/support/TempFolder.h"
+
+#include <QFile>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray Drawing()
+{
+    QFile file(TestDataFolder() + QStringLiteral("image/drawing.emf"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray Le32(int32_t v)
+{
+    QByteArray bytes(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = char((uint32_t(v) >> (8 * i)) & 0xFF);
+    return bytes;
+}
+
+// An enhanced metafile's header with this frame (hundredths of a millimetre) and no records.
+QByteArray Header(int32_t right, int32_t bottom)
+{
+    return Le32(1) + Le32(108) + QByteArray(16, '\0') + Le32(0) + Le32(0) + Le32(right)
+           + Le32(bottom) + QByteArray(" EMF") + QByteArray(64, '\0');
+}
+
+} // namespace
+
+// Where LibreOffice draws a metafile on its A4 page of 794 x 1123 pixels: centred at 96 dpi, or
+// shrunk to fit within 10 mm margins (the sizes LibreOffice 7.4 gave to the fixture and to a
+// 355 x 593 mm drawing); a header without a frame keeps the page.
+TEST(MetafileConverter, FindsThePictureOnLibreOfficesPage)
+{
+    const QSize a4(794, 1123);
+    const struct
+    {
+        const char *what;
+        QByteArray bytes;
+        QRect expected;
+    } cases[] = {
+        {"fixture", Drawing(), QRect(211, 425, 373, 273)},
+        {"larger than the page", Header(35517, 59329), QRect(83, 38, 627, 1047)},
+        {"no frame", Header(-1, -1), QRect(QPoint(0, 0), a4)},
+        {"header cut short", Drawing().left(30), QRect(QPoint(0, 0), a4)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.bytes.isEmpty());
+        EXPECT_EQ(CMetafileConverter::PictureOnPage(reinterpret_cast<const unsigned char *>(
+                                                        c.bytes.constData()),
+                                                    size_t(c.bytes.size()),
+                                                    a4),
+                  c.expected);
+    }
+}
+
+// Opened by its extension, as the viewer, the client's fax document and the renderer open
+// pictures: the drawing at 96 dpi, its black quarter where it was drawn.
+TEST(MetafileConverter, LibreOfficeDrawsTheMetafile)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed: enhanced metafiles cannot be "
+                        "drawn here";
+    CxImage image;
+    ASSERT_TRUE(image.Load(TestDataFolder() + QStringLiteral("image/drawing.emf"),
+                           ImageFormatFromExtension("emf")))
+        << image.GetLastError().toStdString();
+    EXPECT_EQ(image.GetType(), CXIMAGE_FORMAT_WMF);
+    EXPECT_EQ(image.GetWidth(), 373);
+    EXPECT_EQ(image.GetHeight(), 273);
+    EXPECT_EQ(image.GetXDPI(), 96);
+    const QImage pixels = image.GetImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_LT(qGray(pixels.pixel(10, 10)), 64);
+    EXPECT_LT(qGray(pixels.pixel(180, 130)), 64);
+    EXPECT_GT(qGray(pixels.pixel(200, 150)), 192);
+    EXPECT_GT(qGray(pixels.pixel(360, 260)), 192);
+    EXPECT_GT(qGray(pixels.pixel(360, 10)), 192);
+}
+
+// Without LibreOffice the metafile is refused, and the reason names the missing program.
+TEST(MetafileConverter, WithoutLibreOfficeTheReasonNamesIt)
+{
+    TempFolder empty;
+    const QByteArray path = qgetenv("PATH");
+    ScopedReset restore([path] { qputenv("PATH", path); });
+    qputenv("PATH", empty.path().toUtf8());
+    const QByteArray drawing = Drawing();
+    CxImage image;
+    EXPECT_FALSE(image.Decode(reinterpret_cast<const BYTE *>(drawing.constData()),
+                              DWORD(drawing.size()),
+                              CXIMAGE_FORMAT_WMF));
+    EXPECT_FALSE(image.IsValid());
+    EXPECT_TRUE(image.GetLastError().contains(u"LibreOffice"_qs));
+    EXPECT_TRUE(image.GetLastError().contains(u"\"soffice\""_qs));
+}
