@@ -549,9 +549,7 @@ TEST_F(ViewerAsUserTest, DateTimePlacesAStampThatMovesAndIsSaved)
     CMainFrame *frame = Start(ReceivedFax());
     ASSERT_TRUE(frame);
     EXPECT_FALSE(MenuCommand(frame, CLintrelDoc::ID_INSERT_DATETIME)->isEnabled());
-    m_host.DestroyFrame();
-    m_app->ExitInstance();
-    m_app.reset();
+    m_viewer.reset();
 
     frame = Start(Scan());
     ASSERT_TRUE(frame);
@@ -637,15 +635,13 @@ TEST_F(ViewerAsUserTest, AnEnhancedMetafileOpensThroughLibreOffice)
         const QByteArray path = qgetenv("PATH");
         ScopedReset restore([path] { qputenv("PATH", path); });
         qputenv("PATH", empty.path().toUtf8());
-        m_app = std::make_unique<CLintrelApp>(m_host, m_install.path(), m_home.path(), drawing);
-        m_app->InitInstance();
+        m_viewer = std::make_unique<CLintrelProgram>(m_install.path(), m_home.path(), drawing);
+        m_viewer->Start();
         const std::vector<CMessageBoxSpy::Call> calls = m_boxes.Calls();
         ASSERT_EQ(calls.size(), 1u);
         EXPECT_TRUE(calls[0].text.contains(u"LibreOffice"_qs)) << calls[0].text.toStdString();
         EXPECT_TRUE(calls[0].text.contains(u"\"soffice\""_qs)) << calls[0].text.toStdString();
-        m_host.DestroyFrame();
-        m_app->ExitInstance();
-        m_app.reset();
+        m_viewer.reset();
     }
     if (QStandardPaths::findExecutable(u"soffice"_qs).isEmpty()) {
         GTEST_SKIP() << "LibreOffice (soffice) is not installed: enhanced metafiles cannot be "
