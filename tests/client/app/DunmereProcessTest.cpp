@@ -256,10 +256,10 @@ TEST(DunmereInstalled, AnOrdinaryAccountWritesIntoItsOwnDataFolderOnly)
     // The client's install folder is the folder it lies in: a copy of the scripted client,
     // beside the build's libraries and files.
     ASSERT_TRUE(QFile::copy(ScriptedBinFolder() + u"Dunmere"_qs, install.file(u"Dunmere"_qs)));
-    for (const char *name :
-         {"libContacts.so", "libVessik.so", "res", "sound", "Templates", "strings", "tools"})
-        ASSERT_TRUE(
-            QFile::link(BuildBinFolder() + QLatin1String(name), install.file(QLatin1String(name))));
+    QStringList beside = QDir(BuildBinFolder()).entryList({u"lib*.so"_qs}, QDir::Files);
+    beside << u"res"_qs << u"sound"_qs << u"Templates"_qs << u"strings"_qs << u"tools"_qs;
+    for (const QString &name : beside)
+        ASSERT_TRUE(QFile::link(BuildBinFolder() + name, install.file(name)));
     ASSERT_EQ(::chmod(QFile::encodeName(install.path()).constData(), 0755), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(install.file(u"Dunmere"_qs)).constData(), 0755), 0);
     ASSERT_TRUE(QDir().mkpath(home.file(u"run"_qs)));
