@@ -222,7 +222,7 @@ int RunClient(int argc, char *argv[])
     script.Start();
 #endif
 
-    qapp.exec();
+    QuitOnSignals::Exec();
     return app.ExitInstance();
 }
 
