@@ -111,6 +111,9 @@ int CSignLibrary::WriteRecords(QIODevice &file)
 int CSignLibrary::LoadSignList()
 {
     m_bDamaged = false;
+    // What a save killed before its rename left beside the library goes at the next read, by
+    // whichever program reads it.
+    RemoveLeftovers();
     QFile file(FilePath());
     if (!file.open(QIODevice::ReadOnly))
         return 0;

@@ -62,7 +62,7 @@ int RunClient(int argc, char *argv[])
     script.Start();
 #endif
 
-    qapp.exec();
+    QuitOnSignals::Exec();
     return client->app.ExitInstance();
 }
 

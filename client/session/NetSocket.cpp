@@ -415,29 +415,32 @@ BOOL CNetSocket::ReadString(QString &text)
 {
     text.clear();
     const char lo = m_nLineMode == 0 ? '\0' : '\n';
-    // What arrived since the last scan is taken under the lock (shared copies, not the bytes)
-    // and scanned outside it: a message that never ends then costs each byte one look, and
-    // the receive thread keeps queueing meanwhile. Only this reader takes chunks from the
-    // front, so the scan's place stays valid between calls until it takes data.
-    std::vector<QByteArray> fresh;
-    qsizetype frontPos = 0;
-    {
-        std::lock_guard<std::mutex> guard(m_queueLock);
-        m_bNotifyPending = 0;
-        if (m_bFramingBroken)
-            return FALSE;
-        if (m_nScanChunk == 0 && !m_queue.empty())
-            frontPos = m_queue.front().pos;
-        for (size_t i = m_nScanChunk; i < m_queue.size(); ++i)
-            fresh.push_back(m_queue[i].bytes);
-    }
-    // The terminator: its two bytes at an even offset from the start of the queued data,
-    // possibly in two chunks.
+    // The chunks that arrived since the last scan are taken one at a time under the lock (a
+    // shared copy, not the bytes) and scanned outside it, up to the first terminator: a message
+    // costs the chunks it spans, however much is queued behind it (a backlog is read in time
+    // linear in its length), and a message that never ends costs each byte one look; the
+    // receive thread keeps queueing meanwhile. Only this reader takes chunks from the front, so
+    // the scan's place stays valid between calls until it takes data. The terminator: its two
+    // bytes at an even offset from the start of the queued data, possibly in two chunks.
     qsizetype found = -1;
-    for (size_t k = 0; k < fresh.size() && found < 0; ++k) {
-        const char *b = fresh[k].constData();
-        const qsizetype size = fresh[k].size();
-        qsizetype i = m_nScanChunk == 0 ? frontPos : 0;
+    for (bool first = true; found < 0; first = false) {
+        QByteArray chunk;
+        qsizetype i = 0;
+        {
+            std::lock_guard<std::mutex> guard(m_queueLock);
+            if (first) {
+                m_bNotifyPending = 0;
+                if (m_bFramingBroken)
+                    return FALSE;
+            }
+            if (m_nScanChunk >= m_queue.size())
+                break;
+            chunk = m_queue[m_nScanChunk].bytes;
+            if (m_nScanChunk == 0)
+                i = m_queue.front().pos;
+        }
+        const char *b = chunk.constData();
+        const qsizetype size = chunk.size();
         for (; i < size; ++i, ++m_nScanned) {
             if (m_nScanned % 2 == 0) {
                 m_bScanLow = b[i] == lo;

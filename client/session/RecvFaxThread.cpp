@@ -308,6 +308,10 @@ void CRecvFaxThread::OnRecv()
         // Never further ahead of the window than a few steps: a flood of pushes waits in the
         // server's socket, not in the window's queue.
         m_flow.Step(m_hOwnerWnd, [this] { return IsStopping(); });
+        // A backlog is left for the next connection's server to send again: a stop ends the
+        // thread between two messages, not after the last one queued.
+        if (IsStopping())
+            return;
         const bool lost = m_objPeer.GetState() < CNetSocket::STATE_CONNECTED;
         if (lost && m_nPhase != 0) {
             DiscardQueued();

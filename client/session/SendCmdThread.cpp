@@ -270,7 +270,8 @@ void CSendCmdThread::OnRecv()
             (this->*m_pfnRecvBuf)(0);
             return;
         }
-        if (m_objPeer.GetDataSize() <= 0)
+        // A backlog does not hold up a stop.
+        if (IsStopping() || m_objPeer.GetDataSize() <= 0)
             return;
         QString message;
         if (!m_objPeer.ReadString(message))

@@ -1,8 +1,12 @@
 // Replays files through a fuzz target without libFuzzer, so that the normal build and CTest
 // run every seed and every input that once crashed a target.
 //   fuzz_replay <target> <file or folder>...
+// Each input is also held to a bound of time and of memory: an input that costs more than any
+// input of a reader should (a few bytes that ask for a huge picture, a loop that never ends)
+// fails the replay by name, as a crash would.
 #include "FuzzTargets.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -10,7 +14,23 @@
 #include <iterator>
 #include <vector>
 
+#include <sys/resource.h>
+
 namespace {
+
+// The seeds and the inputs kept in the corpora are small: none needs more than a fax page's
+// worth of memory, while a few bytes that make a reader allocate a picture beyond the image
+// layer's limits (its readers' own bound is 256 MB) take more.
+constexpr long kMaxInputGrowthKB = 160L * 1024;
+// A bound for a loaded machine under the sanitizers, not a speed figure.
+constexpr double kMaxInputSeconds = 30.0;
+
+long peakKB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
 
 int replayFile(const FuzzTarget &target, const std::filesystem::path &path)
 {
@@ -21,7 +41,20 @@ int replayFile(const FuzzTarget &target, const std::filesystem::path &path)
     }
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                std::istreambuf_iterator<char>());
+    const long peakBefore = peakKB();
+    const auto start = std::chrono::steady_clock::now();
     target.run(bytes.data(), bytes.size());
+    const double seconds
+        = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const long growth = peakKB() - peakBefore;
+    if (growth > kMaxInputGrowthKB || seconds > kMaxInputSeconds) {
+        std::fprintf(stderr,
+                     "%s: %.1f s, peak memory up %ld MB: past the bound of one input\n",
+                     path.c_str(),
+                     seconds,
+                     growth / 1024);
+        return 1;
+    }
     return 0;
 }
 

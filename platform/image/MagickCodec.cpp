@@ -159,7 +159,10 @@ bool MagickDecode(const QByteArray &coder,
         error = QStringLiteral("Unknown or unsupported picture format");
         return false;
     }
-    if (MagickReadImageBlob(w.wand, data, size) == MagickFalse) {
+    // A reader that ran out of data (or met another error) may still hand back a picture, with
+    // the rows it never read holding whatever its memory held: an error refuses the file.
+    if (MagickReadImageBlob(w.wand, data, size) == MagickFalse
+        || MagickGetExceptionType(w.wand) >= ErrorException) {
         error = w.exception("Cannot read picture");
         return false;
     }

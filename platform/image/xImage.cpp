@@ -241,6 +241,85 @@ QImage reduceMonoRows(const QImage &src, int newHeight)
     return dst;
 }
 
+// Whether an uncompressed BMP holds every row its header promises. Qt's reader stops at the
+// end of the data and leaves the rows it did not reach as the memory held them.
+bool bmpRowsPresent(const unsigned char *data, size_t size)
+{
+    if (size < 26 || data[0] != 'B' || data[1] != 'M')
+        return true;
+    const auto le16 = [data](size_t at) { return uint32_t(data[at] | (data[at + 1] << 8)); };
+    const auto le32 = [&](size_t at) { return le16(at) | (le16(at + 2) << 16); };
+    const uint32_t offset = le32(10);
+    const uint32_t header = le32(14);
+    int64_t width = 0;
+    int64_t height = 0;
+    uint32_t bits = 0;
+    uint32_t compression = 0;
+    if (header == 12) {
+        width = int16_t(le16(18));
+        height = int16_t(le16(20));
+        bits = le16(24);
+    } else if (header >= 40 && size >= 34) {
+        width = int32_t(le32(18));
+        height = int32_t(le32(22));
+        bits = le16(28);
+        compression = le32(30);
+    } else {
+        return true;
+    }
+    // Run-length and embedded JPEG or PNG data: not rows of a known length.
+    if ((compression != 0 && compression != 3) || width <= 0 || height == 0 || bits == 0
+        || bits > 32 || !ImageSizeAllowed(width, height < 0 ? -height : height))
+        return true;
+    const int64_t rows = height < 0 ? -height : height;
+    const int64_t rowBytes = (width * bits + 31) / 32 * 4;
+    // The last row's padding may be left out.
+    const int64_t needed = int64_t(offset) + rowBytes * (rows - 1) + (width * bits + 7) / 8;
+    return int64_t(size) >= needed;
+}
+
+// Whether the canvas a GIF's reader makes stays within the picture limits. The reader makes it
+// as large as the file's logical screen (or its first frame's extent) before it decodes a
+// single pixel, so a few bytes can ask for gigabytes: every size the file states is checked
+// first. A screen beyond the limits is refused even where its frames are small (the reader
+// believes all but the wildest claims, and no real GIF makes one).
+bool gifCanvasAllowed(const unsigned char *data, size_t size)
+{
+    if (size < 13 || (std::memcmp(data, "GIF87a", 6) != 0 && std::memcmp(data, "GIF89a", 6) != 0))
+        return true;
+    const auto le16 = [data](size_t at) { return int64_t(data[at] | (data[at + 1] << 8)); };
+    int64_t width = le16(6);
+    int64_t height = le16(8);
+    size_t at = 13;
+    if (data[10] & 0x80)
+        at += size_t(3) << ((data[10] & 7) + 1);
+    bool frame = false;
+    const auto skipSubBlocks = [&] {
+        while (at < size && data[at] != 0)
+            at += size_t(data[at]) + 1;
+        ++at;
+    };
+    while (at < size) {
+        if (data[at] == 0x21) { // an extension: its label, then its sub-blocks
+            at += 2;
+            skipSubBlocks();
+        } else if (data[at] == 0x2C && at + 10 <= size) { // an image descriptor
+            width = std::max(width, le16(at + 1) + le16(at + 5));
+            height = std::max(height, le16(at + 3) + le16(at + 7));
+            frame = true;
+            const unsigned flags = data[at + 9];
+            at += 10;
+            if (flags & 0x80)
+                at += size_t(3) << ((flags & 7) + 1);
+            ++at; // the code size
+            skipSubBlocks();
+        } else {
+            break;
+        }
+    }
+    return !frame || ImageSizeAllowed(width, height);
+}
+
 } // namespace
 
 CxImage::CxImage(DWORD imagetype)
@@ -437,6 +516,10 @@ bool CxImage::decodeWithQt(const unsigned char *data, size_t size, DWORD imagety
         return true;
     }
     QString reason = QStringLiteral("Unknown or unsupported picture format");
+    if (!gifCanvasAllowed(data, size))
+        return fail(QStringLiteral("Picture size out of bounds"));
+    if (!bmpRowsPresent(data, size))
+        return fail(QStringLiteral("Picture data cut short"));
 
     // The named format first; then whatever the content is (a mislabelled file still opens).
     std::vector<QByteArray> attempts;

@@ -6,9 +6,9 @@
 #include <QRegularExpression>
 
 #include <cerrno>
-#include <ctime>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -78,6 +78,16 @@ bool WriteOwnerOnlyFile(const QString &path, const QByteArray &bytes)
                     kOwnerOnlyFileMode);
         if (fd < 0 && errno != EEXIST)
             return false;
+        if (fd < 0)
+            continue;
+        // The lock says that the file is being written until it has its name: the sweep of
+        // leftovers takes only unlocked ones, and the lock goes with the process that holds it.
+        // A sweep that came between the creation and the lock took the file: another name.
+        struct stat st = {};
+        if (::flock(fd, LOCK_EX) != 0 || ::fstat(fd, &st) != 0 || st.st_nlink == 0) {
+            ::close(fd);
+            fd = -1;
+        }
     }
     if (fd < 0)
         return false;
@@ -85,14 +95,12 @@ bool WriteOwnerOnlyFile(const QString &path, const QByteArray &bytes)
         Abandon(fd, temporary);
         return false;
     }
-    if (::close(fd) != 0) {
-        Abandon(-1, temporary);
-        return false;
-    }
+    // Renamed while still locked; the data are on the disk already.
     if (::rename(temporary.constData(), target.constData()) != 0) {
-        Abandon(-1, temporary);
+        Abandon(fd, temporary);
         return false;
     }
+    ::close(fd);
     return true;
 }
 
@@ -188,7 +196,7 @@ bool IsOwnerOnly(int fd)
     return ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
 }
 
-int RemoveOwnerOnlyLeftovers(const QString &folder, const QString &suffix, int minAgeSeconds)
+int RemoveOwnerOnlyLeftovers(const QString &folder, const QString &suffix)
 {
     // ".<name>.<hex>.tmp", as WriteOwnerOnlyFile names its temporary file, for a name that
     // ends with the suffix.
@@ -198,20 +206,25 @@ int RemoveOwnerOnlyLeftovers(const QString &folder, const QString &suffix, int m
     const QDir dir(folder);
     const QStringList names = dir.entryList(QStringList{QStringLiteral(".*.tmp")},
                                             QDir::Files | QDir::Hidden | QDir::System);
-    const time_t now = ::time(nullptr);
     int removed = 0;
     for (const QString &name : names) {
         if (!pattern.match(name).hasMatch())
             continue;
         const QByteArray path = QFile::encodeName(dir.filePath(name));
         struct stat st = {};
-        // Only a file of ours that no save is writing any more: a save writes and renames
-        // within moments.
-        if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()
-            || now - st.st_mtime < minAgeSeconds)
+        if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
             continue;
-        if (::unlink(path.constData()) == 0)
+        // Only a file that no save holds locked: its writer ended before the rename. The file
+        // is removed under the lock, so that a writer that locks it afterwards sees it gone.
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0)
+            continue;
+        struct stat opened = {};
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0
+            && opened.st_ino == st.st_ino && opened.st_dev == st.st_dev
+            && ::unlink(path.constData()) == 0)
             ++removed;
+        ::close(fd);
     }
     return removed;
 }

@@ -26,9 +26,9 @@ bool WriteOwnerOnlyFile(const QString &path, const QByteArray &bytes);
 
 // Removes the temporary files that WriteOwnerOnlyFile left in `folder` when the process ended
 // in the middle of writing a file whose name ends with `suffix` (any case): files of ours, not
-// links, unchanged for at least minAgeSeconds (a save that is running in another process keeps
-// its own). How many were removed.
-int RemoveOwnerOnlyLeftovers(const QString &folder, const QString &suffix, int minAgeSeconds = 60);
+// links, that no save holds locked (a save running in any process keeps its own, and the lock
+// of a killed one is gone with it). How many were removed.
+int RemoveOwnerOnlyLeftovers(const QString &folder, const QString &suffix);
 
 // Creates the file `to` (which must not exist) as a 0600 copy of `from`: a template copied
 // into the user's data. False with errno on failure; a partial copy is removed.

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 
@@ -16,6 +17,8 @@ constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGINT};
 
 // The handler may only write: the event loop reads the other end.
 int g_pipe[2] = {-1, -1};
+
+std::atomic<bool> g_asked{false};
 
 extern "C" void OnQuitSignal(int signal)
 {
@@ -62,5 +65,18 @@ void QuitOnSignals::OnSignal()
     unsigned char byte = 0;
     while (::read(g_pipe[0], &byte, 1) == 1) {
     }
+    g_asked = true;
+    // Ends every loop that runs now; one that starts later asks Asked() first.
     QCoreApplication::exit(0);
+}
+
+bool QuitOnSignals::Asked()
+{
+    return g_asked.load();
+}
+
+int QuitOnSignals::Exec()
+{
+    // The quit of a loop that has not started yet is forgotten by Qt when it starts.
+    return Asked() ? 0 : QCoreApplication::exec();
 }

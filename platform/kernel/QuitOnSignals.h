@@ -17,6 +17,13 @@ public:
     QuitOnSignals(const QuitOnSignals &) = delete;
     QuitOnSignals &operator=(const QuitOnSignals &) = delete;
 
+    // Whether a signal asked the program to end. Kept for the rest of the run: a quit asked
+    // before the event loop runs (while a start-up step or a dialog spins a loop of its own,
+    // which the quit ends) still ends the program, and no new box waits for an answer.
+    static bool Asked();
+    // The program's event loop, unless a quit was asked already.
+    static int Exec();
+
 private:
     void OnSignal();
 

@@ -1,5 +1,6 @@
 #include "MessageBox.h"
 
+#include "platform/kernel/QuitOnSignals.h"
 #include "platform/ui/GuiThread.h"
 
 #include <QCoreApplication>
@@ -21,8 +22,31 @@ MessageBoxHandler &installed()
     return handler;
 }
 
+// The answer that asks for nothing more: the box's "no", its cancel, or its one button.
+int Refusal(UINT flags)
+{
+    switch (flags & 0xF) {
+    case MB_OKCANCEL:
+    case MB_YESNOCANCEL:
+    case MB_RETRYCANCEL:
+        return IDCANCEL;
+    case MB_ABORTRETRYIGNORE:
+        return IDABORT;
+    case MB_YESNO:
+        return IDNO;
+    default:
+        return IDOK;
+    }
+}
+
 int show(HWND owner, const QString &text, const QString &caption, UINT flags)
 {
+    // Once the program was asked to end, a box would hold the end up until someone answers
+    // it (and its loop would not even hear the quit): it is answered here as if refused.
+    if (QuitOnSignals::Asked()) {
+        std::fprintf(stderr, "%s: %s\n", qUtf8Printable(caption), qUtf8Printable(text));
+        return Refusal(flags);
+    }
     MessageBoxHandler handler;
     {
         QMutexLocker locker(&handlerLock());

@@ -9,9 +9,14 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -140,6 +145,30 @@ TEST_F(SignLibraryTest, MissingAndEmptyFiles)
     ASSERT_TRUE(m_dir.write("FaxFiles/alice/3F68C8EE.SIG", QByteArray()));
     EXPECT_EQ(m_lib.LoadSignList(), 1);
     EXPECT_TRUE(m_lib.m_signList.empty());
+}
+
+// A save killed before its rename leaves its temporary file beside the library: the next read
+// of the library takes it away, at once, while a save still running keeps its own.
+TEST_F(SignLibraryTest, ReadingTheLibraryRemovesWhatAKilledSaveLeft)
+{
+    ThreeRecords();
+    const QString folder = QFileInfo(m_lib.FilePath()).absolutePath() + u"/"_qs;
+    const QString killed = folder + u".3F68C8EE.SIG.5eed.tmp"_qs;
+    const QString running = folder + u".3F68C8EE.SIG.7a11.tmp"_qs;
+    for (const QString &path : {killed, running}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("half a library");
+    }
+    const int writing = ::open(QFile::encodeName(running).constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(writing, 0);
+    ASSERT_EQ(::flock(writing, LOCK_EX), 0);
+
+    EXPECT_EQ(m_lib.LoadSignList(), 1);
+    EXPECT_EQ(LoadedWidths(), (std::vector<int>{30, 40, 50}));
+    EXPECT_FALSE(QFile::exists(killed));
+    EXPECT_TRUE(QFile::exists(running));
+    ::close(writing);
 }
 
 // A file that does not read as whole records of pictures was altered (it has no check of its

@@ -17,6 +17,9 @@
 //   sendraw HEX                                bytes as they stand, outside any framing (a
 //                                              stray byte that shifts the client's framing)
 //   expect TEXT                                the client's next message is TEXT ("!!" if not)
+//   flood MEGABYTES                            that many megabytes of small messages of an
+//                                              unknown tag, as fast as the client takes them;
+//                                              "flood sent N messages" is logged after them
 //   sleep MS | close
 //
 // A line may start with "@N": it runs on the N-th receive connection only (from 1). A fax goes
@@ -380,6 +383,23 @@ void ServeRecvFax(FaxSimSession &s)
             const QByteArray bytes = QByteArray::fromHex(w[1].toLatin1());
             s.log(">>", QStringLiteral("raw %1 bytes").arg(bytes.size()));
             s.sendRaw(bytes);
+        } else if (w[0] == QLatin1String("flood") && w.size() > 1) {
+            const qsizetype total = qsizetype(w[1].toInt()) * 1024 * 1024;
+            QByteArray batch;
+            qsizetype sent = 0;
+            int count = 0;
+            while (sent < total) {
+                batch.clear();
+                while (batch.size() < 64 * 1024) {
+                    batch += FaxSimSession::frame(
+                        QStringLiteral("<NOISE>%1 of the flood, nothing to read here</NOISE>")
+                            .arg(++count));
+                }
+                if (!s.sendRaw(batch))
+                    return;
+                sent += batch.size();
+            }
+            s.log(">>", QStringLiteral("flood sent %1 messages").arg(count));
         } else if (w[0] == QLatin1String("expect") && w.size() > 1) {
             QString reply;
             if (s.nextMessageWithin(&reply, 10000) <= 0)

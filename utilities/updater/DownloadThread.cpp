@@ -142,19 +142,16 @@ void CDownloadThread::Run()
             },
             &query);
     };
-    // A server named without a port may offer HTTPS on its standard one: then the query and
-    // every file of that server go over it, with the certificate checked. Only a server that
-    // cannot be reached that way is asked in plain HTTP; one whose certificate fails is not
-    // asked at all.
-    bool answered = false;
+    // A server named without a port is asked over HTTPS on its standard one: then the query
+    // and every file of that server go over it, with the certificate checked. One that cannot
+    // be reached that way is not asked in plain HTTP instead, where anyone on the way could
+    // answer for it (and refuse port 443 to get there). Plain HTTP is only for a server whose
+    // port the configuration names, and the user is told so before anything is fetched.
     const QString https = HttpsForm(m_query);
-    if (!https.isEmpty()) {
-        answered = ask(https);
-        if (answered || query.status != 0 || query.certificateRefused)
-            m_secureHosts.insert(UrlHost(https));
-    }
-    if (!answered && m_secureHosts.isEmpty() && !m_stop)
-        answered = ask(m_query);
+    const bool plain = https.isEmpty();
+    if (!plain)
+        m_secureHosts.insert(UrlHost(https));
+    const bool answered = ask(plain ? m_query : https);
     if (!answered) {
         std::lock_guard<std::mutex> guard(m_lock);
         m_lastError = query.errorText;
@@ -180,7 +177,14 @@ void CDownloadThread::Run()
         return;
     }
 
-    if (m_view->Ask(LoadString(IDS_ASK_UPGRADE),
+    QString question = LoadString(IDS_ASK_UPGRADE);
+    if (plain)
+        question += QStringLiteral("\n\n")
+                    + QCoreApplication::translate("CDownloadThread",
+                                                  "The update server was asked over plain "
+                                                  "HTTP, as the configuration names it: nothing "
+                                                  "proves that this offer comes from it.");
+    if (m_view->Ask(question,
                     LoadString(IDS_CAPTION),
                     MB_YESNO | MB_ICONQUESTION | MB_TOPMOST,
                     m_stop)

@@ -18,31 +18,24 @@ bool OpensAsProgram(const QString &path)
     const QFileInfo info(path);
     if (info.isExecutable())
         return true;
-    static const QStringList programSuffixes{
-        QStringLiteral("sh"),
-        QStringLiteral("bash"),
-        QStringLiteral("run"),
-        QStringLiteral("bin"),
-        QStringLiteral("py"),
-        QStringLiteral("pl"),
-        QStringLiteral("rb"),
-        QStringLiteral("jar"),
-        QStringLiteral("desktop"),
-        QStringLiteral("appimage"),
-        QStringLiteral("exe"),
-        QStringLiteral("msi"),
-        QStringLiteral("com"),
-        QStringLiteral("bat"),
-        QStringLiteral("cmd"),
-        QStringLiteral("elf"),
-        QStringLiteral("out"),
-        QStringLiteral("x86_64"),
+    // What the desktop hands to an installer, an interpreter or a loader grows with what is
+    // installed (.deb, .rpm, .jnlp, .pyz, .ps1, .flatpakref, ...): only kinds that open in a
+    // viewer count as documents, and everything else as a program.
+    static const QStringList documentSuffixes{
+        QStringLiteral("txt"),  QStringLiteral("text"), QStringLiteral("md"),
+        QStringLiteral("pdf"),  QStringLiteral("htm"),  QStringLiteral("html"),
+        QStringLiteral("png"),  QStringLiteral("jpg"),  QStringLiteral("jpeg"),
+        QStringLiteral("gif"),  QStringLiteral("bmp"),  QStringLiteral("tif"),
+        QStringLiteral("tiff"), QStringLiteral("zip"),  QStringLiteral("tar"),
+        QStringLiteral("gz"),   QStringLiteral("tgz"),  QStringLiteral("bz2"),
+        QStringLiteral("xz"),   QStringLiteral("7z"),
     };
-    if (programSuffixes.contains(info.suffix().toLower()))
+    if (!documentSuffixes.contains(info.suffix().toLower()))
         return true;
+    // A document by its name that is a program by its content.
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return false;
+        return true;
     const QByteArray head = file.read(64);
     return head.startsWith("\x7F"
                            "ELF")

@@ -13,7 +13,7 @@ public:
     bool Open(const QString &path, const QString &workingFolder) override;
 };
 
-// Whether opening the file runs code of its own: an executable file, a binary (ELF), a script
-// ("#!"), a desktop entry, or a name that the desktop hands to an interpreter or a Windows
-// loader (.sh, .run, .py, .jar, .exe, .AppImage, ...).
+// Whether opening the file may run code of its own or install it: true unless it is a document
+// by its name (text, PDF, web page, picture, archive) and not a program by its content (an
+// executable file, a binary (ELF or Windows), a script ("#!"), a desktop entry).
 bool OpensAsProgram(const QString &path);

@@ -6,6 +6,11 @@ CBackgroundCommandWaiter::CBackgroundCommandWaiter(std::shared_ptr<ICommandWaite
     , m_calls(progress)
 {}
 
+CBackgroundCommandWaiter::~CBackgroundCommandWaiter()
+{
+    m_inner->Abandon();
+}
+
 void CBackgroundCommandWaiter::BeginBatch()
 {
     if (m_nBatchDepth++ == 0)

@@ -12,6 +12,8 @@ class CBackgroundCommandWaiter : public ICommandWaiter
 {
 public:
     CBackgroundCommandWaiter(std::shared_ptr<ICommandWaiter> inner, IWaitProgress &progress);
+    // Calls given up by the user are abandoned, so that none holds the window's end up.
+    ~CBackgroundCommandWaiter() override;
 
     CmdReply SendAndWait(const QString &server, const QString &request) override;
     void BeginBatch() override;

@@ -32,6 +32,9 @@ public:
     // once the user gives up on one of them, the rest are not sent (NoReply).
     virtual void BeginBatch() {}
     virtual void EndBatch() {}
+    // From any thread, when nobody waits for the answers any more (the window goes): every
+    // request still waiting ends now (NoReply), and later ones are not sent.
+    virtual void Abandon() {}
 };
 
 // A batch for the life of the object.

@@ -12,8 +12,15 @@ CSessionCommandWaiter::CSessionCommandWaiter(const QString &userName,
     , m_ownerThread(ownerThread)
 {}
 
+void CSessionCommandWaiter::Abandon()
+{
+    m_nAbandoned = 1;
+}
+
 CmdReply CSessionCommandWaiter::SendAndWait(const QString &server, const QString &request)
 {
+    if (m_nAbandoned)
+        return CmdReply{};
     auto *thread = new CSendCmdThread(server);
     thread->m_bAutoDelete = FALSE;
     thread->m_strUserName = m_userName;
@@ -21,7 +28,8 @@ CmdReply CSessionCommandWaiter::SendAndWait(const QString &server, const QString
     thread->m_timings = m_timings;
     thread->m_hOwnerWnd = m_ownerWnd;
     thread->m_dwOwnerThread = m_ownerThread;
-    CSendCmdThread::WaitResult result = thread->SendCmdAndWait(request);
+    // An abandoned wait ends as one that had no reply in time: the connection is dropped.
+    CSendCmdThread::WaitResult result = thread->SendCmdAndWait(request, &m_nAbandoned);
     CmdReply reply;
     if (result.wait != WAIT_OBJECT_0) {
         reply.kind = result.ended ? CmdReply::SendFailed : CmdReply::NoReply;

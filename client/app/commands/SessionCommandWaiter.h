@@ -5,6 +5,8 @@
 #include "client/session/SessionTimings.h"
 #include "platform/base/WinTypes.h"
 
+#include <atomic>
+
 // The waited requests of the running client: one CSendCmdThread per request for the account.
 // Messages that a reply also posts (a distribution's confirmation) go to the owner as with
 // every command connection.
@@ -21,10 +23,12 @@ public:
     CSessionTimings m_timings;
 
     CmdReply SendAndWait(const QString &server, const QString &request) override;
+    void Abandon() override;
 
 private:
     QString m_userName;
     QString m_password;
     HWND m_ownerWnd;
     DWORD m_ownerThread;
+    std::atomic<int> m_nAbandoned{0};
 };

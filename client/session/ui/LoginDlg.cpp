@@ -4,6 +4,7 @@
 #include "NearbySvrDlg.h"
 #include "common/LogFile.h"
 #include "common/ui/SelAllEdit.h"
+#include "platform/kernel/QuitOnSignals.h"
 #include "platform/settings/Registry.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/StringTable.h"
@@ -163,6 +164,9 @@ CLoginDlg::~CLoginDlg()
 
 int CLoginDlg::DoModal()
 {
+    // A program asked to end before its login opens no login.
+    if (QuitOnSignals::Asked())
+        return IDCANCEL;
     return exec() == QDialog::Accepted ? IDOK : IDCANCEL;
 }
 

@@ -172,6 +172,45 @@ TEST_F(DunmereProcess, EndsCleanlyOnASignalWhileItsConnectionsAreBusy)
     EXPECT_FALSE(SharedBlock::Exists(u"ORVANE_USER_INFO"_qs));
 }
 
+// The session's end at fixed points of the start: while the login waits for the server's
+// verdict, and as the window first appears. Each start ends promptly and cleanly: a quit asked
+// before the program's loop runs is kept, and no box opened afterwards waits for a user.
+TEST_F(DunmereProcess, ASignalAtAnyPointOfTheStartEndsIt)
+{
+    const QString stored = CLoginThread::MD5String4(u"secret"_qs);
+    CLoginHistory history;
+    ASSERT_TRUE(RegWriteDword(RegistryHive::CurrentUser, CLoginDlg::SettingsKey(), u"AutoLogin", 1));
+    struct Point
+    {
+        const char *name;
+        QStringList simOptions;
+        bool waitForWindow;
+    };
+    const Point points[] = {
+        {"login waiting for its verdict", {u"--no-verdict"_qs}, false},
+        {"window appearing", {}, true},
+    };
+    for (const Point &point : points) {
+        SCOPED_TRACE(point.name);
+        m_home.write(u"Dunmere.log"_qs, QByteArray());
+        FaxSimProcess sim;
+        ASSERT_TRUE(sim.start(QStringList{u"--account"_qs, u"alice:"_qs + stored + u":7:801"_qs}
+                              + point.simOptions));
+        history.Remember(sim.address(), u"alice"_qs, stored, true);
+        ASSERT_TRUE(history.Save(m_home.path() + u"login.dat"_qs));
+        auto client = Start(-1, false);
+        if (point.waitForWindow)
+            ASSERT_TRUE(WaitFor([&] { return Started() == 1; }));
+        else
+            ASSERT_TRUE(sim.waitForLog(u"VERIFY_STRING"_qs, 30000));
+        ::kill(pid_t(client->processId()), SIGTERM);
+        ASSERT_TRUE(client->waitForFinished(30000));
+        EXPECT_EQ(client->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(client->exitCode(), 0);
+        EXPECT_FALSE(NamedMutex::IsHeld(u"OrvaneBoxInstance"_qs));
+    }
+}
+
 } // namespace
 
 TEST_F(DunmereProcess, ASessionBusThatNeverAnswersHoldsNothingUp)

@@ -23,6 +23,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -861,6 +862,43 @@ TEST_F(RecvFaxHostileServerTest, AStrayByteDropsTheConnectionAndTheNextLoginResu
     EXPECT_EQ(ModeOf(AccountFolder() + faxes[1]), 0600);
     t.PostThreadMessage(WM_QUIT, 0, 0);
     t.Join(5000);
+}
+
+// A flood of messages the client has nothing to do with: parsing its backlog costs what
+// arrived, so the faxes after it come through, and a stop is honoured in the middle of it.
+TEST_F(RecvFaxHostileServerTest, FaxesAfterAFloodArriveAndAStopDoesNotWaitForTheBacklog)
+{
+    ASSERT_TRUE(StartSim({u"@1 flood 16"_qs,
+                          u"fax 1 alice 1000"_qs,
+                          u"fax 2 alice 2000"_qs,
+                          u"fax 3 alice 3000"_qs,
+                          u"@1 close"_qs,
+                          u"@2 flood 32"_qs}));
+    TestRecvThread t(m_sim.address());
+    CRecvFaxThread::SetMainThread(&t);
+    ASSERT_TRUE(t.Start());
+    ASSERT_TRUE(m_sim.waitForLog(u"flood sent"_qs, 60000));
+    const qint64 floodSent = m_clock.elapsed();
+    // A generous bound for a loaded machine under the sanitizers; how the reading grows with
+    // the backlog is measured in bench/FramingBench.cpp.
+    ASSERT_TRUE(CollectFaxes(3, 120000));
+    std::printf("flood: sent after %lld ms, three faxes %lld ms later\n",
+                static_cast<long long>(floodSent),
+                static_cast<long long>(m_clock.elapsed() - floodSent));
+    EXPECT_TRUE(m_sim.waitForLog(u"ack task 3"_qs));
+    EXPECT_EQ(Entries(AccountFolder(), u"*.fax"_qs).size(), 3);
+
+    // The next connection's flood is in the queue when the thread is asked to stop: reading
+    // all of it would take longer than the bound of the stop.
+    QElapsedTimer wait;
+    wait.start();
+    while (m_sim.log().count(u"flood sent"_qs) < 2 && wait.elapsed() < 60000)
+        usleep(20000);
+    ASSERT_EQ(m_sim.log().count(u"flood sent"_qs), 2);
+    QElapsedTimer stop;
+    stop.start();
+    EXPECT_TRUE(t.Stop(10000));
+    std::printf("flood: stop took %lld ms\n", static_cast<long long>(stop.elapsed()));
 }
 
 namespace {

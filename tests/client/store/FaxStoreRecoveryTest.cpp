@@ -157,6 +157,14 @@ TEST_F(FaxStoreRecoveryTest, SidecarSavesCutOffLeaveNoLitter)
     plant(u"FaxFiles/ann/Folders/Bills/.x.fax.ffd.0a.tmp"_qs, 3600);
     plant(u"FaxFiles/ann/Recv/.20261201080000002.fax.ffd.77.tmp"_qs, 0); // a save running now
     plant(u"FaxFiles/ann/Recv/20261201080000003.fax.ffd"_qs, 3600);
+    // A running save holds its file locked until the rename.
+    const int running
+        = ::open(QFile::encodeName(
+                     m_program.file(u"FaxFiles/ann/Recv/.20261201080000002.fax.ffd.77.tmp"_qs))
+                     .constData(),
+                 O_RDWR | O_CLOEXEC);
+    ASSERT_GE(running, 0);
+    ASSERT_EQ(::flock(running, LOCK_EX), 0);
 
     EXPECT_EQ(CFaxStoreRecovery::RemoveSidecarLeftovers(account), 3);
     EXPECT_EQ(QDir(account + u"Recv"_qs).entryList(QDir::Files | QDir::Hidden),
@@ -164,6 +172,7 @@ TEST_F(FaxStoreRecoveryTest, SidecarSavesCutOffLeaveNoLitter)
                            u"20261201080000003.fax.ffd"_qs}));
     EXPECT_TRUE(QDir(account + u"Send"_qs).entryList(QDir::Files | QDir::Hidden).isEmpty());
     EXPECT_EQ(CFaxStoreRecovery::RemoveSidecarLeftovers(m_program.path() + u"FaxFiles/bob/"_qs), 0);
+    ::close(running);
 }
 
 } // namespace

@@ -489,6 +489,7 @@ TEST(ImageDamageTest, DamagedFilesLoadAsInvalidQuietly)
     CxImage png = fromQImage(colourPicture());
     const QByteArray pngBytes = encode(png, CXIMAGE_FORMAT_PNG);
     const QByteArray jpgBytes = encode(png, CXIMAGE_FORMAT_JPG);
+    const QByteArray bmpBytes = encode(png, CXIMAGE_FORMAT_BMP);
 
     struct Case
     {
@@ -509,6 +510,8 @@ TEST(ImageDamageTest, DamagedFilesLoadAsInvalidQuietly)
         {"frame beyond the last", fax, 7},
         {"garbage", QByteArray(300, '\x5A'), 0},
         {"JPEG header only", jpgBytes.left(20), 0},
+        // Its reader would leave the rows it did not reach as the memory held them.
+        {"BMP cut short", bmpBytes.left(bmpBytes.size() - 200), 0},
     };
 
     QStringList logged;
@@ -550,6 +553,55 @@ TEST(ImageDamageTest, DamagedFilesLoadAsInvalidQuietly)
     EXPECT_FALSE(truncatedPng.Decode(reinterpret_cast<const BYTE *>(pngBytes.constData()),
                                      static_cast<DWORD>(pngBytes.size() / 2),
                                      CXIMAGE_FORMAT_PNG));
+}
+
+// A GIF's reader makes its canvas, as large as the file says, before any pixel: the sizes the
+// file states are checked first, and a picture within the limits still opens.
+TEST(ImageDamageTest, AGifAskingForAHugeCanvasIsRefusedBeforeIt)
+{
+    // One 1x1 frame at (left, top) on a logical screen of the given size, with a 2-colour
+    // table; a graphics control block after it.
+    const auto gif = [](int screenW, int screenH, int left, int top) {
+        QByteArray b("GIF89a");
+        const auto le16 = [&b](int v) {
+            b.append(char(v & 0xFF));
+            b.append(char((v >> 8) & 0xFF));
+        };
+        le16(screenW);
+        le16(screenH);
+        b.append("\x80\x00\x00\x00\x00\x00\xff\xff\xff", 9);
+        b.append(',');
+        le16(left);
+        le16(top);
+        le16(1);
+        le16(1);
+        b.append("\x00\x02\x02\x44\x01\x00", 6);
+        b.append("\x21\xf9\x04\x00\x00\x00\x00\x00;", 9);
+        return b;
+    };
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        bool opens;
+    } cases[] = {
+        {"screen of one pixel", gif(1, 1, 0, 0), true},
+        {"no screen size, as some writers leave it", gif(0, 0, 0, 0), true},
+        {"screen taller than the side limit", gif(2584, 61440, 0, 0), false},
+        {"screen within the sides, beyond the pixel limit", gif(30000, 30000, 0, 0), false},
+        {"frame placed far beyond a small screen", gif(1, 1, 0, 65000), false},
+    };
+    for (const auto &c : cases) {
+        CxImage image;
+        EXPECT_EQ(image.Decode(reinterpret_cast<const BYTE *>(c.bytes.constData()),
+                               static_cast<DWORD>(c.bytes.size()),
+                               CXIMAGE_FORMAT_UNKNOWN),
+                  c.opens)
+            << c.name;
+        if (!c.opens) {
+            EXPECT_EQ(image.GetLastError(), QStringLiteral("Picture size out of bounds")) << c.name;
+        }
+    }
 }
 
 TEST(ImageOpsTest, CropKeepsTheRectangleClippedToThePicture)

@@ -11,6 +11,7 @@
 
 #include <ctime>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 #include <utime.h>
 
@@ -101,17 +102,11 @@ TEST(OwnerOnly, AnotherAccountCannotReadWhatIsWritten)
 TEST(OwnerOnly, LeftoversOfAKilledWriteAreRemoved)
 {
     TempFolder dir;
-    const auto age = [&](const QString &name, int seconds) {
-        const time_t then = ::time(nullptr) - seconds;
-        const utimbuf times{then, then};
-        ASSERT_EQ(::utime(QFile::encodeName(dir.file(name)).constData(), &times), 0);
-    };
-    const QStringList old{QStringLiteral(".D3FC6916.SIG.1a2b3c4d.tmp"),
-                          QStringLiteral(".3f68c8ee.sig.f.tmp")};
-    for (const QString &name : old) {
+    // Left by writes that ended before their rename, however recently.
+    const QStringList left{QStringLiteral(".D3FC6916.SIG.1a2b3c4d.tmp"),
+                           QStringLiteral(".3f68c8ee.sig.f.tmp")};
+    for (const QString &name : left)
         ASSERT_TRUE(dir.write(name, "part"));
-        age(name, 3600);
-    }
     const QStringList kept{QStringLiteral(".d3fc6916.sig.0badf00d.tmp"), // being written now
                            QStringLiteral("D3FC6916.SIG"),
                            QStringLiteral(".Fax.fdb.1a2b.tmp"), // another kind of file
@@ -119,16 +114,21 @@ TEST(OwnerOnly, LeftoversOfAKilledWriteAreRemoved)
                            QStringLiteral(".x.SIG.zz.tmp")};
     for (const QString &name : kept)
         ASSERT_TRUE(dir.write(name, "keep"));
-    for (qsizetype i = 1; i < kept.size(); ++i)
-        age(kept[i], 3600);
+    // A save in progress holds its file locked, as WriteOwnerOnlyFile does until the rename.
+    const int writing = ::open(QFile::encodeName(dir.file(kept[0])).constData(), O_RDWR);
+    ASSERT_GE(writing, 0);
+    ASSERT_EQ(::flock(writing, LOCK_EX), 0);
     ASSERT_EQ(::symlink(QFile::encodeName(dir.file(QStringLiteral("D3FC6916.SIG"))).constData(),
                         QFile::encodeName(dir.file(QStringLiteral(".link.SIG.abc.tmp"))).constData()),
               0);
 
     EXPECT_EQ(RemoveOwnerOnlyLeftovers(dir.path(), QStringLiteral(".sig")), 2);
-    for (const QString &name : old)
+    for (const QString &name : left)
         EXPECT_FALSE(QFile::exists(dir.file(name))) << name.toStdString();
     for (const QString &name : kept)
         EXPECT_EQ(dir.read(name), QByteArray("keep")) << name.toStdString();
     EXPECT_TRUE(QFileInfo(dir.file(QStringLiteral(".link.SIG.abc.tmp"))).isSymLink());
+    // Once its writer is gone, it is a leftover like the others.
+    ::close(writing);
+    EXPECT_EQ(RemoveOwnerOnlyLeftovers(dir.path(), QStringLiteral(".sig")), 1);
 }

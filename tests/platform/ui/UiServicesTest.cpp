@@ -3,6 +3,7 @@
 #include "tests/platform/MessagesTestSupport.h"
 
 #include "platform/image/ImageFormat.h"
+#include "platform/kernel/QuitOnSignals.h"
 #include "platform/messages/WinThread.h"
 #include "platform/ui/Captions.h"
 #include "platform/ui/FilePicker.h"
@@ -21,6 +22,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
+#include <cstdlib>
 
 namespace {
 
@@ -86,6 +89,49 @@ TEST(MessageBoxService, GuiThreadBoxGetsTheScriptedAnswers)
     ASSERT_EQ(spy.Count(), 3u);
     EXPECT_EQ(spy.Calls()[1].flags, MB_OKCANCEL);
     EXPECT_EQ(spy.Calls()[0].owner, 7);
+}
+
+// A quit asked by a signal while a start-up step turns the loop, before the program's loop runs:
+// the program's loop then does not start, and a box asked for afterwards (a timer's) is
+// answered as refused without waiting for anyone. The quit stays for the rest of the run, so
+// this runs in a process of its own; its exit code says what went wrong.
+[[noreturn]] void QuitBeforeTheLoop()
+{
+    int argc = 0;
+    QCoreApplication app(argc, nullptr);
+    const QuitOnSignals quit;
+    CMessageBoxSpy spy;
+    spy.SetDefaultAnswer(IDYES);
+    if (MessageBox(0, QStringLiteral("before"), QString(), MB_YESNO) != IDYES)
+        std::_Exit(2);
+    std::raise(SIGTERM);
+    QElapsedTimer clock;
+    clock.start();
+    while (!QuitOnSignals::Asked() && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (!QuitOnSignals::Asked())
+        std::_Exit(3);
+    // Had the loop started, this would end it with another code.
+    QTimer::singleShot(5000, [] { QCoreApplication::exit(4); });
+    if (QuitOnSignals::Exec() != 0)
+        std::_Exit(4);
+    const std::pair<UINT, int> refusals[] = {{MB_OK, IDOK},
+                                             {MB_OKCANCEL, IDCANCEL},
+                                             {MB_YESNO, IDNO},
+                                             {MB_YESNOCANCEL, IDCANCEL},
+                                             {MB_RETRYCANCEL, IDCANCEL},
+                                             {MB_ABORTRETRYIGNORE, IDABORT}};
+    for (const auto &[flags, answer] : refusals) {
+        if (MessageBox(0, QStringLiteral("after"), QString(), flags | MB_ICONQUESTION) != answer)
+            std::_Exit(5);
+    }
+    std::_Exit(spy.Count() == 1 ? 0 : 6);
+}
+
+TEST(MessageBoxService, AQuitAskedBeforeTheLoopRunsIsKeptAndOpensNoBox)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(QuitBeforeTheLoop(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(MessageBoxService, WithoutAnApplicationTheBoxRunsOnTheCallingThread)

@@ -72,7 +72,8 @@ protected:
     // The folder of the user's own copy serves as install folder unless one is given.
     CDownloadThread &worker(int answer = IDYES,
                             bool launchOk = true,
-                            const QString &installFolder = QString())
+                            const QString &installFolder = QString(),
+                            const QString &askedQuery = QString())
     {
         current.reset();
         auto v = std::make_unique<FakeUpdateView>(answer);
@@ -82,7 +83,7 @@ protected:
         current = std::make_unique<CDownloadThread>(installFolder.isEmpty() ? home.path()
                                                                             : installFolder,
                                                     home.path(),
-                                                    query(),
+                                                    askedQuery.isEmpty() ? query() : askedQuery,
                                                     std::move(v),
                                                     std::move(l),
                                                     timings);
@@ -121,9 +122,13 @@ TEST_F(DownloadThreadTest, UpdateFoundDownloadedVerifiedAndInstalled)
     worker().Run();
 
     const FakeUpdateView::State s = view->state();
-    // The package is opened only after the user saw its name, size and server.
+    // The package is opened only after the user saw its name, size and server (and, the
+    // server being named with its port, that it was asked in plain HTTP).
     EXPECT_EQ(s.asked,
-              (QStringList{QStringLiteral("New version found. Do you want to upgrade now?"),
+              (QStringList{QStringLiteral("New version found. Do you want to upgrade now?\n\nThe "
+                                          "update server was asked over plain HTTP, as the "
+                                          "configuration names it: nothing proves that this "
+                                          "offer comes from it."),
                            QStringLiteral("Open the installation package now?\n\nFile: a.exe\n"
                                           "Size: 30000 bytes\nFrom: 127.0.0.1:%1\n\nThis file is "
                                           "a program: opening it runs it with your rights.")
@@ -550,6 +555,13 @@ TEST_F(DownloadThreadTest, OpeningIsAskedAndAProgramIsNamedAsOne)
          IDYES,
          true},
         {"archive", "/orvane-2.2.tar.gz", QByteArray("\x1F\x8B\x08\x00", 4), IDNO, false},
+        {"document", "/notes.pdf", "%PDF-1.4\n", IDNO, false},
+        // Kinds the desktop hands to an installer or an interpreter.
+        {"Debian package", "/orvane_2.2_amd64.deb", "!<arch>\ndebian-binary", IDNO, true},
+        {"Java launch file", "/orvane.jnlp", "<?xml version=\"1.0\"?><jnlp/>", IDNO, true},
+        {"Python zip application", "/orvane.pyz", "PK\x03\x04", IDNO, true},
+        {"PowerShell script", "/setup.ps1", "Remove-Item ~ -Recurse", IDNO, true},
+        {"kind nobody listed", "/orvane.flatpakref", "[Flatpak Ref]\n", IDNO, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -582,6 +594,39 @@ TEST_F(DownloadThreadTest, ListedHttpsIsNeverFetchedInPlain)
     EXPECT_TRUE(launcher->opened().isEmpty());
     ASSERT_EQ(view->state().told.size(), 1);
     EXPECT_TRUE(view->state().told[0].startsWith(QStringLiteral("Network error: ")));
+}
+
+// A server named without a port is asked over HTTPS only: with port 443 refused (nothing listens
+// there) the same host's plain HTTP port, which would answer, is never asked. A server whose
+// port is named is asked in plain HTTP, and the user is told so with the offer.
+TEST_F(DownloadThreadTest, RefusedHttpsBringsNoPlainHttpBackAndPlainHttpIsSaid)
+{
+    // An address of the loopback network of its own, with its port 80 taken by a server that
+    // would offer an update.
+    const uint32_t address = 0x7F000000u | ((uint32_t(::getpid()) & 0xFFFFu) << 8) | 0x50u;
+    UpdateTestServer plain(address, 80);
+    if (!plain.listening())
+        GTEST_SKIP() << "port 80 cannot be had here";
+    const QByteArray a = "payload";
+    plain.set("/",
+              {200,
+               "<newversion>2.2</newversion><downloadfilelist>" + plain.url("/a.exe")
+                   + "[CRC:" + crcOf(a) + "];</downloadfilelist><run>a.exe</run>"});
+    plain.set("/a.exe", {200, a});
+    const QString portless = QString::fromLatin1(plain.url("/?act=chkclnupdate&svrid=0000ABCD"))
+                                 .replace(QStringLiteral(":80/"), QStringLiteral("/"));
+    CDownloadThread &w = worker(IDYES, true, QString(), portless);
+    w.Run();
+    EXPECT_TRUE(plain.requests().isEmpty());
+    EXPECT_TRUE(view->state().asked.isEmpty());
+    EXPECT_TRUE(launcher->opened().isEmpty());
+
+    // The same server named with its port.
+    worker(IDNO, true, QString(), QString::fromLatin1(plain.url("/?act=chkclnupdate")));
+    current->Run();
+    EXPECT_EQ(plain.requests().size(), 1);
+    ASSERT_EQ(view->state().asked.size(), 1);
+    EXPECT_TRUE(view->state().asked[0].contains(QStringLiteral("plain HTTP")));
 }
 
 } // namespace

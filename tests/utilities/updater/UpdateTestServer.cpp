@@ -8,17 +8,23 @@
 
 #include <chrono>
 
-UpdateTestServer::UpdateTestServer()
+UpdateTestServer::UpdateTestServer(uint32_t address, int port)
 {
     m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int one = 1;
+    ::setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     sockaddr_in a{};
     a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(m_fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
-    ::listen(m_fd, 16);
+    a.sin_addr.s_addr = htonl(address);
+    a.sin_port = htons(uint16_t(port));
+    m_listening = ::bind(m_fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0
+                  && ::listen(m_fd, 16) == 0;
     socklen_t len = sizeof a;
     ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&a), &len);
     m_port = ntohs(a.sin_port);
+    char text[INET_ADDRSTRLEN] = {};
+    ::inet_ntop(AF_INET, &a.sin_addr, text, sizeof text);
+    m_host = text;
     m_thread = std::thread(&UpdateTestServer::serve, this);
 }
 
@@ -32,7 +38,7 @@ UpdateTestServer::~UpdateTestServer()
 
 QByteArray UpdateTestServer::url(const QByteArray &path) const
 {
-    return "http://127.0.0.1:" + QByteArray::number(m_port) + path;
+    return "http://" + m_host + ":" + QByteArray::number(m_port) + path;
 }
 
 void UpdateTestServer::set(const QByteArray &path, const Reply &reply)

@@ -5,6 +5,7 @@
 #include <QList>
 
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <thread>
 
@@ -33,13 +34,16 @@ public:
         qint64 claimedLength = -1;
     };
 
-    UpdateTestServer();
+    // On 127.0.0.1 and a free port unless told otherwise.
+    explicit UpdateTestServer(uint32_t address = 0x7F000001, int port = 0);
     ~UpdateTestServer();
     UpdateTestServer(const UpdateTestServer &) = delete;
     UpdateTestServer &operator=(const UpdateTestServer &) = delete;
 
     int port() const { return m_port; }
-    // "http://127.0.0.1:PORT" + path
+    // False when the address and port could not be had.
+    bool listening() const { return m_listening; }
+    // "http://ADDRESS:PORT" + path
     QByteArray url(const QByteArray &path) const;
     // The reply for a path (its query ignored); unknown paths get 404.
     void set(const QByteArray &path, const Reply &reply);
@@ -54,6 +58,8 @@ private:
 
     int m_fd = -1;
     int m_port = 0;
+    bool m_listening = false;
+    QByteArray m_host;
     std::atomic<bool> m_stop{false};
     std::mutex m_lock;
     QHash<QByteArray, Reply> m_replies;

@@ -239,3 +239,35 @@ TEST_F(FaxCommandsSimTest, DeleteOnAServerThatNeverAnswersLeavesTheWindowFreeAnd
     // Given up before the reply wait of even one fax was over.
     EXPECT_LT(took, 4000);
 }
+
+// The window goes while a call the user gave up still waits for the server: its end waits
+// for no reply, and no later request of the same waiter goes out.
+TEST_F(FaxCommandsSimTest, AGivenUpCallDoesNotHoldUpTheWindowsEnd)
+{
+    FaxSimProcess sim;
+    ASSERT_TRUE(Start(sim, Script("expect DELETE_FAX\nsleep 60000\n")));
+    const int id = InboxFax(44);
+    LoopingProgress progress;
+    auto session
+        = std::make_shared<CSessionCommandWaiter>(kAccount, kStored, 0, GetCurrentThreadId());
+    session->m_timings.replyWaitMs = 40000;
+    QElapsedTimer clock;
+    {
+        CBackgroundCommandWaiter background(session, progress);
+        f.OpenWithCommands(6, &background);
+        SelectInInbox(id);
+        f.Command(ID_DELETE);
+        EXPECT_EQ(progress.waits, 1);
+        EXPECT_TRUE(InList(IDC_LIST_RECV, id));
+        f.OpenWithCommands(6, nullptr);
+        clock.start();
+    }
+    const qint64 took = clock.elapsed();
+    std::printf("the end of a waiter with a call given up took %lld ms\n",
+                static_cast<long long>(took));
+    // Far inside the reply wait the call was given, under the sanitizers on a loaded machine.
+    EXPECT_LT(took, 15000);
+    EXPECT_EQ(session->SendAndWait(sim.address(), u"<ACTION>DELETE_FAX</ACTION>"_qs).kind,
+              CmdReply::NoReply);
+    EXPECT_EQ(sim.log().count(u"<ACTION>DELETE_FAX</ACTION>"_qs), 1);
+}

@@ -153,7 +153,11 @@ TEST_F(HollitDlgTest, AgreedUpdateShowsTheWindowDownloadsAndStartsThePackage)
 
     const std::vector<CMessageBoxSpy::Call> calls = boxes.Calls();
     ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0].text, QStringLiteral("New version found. Do you want to upgrade now?"));
+    // The test server is named with its port: it is asked in plain HTTP, and the offer says so.
+    EXPECT_EQ(calls[0].text,
+              QStringLiteral("New version found. Do you want to upgrade now?\n\nThe update server "
+                             "was asked over plain HTTP, as the configuration names it: nothing "
+                             "proves that this offer comes from it."));
     EXPECT_EQ(calls[0].caption, QStringLiteral("Orvane Live Update"));
     EXPECT_EQ(calls[0].flags & MB_YESNO, MB_YESNO);
     EXPECT_TRUE(calls[0].onGuiThread);
@@ -239,7 +243,10 @@ TEST_F(HollitDlgTest, GivingUpOnAFileIsSaidUntilTheUserClosesTheBox)
     EXPECT_NE(notice, nullptr);
     EXPECT_FALSE(endedWhileReading);
     EXPECT_EQ(shown,
-              (QStringList{QStringLiteral("New version found. Do you want to upgrade now?"),
+              (QStringList{QStringLiteral("New version found. Do you want to upgrade now?\n\nThe "
+                                          "update server was asked over plain HTTP, as the "
+                                          "configuration names it: nothing proves that this "
+                                          "offer comes from it."),
                            QStringLiteral("The update was not installed: a file could not be "
                                           "downloaded as the server listed it.")}));
     EXPECT_TRUE(launcher->opened().isEmpty());
