@@ -159,11 +159,11 @@ void CDownloadThread::Run()
     if (m_stop)
         return;
     if (!answered) {
-        // No reply says nothing about the versions: the user learns that the check failed,
-        // not that the client is up to date.
-        const QString text = wformat(LoadString(IDS_SERVER_UNREACHABLE), LastError());
-        SetText(IDC_VERSION_LINE, text);
-        m_view->Tell(text, LoadString(IDS_CAPTION), MB_OK | MB_ICONERROR);
+        // No reply says nothing about the versions: the version line says that the check
+        // failed, with the error, not that the client is up to date. The program then ends as
+        // after an answer that offers nothing: a check the client's timer starts in the
+        // background leaves no box waiting for the user.
+        SetText(IDC_VERSION_LINE, wformat(LoadString(IDS_SERVER_UNREACHABLE), LastError()));
         m_view->Quit();
         return;
     }

@@ -383,7 +383,7 @@ TEST_F(DownloadThreadTest, NoServerWithinTheLimit)
         const QString said = u"The update server could not be reached: "_qs + w.LastError();
         const FakeUpdateView::State s = fake->state();
         EXPECT_EQ(s.texts[IDC_VERSION_LINE], QStringList{said});
-        EXPECT_EQ(s.told, QStringList{said});
+        EXPECT_TRUE(s.told.isEmpty());
         EXPECT_TRUE(s.asked.isEmpty());
         EXPECT_EQ(s.quits, 1);
         EXPECT_FALSE(QFileInfo::exists(home.file(QStringLiteral("Update"))));

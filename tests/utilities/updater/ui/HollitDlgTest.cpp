@@ -118,8 +118,8 @@ TEST_F(HollitDlgTest, LatestVersionEndsTheProgramUnseen)
     EXPECT_EQ(boxes.Count(), 0u);
 }
 
-// An update server that does not answer: the user is told so, with the error, in a box the
-// program ends after; never "This is the latest version".
+// An update server that does not answer: the version line says so, with the error, never
+// "This is the latest version"; the program ends unseen, as after an answer that offers nothing.
 TEST_F(HollitDlgTest, UnansweredCheckSaysTheServerCouldNotBeReached)
 {
     UpdateTestServer::Reply silent;
@@ -129,12 +129,12 @@ TEST_F(HollitDlgTest, UnansweredCheckSaysTheServerCouldNotBeReached)
     server.set("/", silent);
     ASSERT_TRUE(dlg->Start());
     ASSERT_TRUE(ProcessEventsUntil([&] { return finished; }, 20000));
-    ASSERT_EQ(boxes.Count(), 1u);
-    const QString text = boxes.Calls()[0].text;
+    const QString text = labelText(*dlg, IDC_VERSION_LINE);
     EXPECT_TRUE(text.startsWith(u"The update server could not be reached: "_qs))
         << text.toStdString();
-    EXPECT_GT(text.size(), 37); // the error follows
-    EXPECT_EQ(labelText(*dlg, IDC_VERSION_LINE), text);
+    EXPECT_GT(text.size(), 41); // the error follows
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(boxes.Count(), 0u);
 }
 
 TEST_F(HollitDlgTest, AgreedUpdateShowsTheWindowDownloadsAndStartsThePackage)
