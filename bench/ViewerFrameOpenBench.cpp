@@ -178,9 +178,11 @@ void BM_FrameFirstPagePainted(benchmark::State &state)
         const double seconds = clock.nsecsElapsed() / 1e9;
         state.SetIterationTime(seconds);
         total += seconds;
-        state.PauseTiming();
+        // The next open starts from a one-page fax, so that it does not count closing this
+        // one: the viewer opens one fax in its life.
         Spin([&] { return AllShown(viewer, pages); });
-        state.ResumeTiming();
+        viewer.host->Frame()->OpenDocument(FaxOf(1));
+        Spin([&] { return AllShown(viewer, 1); });
     }
     viewer.view->viewport()->removeEventFilter(&watch);
     if (state.iterations() > 0)
