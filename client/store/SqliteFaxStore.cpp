@@ -10,16 +10,69 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <deque>
 #include <string>
+#include <vector>
 
 namespace FC = FaxColumns;
 
 namespace {
+
+// One number from a pragma, or 0.
+sqlite3_int64 PragmaValue(sqlite3 *db, const char *sql)
+{
+    sqlite3_stmt *st = nullptr;
+    sqlite3_int64 value = 0;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        value = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    return value;
+}
+
+// A commit that makes the log file longer waits for the file system to record the new length
+// as well as for the data: about twice a sync that only overwrites. The log is written from
+// its start again after each checkpoint, so once it has been as long as a checkpoint lets it
+// grow, every commit overwrites; it is made that long at once here, with zeros, which the
+// database never takes for a frame (a frame is read only after a header with its checksums).
+// Only the part past the log's end is written, while no other connection can write to it.
+void ReserveLog(sqlite3 *db)
+{
+    const char *wal = sqlite3_filename_wal(sqlite3_db_filename(db, "main"));
+    const sqlite3_int64 pageSize = PragmaValue(db, "PRAGMA page_size");
+    const sqlite3_int64 frames = PragmaValue(db, "PRAGMA wal_autocheckpoint");
+    if (!wal || pageSize <= 0 || frames <= 0
+        || sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return;
+    constexpr sqlite3_int64 kWalHeader = 32, kFrameHeader = 24;
+    const sqlite3_int64 reserve = kWalHeader + frames * (kFrameHeader + pageSize);
+    const int fd = ::open(wal, O_WRONLY | O_CLOEXEC);
+    struct stat st = {};
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && st.st_size < reserve) {
+        const std::vector<char> zeros(1 << 16, 0);
+        bool ok = true;
+        for (off_t at = st.st_size; ok && at < reserve;) {
+            const auto size = static_cast<size_t>(std::min<sqlite3_int64>(zeros.size(), reserve - at));
+            const ssize_t written = ::pwrite(fd, zeros.data(), size, at);
+            ok = written > 0;
+            at += written;
+        }
+        if (!ok || ::fdatasync(fd) != 0)
+            WriteLog(nullptr, u"FaxList::Connect log room: %d\r\n", errno);
+    }
+    if (fd >= 0)
+        ::close(fd);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+}
 
 // Parameters of one stored-query call, kept alive until the command has run.
 class Params
@@ -306,6 +359,7 @@ bool CSqliteFaxStore::Open(const QString &connectionString)
         WriteLog(nullptr, u"FaxList::Connect journal: %s\r\n", error.description);
     if (!connection->Exec("PRAGMA mmap_size=1073741824", error))
         WriteLog(nullptr, u"FaxList::Connect map: %s\r\n", error.description);
+    ReserveLog(connection->Handle());
     if (!connection->Exec(kSentByDateIndex, error))
         WriteLog(nullptr, u"FaxList::Connect index: %s\r\n", error.description);
     return true;

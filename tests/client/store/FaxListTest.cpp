@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <atomic>
 #include <chrono>
@@ -626,6 +627,50 @@ TEST_F(FaxListConnect, SharedConnectionLivesWithTheLastList)
     EXPECT_FALSE(FaxList::IsConnected());
     FaxList again;
     EXPECT_FALSE(FaxList::IsConnected());
+}
+
+// Each received fax commits into a log already as long as a checkpoint lets it grow, so the
+// commit overwrites and does not wait for the file's new length too. The room is zeros: faxes
+// committed into it are all there for whoever opens the files next (as after a crash, the
+// files copied while the store is open), and nothing else.
+TEST_F(FaxListConnect, FaxesCommittedIntoTheLogsRoomAreThereAfterACrash)
+{
+    FaxList list;
+    ASSERT_TRUE(list.Connect(m_path));
+    const QString wal = m_path + u"-wal"_qs;
+    constexpr qint64 kRoom = 32 + 1000 * (24 + 4096); // header, a checkpoint's frames
+    const qint64 before = QFileInfo(wal).size();
+    EXPECT_GE(before, kRoom);
+    for (int i = 0; i < 3; ++i) {
+        auto *r = new CFaxRecord;
+        r->m_TaskId = 500 + i;
+        r->m_Receiver = u"alice"_qs;
+        r->m_FileName = QString::asprintf("2026121403000000%d.fax", i);
+        ASSERT_TRUE(list.AddFax(r));
+    }
+    EXPECT_EQ(QFileInfo(wal).size(), before) << "the commits overwrote the room";
+
+    TempFolder crash;
+    ASSERT_TRUE(QFile::copy(m_path, crash.file(u"Fax.fdb"_qs)));
+    ASSERT_TRUE(QFile::copy(wal, crash.file(u"Fax.fdb-wal"_qs)));
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(crash.file(u"Fax.fdb"_qs).toUtf8().constData(), &db), SQLITE_OK);
+    sqlite3_stmt *st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db,
+                                 "SELECT group_concat(TASK_ID) FROM FAXLIST WHERE RECEIVER='alice'",
+                                 -1,
+                                 &st,
+                                 nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)), "500,501,502");
+    sqlite3_finalize(st);
+    sqlite3_stmt *check = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(check), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char *>(sqlite3_column_text(check, 0)), "ok");
+    sqlite3_finalize(check);
+    sqlite3_close(db);
 }
 
 // ---- paged loading ----

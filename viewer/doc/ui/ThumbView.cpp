@@ -76,12 +76,14 @@ void CThumbView::BuildThumbnails()
     setUpdatesEnabled(false);
     clear();
     m_missing.clear();
+    m_rowPages.clear();
     const int count = m_doc.GetPageCount();
     // Pictures of pages that left the document go with them.
     std::unordered_map<const CFaxPage *, QIcon> kept;
     for (int i = 0; i < count; ++i) {
         auto *item = new QListWidgetItem(wformat(LoadString(IDS_PAGE_LABEL), i + 1), this);
         const CFaxPage *page = m_doc.PageList().GetPage(i);
+        m_rowPages.push_back(page);
         const auto it = page ? m_icons.find(page) : m_icons.end();
         if (it != m_icons.end()) {
             item->setIcon(it->second);
@@ -94,9 +96,57 @@ void CThumbView::BuildThumbnails()
         }
     }
     m_icons = std::move(kept);
+    std::erase_if(m_drawnSizes, [this](const auto &drawn) {
+        return !m_icons.count(drawn.first) && !m_stale.count(drawn.first);
+    });
     m_stale.clear();
     setUpdatesEnabled(true);
     m_bBuilding = false;
+    if (!m_missing.empty() && !m_bHeld)
+        m_fill.start();
+}
+
+bool CThumbView::rowsArePrefix() const
+{
+    if (int(m_rowPages.size()) != count() || int(m_rowPages.size()) > m_doc.GetPageCount())
+        return false;
+    for (size_t i = 0; i < m_rowPages.size(); ++i)
+        if (m_doc.PageList().GetPage(int(i)) != m_rowPages[i])
+            return false;
+    return true;
+}
+
+void CThumbView::appendThumbnails()
+{
+    // A split of the last page adds a page after it and makes it shorter.
+    if (const CFaxPage *current = m_doc.GetCurPage()) {
+        const auto drawn = m_drawnSizes.find(current);
+        const int row = m_doc.m_nPageIndex;
+        if (drawn != m_drawnSizes.end() && m_icons.count(current)
+            && drawn->second != QSize(current->GetWidth(), current->GetHeight())
+            && row < count()) {
+            m_stale.insert(m_icons.extract(current));
+            m_missing.push_front(row);
+        }
+    }
+    m_bBuilding = true;
+    const int count = m_doc.GetPageCount();
+    for (int i = int(m_rowPages.size()); i < count; ++i) {
+        auto *item = new QListWidgetItem(wformat(LoadString(IDS_PAGE_LABEL), i + 1), this);
+        const CFaxPage *page = m_doc.PageList().GetPage(i);
+        m_rowPages.push_back(page);
+        item->setIcon(m_blank);
+        if (page)
+            m_missing.push_back(i);
+    }
+    m_bBuilding = false;
+    if (!m_missing.empty() && !m_bHeld)
+        m_fill.start();
+}
+
+void CThumbView::ReleasePictures()
+{
+    m_bHeld = false;
     if (!m_missing.empty())
         m_fill.start();
 }
@@ -131,7 +181,7 @@ void CThumbView::redrawStale()
             stale.push_back(i);
     }
     m_missing.insert(m_missing.begin(), stale.begin(), stale.end());
-    if (!m_missing.empty())
+    if (!m_missing.empty() && !m_bHeld)
         m_fill.start();
 }
 
@@ -145,6 +195,7 @@ void CThumbView::fillSome(int count)
             continue;
         const QIcon icon(QPixmap::fromImage(Thumbnail(*page)));
         m_icons[page] = icon;
+        m_drawnSizes[page] = QSize(page->GetWidth(), page->GetHeight());
         m_stale.erase(page);
         item(row)->setIcon(icon);
     }
@@ -155,6 +206,7 @@ void CThumbView::fillSome(int count)
 void CThumbView::OnInitialUpdate()
 {
     m_icons.clear();
+    m_drawnSizes.clear();
     BuildThumbnails();
     if (count() > 0) {
         setCurrentRow(0);
@@ -176,8 +228,15 @@ void CThumbView::OnUpdate(CLintrelDoc *, int hint)
         m_missing.clear();
         m_settle.start();
         break;
-    case CLintrelDoc::HINT_PAGE:
     case CLintrelDoc::HINT_ADDED:
+        // Pages that came after the others (the rest of a long fax, another file) only add
+        // their rows: the pictures drawn stay.
+        if (rowsArePrefix()) {
+            appendThumbnails();
+            break;
+        }
+        [[fallthrough]];
+    case CLintrelDoc::HINT_PAGE:
         // The current page may have turned or been split.
         m_stale.insert(m_icons.extract(m_doc.GetCurPage()));
         BuildThumbnails();

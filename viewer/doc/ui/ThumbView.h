@@ -11,6 +11,7 @@
 
 #include <deque>
 #include <unordered_map>
+#include <vector>
 
 class CFaxPage;
 class CLintrelDoc;
@@ -38,6 +39,9 @@ public:
     // The page view that takes the print commands.
     void SetPageView(CLintrelView *view) { m_pPageView = view; }
 
+    // The pictures are not drawn until ReleasePictures: the rows stand with grey ones.
+    void HoldPictures() { m_bHeld = true; }
+    void ReleasePictures();
     // Builds the thumbnails and selects the first.
     void OnInitialUpdate();
     void OnUpdate(CLintrelDoc *doc, int hint) override;
@@ -59,10 +63,19 @@ private:
     // The annotations settled: every page whose picture is old is drawn again, the current
     // one first.
     void redrawStale();
+    // Pages added after the last row: rows for them, their pictures drawn after the others.
+    void appendThumbnails();
+    // Whether the rows show the document's first pages, each row its page.
+    bool rowsArePrefix() const;
 
     CLintrelDoc &m_doc;
     CLintrelView *m_pPageView = nullptr;
     bool m_bBuilding = false;
+    bool m_bHeld = false;
+    // The size each page had when its picture was drawn: a split shrinks the current page.
+    std::unordered_map<const CFaxPage *, QSize> m_drawnSizes;
+    // The page of each row.
+    std::vector<const CFaxPage *> m_rowPages;
     std::unordered_map<const CFaxPage *, QIcon> m_icons;
     // An empty grey picture that holds a page's place until its own is drawn, so that the
     // list lays its items out at their final size from the start.

@@ -91,6 +91,10 @@ CMainFrame::CMainFrame(CLintrelApp &app, CTwain::SourceManagerLoader scanLoader,
     connect(m_thumbs, &QListWidget::currentRowChanged, this, [this] { UpdateCommands(); });
     m_view = new CLintrelView(*m_doc, m_splitter);
     m_view->setMinimumWidth(30);
+    m_view->viewport()->installEventFilter(this);
+    m_firstPaint.setSingleShot(true);
+    m_firstPaint.setInterval(kFirstPaintWaitMs);
+    connect(&m_firstPaint, &QTimer::timeout, this, &CMainFrame::AfterFirstPaint);
     m_thumbs->SetPageView(m_view);
     m_splitter->addWidget(m_thumbs);
     m_splitter->addWidget(m_view);
@@ -365,13 +369,33 @@ bool CMainFrame::OpenDocument(const QString &path)
     const bool opened = path.isEmpty() ? m_doc->OnNewDocument() : m_doc->OnOpenDocument(path);
     if (!opened)
         return false;
+    // The first page is painted before anything else is made: the other pages of a long fax
+    // and the thumbnails' pictures follow it a few at a time, between the window's own events.
+    m_thumbs->HoldPictures();
     m_thumbs->OnInitialUpdate();
     m_view->OnInitialUpdate();
     UpdateCommands();
-    // The first page is up; the other pages of a long fax are made a few at a time, between
-    // the window's own events.
-    QTimer::singleShot(0, this, &CMainFrame::LoadMorePages);
+    m_bWaitingForPaint = true;
+    m_firstPaint.start();
     return true;
+}
+
+bool CMainFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    // Queued from the paint, the rest runs once the painted window is on the screen.
+    if (m_bWaitingForPaint && event->type() == QEvent::Paint && watched == m_view->viewport())
+        QTimer::singleShot(0, this, &CMainFrame::AfterFirstPaint);
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void CMainFrame::AfterFirstPaint()
+{
+    if (!m_bWaitingForPaint)
+        return;
+    m_bWaitingForPaint = false;
+    m_firstPaint.stop();
+    m_thumbs->ReleasePictures();
+    LoadMorePages();
 }
 
 void CMainFrame::LoadMorePages()

@@ -11,6 +11,7 @@
 #include "platform/messages/MessageWindow.h"
 
 #include <QMainWindow>
+#include <QTimer>
 
 #include <array>
 #include <map>
@@ -52,6 +53,9 @@ public:
     static constexpr UINT ID_APP_EXIT = 57665;
     // The pages of a long fax made in each turn of the event loop after the first is shown.
     static constexpr int kPagesPerStep = 4;
+    // The other pages wait for the first to be painted, or this long when the window is not
+    // painted (hidden, minimized).
+    static constexpr int kFirstPaintWaitMs = 200;
 
     // scanLoader: the scanner's source manager; SANE's with the source chooser when empty.
     explicit CMainFrame(CLintrelApp &app,
@@ -101,6 +105,7 @@ public:
 protected:
     LRESULT WindowProc(MSG &msg) override;
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void CreateToolBars();
@@ -108,6 +113,8 @@ private:
     // The command's action, made with the text when no tool bar made it.
     QAction *MenuAction(QMenu *menu, UINT id, const QString &text);
     void ShowAbout();
+    // The first page is on the screen: the other pages and the thumbnails' pictures follow.
+    void AfterFirstPaint();
     void LoadMorePages();
     void CreateStatusBar();
     QToolBar *AddToolBar(const QString &title,
@@ -134,4 +141,6 @@ private:
     std::array<QLabel *, 8> m_panes{};
     std::map<UINT, QAction *> m_actions;
     bool m_bClosed = false;
+    bool m_bWaitingForPaint = false;
+    QTimer m_firstPaint;
 };

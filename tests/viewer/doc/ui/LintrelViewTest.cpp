@@ -493,6 +493,37 @@ TEST_F(LintrelViewTest, ThumbnailsKeepAPictureWhileTheyAreRedrawn)
     }
 }
 
+// Pages added after the others keep the pictures already drawn; a split of the last page adds
+// a page after it and makes it shorter, so its picture is drawn again.
+TEST_F(LintrelViewTest, ThumbnailsOfAddedPagesKeepTheOthersAndASplitRedrawsItsPage)
+{
+    AddPages(2);
+    CThumbView thumbs(m_doc);
+    thumbs.OnInitialUpdate();
+    thumbs.FillThumbnails();
+    const auto picture = [&](int row) {
+        return thumbs.item(row)->icon().pixmap(CPageGeometry::kThumbSize).toImage();
+    };
+    const QImage first = picture(0);
+    m_doc.PageList().AddTail(std::make_unique<CFaxPage>(
+        nullptr, PageCxImage(1728, 2200, 204, 196, QRect(100, 900, 50, 20))));
+    m_doc.UpdateAllViews(nullptr, CLintrelDoc::HINT_ADDED);
+    ASSERT_EQ(thumbs.count(), 3);
+    EXPECT_EQ(thumbs.PendingThumbnails(), 1) << "only the new page is drawn";
+    EXPECT_EQ(picture(0), first);
+    thumbs.FillThumbnails();
+
+    m_doc.SetCurrentPage(2);
+    thumbs.FillThumbnails();
+    const QImage last = picture(2);
+    ASSERT_TRUE(m_doc.SplitCurrentPage(1100));
+    ASSERT_EQ(thumbs.count(), 4);
+    EXPECT_EQ(thumbs.PendingThumbnails(), 2) << "the split page and its lower part";
+    thumbs.FillThumbnails();
+    EXPECT_NE(picture(2), last);
+    EXPECT_EQ(thumbs.item(3)->text(), QStringLiteral("Page 4"));
+}
+
 // Each key typed into a text tells the views. The thumbnails are not drawn again at each key
 // (a long fax would hold every key up), but once the typing pauses, and then show the text.
 TEST_F(LintrelViewTest, TypingIntoATextRedrawsTheThumbnailsOnceItPauses)

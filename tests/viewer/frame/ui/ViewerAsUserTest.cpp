@@ -13,6 +13,8 @@
 #include "viewer/doc/LintrelDoc.h"
 #include "viewer/doc/ui/LintrelDocAppHost.h"
 #include "viewer/doc/ui/LintrelView.h"
+#include "viewer/doc/ui/ThumbView.h"
+#include "viewer/doc/PageGeometry.h"
 
 #include "viewer/core/DateTimeObject.h"
 #include "viewer/core/FaxPage.h"
@@ -56,6 +58,8 @@
 #include <QToolBar>
 
 #include <gtest/gtest.h>
+
+#include <numeric>
 
 using namespace FaxHeaderField;
 
@@ -477,16 +481,16 @@ TEST_F(ViewerAsUserTest, PrintingFromThePreviewTellsTheClient)
     EXPECT_EQ(client.m_received[0].second, std::make_pair(WPARAM(41), LPARAM(0x2A)));
 }
 
-// The thumbnails of a three-page scan stand in one column of whole pictures as soon as the
-// fax is open; a click on the third turns to it and Previous and Next follow at once.
+// The thumbnails of a three-page scan stand in one column of whole pictures once the fax is
+// open; a click on the third turns to it and Previous and Next follow at once.
 TEST_F(ViewerAsUserTest, TheThumbnailsStandInAColumnAndAClickTurnsThePage)
 {
     CMainFrame *frame = Start(Scan());
     ASSERT_TRUE(frame);
     auto *thumbs = frame->findChild<QListWidget *>(u"ThumbView"_qs);
     ASSERT_TRUE(thumbs);
-    ASSERT_EQ(thumbs->count(), 3);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return thumbs->isVisible(); }));
+    // The pages after the first come once it is painted.
+    ASSERT_TRUE(ProcessEventsUntil([&] { return thumbs->isVisible() && thumbs->count() == 3; }));
     std::vector<QRect> cells;
     for (int i = 0; i < 3; ++i)
         cells.push_back(thumbs->visualItemRect(thumbs->item(i)));
@@ -513,6 +517,58 @@ TEST_F(ViewerAsUserTest, TheThumbnailsStandInAColumnAndAClickTurnsThePage)
     EXPECT_EQ(frame->findChild<QLabel *>(u"2068"_qs)->text(), u"3/3"_qs);
     EXPECT_TRUE(previous->isEnabled());
     EXPECT_FALSE(next->isEnabled());
+}
+
+// A long fax opened in the window: its pages come a few at a time after the first is shown,
+// and each thumbnail's picture is drawn once, first page first, none drawn again as the
+// later pages arrive.
+TEST_F(ViewerAsUserTest, TheThumbnailsOfALongFaxArriveOnceAndInOrder)
+{
+    constexpr int kPages = 30;
+    std::vector<TiffPage> pages;
+    for (int i = 0; i < kPages; ++i)
+        pages.push_back({Page(), 204, 196, 4});
+    QByteArray bytes;
+    QString error;
+    ASSERT_TRUE(TiffEncode(pages, bytes, error)) << error.toStdString();
+    ASSERT_TRUE(m_home.write(u"long.tif"_qs, bytes));
+
+    CMainFrame *frame = Start(Scan());
+    ASSERT_TRUE(frame);
+    auto *thumbs = frame->findChild<QListWidget *>(u"ThumbView"_qs);
+    ASSERT_TRUE(thumbs);
+    // Every picture set on a row that is not the grey place holder.
+    std::vector<int> drawn;
+    QObject::connect(thumbs->model(),
+                     &QAbstractItemModel::dataChanged,
+                     thumbs,
+                     [&](const QModelIndex &from, const QModelIndex &to, const QList<int> &roles) {
+                         if (!roles.isEmpty() && !roles.contains(Qt::DecorationRole))
+                             return;
+                         for (int row = from.row(); row <= to.row(); ++row) {
+                             const QImage picture = thumbs->item(row)
+                                                        ->icon()
+                                                        .pixmap(CPageGeometry::kThumbSize)
+                                                        .toImage();
+                             if (picture.pixel(60, 60) != CThumbView::kBackground)
+                                 drawn.push_back(row);
+                         }
+                     });
+    ASSERT_TRUE(frame->OpenDocument(m_home.file(u"long.tif"_qs)));
+    EXPECT_LT(frame->Doc().GetPageCount(), kPages) << "the first page is shown before the rest";
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] {
+            return frame->Doc().GetPageCount() == kPages && thumbs->count() == kPages
+                   && int(drawn.size()) >= kPages;
+        },
+        20000));
+    // What would come late comes within a few more turns of the loop.
+    QTest::qWait(100);
+    std::vector<int> inOrder(kPages);
+    std::iota(inOrder.begin(), inOrder.end(), 0);
+    EXPECT_EQ(drawn, inOrder);
+    EXPECT_EQ(thumbs->item(kPages - 1)->text(), u"Page 30"_qs);
+    EXPECT_EQ(thumbs->currentRow(), 0);
 }
 
 // Reply and Forward turn the fax being viewed into one to send, and the title says which.
