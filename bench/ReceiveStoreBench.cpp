@@ -113,10 +113,7 @@ void BM_StoreAsReceivedVsSync(benchmark::State &state)
     state.counters["sync_ms"] = Median(floors) * 1000;
     state.counters["ratio"] = Median(ratios);
 }
-BENCHMARK(BM_StoreAsReceivedVsSync)
-    ->Iterations(15)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StoreAsReceivedVsSync)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -98,7 +98,9 @@ struct Viewer
             QFile::link(QStringLiteral(ORVANE_BIN_DIR_LITERAL "/") + QLatin1String(name),
                         install.filePath(QLatin1String(name)));
         host = std::make_unique<CFrameUiHost>(install.path() + u'/', home.path() + u'/');
-        app = std::make_unique<CLintrelApp>(*host, install.path() + u'/', home.path() + u'/',
+        app = std::make_unique<CLintrelApp>(*host,
+                                            install.path() + u'/',
+                                            home.path() + u'/',
                                             QString());
         ok = app->InitInstance() && host->Frame();
         if (ok) {
@@ -141,7 +143,8 @@ public:
     bool eventFilter(QObject *, QEvent *event) override
     {
         if (event->type() == QEvent::Paint)
-            QMetaObject::invokeMethod(this, [this] { painted = true; }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { painted = true; }, Qt::QueuedConnection);
         return false;
     }
 };

@@ -61,7 +61,8 @@ void ReserveLog(sqlite3 *db)
         const std::vector<char> zeros(1 << 16, 0);
         bool ok = true;
         for (off_t at = st.st_size; ok && at < reserve;) {
-            const auto size = static_cast<size_t>(std::min<sqlite3_int64>(zeros.size(), reserve - at));
+            const auto size
+                = static_cast<size_t>(std::min<sqlite3_int64>(zeros.size(), reserve - at));
             const ssize_t written = ::pwrite(fd, zeros.data(), size, at);
             ok = written > 0;
             at += written;

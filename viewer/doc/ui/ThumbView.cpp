@@ -123,8 +123,7 @@ void CThumbView::appendThumbnails()
         const auto drawn = m_drawnSizes.find(current);
         const int row = m_doc.m_nPageIndex;
         if (drawn != m_drawnSizes.end() && m_icons.count(current)
-            && drawn->second != QSize(current->GetWidth(), current->GetHeight())
-            && row < count()) {
+            && drawn->second != QSize(current->GetWidth(), current->GetHeight()) && row < count()) {
             m_stale.insert(m_icons.extract(current));
             m_missing.push_front(row);
         }

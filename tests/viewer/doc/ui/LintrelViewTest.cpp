@@ -505,8 +505,9 @@ TEST_F(LintrelViewTest, ThumbnailsOfAddedPagesKeepTheOthersAndASplitRedrawsItsPa
         return thumbs.item(row)->icon().pixmap(CPageGeometry::kThumbSize).toImage();
     };
     const QImage first = picture(0);
-    m_doc.PageList().AddTail(std::make_unique<CFaxPage>(
-        nullptr, PageCxImage(1728, 2200, 204, 196, QRect(100, 900, 50, 20))));
+    m_doc.PageList().AddTail(
+        std::make_unique<CFaxPage>(nullptr,
+                                   PageCxImage(1728, 2200, 204, 196, QRect(100, 900, 50, 20))));
     m_doc.UpdateAllViews(nullptr, CLintrelDoc::HINT_ADDED);
     ASSERT_EQ(thumbs.count(), 3);
     EXPECT_EQ(thumbs.PendingThumbnails(), 1) << "only the new page is drawn";

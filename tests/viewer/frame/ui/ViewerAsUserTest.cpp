@@ -11,10 +11,10 @@
 #include "viewer/frame/ui/RecipientBar.h"
 
 #include "viewer/doc/LintrelDoc.h"
+#include "viewer/doc/PageGeometry.h"
 #include "viewer/doc/ui/LintrelDocAppHost.h"
 #include "viewer/doc/ui/LintrelView.h"
 #include "viewer/doc/ui/ThumbView.h"
-#include "viewer/doc/PageGeometry.h"
 
 #include "viewer/core/DateTimeObject.h"
 #include "viewer/core/FaxPage.h"
