@@ -43,6 +43,8 @@ int RunClient(int argc, char *argv[])
     parts.installFolder = InstallFolder();
     parts.commandLine = qapp.arguments().mid(1).join(u' ');
     parts.showCmd = CClientCommandLine::ShowCmdFromEnvironment(qgetenv("ORVANE_SHOWCMD"));
+    // The launcher's word to this program only, not to those it starts.
+    qunsetenv("ORVANE_SHOWCMD");
     parts.printerApi = std::make_shared<CCupsPrinterApi>();
     parts.print = [](const QString &path, const QString &printer) {
         CFaxFilePrinter::Print(path, printer);

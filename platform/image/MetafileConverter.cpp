@@ -1,5 +1,7 @@
 #include "platform/image/MetafileConverter.h"
 
+#include "platform/kernel/OwnerOnly.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,9 +12,13 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <mutex>
+
+#include <signal.h>
+#include <unistd.h>
 
 namespace {
 
@@ -23,7 +29,10 @@ constexpr double kMarginMm = 10.0;
 
 // Conversions of this process take turns: they share one profile (QLockFile is not meant for
 // threads of one process).
-std::mutex g_turn;
+std::timed_mutex g_turn;
+
+// What a killed LibreOffice is given to end.
+constexpr int kKilledMs = 5000;
 
 int32_t ReadLe32(const unsigned char *p)
 {
@@ -66,21 +75,32 @@ bool CMetafileConverter::ToPng(const unsigned char *data,
 
     const QString profile = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
                             + QStringLiteral("/orvane/libreoffice");
-    std::lock_guard<std::mutex> turn(g_turn);
+    std::unique_lock<std::timed_mutex> turn(g_turn, std::defer_lock);
+    if (!turn.try_lock_for(std::chrono::milliseconds(kTimeoutMs))) {
+        error = QStringLiteral("LibreOffice is busy: the metafile was not converted");
+        return false;
+    }
     // Programs of the account take turns too: two LibreOffice processes on one profile hand
-    // their work to each other, and the one that ends first may take the other's with it.
+    // their work to each other, and the one that ends first may take the other's with it. The
+    // profile records the files converted: the account's own.
     QLockFile profileLock(profile + QStringLiteral(".lock"));
-    profileLock.setStaleLockTime(kTimeoutMs * 2);
-    if (!QDir().mkpath(QFileInfo(profile).path()) || !profileLock.tryLock(kTimeoutMs)) {
+    // Longer than a conversion may hold it: a live holder's lock is never taken for stale.
+    profileLock.setStaleLockTime(2 * kTimeoutMs + kKilledMs + 1000);
+    const QString cache = QFileInfo(profile).path();
+    if (!MakeOwnerOnlyFolder(cache) || !RestrictToOwner(cache)
+        || !profileLock.tryLock(kTimeoutMs)) {
         error = profileLock.error() == QLockFile::LockFailedError
                     ? QStringLiteral("LibreOffice is busy: the metafile was not converted")
                     : QStringLiteral("Cannot convert the metafile: LibreOffice's profile "
                                      "cannot be made in ")
-                          + QFileInfo(profile).path();
+                          + cache;
         return false;
     }
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
+    // A group of its own: soffice is a script whose program stays when only the script is
+    // killed.
+    process.setChildProcessModifier([] { ::setsid(); });
     process.start(office,
                   {QStringLiteral("-env:UserInstallation=")
                        + QUrl::fromLocalFile(profile).toString(QUrl::FullyEncoded),
@@ -97,8 +117,8 @@ bool CMetafileConverter::ToPng(const unsigned char *data,
         return false;
     }
     if (!process.waitForFinished(kTimeoutMs)) {
-        process.kill();
-        process.waitForFinished(kTimeoutMs);
+        ::kill(-pid_t(process.processId()), SIGKILL);
+        process.waitForFinished(kKilledMs);
         error = QStringLiteral("LibreOffice did not convert the metafile in time");
         return false;
     }

@@ -101,10 +101,12 @@ bool ChildProcess::Start(const QString &program,
         posix_spawn_file_actions_addchdir_np(&actions, folder.constData());
     const QByteArray output = QFile::encodeName(m_outputFile);
     if (!output.isEmpty()) {
+        // Made anew: a file left there keeps its mode through O_TRUNC.
+        ::unlink(output.constData());
         posix_spawn_file_actions_addopen(&actions,
                                          STDOUT_FILENO,
                                          output.constData(),
-                                         O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW,
+                                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW,
                                          0600);
         posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     }

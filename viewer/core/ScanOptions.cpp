@@ -5,13 +5,15 @@
 namespace {
 
 constexpr QStringView kSection = u"ScanOptions";
+constexpr qsizetype kMaxSourceName = 255;
 
 } // namespace
 
 void CScanOptions::Load(const CIniFile &ini)
 {
     m_nScanSrcColor = ini.GetUInt(kSection, u"ScanSrcColor", 0) != 0 ? 1 : 0;
-    m_strDocumentSource = ini.GetString(kSection, u"ScanSource", QString());
+    // A source is one of the names a scanner offers: short words, never a page of text.
+    m_strDocumentSource = ini.GetString(kSection, u"ScanSource", QString()).left(kMaxSourceName);
     m_scan.Read(ini, kSection, u"ScanBrightness", u"ScanContrast", ScanLimits);
     m_nBWMethod = ini.GetUInt(kSection, u"DefaultBWMethod", BW_THRESHOLD) == BW_DITHER
                       ? BW_DITHER

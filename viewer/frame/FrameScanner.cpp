@@ -3,6 +3,7 @@
 #include "FrameDocument.h"
 
 #include "viewer/core/LintrelApp.h"
+#include "viewer/core/ScanOptions.h"
 
 #include "common/IniFile.h"
 #include "common/LogFile.h"
@@ -78,7 +79,9 @@ BOOL CFrameScanner::NegotiateCapabilities()
     const int contrast = int(ini.GetUInt(u"ScanOptions", u"ScanContrast", 0));
 
     // A source the scanner does not offer (another scanner's) leaves it with its own.
-    const QString source = ini.GetString(u"ScanOptions", u"ScanSource", QString());
+    CScanOptions options;
+    options.Load(ini);
+    const QString &source = options.m_strDocumentSource;
     if (!source.isEmpty() && !SetDocumentSource(source))
         std::fprintf(stdout, "Scanner has no source \"%s\".\n", source.toLocal8Bit().constData());
     if (!SetPixelType(color ? TWPT_RGB : TWPT_GRAY)

@@ -6,7 +6,7 @@ CUploadFileDlg::CUploadFileDlg(UploadFileParams params,
                                QWidget *parent,
                                CUploadFile::ConnectionFactory factory,
                                AdminTimings timings)
-    : CTransferProgressDlg(parent, {.dialog = "185"})
+    : CTransferProgressDlg(parent, {.dialog = "185", .cancel = "2"})
 {
     if (!factory)
         factory = [] { return std::make_unique<CCmdConnection>(); };

@@ -248,6 +248,13 @@ void CSendDispatcher::StartSendFax(CFaxRecord *record)
     if (id != 0) {
         record = outbox.FindById(id);
         inOutbox = record != nullptr;
+    } else if (inOutbox) {
+        // Not stored yet: it is still the outbox's only while the outbox still holds it.
+        inOutbox = false;
+        for (int i = 0; i < outbox.GetCount() && !inOutbox; ++i)
+            inOutbox = outbox.GetAt(i) == record;
+        if (!inOutbox)
+            record = nullptr;
     }
     if (record) {
         const SendServer main = m_net.MainServer();

@@ -10,6 +10,7 @@
 
 #include <QElapsedTimer>
 
+#include <chrono>
 #include <thread>
 
 namespace {
@@ -206,8 +207,12 @@ TEST_F(AdminFrameTest, NoSecondRequestWhileOneWaits)
                                    CAdminFrame::Wait::Sliced,
                                    IDS_SMTP_APPLY_FAILED,
                                    kButton);
-            while (!finished())
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (!finished()) {
+                if (std::chrono::steady_clock::now() > deadline)
+                    return false;
                 std::this_thread::yield();
+            }
             return true;
         }
         CAdminFrame *frame = nullptr;
