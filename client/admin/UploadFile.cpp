@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <climits>
 
-CUploadFile::CUploadFile(IUploadFileView &view,
+CUploadFile::CUploadFile(ITransferView &view,
                          IAdminMessageSink &boxes,
                          ConnectionFactory factory,
                          UploadFileParams params,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/admin/AdminFrame.h"
+#include "client/admin/TransferView.h"
 
 #include <QString>
 
@@ -20,17 +21,6 @@ struct UploadFileParams
     bool quiet = false; // no message boxes
 };
 
-class IUploadFileView : public IAdminView
-{
-public:
-    virtual void SetCaption(const QString &caption) = 0;
-    virtual void SetMessage(const QString &message) = 0;
-    // 0 to 100.
-    virtual void SetProgress(int percent) = 0;
-    // Posts the message to the dialog's own window (it comes back through OnMessage).
-    virtual void PostToSelf(UINT message) = 0;
-};
-
 // The upload dialog's logic: one UP_FILE of a local file on a connection of its own, progress
 // from the connection's posted messages, OK only when every byte went out.
 class CUploadFile
@@ -40,7 +30,7 @@ public:
 
     static constexpr int kBufSize = 1200;
 
-    CUploadFile(IUploadFileView &view,
+    CUploadFile(ITransferView &view,
                 IAdminMessageSink &boxes,
                 ConnectionFactory factory,
                 UploadFileParams params,
@@ -65,7 +55,7 @@ private:
     void Failed();
     void End(int result);
 
-    IUploadFileView &m_view;
+    ITransferView &m_view;
     ConnectionFactory m_factory;
     UploadFileParams m_params;
     CAdminFrame m_frame;

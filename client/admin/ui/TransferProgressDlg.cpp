@@ -42,17 +42,17 @@ int CTransferProgressDlg::Progress() const
     return m_bar->value();
 }
 
-void CTransferProgressDlg::ShowStatus(const QString &text)
+void CTransferProgressDlg::SetMessage(const QString &message)
 {
-    m_status->setText(text);
+    m_status->setText(message);
 }
 
-void CTransferProgressDlg::ShowProgress(int percent)
+void CTransferProgressDlg::SetProgress(int percent)
 {
     m_bar->setValue(percent);
 }
 
-void CTransferProgressDlg::PostToDialog(UINT message)
+void CTransferProgressDlg::PostToSelf(UINT message)
 {
     PostMessage(GetSafeHwnd(), message, 0, LPARAM(0));
 }

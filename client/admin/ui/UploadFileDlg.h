@@ -7,7 +7,7 @@
 
 // The upload progress dialog: uploads one local file with UP_FILE and ends with OK only when
 // the whole file went out. The advanced-variables and backup dialogs run it.
-class CUploadFileDlg : public CTransferProgressDlg, public IUploadFileView
+class CUploadFileDlg : public CTransferProgressDlg
 {
 public:
     // factory: null for a command connection to the current login's server.
@@ -18,14 +18,6 @@ public:
     ~CUploadFileDlg() override;
 
     CUploadFile &Logic() { return *m_logic; }
-
-    HWND Handle() const override { return GetSafeHwnd(); }
-    void EnableControl(int id, bool enable) override { EnableById(id, enable); }
-    void EndDialog(int result) override { EndWith(result); }
-    void SetCaption(const QString &caption) override { setWindowTitle(caption); }
-    void SetMessage(const QString &message) override { ShowStatus(message); }
-    void SetProgress(int percent) override { ShowProgress(percent); }
-    void PostToSelf(UINT message) override { PostToDialog(message); }
 
 protected:
     bool OnPosted(MSG &msg) override { return m_logic->OnMessage(msg); }

@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <system_error>
 
-CDownloadFile::CDownloadFile(IDownloadView &view,
+CDownloadFile::CDownloadFile(ITransferView &view,
                              IAdminMessageSink &boxes,
                              ConnectionFactory factory,
                              DownloadParams params)
@@ -30,8 +30,8 @@ CDownloadFile::~CDownloadFile()
 
 void CDownloadFile::OnInitDialog()
 {
-    m_view.SetTitle(m_params.title);
-    m_view.SetStatus(m_params.status);
+    m_view.SetCaption(m_params.title);
+    m_view.SetMessage(m_params.status);
     m_view.SetProgress(0);
     if (m_params.title.isEmpty() || m_params.localPath.isEmpty() || m_params.status.isEmpty()) {
         if (!m_params.quiet)

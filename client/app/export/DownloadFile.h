@@ -1,8 +1,8 @@
 #pragma once
 
 #include "client/admin/AdminMessageSink.h"
-#include "client/admin/AdminView.h"
 #include "client/admin/CommandConnection.h"
+#include "client/admin/TransferView.h"
 
 #include <QFile>
 #include <QString>
@@ -29,17 +29,6 @@ struct DownloadParams
     bool quiet = false; // no message boxes
 };
 
-class IDownloadView : public IAdminView
-{
-public:
-    virtual void SetTitle(const QString &title) = 0;
-    virtual void SetStatus(const QString &status) = 0;
-    // 0 to 100.
-    virtual void SetProgress(int percent) = 0;
-    // Posts the message to the dialog's own window (it comes back through OnMessage).
-    virtual void PostToSelf(UINT message) = 0;
-};
-
 // The server download dialog's logic. Everything arrives in "<target>.tmp"; the target is
 // replaced (one rename on the same file system) only when every announced byte has come, so
 // a download that fails, is cancelled or is cut off leaves the old target as it was and no
@@ -55,7 +44,7 @@ public:
     static constexpr qint64 kRecordSize = 1024;
     static constexpr DWORD kCloseBoundMs = 5000;
 
-    CDownloadFile(IDownloadView &view,
+    CDownloadFile(ITransferView &view,
                   IAdminMessageSink &boxes,
                   ConnectionFactory factory,
                   DownloadParams params);
@@ -88,7 +77,7 @@ private:
     void End(int result);
     ICommandConnection &Connection();
 
-    IDownloadView &m_view;
+    ITransferView &m_view;
     IAdminMessageSink &m_boxes;
     ConnectionFactory m_factory;
     DownloadParams m_params;

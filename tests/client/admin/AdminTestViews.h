@@ -2,11 +2,12 @@
 
 // Recording views and shared set-up for the administration dialogs' logic tests.
 
-#include "client/admin/AdminView.h"
+#include "client/admin/TransferView.h"
 #include "platform/ui/StringTable.h"
 #include "tests/support/TempFolder.h"
 
 #include <map>
+#include <vector>
 
 inline void LoadClientStrings()
 {
@@ -39,4 +40,18 @@ public:
     std::map<int, bool> m_disabledOnce;
     int m_result = 0;
     int m_ends = 0;
+};
+
+// The progress window of an upload or a download.
+class CRecordingTransferView : public CRecordingView<ITransferView>
+{
+public:
+    void SetCaption(const QString &caption) override { m_caption = caption; }
+    void SetMessage(const QString &message) override { m_message = message; }
+    void SetProgress(int percent) override { m_progress.push_back(percent); }
+    void PostToSelf(UINT message) override { m_posted.push_back(message); }
+
+    QString m_caption, m_message;
+    std::vector<int> m_progress;
+    std::vector<UINT> m_posted;
 };

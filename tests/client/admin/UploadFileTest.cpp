@@ -11,18 +11,6 @@
 
 namespace {
 
-class UploadView : public CRecordingView<IUploadFileView>
-{
-public:
-    void SetCaption(const QString &caption) override { m_caption = caption; }
-    void SetMessage(const QString &message) override { m_message = message; }
-    void SetProgress(int percent) override { m_progress.push_back(percent); }
-    void PostToSelf(UINT message) override { m_posted.push_back(message); }
-    QString m_caption, m_message;
-    std::vector<int> m_progress;
-    std::vector<UINT> m_posted;
-};
-
 class UploadFileTest : public ::testing::Test
 {
 protected:
@@ -58,7 +46,7 @@ protected:
     static MSG Msg(UINT message, WPARAM wParam = 0) { return MSG(0, message, wParam, LPARAM(0)); }
 
     TempFolder folder;
-    UploadView view;
+    CRecordingTransferView view;
     CScriptedMessageSink boxes;
     CFakeCommandConnection *made = nullptr;
     int sendFailures = 0;
@@ -69,7 +57,7 @@ TEST_F(UploadFileTest, MissingParameters)
     for (int missing = 0; missing < 3; ++missing) {
         for (bool quiet : {false, true}) {
             SCOPED_TRACE(missing * 10 + quiet);
-            UploadView v;
+            CRecordingTransferView v;
             CScriptedMessageSink sink;
             UploadFileParams p = Params();
             p.quiet = quiet;
@@ -144,7 +132,7 @@ TEST_F(UploadFileTest, EndsByBytesSent)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        UploadView v;
+        CRecordingTransferView v;
         CScriptedMessageSink sink;
         CUploadFile upload(
             v, sink, [] { return std::make_unique<CFakeCommandConnection>(); }, Params());
@@ -177,7 +165,7 @@ TEST_F(UploadFileTest, FailuresReportUploadFailed)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        view = UploadView();
+        view = CRecordingTransferView();
         boxes.Clear();
         made = nullptr;
         sendFailures = c.sendFailures;

@@ -4,9 +4,9 @@
 
 #include <QDialog>
 
+class CBwMethodBox;
 class CIniFile;
 class QRadioButton;
-class QSpinBox;
 class QCheckBox;
 
 // "Fax format convert options": how colour and grey pictures become black and white. The
@@ -24,17 +24,11 @@ public:
 private:
     void ShowOptions();
     void TakeOptions();
-    void UpdateEnabled();
 
     CIniFile &m_ini;
     CConvertOptions m_options;
     QRadioButton *m_printBW;
     QRadioButton *m_printRGB;
-    QRadioButton *m_dither;
-    QRadioButton *m_threshold;
-    QSpinBox *m_ditherBrightness;
-    QSpinBox *m_ditherContrast;
-    QSpinBox *m_thresholdBrightness;
-    QSpinBox *m_thresholdContrast;
+    CBwMethodBox *m_method;
     QCheckBox *m_noPrompt;
 };

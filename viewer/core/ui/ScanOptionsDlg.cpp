@@ -1,5 +1,6 @@
 #include "ScanOptionsDlg.h"
 
+#include "BwMethodBox.h"
 #include "OptionsButtons.h"
 
 #include "common/IniFile.h"
@@ -12,18 +13,6 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
-
-namespace {
-
-QSpinBox *MakeSpin(const char *name, int low, int high, QWidget *parent)
-{
-    auto *spin = new QSpinBox(parent);
-    spin->setObjectName(QString::fromLatin1(name));
-    spin->setRange(low, high);
-    return spin;
-}
-
-} // namespace
 
 CScanOptionsDlg::CScanOptionsDlg(CIniFile &ini, const QStringList &sources, QWidget *parent)
     : QDialog(parent)
@@ -41,8 +30,8 @@ CScanOptionsDlg::CScanOptionsDlg(CIniFile &ini, const QStringList &sources, QWid
     m_grey->setObjectName(QStringLiteral("1108"));
     m_colour = new QRadioButton(tr("Color"), source);
     m_colour->setObjectName(QStringLiteral("1109"));
-    m_scanBrightness = MakeSpin("1105", s.minBrightness, s.maxBrightness, source);
-    m_scanContrast = MakeSpin("1107", s.minContrast, s.maxContrast, source);
+    m_scanBrightness = MakeOptionSpin("1105", s.minBrightness, s.maxBrightness, source);
+    m_scanContrast = MakeOptionSpin("1107", s.minContrast, s.maxContrast, source);
     sourceGrid->addWidget(m_grey, 0, 0);
     sourceGrid->addWidget(m_colour, 0, 1);
     sourceGrid->addWidget(new QLabel(tr("Brightness"), source), 1, 0);
@@ -58,27 +47,8 @@ CScanOptionsDlg::CScanOptionsDlg(CIniFile &ini, const QStringList &sources, QWid
     sourceGrid->addWidget(m_source, 2, 1, 1, 3);
     layout->addWidget(source);
 
-    auto *method = new QGroupBox(this);
-    auto *grid = new QGridLayout(method);
-    m_dither = new QRadioButton(tr("Image Optimized (Biger, Slower)"), method);
-    m_dither->setObjectName(QStringLiteral("1093"));
-    m_threshold = new QRadioButton(tr("Text Optimized (Smaller, Faster)"), method);
-    m_threshold->setObjectName(QStringLiteral("1094"));
-    m_ditherBrightness = MakeSpin("1095", b.minBrightness, b.maxBrightness, method);
-    m_ditherContrast = MakeSpin("1099", b.minContrast, b.maxContrast, method);
-    m_thresholdBrightness = MakeSpin("1097", b.minBrightness, b.maxBrightness, method);
-    m_thresholdContrast = MakeSpin("1101", b.minContrast, b.maxContrast, method);
-    grid->addWidget(m_dither, 0, 0, 1, 4);
-    grid->addWidget(new QLabel(tr("Brightness"), method), 1, 0);
-    grid->addWidget(m_ditherBrightness, 1, 1);
-    grid->addWidget(new QLabel(tr("Contrast"), method), 1, 2);
-    grid->addWidget(m_ditherContrast, 1, 3);
-    grid->addWidget(m_threshold, 2, 0, 1, 4);
-    grid->addWidget(new QLabel(tr("Brightness"), method), 3, 0);
-    grid->addWidget(m_thresholdBrightness, 3, 1);
-    grid->addWidget(new QLabel(tr("Contrast"), method), 3, 2);
-    grid->addWidget(m_thresholdContrast, 3, 3);
-    layout->addWidget(method);
+    m_method = new CBwMethodBox(b, b, this);
+    layout->addWidget(m_method);
 
     // Kept for the file's sake; the scan dialog does not offer it.
     m_noPrompt = new QCheckBox(tr("Save the settings. Don't ask me again."), this);
@@ -91,7 +61,6 @@ CScanOptionsDlg::CScanOptionsDlg(CIniFile &ini, const QStringList &sources, QWid
         m_options.SetDefaults();
         ShowOptions();
     });
-    connect(m_dither, &QRadioButton::toggled, this, [this] { UpdateEnabled(); });
 
     m_options.Load(m_ini);
     ShowOptions();
@@ -108,13 +77,8 @@ void CScanOptionsDlg::ShowOptions()
     m_source->setCurrentIndex(source);
     m_scanBrightness->setValue(m_options.m_scan.m_nBrightness);
     m_scanContrast->setValue(m_options.m_scan.m_nContrast);
-    (m_options.DitherEnabled() ? m_dither : m_threshold)->setChecked(true);
-    m_ditherBrightness->setValue(m_options.m_dither.m_nBrightness);
-    m_ditherContrast->setValue(m_options.m_dither.m_nContrast);
-    m_thresholdBrightness->setValue(m_options.m_threshold.m_nBrightness);
-    m_thresholdContrast->setValue(m_options.m_threshold.m_nContrast);
+    m_method->Show(m_options.DitherEnabled(), m_options.m_dither, m_options.m_threshold);
     m_noPrompt->setChecked(m_options.m_bNoPrompt);
-    UpdateEnabled();
 }
 
 void CScanOptionsDlg::TakeOptions()
@@ -122,20 +86,11 @@ void CScanOptionsDlg::TakeOptions()
     m_options.m_nScanSrcColor = m_colour->isChecked() ? 1 : 0;
     m_options.m_strDocumentSource = m_source->currentData().toString();
     m_options.m_scan = {m_scanBrightness->value(), m_scanContrast->value()};
-    m_options.m_nBWMethod = m_dither->isChecked() ? CScanOptions::BW_DITHER
-                                                  : CScanOptions::BW_THRESHOLD;
-    m_options.m_dither = {m_ditherBrightness->value(), m_ditherContrast->value()};
-    m_options.m_threshold = {m_thresholdBrightness->value(), m_thresholdContrast->value()};
+    m_options.m_nBWMethod = m_method->Dither() ? CScanOptions::BW_DITHER
+                                               : CScanOptions::BW_THRESHOLD;
+    m_options.m_dither = m_method->DitherPair();
+    m_options.m_threshold = m_method->ThresholdPair();
     m_options.m_bNoPrompt = m_noPrompt->isChecked();
-}
-
-void CScanOptionsDlg::UpdateEnabled()
-{
-    const bool dither = m_dither->isChecked();
-    m_ditherBrightness->setEnabled(dither);
-    m_ditherContrast->setEnabled(dither);
-    m_thresholdBrightness->setEnabled(!dither);
-    m_thresholdContrast->setEnabled(!dither);
 }
 
 void CScanOptionsDlg::accept()

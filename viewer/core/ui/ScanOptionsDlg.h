@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QStringList>
 
+class CBwMethodBox;
 class CIniFile;
 class QCheckBox;
 class QComboBox;
@@ -26,7 +27,6 @@ public:
 private:
     void ShowOptions();
     void TakeOptions();
-    void UpdateEnabled();
 
     CIniFile &m_ini;
     CScanOptions m_options;
@@ -35,11 +35,6 @@ private:
     QComboBox *m_source;
     QSpinBox *m_scanBrightness;
     QSpinBox *m_scanContrast;
-    QRadioButton *m_dither;
-    QRadioButton *m_threshold;
-    QSpinBox *m_ditherBrightness;
-    QSpinBox *m_ditherContrast;
-    QSpinBox *m_thresholdBrightness;
-    QSpinBox *m_thresholdContrast;
+    CBwMethodBox *m_method;
     QCheckBox *m_noPrompt;
 };

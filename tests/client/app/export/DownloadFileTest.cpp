@@ -16,18 +16,6 @@
 
 namespace {
 
-class DownloadView : public CRecordingView<IDownloadView>
-{
-public:
-    void SetTitle(const QString &title) override { m_title = title; }
-    void SetStatus(const QString &status) override { m_status = status; }
-    void SetProgress(int percent) override { m_progress.push_back(percent); }
-    void PostToSelf(UINT message) override { m_posted.push_back(message); }
-    QString m_title, m_status;
-    std::vector<int> m_progress;
-    std::vector<UINT> m_posted;
-};
-
 class DownloadFileTest : public ::testing::Test
 {
 protected:
@@ -81,7 +69,7 @@ protected:
     bool TempExists() const { return QFile::exists(folder.file(u"SvrLog.txt.tmp"_qs)); }
 
     TempFolder folder;
-    DownloadView view;
+    CRecordingTransferView view;
     CScriptedMessageSink boxes;
     CFakeCommandConnection *made = nullptr;
 };
@@ -92,8 +80,8 @@ TEST_F(DownloadFileTest, WholeFileReplacesTheTarget)
 {
     auto d = Make(FileParams());
     d->OnInitDialog();
-    EXPECT_EQ(view.m_title, u"Orvane"_qs);
-    EXPECT_EQ(view.m_status, u"Synchronizing"_qs);
+    EXPECT_EQ(view.m_caption, u"Orvane"_qs);
+    EXPECT_EQ(view.m_message, u"Synchronizing"_qs);
     RunPosts(*d);
     ASSERT_TRUE(made);
     EXPECT_EQ(made->Requests(),
@@ -148,7 +136,7 @@ TEST_F(DownloadFileTest, ShortOrFailedDownloadKeepsTheOldTarget)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        view = DownloadView();
+        view = CRecordingTransferView();
         boxes.Clear();
         DownloadParams p = FileParams();
         p.quiet = c.quiet;
@@ -202,7 +190,7 @@ TEST_F(DownloadFileTest, CancelKeepsTheTarget)
 TEST_F(DownloadFileTest, MissingParametersEndWithCancel)
 {
     for (bool quiet : {false, true}) {
-        view = DownloadView();
+        view = CRecordingTransferView();
         boxes.Clear();
         DownloadParams p = FileParams();
         p.status.clear();
