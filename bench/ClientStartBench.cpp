@@ -1,13 +1,16 @@
 // The client program's start with a long fax store: the scripted client (the program's own
 // main.cpp with the scripted-run hooks, build/scripted/Dunmere) started as a user starts it,
 // logging in by itself to the simulator (in this process), over a store of 100,000 faxes of
-// the account: 50,000 in My Outbox (10,000 of them never submitted, so that the login's
-// re-queue has work: their files are missing, so each upload fails on the server's side of
-// the client) and 50,000 in My Inbox. The time is from the start of the process to the first
-// paint of a fax list with rows; the counters give the event loop's longest stall in the
-// seconds after it (ORVANE_WATCH_START_MS) and when it came. The second benchmark has the
-// simulator push three new faxes on the receive connection of the login, so that they arrive
-// while the lists still load. Build without sanitizers and run each start as one repetition:
+// the account: 50,000 in My Outbox and 50,000 in My Inbox. With "unsubmitted" 10,000 of the
+// outbox's were never submitted, so that the login's re-queue has work (their files are
+// missing, so each upload fails on the server's side of the client); without, none is. The
+// time is from the start of the process to the first paint of a fax list with rows; the
+// counters give the event loop's longest stall in the seconds after it
+// (ORVANE_WATCH_START_MS) and when it came, the CPU time the process spent up to the paint
+// and after it until the watch ended, and when after the paint the process settled (the end
+// of its last 100 ms with more than 10 ms of CPU). With "pushed" the simulator pushes new
+// faxes on the receive connection of the login, so that they arrive while the lists still
+// load. Build without sanitizers and run each start as one repetition:
 //   ninja -C build-rel bench_client_start Dunmere-scripted orvane-demo-login
 //   taskset -c 4,5 build-rel/bench/bench_client_start --benchmark_repetitions=5
 #include "tools/faxsim/FaxSimServer.h"
@@ -25,6 +28,7 @@
 #include <cstdio>
 #include <ctime>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -53,7 +57,7 @@ QString BinFolder()
 }
 
 // The account's faxes, newest last, written as the client stores them.
-bool FillStore(const QString &path)
+bool FillStore(const QString &path, bool withUnsubmitted)
 {
     sqlite3 *db = nullptr;
     if (sqlite3_open(QFile::encodeName(path).constData(), &db) != SQLITE_OK)
@@ -73,7 +77,7 @@ bool FillStore(const QString &path)
     bool ok = st != nullptr;
     for (int n = 0; ok && n < kSent + kUnsubmitted + kReceived; ++n) {
         const bool received = n % 2 == 1;
-        const bool unsubmitted = !received && n % 10 == 0;
+        const bool unsubmitted = withUnsubmitted && !received && n % 10 == 0;
         const QByteArray date
             = base.addSecs(qint64(n) * 60).toString(u"yyyy-MM-dd HH:mm:ss").toUtf8();
         const QByteArray file = QStringLiteral("%1.fax").arg(n).toUtf8();
@@ -94,6 +98,10 @@ bool FillStore(const QString &path)
 
 struct Setup
 {
+    explicit Setup(bool withUnsubmitted)
+        : unsubmitted(withUnsubmitted)
+    {}
+    const bool unsubmitted;
     QTemporaryDir home, runtime;
     std::unique_ptr<FaxSimServer> server;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -136,7 +144,7 @@ struct Setup
         if (!QFile::exists(store) && !QFile::copy(BinFolder() + u"Templates/Fax.fdb"_qs, store))
             return fail("no fax store");
         QFile::setPermissions(store, QFile::ReadOwner | QFile::WriteOwner);
-        if (!FillStore(store))
+        if (!FillStore(store, unsubmitted))
             return fail("store not filled");
         return true;
     }
@@ -163,11 +171,12 @@ struct Setup
     }
 };
 
-Setup &setup()
+Setup &setup(bool withUnsubmitted)
 {
-    static Setup s;
-    static const bool ready = s.run();
-    if (!ready)
+    static Setup with(true), without(false);
+    Setup &s = withUnsubmitted ? with : without;
+    static bool tried[2] = {false, false};
+    if (!std::exchange(tried[withUnsubmitted], true) && !s.run())
         std::fprintf(stderr, "set-up failed: %s\n", qPrintable(s.error));
     return s;
 }
@@ -186,7 +195,7 @@ double NumberAfter(const QByteArray &out, const QByteArray &word, int index = 0)
 
 void BM_ClientStartLongStore(benchmark::State &state)
 {
-    Setup &s = setup();
+    Setup &s = setup(state.range(1) != 0);
     if (!s.error.isEmpty()) {
         state.SkipWithError(qPrintable(s.error));
         return;
@@ -218,13 +227,17 @@ void BM_ClientStartLongStore(benchmark::State &state)
         state.SetIterationTime((painted - double(started)) / 1e9);
         state.counters["stall_ms"] = stall;
         state.counters["stall_at_ms"] = NumberAfter(out, "STALL", 1);
+        state.counters["cpu_to_paint_ms"] = NumberAfter(out, "CPU", 0);
+        state.counters["cpu_after_paint_ms"] = NumberAfter(out, "CPU", 1);
+        state.counters["settled_after_paint_ms"] = NumberAfter(out, "CPU", 2);
     }
 }
-// Argument: the faxes pushed at login.
+// Arguments: the faxes pushed at login; whether the outbox holds unsubmitted faxes.
 BENCHMARK(BM_ClientStartLongStore)
-    ->ArgName("pushed")
-    ->Arg(0)
-    ->Arg(3)
+    ->ArgNames({"pushed", "unsubmitted"})
+    ->Args({0, 1})
+    ->Args({3, 1})
+    ->Args({0, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(1);

@@ -252,7 +252,15 @@ void FaxList::AddTail(CFaxRecord *record)
             m_paged->addedIds.insert(record->m_Id);
     }
     m_records.emplace_back(record);
-    m_byIdValid = false;
+    Indexed(record);
+}
+
+void FaxList::Indexed(CFaxRecord *record)
+{
+    // Appended records join the ID index as it stands (an ID already indexed keeps its first
+    // record), so that a list read in many pages is not indexed anew after each.
+    if (m_byIdValid)
+        m_byId.emplace(record->m_Id, record);
     m_keysValid = false;
 }
 
@@ -348,8 +356,6 @@ int FaxList::ReadPage(int maxRows, int *rowsRead)
         load->phase = P::Done;
         return 0;
     }
-    m_byIdValid = false;
-    m_keysValid = false;
     int rows = 0, appended = 0;
     bool nullKey = false;
     QString lastKey;
@@ -363,6 +369,7 @@ int FaxList::ReadPage(int maxRows, int *rowsRead)
                                              lastKey = key.toString();
                                          if (KeepsRow(load->which, *record)) {
                                              m_records.push_back(std::move(record));
+                                             Indexed(m_records.back().get());
                                              ++appended;
                                          }
                                      });
@@ -435,6 +442,70 @@ int FaxList::FindPendingTaskIdByFile(const QString &fileName, uint32_t serverId)
                              taskId = r->m_TaskId;
                      });
     return taskId;
+}
+
+CFaxRecord *FaxList::ReadAhead(const QString &condition,
+                               const std::function<bool(const CFaxRecord &)> &wanted,
+                               int limit)
+{
+    std::lock_guard guard(S().lock);
+    IFaxStoreBackend *store = Store();
+    if (!IsPagedLoading() || !store || limit <= 0)
+        return nullptr;
+    std::vector<std::unique_ptr<CFaxRecord>> found;
+    store->QueryRows(m_paged->Select() + u" WHERE ("_qs + m_paged->Pending() + u") AND ("_qs
+                         + condition + u')' + m_paged->Order() + u';',
+                     {m_paged->account},
+                     [&](std::unique_ptr<CFaxRecord> r, QStringView) {
+                         if (int(found.size()) < limit && KeepsRow(m_paged->which, *r) && wanted(*r))
+                             found.push_back(std::move(r));
+                     });
+    CFaxRecord *first = found.empty() ? nullptr : found.front().get();
+    for (std::unique_ptr<CFaxRecord> &r : found)
+        AddTail(r.release());
+    return first;
+}
+
+CFaxRecord *FaxList::ReadAheadByTaskId(int taskId, uint32_t serverId)
+{
+    return ReadAhead(
+        u"TASK_ID="_qs + QString::number(taskId),
+        [&](const CFaxRecord &r) {
+            return r.m_TaskId == taskId && ServerIdWord(r.m_ServerId) == serverId;
+        },
+        1);
+}
+
+CFaxRecord *FaxList::ReadAheadByHeader(const FAX_HEADER *header)
+{
+    if (!header)
+        return nullptr;
+    CFaxRecord h;
+    h.FromHeader(header);
+    const uint32_t serverId = static_cast<uint32_t>(h.m_ServerId);
+    // As FindByHeader names a record.
+    return ReadAhead(
+        u"TASK_ID="_qs + QString::number(h.m_TaskId) + u" OR ID="_qs + QString::number(h.m_Id),
+        [&](const CFaxRecord &r) {
+            if (r.m_TaskId != 0)
+                return r.m_TaskId == h.m_TaskId && ServerIdWord(r.m_ServerId) == serverId;
+            return r.m_Id == h.m_Id;
+        },
+        1);
+}
+
+void FaxList::ReadAheadByIds(const std::vector<int> &ids)
+{
+    QStringList texts;
+    for (const int id : ids) {
+        if (id > 0)
+            texts << QString::number(id);
+    }
+    if (!texts.isEmpty())
+        ReadAhead(
+            u"ID IN ("_qs + texts.join(u',') + u')',
+            [](const CFaxRecord &) { return true; },
+            int(texts.size()));
 }
 
 int FaxList::GetSendList(const QString &accountName)

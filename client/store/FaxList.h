@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -93,6 +94,15 @@ public:
     // file and has a TASK_ID above 0 on the server (0 for none).
     int CountPendingStatus(int status) const;
     int FindPendingTaskIdByFile(const QString &fileName, uint32_t serverId) const;
+    // The record that FindByTaskId or FindByHeader would find once the load read it, sought
+    // among the rows the load has not read yet (nullptr once it ended or when none is): read
+    // ahead of the load and appended to the list as a record added meanwhile, so that the load
+    // skips its row. The first in list order.
+    CFaxRecord *ReadAheadByTaskId(int taskId, uint32_t serverId);
+    CFaxRecord *ReadAheadByHeader(const FAX_HEADER *header);
+    // Every record with one of the IDs that the load has still to read, read ahead so in one
+    // statement and appended in list order.
+    void ReadAheadByIds(const std::vector<int> &ids);
 
     // Insert a row; on success the record gets the row's ID and the list takes it over. After
     // a failure the caller still owns the record.
@@ -143,6 +153,14 @@ public:
 
 private:
     int LoadList(IFaxStoreBackend::ListQuery which, const QString &accountName);
+    // After a record was appended: the indexes take it in.
+    void Indexed(CFaxRecord *record);
+    // Reads ahead the rows not read yet that meet `condition` (SQL on FAXLIST's columns,
+    // numbers in the text) and that the list keeps and `wanted` accepts, in list order, at
+    // most `limit`; the first of them, nullptr for none.
+    CFaxRecord *ReadAhead(const QString &condition,
+                          const std::function<bool(const CFaxRecord &)> &wanted,
+                          int limit);
     int AddRecord(CFaxRecord *record, bool outgoing);
     // One statement of LoadPage: up to maxRows rows; the records appended.
     int ReadPage(int maxRows, int *rowsRead);

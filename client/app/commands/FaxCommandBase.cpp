@@ -40,8 +40,10 @@ bool CFaxCommandBase::StillListed(const CFaxRecord *record, int id) const
 {
     if (!record || id == 0)
         return false;
+    // A listed record is one of those read so far: the rest of a list still loading is not
+    // needed to find it.
     for (int listId : kOwningLists) {
-        const FaxList *list = m_s.lists->GetFaxList(listId);
+        const FaxList *list = m_s.lists->GetLoadingFaxList(listId);
         if (list && list->FindById(id) == record)
             return true;
     }
@@ -84,7 +86,7 @@ int CFaxCommandBase::OwnerListId(const CFaxRecord *record) const
     if (!record)
         return 0;
     for (int listId : kOwningLists) {
-        const FaxList *list = m_s.lists->GetFaxList(listId);
+        const FaxList *list = m_s.lists->GetLoadingFaxList(listId);
         // Looked up by ID first: most lists do not hold it, and the index answers at once.
         if (list && record->m_Id != 0 && list->FindById(record->m_Id) == record)
             return listId;
@@ -99,7 +101,7 @@ int CFaxCommandBase::OwnerListId(const CFaxRecord *record) const
 FaxList *CFaxCommandBase::OwnerOf(const CFaxRecord *record) const
 {
     const int listId = OwnerListId(record);
-    return listId ? m_s.lists->GetFaxList(listId) : nullptr;
+    return listId ? m_s.lists->GetLoadingFaxList(listId) : nullptr;
 }
 
 bool CFaxCommandBase::IsOffline() const
@@ -110,7 +112,7 @@ bool CFaxCommandBase::IsOffline() const
 void CFaxCommandBase::StoreAndRefresh(CFaxRecord *record)
 {
     const int owner = OwnerListId(record);
-    if (FaxList *list = owner ? m_s.lists->GetFaxList(owner) : nullptr)
+    if (FaxList *list = owner ? m_s.lists->GetLoadingFaxList(owner) : nullptr)
         list->UpdateFax(record);
     if (owner)
         m_s.lists->FillList(owner, record, false);

@@ -76,7 +76,7 @@ void CReceivedFaxCommands::RemoveRows(int listId, const Rows &rows) const
 
 bool CReceivedFaxCommands::MoveToRecycleBin(int from, CFaxRecord *record)
 {
-    FaxList *list = m_s.lists->GetFaxList(from);
+    FaxList *list = m_s.lists->GetLoadingFaxList(from);
     const Rows rows = FindRows(from, record);
     if (!list || !list->DeleteFax(record, 0))
         return false;
@@ -110,8 +110,8 @@ bool CReceivedFaxCommands::OnFaxHeader(const FAX_HEADER *header)
     int listId = 0;
     CFaxRecord *record = nullptr;
     for (int id : {IDC_LIST_PUB_RECV, IDC_LIST_RECV}) {
-        const FaxList *list = m_s.lists->GetFaxList(id);
-        record = list ? list->FindByHeader(header) : nullptr;
+        // A fax the list has not read yet is read ahead of the rest.
+        record = m_s.lists->FindByHeader(id, header);
         if (record) {
             listId = id;
             break;
@@ -128,7 +128,7 @@ bool CReceivedFaxCommands::OnFaxHeader(const FAX_HEADER *header)
     }
     record->m_Status = update.m_Status;
     record->m_Remark = update.m_Remark;
-    m_s.lists->GetFaxList(listId)->UpdateFax(record);
+    m_s.lists->GetLoadingFaxList(listId)->UpdateFax(record);
     m_s.lists->FillList(listId, record, false);
     m_s.lists->FillList(IDC_LIST_FOLDER, record, false);
     UpdateTray();
@@ -187,7 +187,7 @@ void CReceivedFaxCommands::OnDelete()
             || (record->m_IsDel != 0) != taken.inBin)
             return;
         const int owner = OwnerListId(record);
-        FaxList *list = owner ? m_s.lists->GetFaxList(owner) : nullptr;
+        FaxList *list = owner ? m_s.lists->GetLoadingFaxList(owner) : nullptr;
         if (!list)
             return;
         if (!taken.inBin) {
@@ -215,7 +215,7 @@ void CReceivedFaxCommands::OnUndelete()
     const int listId = m_s.lists->CurrentListId();
     if (listId != IDC_LIST_DELT && listId != IDC_LIST_PUB_DELT)
         return;
-    FaxList *list = m_s.lists->GetFaxList(listId);
+    FaxList *list = m_s.lists->GetLoadingFaxList(listId);
     for (CFaxRecord *record : SelectedRecords()) {
         if (!record->m_IsDel)
             continue;
@@ -229,7 +229,8 @@ void CReceivedFaxCommands::OnUndelete()
             break;
         RemoveRows(listId, rows);
         record->m_IsDel = 0;
-        m_s.lists->GetFaxList(destination)->AddTail(record);
+        // A list still loading takes it as a record added meanwhile.
+        m_s.lists->GetLoadingFaxList(destination)->AddTail(record);
         m_s.lists->SetListItem(destination, record);
     }
     OpenSelectedOrEmpty();
@@ -253,8 +254,7 @@ void CReceivedFaxCommands::RefreshList(int taskId, uint32_t serverId, bool print
 {
     CFaxRecord *record = nullptr;
     for (int listId : {IDC_LIST_RECV, IDC_LIST_PUB_RECV}) {
-        const FaxList *list = m_s.lists->GetFaxList(listId);
-        if ((record = list ? list->FindByTaskId(taskId, serverId) : nullptr))
+        if ((record = m_s.lists->FindByTaskId(listId, taskId, serverId)))
             break;
     }
     if (!record)

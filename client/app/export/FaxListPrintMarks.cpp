@@ -16,7 +16,7 @@ void CFaxListPrintMarks::UpdateRecord(CFaxRecord *record)
 {
     const int listId = m_lists.CurrentListId();
     // Every list writes through the same database; the folder list has no table of its own.
-    if (FaxList *list = m_lists.GetFaxList(listId))
+    if (FaxList *list = m_lists.GetLoadingFaxList(listId))
         list->UpdateFax(record);
     m_lists.FillList(listId, record, false);
 }

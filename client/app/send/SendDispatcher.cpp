@@ -79,7 +79,9 @@ CSendDispatcher::CSendDispatcher(CFaxListController &lists,
 
 FaxList &CSendDispatcher::Outbox() const
 {
-    return *m_lists.GetFaxList(IDC_LIST_SEND);
+    // As read so far: what is looked up in it is listed already, or read ahead (OnFaxHeader);
+    // the re-queue and the status poll wait for the end of its load.
+    return *m_lists.GetLoadingFaxList(IDC_LIST_SEND);
 }
 
 QString CSendDispatcher::SendFolder() const
@@ -378,7 +380,6 @@ int CSendDispatcher::ResetNext()
 
 bool CSendDispatcher::OnFaxHeader(WPARAM code, const FAX_HEADER *header)
 {
-    FaxList &outbox = Outbox();
     if (!header) {
         if (code != 0)
             return true;
@@ -392,7 +393,8 @@ bool CSendDispatcher::OnFaxHeader(WPARAM code, const FAX_HEADER *header)
     CFaxRecord update;
     update.FromHeader(header);
     if (code == 999) {
-        CFaxRecord *record = outbox.FindByTaskId(update.m_TaskId, ServerIdWord(update.m_ServerId));
+        CFaxRecord *record
+            = m_lists.FindByTaskId(IDC_LIST_SEND, update.m_TaskId, ServerIdWord(update.m_ServerId));
         if (record) {
             record->m_Status = update.m_Status;
             record->m_TaskId = update.m_TaskId;
@@ -401,7 +403,7 @@ bool CSendDispatcher::OnFaxHeader(WPARAM code, const FAX_HEADER *header)
         }
         return true;
     }
-    CFaxRecord *record = outbox.FindByHeader(header);
+    CFaxRecord *record = m_lists.FindByHeader(IDC_LIST_SEND, header);
     if (!record)
         return false;
     record->m_TaskId = update.m_TaskId;
@@ -456,8 +458,8 @@ void CSendDispatcher::OnDistributed(int taskId, uint32_t serverId)
     if (taskId == 0 || serverId == 0)
         return;
     for (int listId : {IDC_LIST_PUB_RECV, IDC_LIST_RECV, IDC_LIST_SEND}) {
-        FaxList *list = m_lists.GetFaxList(listId);
-        CFaxRecord *record = list ? list->FindByTaskId(taskId, serverId) : nullptr;
+        FaxList *list = m_lists.GetLoadingFaxList(listId);
+        CFaxRecord *record = m_lists.FindByTaskId(listId, taskId, serverId);
         if (!record)
             continue;
         record->m_Status = FAX_STATUS_DISTRIBUTED;

@@ -91,3 +91,13 @@ bool CFaxFolderStore::SetFolders(const QVector<int> &faxIds, int folderId, QVect
     *filed = done;
     return true;
 }
+
+std::vector<int> CFaxFolderStore::FaxesIn(int folderId) const
+{
+    std::vector<int> ids;
+    for (auto it = m_folders.cbegin(); it != m_folders.cend(); ++it) {
+        if (it.value() == folderId)
+            ids.push_back(it.key());
+    }
+    return ids;
+}

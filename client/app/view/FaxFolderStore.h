@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVector>
 
+#include <vector>
+
 struct sqlite3;
 
 // Which user folder each filed fax lies in, kept in "Fax.fdb" beside FAXLIST in a table of its
@@ -28,6 +30,8 @@ public:
 
     // The folder of a FAXLIST row, 0 when it is not filed.
     int FolderOf(int faxId) const { return m_folders.value(faxId, 0); }
+    // The FAXLIST rows filed in the folder, in no particular order.
+    std::vector<int> FaxesIn(int folderId) const;
     // Files every row in the folder in one transaction: all are on disk, or none is (false).
     // Rows that no longer exist are left out of *filed.
     bool SetFolders(const QVector<int> &faxIds, int folderId, QVector<int> *filed);

@@ -98,14 +98,14 @@ CFaxListController::CFaxListController(const Services &services,
 
 QString CFaxListController::RowSource::CellText(DWORD data, int column) const
 {
-    const CFaxRecord *record = m_owner->FindById(m_listId, int(data));
+    const CFaxRecord *record = m_owner->RowRecord(m_listId, int(data));
     return record ? FaxRowTexts::Cell(m_listId, *record, column, m_owner->m_dateFormat, false)
                   : QString();
 }
 
 int CFaxListController::RowSource::CellImage(DWORD data, int column) const
 {
-    const CFaxRecord *record = column == 0 ? m_owner->FindById(m_listId, int(data)) : nullptr;
+    const CFaxRecord *record = column == 0 ? m_owner->RowRecord(m_listId, int(data)) : nullptr;
     return record ? RowStatus(record->m_Status) : -1;
 }
 
@@ -328,7 +328,7 @@ void CFaxListController::Fill(int listId, int from, bool progress, UINT progress
             } else {
                 slot->model->AppendSourcedItems(rows);
                 rows.clear();
-                AppendRow(listId, record);
+                AddRow(listId, record, false);
             }
         }
         if (!progress)
@@ -423,30 +423,29 @@ void CFaxListController::SetListItem(int listId, CFaxRecord *record)
         if (FindRow(listId, record) >= 0)
             return;
         PrepareRecord(listId, record);
-        const int row = model->InsertItem(0,
-                                          FaxRowTexts::Cells(listId, *record, m_dateFormat, false));
-        if (record->m_Id != 0)
-            model->SetItemData(row, DWORD(record->m_Id));
-        model->SetItemImage(row, 0, record->m_Status);
+        AddRow(listId, record, true);
         return;
     }
     // A new row goes after the whole list; a record the rest of the load gave has its row.
     if (FinishLoad(listId) && FindRow(listId, record) >= 0)
         return;
     PrepareRecord(listId, record);
-    AppendRow(listId, record);
+    AddRow(listId, record, false);
 }
 
-void CFaxListController::AppendRow(int listId, CFaxRecord *record)
+void CFaxListController::AddRow(int listId, CFaxRecord *record, bool atHead)
 {
     CReportModel *model = Model(listId);
-    if (record->m_Id != 0) {
+    if (record->m_Id != 0 && !atHead) {
         model->AppendSourcedItems({DWORD(record->m_Id)});
         return;
     }
-    // A record not stored yet has no ID to be found by: its row keeps its own texts.
-    const int row = model->InsertItem(model->GetItemCount(),
+    // Rows read their record only at the end, and a record not stored yet has no ID to be
+    // found by: such a row keeps its own texts.
+    const int row = model->InsertItem(atHead ? 0 : model->GetItemCount(),
                                       FaxRowTexts::Cells(listId, *record, m_dateFormat, false));
+    if (record->m_Id != 0)
+        model->SetItemData(row, DWORD(record->m_Id));
     model->SetItemImage(row, 0, record->m_Status);
 }
 
@@ -480,7 +479,7 @@ int CFaxListController::FindRow(int listId, const CFaxRecord *record) const
     return -1;
 }
 
-CFaxRecord *CFaxListController::FindById(int listId, int id) const
+CFaxRecord *CFaxListController::RowRecord(int listId, int id) const
 {
     if (id == 0)
         return nullptr;
@@ -496,12 +495,46 @@ CFaxRecord *CFaxListController::FindById(int listId, int id) const
     return slot ? find(*slot->faxList) : nullptr;
 }
 
+CFaxRecord *CFaxListController::ListReadAhead(int listId, CFaxRecord *record)
+{
+    // As the load would have listed it; a fax filed in a user folder has no inbox row.
+    if (record && (!IsInboxList(listId) || m_folders.FolderOf(record->m_Id) == 0)) {
+        PrepareRecord(listId, record);
+        AddRow(listId, record, false);
+    }
+    return record;
+}
+
+CFaxRecord *CFaxListController::FindByTaskId(int listId, int taskId, uint32_t serverId)
+{
+    const Slot *slot = FindSlot(listId);
+    if (!slot)
+        return nullptr;
+    if (CFaxRecord *record = slot->faxList->FindByTaskId(taskId, serverId))
+        return record;
+    if (!m_rowsMade)
+        return GetFaxList(listId)->FindByTaskId(taskId, serverId);
+    return ListReadAhead(listId, slot->faxList->ReadAheadByTaskId(taskId, serverId));
+}
+
+CFaxRecord *CFaxListController::FindByHeader(int listId, const FAX_HEADER *header)
+{
+    const Slot *slot = FindSlot(listId);
+    if (!slot)
+        return nullptr;
+    if (CFaxRecord *record = slot->faxList->FindByHeader(header))
+        return record;
+    if (!m_rowsMade)
+        return GetFaxList(listId)->FindByHeader(header);
+    return ListReadAhead(listId, slot->faxList->ReadAheadByHeader(header));
+}
+
 CFaxRecord *CFaxListController::RecordAt(int listId, int row) const
 {
     const CReportModel *model = Model(listId);
     if (!model || !model->IsValidIndex(row))
         return nullptr;
-    return FindById(listId, int(model->GetItemData(row)));
+    return RowRecord(listId, int(model->GetItemData(row)));
 }
 
 FaxList *CFaxListController::OwnerOf(const CFaxRecord *record)
@@ -651,9 +684,11 @@ void CFaxListController::OnFolderSelected(int folderId)
     m_s.clock->KillTimer(TIMER_MARK_READ);
     m_s.launcher->EmptyDocument();
     m_strOpenFile.clear();
-    // The folder shows faxes of the whole inboxes.
-    FinishLoad(IDC_LIST_RECV);
-    FinishLoad(IDC_LIST_PUB_RECV);
+    // The folder shows the faxes filed in it from the whole inboxes: those an inbox has not
+    // read yet are read ahead of the rest (their inbox shows no row for a filed fax).
+    const std::vector<int> filed = m_folders.FaxesIn(folderId);
+    m_faxRecv.ReadAheadByIds(filed);
+    m_faxPubRecv.ReadAheadByIds(filed);
     CReportModel *model = Model(IDC_LIST_FOLDER);
     model->DeleteAllItems();
     m_faxFolder.RemoveAll();
@@ -796,7 +831,7 @@ CFaxListController::Menu CFaxListController::ContextMenu(int listId, int row)
         Model(listId)->GetSelectedItems(&rows, nullptr);
         bool anyRead = false, anyUnread = false;
         for (int r : rows) {
-            if (const CFaxRecord *selected = FindById(listId, int(Model(listId)->GetItemData(r)))) {
+            if (const CFaxRecord *selected = RowRecord(listId, int(Model(listId)->GetItemData(r)))) {
                 anyRead |= selected->m_Status == FAX_STATUS_READ;
                 anyUnread |= selected->m_Status == FAX_STATUS_UNREAD;
             }
@@ -930,7 +965,7 @@ int CFaxListController::Drop(int folderId)
         model->GetSelectedItems(&rows, nullptr);
         QVector<int> ids;
         for (int row : rows) {
-            if (FindById(m_curList, int(model->GetItemData(row))))
+            if (RowRecord(m_curList, int(model->GetItemData(row))))
                 ids.append(int(model->GetItemData(row)));
         }
         // One transaction for the whole selection: every fax is filed, or none.

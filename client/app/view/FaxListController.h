@@ -88,9 +88,10 @@ public:
     // Columns, rows with progress on the splash, the first status poll; shows the inbox.
     void InitialUpdate();
     // A long list shows its newest rows first: the rest is read in slices on timer
-    // TIMER_LOAD_SLICE. Whatever needs a whole list (GetFaxList, a sort, an export, the
-    // folder list) reads its rest at once; a new row goes in at the head without waiting for
-    // it; counts and FindTaskIdByFile ask the database about the rows not read yet.
+    // TIMER_LOAD_SLICE. Whatever needs a whole list (GetFaxList, a sort, an export) reads its
+    // rest at once; a new row goes in at the head without waiting for it; a record looked up
+    // (FindByTaskId, FindByHeader, the faxes of a user folder) is read ahead of the
+    // rest; counts and FindTaskIdByFile ask the database about the rows not read yet.
     bool IsLoading() const;
     bool IsListLoading(int listId) const;
 
@@ -99,8 +100,13 @@ public:
     // The list, whole (a load under way is finished first).
     FaxList *GetFaxList(int listId);
     // The list as read so far, to add a record to while it loads (SetListItem gives it its
-    // row; the load does not list it again).
+    // row; the load does not list it again), or to find a record of a row in.
     FaxList *GetLoadingFaxList(int listId) const;
+    // The list's record as FaxList's lookups of the same name find it in the whole list,
+    // without reading the rest of a list that still loads: a record the load has not read
+    // yet is read ahead of it and gets its row after the rows read so far. nullptr for none.
+    CFaxRecord *FindByTaskId(int listId, int taskId, uint32_t serverId);
+    CFaxRecord *FindByHeader(int listId, const FAX_HEADER *header);
     int CurrentListId() const { return m_curList; }
     int FolderOf(const CFaxRecord &record) const { return m_folders.FolderOf(record.m_Id); }
     QString &OpenFile() { return m_strOpenFile; }
@@ -188,11 +194,14 @@ private:
     // Reads the rest of the list and makes its rows; true when anything was left to read.
     bool FinishLoad(int listId);
     void SetRowCells(int listId, int row, CFaxRecord *record, bool progress);
-    // Appends the row of a prepared record.
-    void AppendRow(int listId, CFaxRecord *record);
+    // The row of a prepared record: at the end, or at the head of a list still loading.
+    void AddRow(int listId, CFaxRecord *record, bool atHead);
     void PrepareRecord(int listId, CFaxRecord *record);
     FaxList *OwnerOf(const CFaxRecord *record);
-    CFaxRecord *FindById(int listId, int id) const;
+    // The record of a row (IDC_LIST_FOLDER: of the inboxes and the folder's own list).
+    CFaxRecord *RowRecord(int listId, int id) const;
+    // A record just read ahead of its list's load: its row, where the list shows it.
+    CFaxRecord *ListReadAhead(int listId, CFaxRecord *record);
     bool DbFail(const QString &path);
 
     Services m_s;

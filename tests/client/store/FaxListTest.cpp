@@ -904,6 +904,62 @@ TEST_P(FaxListPaged, RowsStoredDuringTheLoadComeOnceAndPendingRowsAnswerFromTheF
     EXPECT_EQ(send.FindPendingTaskIdByFile(u"f.fax"_qs, 7), 0);
 }
 
+TEST_P(FaxListPaged, LookupsReadAheadOnlyTheRowsStillToComeAndTheLoadSkipsThem)
+{
+    Sql("INSERT INTO FAXLIST (TASK_ID, SERVER_ID, STATUS, DATE_TIME, RECEIVER, SENDER) VALUES "
+        "(1, 7, 11, '2026-01-05 00:00:00', 'alice', 'bob'),"
+        "(2, 7, 12, '2026-01-04 00:00:00', 'alice', 'bob'),"
+        "(3, 7, 11, '2026-01-03 00:00:00', 'alice', 'bob'),"
+        "(4, 7, 12, '2026-01-02 00:00:00', 'alice', 'bob'),"
+        "(5, 7, 11, '2026-01-01 00:00:00', 'alice', 'bob'),"
+        "(20, 7, 11, '2026-01-01 00:00:00', 'bob', 'alice');"); // status not kept in the outbox
+    FaxList recv;
+    ASSERT_TRUE(recv.Connect(m_path));
+    ASSERT_TRUE(recv.BeginPagedLoad(FaxList::PagedRecv, u"alice"_qs));
+    EXPECT_EQ(recv.LoadPage(2), 2);
+    ASSERT_NE(recv.FindById(recv.GetAt(0)->m_Id), nullptr); // the ID index is built
+
+    EXPECT_EQ(recv.ReadAheadByTaskId(1, 7), nullptr); // read already: the list's own lookup
+    EXPECT_EQ(recv.ReadAheadByTaskId(4, 8), nullptr); // another server's
+    CFaxRecord *four = recv.ReadAheadByTaskId(4, 7);
+    ASSERT_NE(four, nullptr);
+    EXPECT_EQ(four->m_TaskId, 4);
+    EXPECT_TRUE(recv.IsAddedDuringLoad(four));
+    EXPECT_EQ(recv.FindById(four->m_Id), four);
+    EXPECT_EQ(recv.ReadAheadByTaskId(4, 7), nullptr); // once
+    EXPECT_EQ(recv.CountPendingStatus(12), 0);
+
+    CFaxRecord named;
+    named.m_TaskId = 5;
+    named.m_ServerId = 7;
+    FAX_HEADER header{};
+    named.ToHeader(&header);
+    CFaxRecord *five = recv.ReadAheadByHeader(&header);
+    ASSERT_NE(five, nullptr);
+    EXPECT_EQ(five->m_TaskId, 5);
+    EXPECT_EQ(recv.FindById(five->m_Id), five);
+    // By IDs: only those still to come, in list order.
+    recv.ReadAheadByIds({recv.GetAt(0)->m_Id, five->m_Id + 100, five->m_Id - 2});
+    ASSERT_EQ(recv.GetCount(), 5);
+    EXPECT_EQ(recv.GetAt(4)->m_TaskId, 3);
+    EXPECT_EQ(recv.CountPendingStatus(11), 0);
+
+    // The rest of the load reads none of them again.
+    EXPECT_EQ(recv.LoadPage(100), 0);
+    EXPECT_FALSE(recv.IsPagedLoading());
+    std::vector<int> tasks;
+    for (int i = 0; i < recv.GetCount(); ++i) {
+        tasks.push_back(recv.GetAt(i)->m_TaskId);
+        EXPECT_EQ(recv.FindById(recv.GetAt(i)->m_Id), recv.GetAt(i));
+    }
+    EXPECT_EQ(tasks, (std::vector{1, 2, 4, 5, 3}));
+    EXPECT_EQ(recv.ReadAheadByTaskId(3, 7), nullptr); // the load ended
+
+    FaxList send;
+    ASSERT_TRUE(send.BeginPagedLoad(FaxList::PagedSend, u"alice"_qs));
+    EXPECT_EQ(send.ReadAheadByTaskId(20, 7), nullptr); // not a row the list keeps
+}
+
 TEST_P(FaxListPaged, PendingCountsAgreeWhetherTheListIsMostOfTheTableOrLittleOfIt)
 {
     // Alice's inbox: unread, read, unread, read, unread, newest first.

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <set>
+
 using namespace FaxListIds;
 
 namespace {
@@ -361,6 +363,74 @@ TEST_F(ReceivedFaxCommandsTest, ViewerNoticesMarkTheFaxAndReportWithoutBroadcast
     const std::vector<std::pair<int, QString>> reports{{mine, u"replyed"_qs}, {pub, u"printed"_qs}};
     EXPECT_EQ(f.server.reports, reports);
     EXPECT_TRUE(f.broadcaster.sent.isEmpty());
+}
+
+// While a long inbox still loads, the server's notices and the commands find their fax
+// without reading the rest of the list at once, a fax not read yet included.
+TEST_F(ReceivedFaxCommandsTest, NoticesAndCommandsDuringTheLoadLeaveItRunning)
+{
+    // The oldest rows (the smallest IDs, one date) come last: none is in the first page.
+    FaxRow row;
+    row.taskId = 31;
+    const int updated = f.Add(row);
+    row.taskId = 32;
+    const int deleted = f.Add(row);
+    row.taskId = 33;
+    const int replied = f.Add(row);
+    row.taskId = 0;
+    f.Add(row, 1200);
+    f.OpenWithCommands();
+    auto loading = [&] { return f.C().IsListLoading(IDC_LIST_RECV); };
+    auto header = [](int taskId, int status, int isDel) {
+        CFaxRecord r;
+        r.m_TaskId = taskId;
+        r.m_ServerId = kFixtureServerId;
+        r.m_Status = status;
+        r.m_IsDel = isDel;
+        auto h = std::make_unique<FAX_HEADER>();
+        r.ToHeader(h.get());
+        return h;
+    };
+    ASSERT_TRUE(loading());
+    ASSERT_LT(f.RowOf(IDC_LIST_RECV, updated), 0);
+
+    // A status from the server: stored, and the fax shown with it.
+    EXPECT_TRUE(f.router->OnFaxHeader(header(31, 12, 0).get()));
+    EXPECT_EQ(f.Column(updated, "STATUS"), u"12"_qs);
+    const int shownAt = f.RowOf(IDC_LIST_RECV, updated);
+    ASSERT_GE(shownAt, 0);
+    EXPECT_EQ(f.C().RecordAt(IDC_LIST_RECV, shownAt)->m_Status, 12);
+    // Deleted on the server: into the recycle bin.
+    EXPECT_TRUE(f.router->OnFaxHeader(header(32, 11, 1).get()));
+    EXPECT_EQ(f.Column(deleted, "IS_DEL"), u"1"_qs);
+    EXPECT_GE(f.RowOf(IDC_LIST_DELT, deleted), 0);
+    EXPECT_LT(f.RowOf(IDC_LIST_RECV, deleted), 0);
+    // The viewer's notice of a reply.
+    f.router->RefreshList(33, kFixtureServerId, false);
+    EXPECT_EQ(f.Column(replied, "STATUS"), u"13"_qs);
+    EXPECT_EQ(f.server.reports, (std::vector<std::pair<int, QString>>{{replied, u"replyed"_qs}}));
+    // A command on a shown fax.
+    const int shown = int(f.C().Model(IDC_LIST_RECV)->GetItemData(0));
+    f.waiter.script = {Answer(0x1FFFFFFF)};
+    Show(IDC_LIST_RECV, {shown});
+    f.Command(ID_DELETE);
+    EXPECT_EQ(f.Column(shown, "IS_DEL"), u"1"_qs);
+    EXPECT_GE(f.RowOf(IDC_LIST_DELT, shown), 0);
+    EXPECT_TRUE(loading());
+
+    // The rest of the load lists every other fax once, and none of those twice.
+    for (int slice = 0; slice < 10 && loading(); ++slice)
+        f.C().OnTimer(TIMER_LOAD_SLICE);
+    ASSERT_FALSE(loading());
+    CReportModel *model = f.C().Model(IDC_LIST_RECV);
+    EXPECT_EQ(model->GetItemCount(), 1203 - 2);
+    std::set<DWORD> ids;
+    for (int r = 0; r < model->GetItemCount(); ++r)
+        ids.insert(model->GetItemData(r));
+    EXPECT_EQ(ids.size(), size_t(model->GetItemCount()));
+    EXPECT_EQ(ids.count(DWORD(deleted)) + ids.count(DWORD(shown)), 0u);
+    EXPECT_EQ(List(IDC_LIST_RECV).GetCount(), 1201);
+    EXPECT_EQ(List(IDC_LIST_RECV).FindById(updated)->m_Status, 12);
 }
 
 TEST_F(ReceivedFaxCommandsTest, ReplyOpensTheViewerAndMarksNothingYet)

@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 
 #include <optional>
+#include <set>
 
 using namespace FaxListIds;
 
@@ -473,6 +474,66 @@ TEST_F(SendDispatcherTest, LoginDuringALongOutboxLoadRestartsUploadsOnceItsLastS
     // Told again (another list), it does nothing more.
     d->OnListLoaded(IDC_LIST_SEND);
     EXPECT_EQ(net.uploads.size(), 1u);
+}
+
+// While a long outbox loads, the server's headers and a fax handed over find their place
+// without reading the rest of the list at once.
+TEST_F(SendDispatcherTest, HeadersAndHandOversDuringALongOutboxLoadLeaveItRunning)
+{
+    // The smallest tasks come last in the outbox, past its first page.
+    const int failing = AddSent(FAX_STATUS_WAITING, 3);
+    const int stopped = AddSent(FAX_STATUS_WAITING, 4);
+    FaxRow sent;
+    sent.sender = u"alice"_qs;
+    sent.status = FAX_STATUS_SUCCESS;
+    sent.taskId = 7;
+    f.Add(sent, 700);
+    Reload();
+    auto loading = [&] { return f.C().IsListLoading(IDC_LIST_SEND); };
+    ASSERT_TRUE(loading());
+    ASSERT_LT(f.RowOf(IDC_LIST_SEND, failing), 0);
+
+    CFaxRecord upd;
+    upd.m_Id = failing;
+    upd.m_TaskId = 3;
+    upd.m_ServerId = kMainId;
+    upd.m_Status = FAX_STATUS_FAILED;
+    upd.m_DialTotal = 2;
+    FAX_HEADER h = HeaderOf(upd);
+    EXPECT_TRUE(d->OnFaxHeader(0, &h));
+    EXPECT_EQ(f.Column(failing, "STATUS"), QString::number(FAX_STATUS_FAILED));
+    const int row = f.RowOf(IDC_LIST_SEND, failing);
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(f.C().RecordAt(IDC_LIST_SEND, row)->m_Status, FAX_STATUS_FAILED);
+    upd.m_Id = stopped;
+    upd.m_TaskId = 4;
+    upd.m_Status = FAX_STATUS_STOPPED;
+    h = HeaderOf(upd);
+    EXPECT_TRUE(d->OnFaxHeader(999, &h));
+    EXPECT_EQ(f.Column(stopped, "STATUS"), QString::number(FAX_STATUS_STOPPED));
+    // A header of no outbox fax looks at the rows not read yet and leaves them.
+    upd.m_Id = 0;
+    upd.m_TaskId = 4242;
+    h = HeaderOf(upd);
+    EXPECT_FALSE(d->OnFaxHeader(0, &h));
+    ASSERT_EQ(d->SendFaxFiles(HandOverFile(u"0123"_qs)), CSendDispatcher::HandOverTaken);
+    ASSERT_EQ(net.uploads.size(), 1u);
+    const int handed = net.uploads[0].id;
+    EXPECT_EQ(f.RowOf(IDC_LIST_SEND, handed), 0);
+    EXPECT_TRUE(loading());
+
+    for (int slice = 0; slice < 20 && loading(); ++slice)
+        f.C().OnTimer(TIMER_LOAD_SLICE);
+    ASSERT_FALSE(loading());
+    CReportModel *model = f.C().Model(IDC_LIST_SEND);
+    std::set<DWORD> ids;
+    for (int r = 0; r < model->GetItemCount(); ++r)
+        ids.insert(model->GetItemData(r));
+    EXPECT_EQ(model->GetItemCount(), 703);
+    EXPECT_EQ(ids.size(), 703u);
+    EXPECT_EQ(Outbox().GetCount(), 703);
+    EXPECT_EQ(ById(failing)->m_Status, FAX_STATUS_FAILED);
+    EXPECT_EQ(ById(stopped)->m_Status, FAX_STATUS_STOPPED);
 }
 
 TEST_F(SendDispatcherTest, ManyFaxesToRestartGoInSlicesInListOrder)

@@ -189,7 +189,6 @@ TEST_F(FaxListLongTest, WhatNeedsTheWholeListReadsTheRestFirst)
         {"the list itself", [](FaxListLongTest &t) { t.C().GetFaxList(IDC_LIST_RECV); }, 0},
         {"a sort", [](FaxListLongTest &t) { t.C().Model(IDC_LIST_RECV)->OnColumnClick(1); }, 0},
         {"an export", [](FaxListLongTest &t) { t.C().Model(IDC_LIST_RECV)->ExportBytes(); }, 0},
-        {"a user folder", [](FaxListLongTest &t) { t.C().OnFolderSelected(21); }, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -211,6 +210,43 @@ TEST_F(FaxListLongTest, WhatNeedsTheWholeListReadsTheRestFirst)
         EXPECT_EQ(std::count(server.loaded.begin(), server.loaded.end(), IDC_LIST_RECV), 1);
         ExpectWholeInbox(c.extra);
     }
+}
+
+TEST_F(FaxListLongTest, AUserFolderShowsItsFaxesWhileTheInboxLoads)
+{
+    // Filed: one fax of the first page and two the load reaches last (unread ones).
+    Open();
+    for (int id : {2400, 10, 5})
+        Exec(QString::asprintf("INSERT INTO FAX_FOLDER (ID, FOLDER_ID) VALUES (%d, 21)", id));
+    Open();
+    ASSERT_TRUE(C().IsListLoading(IDC_LIST_RECV));
+    EXPECT_EQ(C().GetNewFaxCount(), 1300);
+
+    C().OnFolderSelected(21);
+    EXPECT_TRUE(C().IsListLoading(IDC_LIST_RECV));
+    EXPECT_EQ(ui.shownList, IDC_LIST_FOLDER);
+    EXPECT_EQ(Ids(IDC_LIST_FOLDER), (std::vector<int>{2400, 10, 5}));
+    // The inbox's own records, counted once.
+    const FaxList *inbox = C().GetLoadingFaxList(IDC_LIST_RECV);
+    for (int row = 0; row < 3; ++row) {
+        const CFaxRecord *record = C().RecordAt(IDC_LIST_FOLDER, row);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(inbox->FindById(record->m_Id), record);
+    }
+    EXPECT_EQ(C().GetNewFaxCount(), 1300);
+
+    for (int slice = 0; slice < 10 && C().IsLoading(); ++slice)
+        C().OnTimer(TIMER_LOAD_SLICE);
+    ASSERT_FALSE(C().IsLoading());
+    // The inbox shows every other fax once, newest first, and none of the filed ones.
+    const std::vector<int> ids = Ids(IDC_LIST_RECV);
+    ASSERT_EQ(ids.size(), 2497u);
+    EXPECT_TRUE(std::is_sorted(ids.rbegin(), ids.rend()));
+    EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());
+    for (int filed : {2400, 10, 5})
+        EXPECT_EQ(std::count(ids.begin(), ids.end(), filed), 0) << filed;
+    EXPECT_EQ(C().GetLoadingFaxList(IDC_LIST_RECV)->GetCount(), 2500);
+    EXPECT_EQ(C().GetNewFaxCount(), 1300);
 }
 
 TEST_F(FaxListLongTest, FaxesArrivingDuringTheLoadAreListedOnceAtTheHead)
