@@ -12,6 +12,7 @@
 #include "client/app/DunmereDoc.h"
 #include "client/app/PrinterWatcher.h"
 #include "client/app/commands/BackgroundCommandWaiter.h"
+#include "client/app/commands/BackgroundMailSender.h"
 #include "client/app/commands/FaxCommandIds.h"
 #include "client/app/commands/FaxCommandRouter.h"
 #include "client/app/commands/FunctionMailSender.h"
@@ -286,6 +287,9 @@ void CMainFrame::CreateFaxCommands(const QString &user)
         *m_waitProgress);
     m_broadcaster = std::make_unique<CPostedBroadcaster>();
     m_noMail = std::make_unique<CFunctionMailSender>(nullptr);
+    // The mail helper is waited for off the window's thread, with the busy box.
+    m_mail = std::make_unique<CBackgroundMailSender>(m_services.mail ? *m_services.mail : *m_noMail,
+                                                     *m_waitProgress);
     m_docExport = std::make_unique<CFaxDocExport>(doc, *m_faxLists, m_programFolder, user);
     // Copies forwarded by e-mail in the last run: the mail program has had them since.
     m_docExport->RemoveMailCopies();
@@ -384,7 +388,7 @@ void CMainFrame::CreateFaxCommands(const QString &user)
     commands.launcher = m_faxLists.get();
     commands.server = m_faxLists.get();
     commands.broadcaster = m_broadcaster.get();
-    commands.mail = m_services.mail ? m_services.mail : m_noMail.get();
+    commands.mail = m_mail.get();
     commands.exporter = m_docExport.get();
     commands.listenIn = m_commandHost.get();
     commands.ocr = m_commandHost.get();
