@@ -26,6 +26,16 @@ const CImportColumns::Field CImportColumns::kFields[kFieldCount] = {
 
 namespace {
 
+// The field that `matches`, or null.
+template<typename Predicate>
+const CImportColumns::Field *findField(Predicate matches)
+{
+    const CImportColumns::Field *const end = std::end(CImportColumns::kFields);
+    const CImportColumns::Field *const found
+        = std::find_if(std::begin(CImportColumns::kFields), end, matches);
+    return found == end ? nullptr : found;
+}
+
 // A header as it is compared: lower case, letters and digits only ("E-mail Address" is
 // "emailaddress").
 QString headerKey(const QString &text)
@@ -74,18 +84,13 @@ const CImportColumns::Field *CImportColumns::byHeader(const QString &header)
     const QString key = headerKey(header);
     if (key.isEmpty())
         return nullptr;
-    for (const Field &field : kFields) {
-        if (headerKey(LoadContactString(field.label)) == key)
-            return &field;
-    }
+    if (const Field *field = findField(
+            [&key](const Field &f) { return headerKey(LoadContactString(f.label)) == key; }))
+        return field;
     for (const Alias &alias : kAliases) {
         for (const char16_t *candidate : alias.keys) {
-            if (!candidate || key != QStringView(candidate))
-                continue;
-            for (const Field &field : kFields) {
-                if (field.field == alias.field)
-                    return &field;
-            }
+            if (candidate && key == QStringView(candidate))
+                return findField([&alias](const Field &f) { return f.field == alias.field; });
         }
     }
     return nullptr;
@@ -125,18 +130,16 @@ bool holdsFormsOfAddress(const std::vector<QStringList> &rows, int column)
 void CImportColumns::Preselect(const QStringList &header, const std::vector<QStringList> &rows)
 {
     const int columns = std::min(ColumnCount(), int(header.size()));
-    // Unambiguous headers first, so that a "Job Title" further right still gets the title.
-    for (int column = 0; column < columns; ++column) {
-        if (isAmbiguousTitle(header[column]))
-            continue;
-        if (const Field *field = byHeader(header[column]))
-            Choose(column, field->command);
-    }
-    for (int column = 0; column < columns; ++column) {
-        if (!isAmbiguousTitle(header[column]) || holdsFormsOfAddress(rows, column))
-            continue;
-        if (const Field *field = byHeader(header[column]))
-            Choose(column, field->command);
+    // Unambiguous headers first, so that a "Job Title" further right still gets the title; a
+    // bare "Title" then only where its cells are not forms of address.
+    for (const bool titles : {false, true}) {
+        for (int column = 0; column < columns; ++column) {
+            if (isAmbiguousTitle(header[column]) != titles
+                || (titles && holdsFormsOfAddress(rows, column)))
+                continue;
+            if (const Field *field = byHeader(header[column]))
+                Choose(column, field->command);
+        }
     }
 }
 
@@ -151,20 +154,12 @@ void CImportColumns::Reset(int columns)
 
 const CImportColumns::Field *CImportColumns::byCommand(int command)
 {
-    for (const Field &field : kFields) {
-        if (field.command == command)
-            return &field;
-    }
-    return nullptr;
+    return findField([command](const Field &f) { return f.command == command; });
 }
 
 const CImportColumns::Field *CImportColumns::byLabel(const QString &title)
 {
-    for (const Field &field : kFields) {
-        if (LoadContactString(field.label) == title)
-            return &field;
-    }
-    return nullptr;
+    return findField([&title](const Field &f) { return LoadContactString(f.label) == title; });
 }
 
 bool CImportColumns::IsEnabled(int command) const

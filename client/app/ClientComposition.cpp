@@ -172,11 +172,12 @@ CClient::CClient(const ClientParts &parts)
 
 CClient::~CClient()
 {
-    // The window goes first: it uses what it was given until it is gone.
+    // The instance ends first (its window and its connections, which use what they were given
+    // until they are gone) when the program did not end it; the window is the instance's to end.
+    app.ExitInstance();
     SetAdminDownloader(nullptr);
     CRecvFaxStore::SetPrintFunction(nullptr);
     CRecvFaxStore::SetContactLookup(nullptr);
-    host.DestroyMainFrame();
     SetAppProfile(nullptr);
 }
 

@@ -7,6 +7,7 @@
 #include "platform/messages/Messages.h"
 #include "platform/ui/MessageBox.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -174,6 +175,17 @@ void CContactsDlg::OpenNumber(const QString &number, const QString &address)
     }
     if (!m_bookOpen || m_destroyed)
         return;
+    // One form at a time over the book: while one is open (a former caller's details, a form
+    // the user opened), a further number brings that one to the front instead of stacking.
+    if (QWidget *form = QApplication::activeModalWidget(); form && form != this) {
+        for (const QWidget *owner = form->parentWidget(); owner; owner = owner->parentWidget()) {
+            if (owner == this) {
+                form->raise();
+                form->activateWindow();
+                return;
+            }
+        }
+    }
     syncSelection();
     if (m_book->OpenNumber(number, address))
         Render();

@@ -1,8 +1,11 @@
 #include "platform/image/MetafileConverter.h"
 
 #include "platform/kernel/OwnerOnly.h"
+#include "platform/ui/BusyWait.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
@@ -33,6 +36,8 @@ std::timed_mutex g_turn;
 
 // What a killed LibreOffice is given to end.
 constexpr int kKilledMs = 5000;
+// How often a wait looks at the user's Cancel.
+constexpr int kCancelPollMs = 100;
 
 int32_t ReadLe32(const unsigned char *p)
 {
@@ -45,12 +50,51 @@ QString NotConverted()
     return QStringLiteral("LibreOffice could not convert the metafile");
 }
 
+QString Cancelled()
+{
+    return QStringLiteral("The conversion of the metafile was cancelled");
+}
+
+// Waits in short steps for `taken` to hold, within kTimeoutMs; false when the time is out or
+// the user gave up first (then *cancelled).
+template<typename Try>
+bool TakeTurn(Try taken, const std::atomic<bool> &cancel, bool *cancelled)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!taken()) {
+        if (cancel) {
+            *cancelled = true;
+            return false;
+        }
+        if (waited.elapsed() >= CMetafileConverter::kTimeoutMs)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool CMetafileConverter::ToPng(const unsigned char *data,
                                size_t size,
                                QByteArray &png,
                                QString &error)
+{
+    // LibreOffice takes seconds, more at its first start: the window waits with a busy box.
+    bool converted = false;
+    RunBusy(QCoreApplication::translate("CMetafileConverter",
+                                        "Converting the picture with LibreOffice ..."),
+            [&](const std::atomic<bool> &cancel) {
+                converted = ToPng(data, size, png, error, cancel);
+            });
+    return converted;
+}
+
+bool CMetafileConverter::ToPng(const unsigned char *data,
+                               size_t size,
+                               QByteArray &png,
+                               QString &error,
+                               const std::atomic<bool> &cancel)
 {
     png.clear();
     const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
@@ -76,8 +120,12 @@ bool CMetafileConverter::ToPng(const unsigned char *data,
     const QString profile = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
                             + QStringLiteral("/orvane/libreoffice");
     std::unique_lock<std::timed_mutex> turn(g_turn, std::defer_lock);
-    if (!turn.try_lock_for(std::chrono::milliseconds(kTimeoutMs))) {
-        error = QStringLiteral("LibreOffice is busy: the metafile was not converted");
+    bool cancelled = false;
+    if (!TakeTurn([&turn] { return turn.try_lock_for(std::chrono::milliseconds(kCancelPollMs)); },
+                  cancel,
+                  &cancelled)) {
+        error = cancelled ? Cancelled()
+                          : QStringLiteral("LibreOffice is busy: the metafile was not converted");
         return false;
     }
     // Programs of the account take turns too: two LibreOffice processes on one profile hand
@@ -87,9 +135,19 @@ bool CMetafileConverter::ToPng(const unsigned char *data,
     // Longer than a conversion may hold it: a live holder's lock is never taken for stale.
     profileLock.setStaleLockTime(2 * kTimeoutMs + kKilledMs + 1000);
     const QString cache = QFileInfo(profile).path();
-    if (!MakeOwnerOnlyFolder(cache) || !RestrictToOwner(cache)
-        || !profileLock.tryLock(kTimeoutMs)) {
-        error = profileLock.error() == QLockFile::LockFailedError
+    if (!MakeOwnerOnlyFolder(cache)
+        || !RestrictToOwner(cache)
+        // A lock that cannot be made at all (no right to the folder) is not waited for.
+        || !TakeTurn(
+            [&profileLock] {
+                return profileLock.tryLock(kCancelPollMs)
+                       || profileLock.error() != QLockFile::LockFailedError;
+            },
+            cancel,
+            &cancelled)
+        || !profileLock.isLocked()) {
+        error = cancelled ? Cancelled()
+                : profileLock.error() == QLockFile::LockFailedError
                     ? QStringLiteral("LibreOffice is busy: the metafile was not converted")
                     : QStringLiteral("Cannot convert the metafile: LibreOffice's profile "
                                      "cannot be made in ")
@@ -116,11 +174,16 @@ bool CMetafileConverter::ToPng(const unsigned char *data,
                 + process.errorString();
         return false;
     }
-    if (!process.waitForFinished(kTimeoutMs)) {
-        ::kill(-pid_t(process.processId()), SIGKILL);
-        process.waitForFinished(kKilledMs);
-        error = QStringLiteral("LibreOffice did not convert the metafile in time");
-        return false;
+    QElapsedTimer running;
+    running.start();
+    while (!process.waitForFinished(kCancelPollMs) && process.state() != QProcess::NotRunning) {
+        if (cancel || running.elapsed() >= kTimeoutMs) {
+            ::kill(-pid_t(process.processId()), SIGKILL);
+            process.waitForFinished(kKilledMs);
+            error = cancel ? Cancelled()
+                           : QStringLiteral("LibreOffice did not convert the metafile in time");
+            return false;
+        }
     }
     QFile result(folder.filePath(QStringLiteral("picture.png")));
     if (process.exitStatus() != QProcess::NormalExit || !result.open(QIODevice::ReadOnly)) {

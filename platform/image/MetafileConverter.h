@@ -5,6 +5,7 @@
 #include <QSize>
 #include <QString>
 
+#include <atomic>
 #include <cstddef>
 
 // Enhanced metafiles (EMF) have no reader on Linux but LibreOffice's: where it is installed,
@@ -24,8 +25,16 @@ public:
     static constexpr int kTimeoutMs = 120000;
 
     // The metafile's bytes as a PNG picture; false with the reason (which names the missing
-    // program where LibreOffice is not installed) otherwise.
+    // program where LibreOffice is not installed) otherwise. On the window's thread LibreOffice
+    // is waited for with a busy box whose Cancel ends it (RunBusy).
     static bool ToPng(const unsigned char *data, size_t size, QByteArray &png, QString &error);
+    // The same on the calling thread; once `cancel` is set, LibreOffice's process group is
+    // killed (as at the time limit) and the result is false.
+    static bool ToPng(const unsigned char *data,
+                      size_t size,
+                      QByteArray &png,
+                      QString &error,
+                      const std::atomic<bool> &cancel);
     // Where the metafile's picture lies on a page of `page` pixels as LibreOffice draws it; the
     // whole page when the header gives no frame.
     static QRect PictureOnPage(const unsigned char *data, size_t size, const QSize &page);

@@ -28,6 +28,7 @@ struct AppTables
 {
     QReadWriteLock lock;
     CStringTable program;
+    CStringTable english; // the program's 1033 table
     CStringTable shared;
 };
 
@@ -91,6 +92,7 @@ void installTranslator(const QString &programFolder,
                        const QString &program,
                        int lcid,
                        const CStringTable &own,
+                       const CStringTable &ownEnglish,
                        const CStringTable &shared)
 {
     installQtTranslator(lcid);
@@ -107,7 +109,7 @@ void installTranslator(const QString &programFolder,
         if (english.Load(programFolder, name, 1033))
             translator->AddProgram(english, language);
     };
-    add(program, own);
+    translator->AddProgram(ownEnglish, own);
     add(QStringLiteral("Shared"), shared);
     for (const QString &library : librariesWithDialogs()) {
         if (library == program)
@@ -206,15 +208,21 @@ QString CStringTable::Unescape(QStringView text)
 bool LoadAppStrings(const QString &programFolder, const QString &program, int lcid)
 {
     CStringTable own;
+    CStringTable english;
     CStringTable shared;
     const bool loaded = own.Load(programFolder, program, lcid);
+    if (lcid == 1033)
+        english = own;
+    else
+        english.Load(programFolder, program, 1033);
     shared.Load(programFolder, QStringLiteral("Shared"), lcid);
     AppTables &tables = appTables();
     QWriteLocker locker(&tables.lock);
     tables.program = own;
+    tables.english = english;
     tables.shared = shared;
     locker.unlock();
-    installTranslator(programFolder, program, lcid, own, shared);
+    installTranslator(programFolder, program, lcid, own, english, shared);
     return loaded;
 }
 
@@ -223,6 +231,13 @@ QString LoadString(UINT id)
     AppTables &tables = appTables();
     QReadLocker locker(&tables.lock);
     return tables.program.Get(id);
+}
+
+QString LoadEnglishString(UINT id)
+{
+    AppTables &tables = appTables();
+    QReadLocker locker(&tables.lock);
+    return tables.english.Get(id);
 }
 
 QString SharedString(UINT id)

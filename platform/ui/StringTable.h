@@ -41,5 +41,7 @@ private:
 bool LoadAppStrings(const QString &programFolder, const QString &program, int lcid);
 // From the program's own table.
 QString LoadString(UINT id);
+// From the program's own 1033 table, whatever the language: the English text of an id.
+QString LoadEnglishString(UINT id);
 // From the shared table.
 QString SharedString(UINT id);

@@ -18,9 +18,8 @@ public:
     // beep is called and the program ends.
     bool ClaimInstance(const std::function<void()> &beep);
 
-    // The install folder, the program folder of what Hollit writes (the data folder), both
-    // ending in '/', and the update query of the command line, kept whole.
-    QString m_installFolder;
+    // The program folder of what Hollit writes (the data folder), ending in '/', and the update
+    // query of the command line, kept whole.
     QString m_programFolder;
     QString m_query;
 

@@ -30,18 +30,19 @@ int main(int argc, char *argv[])
         // The window starts hidden and the question box may be the only window for a while.
         app.setQuitOnLastWindowClosed(false);
 
+        // What Hollit only reads, and what tells a packaged installation from the user's copy.
+        const QString installFolder = InstallFolder();
         CHollitApp hollit;
-        hollit.m_installFolder = InstallFolder();
         hollit.m_programFolder = DataFolder();
         // The window speaks the language of the user's session.
         SetUserLanguage(SystemLanguage());
-        LoadAppStrings(hollit.m_installFolder, QStringLiteral("Hollit"), UserLanguage());
+        LoadAppStrings(installFolder, QStringLiteral("Hollit"), UserLanguage());
         if (!hollit.ClaimInstance([] { QApplication::beep(); }))
             return 0;
         const QStringList args = app.arguments();
         hollit.m_query = args.size() > 1 ? args.mid(1).join(u' ') : QString();
 
-        CHollitDlg dialog(hollit.m_installFolder, hollit.m_programFolder, hollit.m_query);
+        CHollitDlg dialog(installFolder, hollit.m_programFolder, hollit.m_query);
         QObject::connect(&dialog, &QDialog::finished, &app, &QApplication::quit);
         if (!dialog.Start())
             return 1;

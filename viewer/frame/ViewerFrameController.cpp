@@ -59,10 +59,8 @@ void CViewerFrameController::SetMode(const QString &text)
         m_ui.ShowBar(IMainFrameUi::InfoBar, false);
         m_bRegistered = m_app.RegisterMergeWindow(m_ui.Window()) || m_bRegistered;
         // The client opened a received fax for a reply: it is marked once the reply is sent.
-        if (m_app.m_nViewerMode == VIEWER_MODE_REPLY && m_pDoc) {
-            const CViewedFax &viewed = m_pDoc->ViewedFax();
-            m_bReplying = viewed.m_dwTaskId != 0 && viewed.m_dwServerId != 0;
-        }
+        if (m_app.m_nViewerMode == VIEWER_MODE_REPLY && m_pDoc)
+            BeginReply(m_pDoc->ViewedFax());
         break;
     case VIEWER_MODE_TRANSREPORT:
         m_ui.ShowBar(IMainFrameUi::RecipientBar, false);
@@ -136,6 +134,14 @@ bool CViewerFrameController::OnCommand(UINT id)
     }
 }
 
+bool CViewerFrameController::BeginReply(const CViewedFax &viewed)
+{
+    // Only a fax the server knows can be marked. It is marked replied once the client took the
+    // reply (OnCloseMessage), not now: a reply closed unsent leaves the fax as it was.
+    m_bReplying = viewed.m_dwTaskId != 0 && viewed.m_dwServerId != 0;
+    return m_bReplying;
+}
+
 void CViewerFrameController::ToSendMode()
 {
     m_ui.RefreshRecipientBar();
@@ -162,10 +168,7 @@ void CViewerFrameController::OnReply()
         return;
     const CViewedFax viewed = m_pDoc ? m_pDoc->ViewedFax() : CViewedFax();
     m_ui.CommitRecipientBar();
-    if (viewed.m_dwTaskId != 0 && viewed.m_dwServerId != 0) {
-        // The fax is marked replied once the client took the reply (AnnounceReply), not now:
-        // a reply closed unsent leaves the fax as it was.
-        m_bReplying = true;
+    if (BeginReply(viewed)) {
         QByteArray record;
         if (m_link.FindClientWindow() && CLintrelApp::ReadUserInfo(&record)
             && viewed.m_strBox.compare(u"public", Qt::CaseInsensitive) == 0) {

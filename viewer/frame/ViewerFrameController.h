@@ -9,6 +9,7 @@
 
 class CLintrelApp;
 class IFrameDocument;
+struct CViewedFax;
 struct MSG;
 
 // What the frame's logic asks of its window.
@@ -158,6 +159,8 @@ public:
 private:
     // Recipient bar shown, info bar hidden, send mode: the common end of reply and forward.
     void ToSendMode();
+    // Whether this viewer's reply marks the fax it answers; true when it does.
+    bool BeginReply(const CViewedFax &viewed);
 
     CLintrelApp &m_app;
     IMainFrameUi &m_ui;

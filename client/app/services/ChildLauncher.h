@@ -6,9 +6,6 @@
 class CChildLauncher : public IProgramLauncher
 {
 public:
-    // How often a wait on the window's thread lets the window's events through.
-    static constexpr int kWaitSliceMs = 50;
-
     bool Launch(const QString &program, const QString &parameters, int showCmd, int *error) override;
     bool Run(const QString &program,
              const QStringList &arguments,

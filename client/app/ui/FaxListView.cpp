@@ -38,18 +38,24 @@ constexpr int kListIds[] = {IDC_LIST_SEND,
 
 } // namespace
 
-QString CFaxListView::MenuText(UINT command)
+UINT CFaxListView::MenuTextId(UINT command)
 {
     UINT text = FaxListStrings::IDS_MENU_FIRST;
     for (const auto &commands :
          {std::span<const UINT>(kSentFaxCommands), std::span<const UINT>(kFurtherMenuCommands)}) {
         for (UINT id : commands) {
             if (id == command)
-                return LoadString(text);
+                return text;
             ++text;
         }
     }
-    return QString();
+    return 0;
+}
+
+QString CFaxListView::MenuText(UINT command)
+{
+    const UINT text = MenuTextId(command);
+    return text ? LoadString(text) : QString();
 }
 
 CFaxListView::CFaxListView(QWidget *parent)

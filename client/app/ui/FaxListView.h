@@ -44,6 +44,8 @@ public:
     static QList<QIcon> LoadIcons(const QString &file, const QColor &background);
     // The text of a fax command in the lists' menus; the empty text for another command.
     static QString MenuText(UINT command);
+    // The string id of that text; 0 for another command.
+    static UINT MenuTextId(UINT command);
     // The folder of "res/fax_status.png"; set before the lists show.
     void SetInstallFolder(const QString &folder) { m_installFolder = folder; }
 

@@ -12,6 +12,7 @@
 #include "client/app/DunmereDoc.h"
 #include "client/app/PrinterWatcher.h"
 #include "client/app/commands/BackgroundCommandWaiter.h"
+#include "client/app/commands/BackgroundMailSender.h"
 #include "client/app/commands/FaxCommandIds.h"
 #include "client/app/commands/FaxCommandRouter.h"
 #include "client/app/commands/FunctionMailSender.h"
@@ -286,6 +287,9 @@ void CMainFrame::CreateFaxCommands(const QString &user)
         *m_waitProgress);
     m_broadcaster = std::make_unique<CPostedBroadcaster>();
     m_noMail = std::make_unique<CFunctionMailSender>(nullptr);
+    // The mail helper is waited for off the window's thread, with the busy box.
+    m_mail = std::make_unique<CBackgroundMailSender>(m_services.mail ? *m_services.mail : *m_noMail,
+                                                     *m_waitProgress);
     m_docExport = std::make_unique<CFaxDocExport>(doc, *m_faxLists, m_programFolder, user);
     // Copies forwarded by e-mail in the last run: the mail program has had them since.
     m_docExport->RemoveMailCopies();
@@ -384,7 +388,7 @@ void CMainFrame::CreateFaxCommands(const QString &user)
     commands.launcher = m_faxLists.get();
     commands.server = m_faxLists.get();
     commands.broadcaster = m_broadcaster.get();
-    commands.mail = m_services.mail ? m_services.mail : m_noMail.get();
+    commands.mail = m_mail.get();
     commands.exporter = m_docExport.get();
     commands.listenIn = m_commandHost.get();
     commands.ocr = m_commandHost.get();
@@ -469,14 +473,23 @@ void CMainFrame::BuildStatusBar()
 
 namespace {
 
-// A command's menu text: its string without the tooltip after a "\n", else its text in the
-// lists' menus.
-QString CommandText(UINT id)
+// A menu text: the string without the tooltip after a "\n".
+QString ItemPart(QString text)
 {
-    QString text = LoadString(id);
     if (const qsizetype tip = text.indexOf(u'\n'); tip >= 0)
         text.truncate(tip);
-    return text.isEmpty() ? CFaxListView::MenuText(id) : text;
+    return text;
+}
+
+// The string of a command's menu text: its own, else its text in the lists' menus.
+UINT CommandTextId(UINT id)
+{
+    return ItemPart(LoadString(id)).isEmpty() ? CFaxListView::MenuTextId(id) : id;
+}
+
+QString CommandText(UINT id)
+{
+    return ItemPart(LoadString(CommandTextId(id)));
 }
 
 } // namespace
@@ -494,12 +507,27 @@ void CMainFrame::BuildMenus()
         });
         return action;
     };
+    // The English text of each item, for the access keys of languages without Latin letters.
+    QHash<const QAction *, QString> english;
+    // An item whose text is the command's string.
+    auto addCommand = [&](QMenu *menu, UINT id) {
+        const UINT textId = CommandTextId(id);
+        QAction *item = addItem(menu, id, ItemPart(LoadString(textId)));
+        english.insert(item, ItemPart(LoadEnglishString(textId)));
+        return item;
+    };
+    // An item whose text the code gives in English.
+    auto addLabel = [&](QMenu *menu, UINT id, const char *label) {
+        QAction *item = addItem(menu, id, tr(label));
+        english.insert(item, QString::fromUtf8(label));
+        return item;
+    };
     auto addItems = [&](QMenu *menu, std::initializer_list<UINT> ids) {
         for (UINT id : ids) {
             if (id == 0)
                 menu->addSeparator();
             else
-                addItem(menu, id, CommandText(id));
+                addCommand(menu, id);
         }
     };
 
@@ -507,10 +535,10 @@ void CMainFrame::BuildMenus()
     QMenu *file = bar->addMenu(tr("&File"));
     file->setObjectName(QStringLiteral("File"));
     addItems(file, {ID_FILE_NEW, ID_FROM_FILE, ID_FROM_SCANNER, 0});
-    addItem(file, FaxCommandIds::ID_CONTACTS, tr("Contacts"));
-    addItem(file, FaxCommandIds::ID_SIGNATURE_LIBRARY, tr("Signature Library"));
+    addLabel(file, FaxCommandIds::ID_CONTACTS, QT_TR_NOOP("Contacts"));
+    addLabel(file, FaxCommandIds::ID_SIGNATURE_LIBRARY, QT_TR_NOOP("Signature Library"));
     file->addSeparator();
-    addItem(file, ID_FILE_PRINT_SETUP, tr("Print Setup..."));
+    addLabel(file, ID_FILE_PRINT_SETUP, QT_TR_NOOP("Print Setup..."));
     addItems(file, {ID_SWITCH_USER, ID_APP_EXIT});
 
     // The fax commands of the lists: the inbox's, the outbox's, the recycle bins', then export
@@ -519,18 +547,18 @@ void CMainFrame::BuildMenus()
     action->setObjectName(QStringLiteral("Action"));
     using namespace FaxListIds;
     for (UINT id : kReceivedFaxCommands)
-        addItem(action, id, CommandText(id));
+        addCommand(action, id);
     addItems(action,
              {0, ID_STOP_SENDING, ID_SUBMIT, ID_RETRY, ID_TRANSMISSION_REPORT, ID_UNDELETE, 0});
-    QAction *saveAs = addItem(action, ID_FILE_SAVE_AS, tr("Save &As"));
+    QAction *saveAs = addLabel(action, ID_FILE_SAVE_AS, QT_TR_NOOP("Save &As"));
     saveAs->setShortcut(QKeySequence(Qt::ALT | Qt::Key_S));
-    addItem(action, ID_FILE_PRINT, tr("&Print..."))->setShortcut(QKeySequence::Print);
-    addItem(action, ID_FILE_PRINT_PREVIEW, tr("Print Preview"));
+    addLabel(action, ID_FILE_PRINT, QT_TR_NOOP("&Print..."))->setShortcut(QKeySequence::Print);
+    addLabel(action, ID_FILE_PRINT_PREVIEW, QT_TR_NOOP("Print Preview"));
     connect(action, &QMenu::aboutToShow, this, [this, action] { UpdateMenu(action); });
 
     QMenu *view = bar->addMenu(tr("&View"));
     view->setObjectName(QStringLiteral("View"));
-    QAction *tree = addItem(view, ID_FOLDER_TREE, CommandText(ID_FOLDER_TREE));
+    QAction *tree = addCommand(view, ID_FOLDER_TREE);
     tree->setCheckable(true);
     tree->setChecked(true);
 
@@ -546,10 +574,10 @@ void CMainFrame::BuildMenus()
               FaxCommandIds::ID_FAX_TO_EMAIL_SETUP,
               FaxCommandIds::ID_CHANGE_PASSWORD,
               0});
-    addItem(tools, FaxCommandIds::ID_SCAN_SETTINGS, tr("Scan Settings"));
-    addItem(tools, FaxCommandIds::ID_FORMAT_CONVERTING, tr("Format Converting"));
-    addItem(tools, FaxCommandIds::ID_ROTATE_PAGE, tr("Rotate Page"));
-    addItem(tools, ID_LISTEN_ON_SENDING, tr("Listen in Fax Sending"))->setCheckable(true);
+    addLabel(tools, FaxCommandIds::ID_SCAN_SETTINGS, QT_TR_NOOP("Scan Settings"));
+    addLabel(tools, FaxCommandIds::ID_FORMAT_CONVERTING, QT_TR_NOOP("Format Converting"));
+    addLabel(tools, FaxCommandIds::ID_ROTATE_PAGE, QT_TR_NOOP("Rotate Page"));
+    addLabel(tools, ID_LISTEN_ON_SENDING, QT_TR_NOOP("Listen in Fax Sending"))->setCheckable(true);
     connect(tools, &QMenu::aboutToShow, this, [this, tools] { UpdateMenu(tools); });
 
     if (m_templateId == 1117) {
@@ -557,14 +585,14 @@ void CMainFrame::BuildMenus()
         QMenu *server = bar->addMenu(tr("&Server"));
         server->setObjectName(QStringLiteral("Server"));
         addItems(server, {1112, 1089, 32830, 1109, 32851, 1111, 32848, 1113, 32829});
-        addItem(server, ID_START_LISTEN_IN, tr("Start Listen In"))->setCheckable(true);
+        addLabel(server, ID_START_LISTEN_IN, QT_TR_NOOP("Start Listen In"))->setCheckable(true);
         addItems(server, {32839, 32847, 32840, 32852});
         connect(server, &QMenu::aboutToShow, this, [this, server] { UpdateMenu(server); });
     }
 
     QMenu *help = bar->addMenu(tr("&Help"));
     help->setObjectName(QStringLiteral("Help"));
-    addItem(help, ID_APP_ABOUT, tr("About Orvane"));
+    addLabel(help, ID_APP_ABOUT, QT_TR_NOOP("About Orvane"));
 
     // A key that both opens a menu (the administrator's "&Server") and is an accelerator would
     // do neither: the menu keeps it.
@@ -574,9 +602,6 @@ void CMainFrame::BuildMenus()
     }
 
     // Once Alt has opened a menu, a letter picks its item.
-    CStringTable local, english;
-    local.Load(m_installFolder, QStringLiteral("Dunmere"), UserLanguage());
-    english.Load(m_installFolder, QStringLiteral("Dunmere"), 1033);
     for (QAction *title : bar->actions()) {
         QMenu *menu = title->menu();
         if (!menu)
@@ -588,7 +613,7 @@ void CMainFrame::BuildMenus()
                 continue;
             items << item;
             texts << item->text();
-            englishTexts << CMenuMnemonics::EnglishOf(item->text(), local, english);
+            englishTexts << english.value(item);
         }
         const QStringList marked = CMenuMnemonics::Assign(texts, englishTexts);
         for (qsizetype i = 0; i < items.size(); ++i)

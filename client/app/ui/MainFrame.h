@@ -33,6 +33,7 @@ class CPostedBroadcaster;
 class CBackgroundCommandWaiter;
 class CWaitProgressDlg;
 class IMailSender;
+class CBackgroundMailSender;
 class IOcrEngine;
 class CFaxListView;
 class CFaxOpener;
@@ -223,6 +224,7 @@ private:
     std::unique_ptr<CBackgroundCommandWaiter> m_waiter;
     std::unique_ptr<CPostedBroadcaster> m_broadcaster;
     std::unique_ptr<IMailSender> m_noMail;
+    std::unique_ptr<CBackgroundMailSender> m_mail;
     std::unique_ptr<CFaxDocExport> m_docExport;
     std::unique_ptr<CFrameCommandHost> m_commandHost;
     // The listen-in window while it is open (it deletes itself when it closes).

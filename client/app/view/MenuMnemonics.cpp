@@ -1,7 +1,5 @@
 #include "MenuMnemonics.h"
 
-#include "platform/ui/StringTable.h"
-
 #include <QSet>
 
 namespace {
@@ -76,12 +74,6 @@ bool TypedText(const QString &text)
     return letters;
 }
 
-QString ItemPart(const QString &text)
-{
-    const qsizetype tip = text.indexOf(u'\n');
-    return tip < 0 ? text : text.left(tip);
-}
-
 } // namespace
 
 QStringList CMenuMnemonics::Assign(const QStringList &texts, const QStringList &english)
@@ -115,15 +107,4 @@ QStringList CMenuMnemonics::Assign(const QStringList &texts, const QStringList &
         out << text;
     }
     return out;
-}
-
-QString CMenuMnemonics::EnglishOf(const QString &text,
-                                  const CStringTable &local,
-                                  const CStringTable &english)
-{
-    for (auto it = local.Texts().cbegin(); it != local.Texts().cend(); ++it) {
-        if (ItemPart(it.value()) == text && english.Contains(it.key()))
-            return ItemPart(english.Get(it.key()));
-    }
-    return text;
 }

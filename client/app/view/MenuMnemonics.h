@@ -3,8 +3,6 @@
 #include <QString>
 #include <QStringList>
 
-class CStringTable;
-
 // The access keys of a menu's items, so that the letters work once Alt has opened the menu.
 // A text that has one ("&" before a letter) keeps it. Otherwise the first free letter that
 // starts a word, else any free letter, of a text a keyboard types (Latin, Cyrillic, Greek
@@ -17,11 +15,4 @@ class CMenuMnemonics
 public:
     // english[i]: the English text of texts[i] (empty when unknown).
     static QStringList Assign(const QStringList &texts, const QStringList &english);
-
-    // The English text of an item text of the table `local` (the table of the language shown),
-    // through its id in the English table; the text itself when `local` does not hold it.
-    // The part after a line feed (a tooltip) does not count.
-    static QString EnglishOf(const QString &text,
-                             const CStringTable &local,
-                             const CStringTable &english);
 };

@@ -3,16 +3,22 @@
 #include "DialogTitleWidth.h"
 
 #include "platform/messages/Messages.h"
+#include "platform/ui/BusyWait.h"
 #include "platform/ui/Captions.h"
 #include "platform/ui/FilePicker.h"
 #include "platform/ui/FolderPicker.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProgressDialog>
+#include <QTimer>
 
 namespace {
 
@@ -179,8 +185,46 @@ int MessageBoxAnswer(const QMessageBox &box)
     return button ? answerFor(box.standardButton(button)) : IDCANCEL;
 }
 
+namespace {
+
+// How long a call goes before its busy box shows, and how often its end is looked for.
+constexpr int kBusyShowAfterMs = 400;
+constexpr int kBusyPollMs = 20;
+
+void showBusy(const QString &text, const std::function<bool()> &finished, std::atomic<bool> &cancel)
+{
+    QProgressDialog box(QApplication::activeWindow());
+    box.setObjectName(QStringLiteral("BusyBox"));
+    box.setLabelText(text);
+    box.setRange(0, 0);
+    // While the call runs only the box takes the user's input: the window that asked for the
+    // call is still in the middle of it.
+    box.setWindowModality(Qt::ApplicationModal);
+    box.setAutoReset(false);
+    box.setAutoClose(false);
+    // Shown below, not by the dialog's own estimate.
+    box.setMinimumDuration(24 * 3600 * 1000);
+    box.reset();
+    QObject::connect(&box, &QProgressDialog::canceled, [&cancel] { cancel = true; });
+    QElapsedTimer waited;
+    waited.start();
+    while (!finished()) {
+        // Before the box shows, and once it is cancelled, the windows repaint and serve their
+        // timers, but what the user types or clicks waits for the call's end.
+        const bool showing = !cancel && waited.elapsed() >= kBusyShowAfterMs;
+        if (showing && !box.isVisible())
+            box.show();
+        QEventLoop pause;
+        QTimer::singleShot(kBusyPollMs, &pause, &QEventLoop::quit);
+        pause.exec(showing ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+    }
+}
+
+} // namespace
+
 void InstallWidgetUi()
 {
+    SetBusyHandler(showBusy);
     SetMessageBoxHandler(showBox);
     SetFilePickerHandler(pickFiles);
     SetFolderPickerHandler(pickFolder);

@@ -6,10 +6,17 @@
 #include "tests/support/ScopedRestore.h"
 #include "tests/support/TempFolder.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include <signal.h>
 
 namespace {
 
@@ -102,4 +109,57 @@ TEST(MetafileConverter, WithoutLibreOfficeTheReasonNamesIt)
     EXPECT_FALSE(image.IsValid());
     EXPECT_TRUE(image.GetLastError().contains(u"LibreOffice"_qs));
     EXPECT_TRUE(image.GetLastError().contains(u"\"soffice\""_qs));
+}
+
+// A conversion the user gives up ends at once, and with it LibreOffice's whole process group
+// (soffice is a script whose program stays when only the script ends).
+TEST(MetafileConverter, ACancelledConversionEndsLibreOfficesGroup)
+{
+    TempFolder bin;
+    const QString pidFile = bin.file(u"office.pid"_qs);
+    ASSERT_TRUE(bin.write(u"soffice"_qs,
+                          "#!/bin/sh\nsleep 60 &\necho $! > '" + pidFile.toUtf8() + "'\nwait\n"));
+    QFile::setPermissions(bin.file(u"soffice"_qs),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    ScopedReset restore([path] { qputenv("PATH", path); });
+    qputenv("PATH", bin.path().toUtf8() + ":" + path);
+
+    const QByteArray drawing = Drawing();
+    std::atomic<bool> cancel{false};
+    std::thread user([&] {
+        QElapsedTimer started;
+        started.start();
+        while (!QFile::exists(pidFile) && started.elapsed() < 10000)
+            QThread::msleep(10);
+        cancel = true;
+    });
+    QByteArray png;
+    QString error;
+    QElapsedTimer clock;
+    clock.start();
+    const bool converted
+        = CMetafileConverter::ToPng(reinterpret_cast<const unsigned char *>(drawing.constData()),
+                                    size_t(drawing.size()),
+                                    png,
+                                    error,
+                                    cancel);
+    user.join();
+    EXPECT_FALSE(converted);
+    EXPECT_EQ(error, u"The conversion of the metafile was cancelled"_qs);
+    EXPECT_LT(clock.elapsed(), 15000);
+    QFile pid(pidFile);
+    ASSERT_TRUE(pid.open(QIODevice::ReadOnly));
+    const pid_t office = pid_t(pid.readAll().trimmed().toInt());
+    ASSERT_GT(office, 0);
+    // Gone, or a zombie about to be reaped by whoever inherited it.
+    const auto ended = [office] {
+        QFile stat(u"/proc/%1/stat"_qs.arg(office));
+        return !stat.open(QIODevice::ReadOnly) || stat.readAll().contains(") Z ");
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (!ended() && waited.elapsed() < 5000)
+        QThread::msleep(10);
+    EXPECT_TRUE(ended());
 }

@@ -38,7 +38,7 @@ void CLintrelUiHost::RunOptionDialog(CViewerCommandLine::OptionDialog dialog)
         CConvertOptionsDlg(ini).exec();
         break;
     case CViewerCommandLine::ScanOptions:
-        CScanOptionsDlg(ini, CSaneSourceManager::DocumentSources()).exec();
+        CScanOptionsDlg(ini, &CSaneSourceManager::DocumentSources).exec();
         break;
     case CViewerCommandLine::RotationOptions:
         CRotateOptionsDlg(ini).exec();

@@ -14,7 +14,9 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-CScanOptionsDlg::CScanOptionsDlg(CIniFile &ini, const QStringList &sources, QWidget *parent)
+CScanOptionsDlg::CScanOptionsDlg(CIniFile &ini,
+                                 CScanSourceSearch::Lister listSources,
+                                 QWidget *parent)
     : QDialog(parent)
     , m_ini(ini)
 {
@@ -41,10 +43,12 @@ CScanOptionsDlg::CScanOptionsDlg(CIniFile &ini, const QStringList &sources, QWid
     m_source = new QComboBox(source);
     m_source->setObjectName(QStringLiteral("ScanSource"));
     m_source->addItem(tr("As the scanner starts"), QString());
-    for (const QString &name : sources)
-        m_source->addItem(name, name);
     sourceGrid->addWidget(new QLabel(tr("Document source"), source), 2, 0);
     sourceGrid->addWidget(m_source, 2, 1, 1, 3);
+    m_searching = new QLabel(tr("Looking for the scanners' sources ..."), source);
+    m_searching->setObjectName(QStringLiteral("ScanSourceSearch"));
+    m_searching->hide();
+    sourceGrid->addWidget(m_searching, 3, 1, 1, 3);
     layout->addWidget(source);
 
     m_method = new CBwMethodBox(b, b, this);
@@ -64,6 +68,34 @@ CScanOptionsDlg::CScanOptionsDlg(CIniFile &ini, const QStringList &sources, QWid
 
     m_options.Load(m_ini);
     ShowOptions();
+
+    if (listSources) {
+        m_search = std::make_unique<CScanSourceSearch>(std::move(listSources));
+        m_searching->show();
+        connect(&m_searchPoll, &QTimer::timeout, this, [this] { PollSources(); });
+        m_searchPoll.start(100);
+    }
+}
+
+void CScanOptionsDlg::PollSources()
+{
+    QStringList sources;
+    switch (m_search->Poll(&sources)) {
+    case CScanSourceSearch::Searching:
+        return;
+    case CScanSourceSearch::Found:
+        // Added after what is there, so that the user's choice meanwhile stays.
+        for (const QString &name : sources) {
+            if (m_source->findData(name) < 0)
+                m_source->addItem(name, name);
+        }
+        m_searching->hide();
+        break;
+    case CScanSourceSearch::GivenUp:
+        m_searching->setText(tr("The scanners did not answer."));
+        break;
+    }
+    m_searchPoll.stop();
 }
 
 void CScanOptionsDlg::ShowOptions()

@@ -90,6 +90,10 @@ public:
         };
         client = BuildClient(parts);
     }
+    // The window made here, not by the client's start, goes before what it was given.
+    ~ComposedClient() { client->host.DestroyMainFrame(); }
+    ComposedClient(const ComposedClient &) = delete;
+    ComposedClient &operator=(const ComposedClient &) = delete;
 
     // The main window for the template (1117: an administrator's), shown; null when it could
     // not be made.

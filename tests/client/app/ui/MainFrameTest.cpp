@@ -37,6 +37,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <utime.h>
 
@@ -56,10 +57,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSet>
 #include <QSplitter>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -601,6 +604,85 @@ TEST_F(MainFrameTest, ForwardByEmailLeavesNoDecryptedCopyForGood)
     MakeFrame(1117);
     EXPECT_FALSE(QFileInfo::exists(m_folder.file(u"FaxFiles/ann/Mail"_qs)));
     EXPECT_TRUE(QFile::exists(fax));
+}
+
+// The mail program's helper is waited for off the window's thread: the window's timers go on,
+// the busy box offers Cancel, and a second forward asked for meanwhile starts no second message.
+TEST_F(MainFrameTest, ForwardByEmailWaitsWithTheBusyBoxAndOnce)
+{
+    struct Mail : IMailSender
+    {
+        int Send(const QString &,
+                 const QString &,
+                 const std::vector<std::pair<QString, QString>> &) override
+        {
+            onGuiThread = onGuiThread || QThread::currentThread() == qApp->thread();
+            ++sends;
+            // As a helper that is slow to find the mail program, within a bound.
+            QElapsedTimer waited;
+            waited.start();
+            while (!released && waited.elapsed() < 5000)
+                QThread::msleep(5);
+            return 0;
+        }
+        std::atomic<int> sends{0};
+        std::atomic<bool> released{false};
+        std::atomic<bool> onGuiThread{false};
+    } mail;
+    m_services.mail = &mail;
+    MakeFrame(1117);
+    CFaxRecord *record = ReceiveFax(66, u"20261214.fax"_qs);
+    ASSERT_TRUE(record);
+    QImage page(64, 32, QImage::Format_Mono);
+    page.fill(0);
+    ASSERT_TRUE(page.save(m_folder.file(u"page.png"_qs)));
+    CFaxDoc doc(m_folder.path());
+    ASSERT_TRUE(doc.OnOpenDocument(m_folder.file(u"page.png"_qs)));
+    const QString fax = record->GetFilePath(m_folder.path(), u"ann"_qs);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(fax).path()));
+    ASSERT_TRUE(doc.SaveFax(fax));
+    CFaxListController &lists = m_frame->Lists();
+    lists.Model(FaxListIds::IDC_LIST_RECV)->SetItemStates(0, RC_ITEM_SELECTED);
+
+    for (const bool cancel : {false, true}) {
+        mail.released = false;
+        mail.sends = 0;
+        int ticks = 0;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+        timer.start(20);
+        bool boxShown = false;
+        // The second forward comes while the first waits, as a click before the box shows would.
+        QTimer::singleShot(50, [&] { lists.OnCommand(FaxListIds::ID_FORWARD_EMAIL); });
+        QTimer::singleShot(150, [&] {
+            ProcessEventsUntil(
+                [&] {
+                    auto *box = m_frame->findChild<QProgressDialog *>(u"WaitForServer"_qs);
+                    boxShown = box && box->isVisible();
+                    return boxShown;
+                },
+                3000);
+            if (cancel) {
+                if (auto *box = m_frame->findChild<QProgressDialog *>(u"WaitForServer"_qs))
+                    box->findChild<QPushButton *>()->click();
+            } else {
+                mail.released = true;
+            }
+        });
+        QElapsedTimer clock;
+        clock.start();
+        lists.OnCommand(FaxListIds::ID_FORWARD_EMAIL);
+        // Given up, the wait ends at once, long before the helper would.
+        if (cancel) {
+            EXPECT_LT(clock.elapsed(), 4000);
+        }
+        EXPECT_TRUE(boxShown) << cancel;
+        EXPECT_GE(ticks, 5) << cancel;
+        EXPECT_EQ(mail.sends, 1) << cancel;
+        EXPECT_FALSE(mail.onGuiThread) << cancel;
+        // Given up, the helper is left to its own end; forwarding works again after it.
+        mail.released = true;
+    }
 }
 
 // A fax database that cannot be opened, as the start-up makes the window: the splash is gone

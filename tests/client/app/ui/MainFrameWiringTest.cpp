@@ -36,8 +36,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -121,6 +124,16 @@ protected:
         m_frame = std::make_unique<CMainFrame>(m_folder.path(), BuildBinFolder(), 1117, m_services);
         ASSERT_TRUE(m_frame->Create());
         m_frame->Show(1);
+    }
+
+    // The address book as its menu item opens it beside the window; null when none opened.
+    CContactsDlg *OpenAddressBook()
+    {
+        QAction *contacts = m_frame->findChild<QAction *>(QString::number(ID_CONTACTS));
+        if (!contacts)
+            return nullptr;
+        contacts->trigger();
+        return m_frame->findChild<CContactsDlg *>();
     }
 
     // A fax the server pushes into My Inbox.
@@ -478,10 +491,7 @@ TEST_F(MainFrameWiringTest, AnOpenAddressBookTakesTheNumbersItIsHanded)
     MakeFrame();
     CFaxRecord *fax = ReceiveFax(71, kMainId, u"5550101"_qs);
     ASSERT_TRUE(fax);
-    QAction *contacts = m_frame->findChild<QAction *>(QString::number(ID_CONTACTS));
-    ASSERT_TRUE(contacts);
-    contacts->trigger();
-    QPointer<CContactsDlg> book = m_frame->findChild<CContactsDlg *>();
+    QPointer<CContactsDlg> book = OpenAddressBook();
     ASSERT_TRUE(book);
     // The book has opened its file (nothing to ask: no number was handed to it).
     EXPECT_TRUE(DetailsFormFields(500).isEmpty());
@@ -504,10 +514,66 @@ TEST_F(MainFrameWiringTest, AnOpenAddressBookTakesTheNumbersItIsHanded)
     // Closed and opened again as the user opens it: a plain book.
     book->reject();
     ASSERT_TRUE(ProcessEventsUntil([&] { return book.isNull(); }));
-    contacts->trigger();
-    ASSERT_TRUE(m_frame->findChild<CContactsDlg *>());
+    ASSERT_TRUE(OpenAddressBook());
     EXPECT_TRUE(DetailsFormFields(1000).isEmpty());
     m_frame->findChild<CContactsDlg *>()->reject();
+}
+
+// A second caller's toast clicked while the details form of the first is open: that form
+// stays the one form over the book, and the second number leaves nothing to come up later.
+TEST_F(MainFrameWiringTest, ASecondCallersClickStacksNoSecondDetailsForm)
+{
+    SetModuleFolder(m_folder.path());
+    MakeFrame();
+    QPointer<CContactsDlg> book = OpenAddressBook();
+    ASSERT_TRUE(book);
+    EXPECT_TRUE(DetailsFormFields(500).isEmpty());
+
+    const auto openForms = [] {
+        QList<QDialog *> forms;
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (window->objectName() == u"5013"_qs && window->isVisible())
+                forms << static_cast<QDialog *>(window);
+        }
+        return forms;
+    };
+    CNotifierHost toastHost(
+        m_folder.path(), [] { return kAccount; }, [this] { return m_frame->GetSafeHwnd(); });
+    toastHost.SetCallerStrings(u"5550177"_qs, QString());
+    toastHost.PostClick(2);
+    qsizetype most = 0;
+    bool clickedAgain = false;
+    int ticksSince = 0;
+    QStringList fields;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        const QList<QDialog *> forms = openForms();
+        most = std::max(most, forms.size());
+        if (forms.isEmpty())
+            return;
+        if (!clickedAgain) {
+            clickedAgain = true;
+            toastHost.SetCallerStrings(u"5550188"_qs, QString());
+            toastHost.PostClick(2);
+            return;
+        }
+        // Time for the second click to reach the book.
+        if (++ticksSince < 25)
+            return;
+        user.stop();
+        for (const QLineEdit *edit : QApplication::activeModalWidget()->findChildren<QLineEdit *>())
+            fields << edit->text();
+        for (QDialog *form : forms)
+            form->reject();
+    });
+    user.start(20);
+    EXPECT_TRUE(ProcessEventsUntil([&] { return !user.isActive(); }));
+    user.stop();
+    EXPECT_EQ(most, 1);
+    EXPECT_TRUE(fields.contains(u"5550177"_qs)) << fields.join(u',').toStdString();
+    EXPECT_TRUE(DetailsFormFields(500).isEmpty());
+    ASSERT_TRUE(book);
+    book->reject();
 }
 
 // The signature library of an account that has none: its first question ("create one?")

@@ -1,7 +1,6 @@
 // The access keys given to a menu's items: a word's first letter where it is free, a letter of
 // the English text after a Chinese, Japanese or Korean one, none twice in a menu.
 #include "client/app/view/MenuMnemonics.h"
-#include "platform/ui/StringTable.h"
 
 #include <gtest/gtest.h>
 
@@ -39,14 +38,4 @@ TEST(MenuMnemonics, EachItemGetsAFreeLetterOfItsOwn)
     };
     for (const auto &c : cases)
         EXPECT_EQ(CMenuMnemonics::Assign(c.texts, c.english), c.expected) << c.what;
-}
-
-TEST(MenuMnemonics, TheEnglishTextIsFoundThroughTheIdOfTheShownOne)
-{
-    CStringTable local, english;
-    local.Parse(QByteArray("100\t删除\\n删除所选传真\n101\t答复\n"));
-    english.Parse(QByteArray("100\tDelete\\nDeletes the selected faxes\n101\tReply\n"));
-    EXPECT_EQ(CMenuMnemonics::EnglishOf(u"删除"_qs, local, english), u"Delete"_qs);
-    EXPECT_EQ(CMenuMnemonics::EnglishOf(u"答复"_qs, local, english), u"Reply"_qs);
-    EXPECT_EQ(CMenuMnemonics::EnglishOf(u"其他"_qs, local, english), u"其他"_qs);
 }

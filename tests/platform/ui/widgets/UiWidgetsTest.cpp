@@ -3,6 +3,7 @@
 #include "tests/platform/MessagesTestSupport.h"
 
 #include "platform/messages/Messages.h"
+#include "platform/ui/BusyWait.h"
 #include "platform/ui/FilePicker.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/widgets/DialogTitleWidth.h"
@@ -12,17 +13,21 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <thread>
 
@@ -42,6 +47,7 @@ protected:
     void TearDown() override
     {
         SetMessageBoxHandler({});
+        SetBusyHandler({});
         m_app.reset();
     }
     std::unique_ptr<QApplication> m_app;
@@ -212,6 +218,58 @@ TEST_F(UiWidgetsTest, DialogsAreAtLeastAsWideAsTheirTitles)
     dialog.resize(2000, 300);
     dialog.setWindowTitle(u"Or"_qs);
     EXPECT_EQ(dialog.width(), 2000);
+}
+
+// A long call runs off the window's thread: the window's timers go on, a busy box shows once the
+// wait is noticed, and its Cancel reaches the call, which RunBusy waits for to its end. A short
+// call shows no box.
+TEST_F(UiWidgetsTest, ALongCallShowsABusyBoxWhoseCancelReachesIt)
+{
+    InstallWidgetUi();
+    QWidget window;
+    window.show();
+    std::atomic<bool> onGuiThread{false};
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(20);
+    bool boxShown = false;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
+        if (!box || box->objectName() != u"BusyBox"_qs)
+            return;
+        user.stop();
+        boxShown = box->labelText() == u"Converting"_qs;
+        if (auto *button = box->findChild<QPushButton *>())
+            button->click();
+    });
+    user.start(20);
+    bool sawCancel = false;
+    bool ended = false;
+    QElapsedTimer clock;
+    clock.start();
+    RunBusy(u"Converting"_qs, [&](const std::atomic<bool> &cancel) {
+        onGuiThread = QThread::currentThread() == qApp->thread();
+        QElapsedTimer bound;
+        bound.start();
+        while (!cancel && bound.elapsed() < 10000)
+            QThread::msleep(5);
+        sawCancel = cancel;
+        ended = true;
+    });
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(sawCancel);
+    EXPECT_TRUE(boxShown);
+    EXPECT_FALSE(onGuiThread);
+    EXPECT_GE(ticks, 5);
+    EXPECT_LT(clock.elapsed(), 10000);
+
+    user.stop();
+    boxShown = false;
+    user.start(5);
+    RunBusy(u"Converting"_qs, [](const std::atomic<bool> &) { QThread::msleep(50); });
+    EXPECT_FALSE(boxShown);
 }
 
 } // namespace

@@ -8,11 +8,17 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
 
 namespace {
 
@@ -124,9 +130,9 @@ TEST_F(OptionsDlgTest, ScanDialogOffersTheScannersSources)
 {
     const QStringList offered{u"Flatbed"_qs, u"Automatic Document Feeder"_qs};
     {
-        CScanOptionsDlg dialog(m_ini, offered);
+        CScanOptionsDlg dialog(m_ini, [offered] { return offered; });
         auto *source = Child<QComboBox>(dialog, "ScanSource");
-        ASSERT_EQ(source->count(), 3);
+        ASSERT_TRUE(ProcessEventsUntil([&] { return source->count() == 3; }));
         EXPECT_EQ(source->currentIndex(), 0);
         EXPECT_EQ(source->itemText(2), u"Automatic Document Feeder"_qs);
         source->setCurrentIndex(2);
@@ -140,6 +146,39 @@ TEST_F(OptionsDlgTest, ScanDialogOffersTheScannersSources)
     source->setCurrentIndex(0);
     dialog.accept();
     EXPECT_EQ(Value(u"ScanOptions", u"ScanSource"), "");
+}
+
+// Scanners slow to answer: the dialog is there and usable at once, with the stored source and a
+// word that it is looking; their sources come once they answer.
+TEST_F(OptionsDlgTest, ScanDialogIsUsableWhileTheScannersAreAsked)
+{
+    m_ini.WriteString(u"ScanOptions", u"ScanSource", u"Flatbed");
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    CScanOptionsDlg dialog(m_ini, [release] {
+        QElapsedTimer bound;
+        bound.start();
+        while (!*release && bound.elapsed() < 10000)
+            QThread::msleep(5);
+        return QStringList{u"Flatbed"_qs, u"ADF Duplex"_qs};
+    });
+    dialog.show();
+    auto *source = Child<QComboBox>(dialog, "ScanSource");
+    auto *searching = Child<QLabel>(dialog, "ScanSourceSearch");
+    ProcessEventsUntil([] { return false; }, 300);
+    EXPECT_TRUE(searching->isVisible());
+    ASSERT_EQ(source->count(), 2);
+    EXPECT_EQ(source->currentText(), u"Flatbed"_qs);
+    Child<QRadioButton>(dialog, "1109")->setChecked(true);
+
+    *release = true;
+    ASSERT_TRUE(ProcessEventsUntil([&] { return source->count() == 3; }));
+    EXPECT_FALSE(searching->isVisible());
+    EXPECT_EQ(source->currentText(), u"Flatbed"_qs);
+    EXPECT_EQ(source->itemText(2), u"ADF Duplex"_qs);
+    source->setCurrentIndex(2);
+    dialog.accept();
+    EXPECT_EQ(Value(u"ScanOptions", u"ScanSource"), "ADF Duplex");
+    EXPECT_EQ(Value(u"ScanOptions", u"ScanSrcColor"), "1");
 }
 
 } // namespace
