@@ -29,6 +29,11 @@ QString WithTrailingSlash(QString folder)
     return folder;
 }
 
+QString Tiff2PdfProgram(const QString &installFolder)
+{
+    return installFolder + QStringLiteral("tools/tiff2pdf");
+}
+
 QString InstallFolder()
 {
     // Fixed for the life of the process: the executable does not move.

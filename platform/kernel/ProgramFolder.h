@@ -26,5 +26,9 @@ QString DataFolderFor(const QString &installFolder,
                       const QString &xdgDataHome,
                       const QString &home);
 
+// The TIFF-to-PDF converter of an install folder (ending in '/'): its "tools/tiff2pdf", which
+// the build and the installation lay out.
+QString Tiff2PdfProgram(const QString &installFolder);
+
 // folder with a '/' at its end (an empty folder stays empty).
 QString WithTrailingSlash(QString folder);
