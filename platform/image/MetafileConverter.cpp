@@ -1,10 +1,10 @@
 #include "platform/image/MetafileConverter.h"
 
 #include "platform/kernel/OwnerOnly.h"
+#include "platform/kernel/ProgramFolder.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -73,8 +73,8 @@ bool CMetafileConverter::ToPng(const unsigned char *data,
     }
     file.close();
 
-    const QString profile = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
-                            + QStringLiteral("/orvane/libreoffice");
+    const QString cache = CacheFolder();
+    const QString profile = cache + QStringLiteral("libreoffice");
     std::unique_lock<std::timed_mutex> turn(g_turn, std::defer_lock);
     if (!turn.try_lock_for(std::chrono::milliseconds(kTimeoutMs))) {
         error = QStringLiteral("LibreOffice is busy: the metafile was not converted");
@@ -86,8 +86,7 @@ bool CMetafileConverter::ToPng(const unsigned char *data,
     QLockFile profileLock(profile + QStringLiteral(".lock"));
     // Longer than a conversion may hold it: a live holder's lock is never taken for stale.
     profileLock.setStaleLockTime(2 * kTimeoutMs + kKilledMs + 1000);
-    const QString cache = QFileInfo(profile).path();
-    if (!MakeOwnerOnlyFolder(cache) || !RestrictToOwner(cache)
+    if (cache.isEmpty() || !MakeOwnerOnlyFolder(cache) || !RestrictToOwner(cache)
         || !profileLock.tryLock(kTimeoutMs)) {
         error = profileLock.error() == QLockFile::LockFailedError
                     ? QStringLiteral("LibreOffice is busy: the metafile was not converted")

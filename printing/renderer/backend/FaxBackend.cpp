@@ -7,6 +7,7 @@
 #include "platform/kernel/ChildProcess.h"
 #include "platform/kernel/NamedEvent.h"
 #include "platform/kernel/OwnerOnly.h"
+#include "platform/kernel/ProgramFolder.h"
 #include "platform/kernel/RuntimeFolder.h"
 #include "platform/settings/Registry.h"
 #include "platform/text/CodePage.h"
@@ -182,17 +183,16 @@ Become BecomeUser(const QByteArray &user)
 }
 
 // A folder of the (now current) user's to work in: the runtime folder when it is the user's
-// own, else "~/.cache/orvane". Empty when there is none.
+// own, else the user's cache folder ("~/.cache/orvane": BecomeUser leaves no XDG_CACHE_HOME,
+// and an account without a home has none). Empty when there is none.
 QString UserWorkFolder()
 {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty() && IsPrivateFolder(runtime))
         return runtime;
-    const QString home = qEnvironmentVariable("HOME");
-    if (!QDir::isAbsolutePath(home))
-        return QString();
-    const QString cache = QDir::cleanPath(home + QStringLiteral("/.cache/orvane"));
-    return MakeOwnerOnlyFolder(cache) && IsPrivateFolder(cache) ? cache : QString();
+    const QString cache = QDir::cleanPath(CacheFolder());
+    return !cache.isEmpty() && MakeOwnerOnlyFolder(cache) && IsPrivateFolder(cache) ? cache
+                                                                                    : QString();
 }
 
 // The outcome for the print-through program, then its event.
