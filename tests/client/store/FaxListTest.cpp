@@ -13,7 +13,10 @@
 #include <chrono>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -671,6 +674,59 @@ TEST_F(FaxListConnect, FaxesCommittedIntoTheLogsRoomAreThereAfterACrash)
     EXPECT_STREQ(reinterpret_cast<const char *>(sqlite3_column_text(check, 0)), "ok");
     sqlite3_finalize(check);
     sqlite3_close(db);
+}
+
+// The log and its room stay when the store closes, so the next open neither writes nor syncs
+// the room again; a program that removes the log at its close (an older client) still opens the
+// store, and the open after it makes the room anew.
+TEST_F(FaxListConnect, TheLogsRoomIsMadeOnceAndKeptBetweenOpens)
+{
+    const QString wal = m_path + u"-wal"_qs;
+    constexpr qint64 kRoom = 32 + 1000 * (24 + 4096);
+    const auto stamp = [&wal] {
+        struct stat st = {};
+        EXPECT_EQ(::stat(QFile::encodeName(wal).constData(), &st), 0);
+        return std::pair<qint64, qint64>(st.st_size,
+                                         qint64(st.st_mtim.tv_sec) * 1000000000
+                                             + st.st_mtim.tv_nsec);
+    };
+    {
+        FaxList list;
+        ASSERT_TRUE(list.Connect(m_path));
+        auto *r = new CFaxRecord;
+        r->m_Receiver = u"alice"_qs;
+        ASSERT_TRUE(list.AddFax(r));
+    }
+    ASSERT_FALSE(FaxList::IsConnected());
+    ASSERT_TRUE(QFile::exists(wal));
+    const auto closed = stamp();
+    EXPECT_GE(closed.first, kRoom);
+    {
+        FaxList list;
+        ASSERT_TRUE(list.Connect(m_path));
+        EXPECT_EQ(stamp(), closed) << "the open wrote into the log";
+        EXPECT_TRUE(list.GetRecvList(u"alice"_qs));
+        EXPECT_EQ(list.GetCount(), 1);
+    }
+
+    // A connection that does not keep the log, as an older client's, reads and writes the
+    // store with the room in it, and removes the log when it closes.
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(m_path.toUtf8().constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "UPDATE FAXLIST SET REMARK='older' WHERE RECEIVER='alice'",
+                           nullptr,
+                           nullptr,
+                           nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    EXPECT_FALSE(QFile::exists(wal));
+    FaxList list;
+    ASSERT_TRUE(list.Connect(m_path));
+    EXPECT_GE(stamp().first, kRoom);
+    ASSERT_TRUE(list.GetRecvList(u"alice"_qs));
+    ASSERT_EQ(list.GetCount(), 1);
+    EXPECT_EQ(list.GetHead()->m_Remark, u"older"_qs);
 }
 
 // ---- paged loading ----
