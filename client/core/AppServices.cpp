@@ -1,6 +1,7 @@
 #include "AppServices.h"
 
 #include "platform/kernel/ChildProcess.h"
+#include "platform/kernel/ProgramFolder.h"
 #include "platform/text/WFormat.h"
 #include "platform/ui/MessageBox.h"
 #include "signatures/KeyedBlock.h"
@@ -52,8 +53,7 @@ QString MakeUniqueTimeStampName(const QString &folder, const QString &suffix, QD
 
 BOOL ConvertTiffToPdf(const QString &tiff, const QString &pdf, HWND owner, DWORD limit)
 {
-    const QString converter = ClientContext::Instance().InstallFolder()
-                              + QStringLiteral("tools/tiff2pdf");
+    const QString converter = Tiff2PdfProgram(ClientContext::Instance().InstallFolder());
     ChildProcess process;
     if (!process.Start(converter, {QStringLiteral("-o"), pdf, tiff}, SW_HIDE)) {
         if (owner)

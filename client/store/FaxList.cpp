@@ -33,6 +33,9 @@ struct Shared
     // transaction began.
     int batchDepth = 0;
     bool batchOpen = false;
+    // The writes of the open batch that succeeded, in order, each able to make its change
+    // again: a commit that fails rolls them all back while the lists keep them.
+    std::vector<std::function<bool(IFaxStoreBackend &)>> batchWrites;
 };
 
 Shared &S()
@@ -40,6 +43,25 @@ Shared &S()
     static Shared *shared = new Shared; // never destroyed: lists may outlive static teardown
     return *shared;
 }
+
+// Notes a write of the open batch (the caller holds the lock).
+void NoteBatchWrite(std::function<bool(IFaxStoreBackend &)> write)
+{
+    if (S().batchOpen)
+        S().batchWrites.push_back(std::move(write));
+}
+
+// A row inserted again must get the ID that its record in the lists already carries.
+std::function<bool(IFaxStoreBackend &)> InsertAgain(const CFaxRecord &record, bool outgoing)
+{
+    return [row = CFaxRecord(record), outgoing](IFaxStoreBackend &store) {
+        int id = 0;
+        return store.InsertRow(row, outgoing, &id) && id == row.m_Id;
+    };
+}
+
+// How often a batch whose commit failed is made again and committed.
+constexpr int kBatchReplays = 2;
 
 // The way to the file that is open: the stored queries, else ODBC, else none. The caller holds
 // the lock.
@@ -558,6 +580,7 @@ int FaxList::AddRecord(CFaxRecord *record, bool outgoing)
     if (!store || !store->InsertRow(*record, outgoing, &id))
         return 0;
     record->m_Id = id;
+    NoteBatchWrite(InsertAgain(*record, outgoing));
     AddTail(record);
     return 1;
 }
@@ -575,10 +598,43 @@ FaxList::WriteBatch::~WriteBatch()
 {
     if (--S().batchDepth == 0 && S().batchOpen) {
         S().batchOpen = false;
+        const auto writes = std::move(S().batchWrites);
+        S().batchWrites.clear();
         IFaxStoreBackend *store = Store();
         QString failure;
-        if (!store || !store->Commit(&failure))
-            WriteLog(nullptr, u"FaxList write batch not stored: %s\r\n", failure);
+        bool stored = store && store->Commit(&failure);
+        // The commit rolled every write of the batch back, but the lists show them: the same
+        // writes are made again from the start (a busy reader may have gone, a full disk been
+        // freed), a bounded number of times, so that the lists and the file agree.
+        int replays = 0;
+        while (!stored && store && replays < kBatchReplays) {
+            ++replays;
+            WriteLog(nullptr,
+                     u"FaxList write batch not stored: %s; its %d changes written again (%d)\r\n",
+                     failure,
+                     int(writes.size()),
+                     replays);
+            if (!store->Begin()) {
+                failure = QStringLiteral("no transaction began");
+                continue;
+            }
+            bool made = true;
+            for (size_t i = 0; made && i < writes.size(); ++i)
+                made = writes[i](*store);
+            if (!made) {
+                failure = QStringLiteral("a change could not be made again");
+                store->Rollback();
+                continue;
+            }
+            stored = store->Commit(&failure);
+        }
+        if (!stored)
+            WriteLog(nullptr,
+                     u"FaxList write batch lost: %s; the lists differ from the file until they "
+                     u"are loaded again\r\n",
+                     failure);
+        else if (replays > 0)
+            WriteLog(nullptr, u"FaxList write batch stored when written again\r\n");
     }
     S().lock.unlock();
 }
@@ -625,6 +681,8 @@ int FaxList::AddFaxes(const std::vector<CFaxRecord *> &records)
         return 0;
     for (size_t i = 0; i < records.size(); ++i) {
         records[i]->m_Id = ids[i];
+        if (nested)
+            NoteBatchWrite(InsertAgain(*records[i], false));
         AddTail(records[i]);
     }
     return 1;
@@ -637,7 +695,10 @@ int FaxList::UpdateFax(CFaxRecord *r)
         return 0;
     std::lock_guard guard(S().lock);
     IFaxStoreBackend *store = Store();
-    return store && store->UpdateRow(*r) ? 1 : 0;
+    if (!store || !store->UpdateRow(*r))
+        return 0;
+    NoteBatchWrite([row = CFaxRecord(*r)](IFaxStoreBackend &again) { return again.UpdateRow(row); });
+    return 1;
 }
 
 int FaxList::ChangeRow(CFaxRecord *r, int change)
@@ -646,8 +707,12 @@ int FaxList::ChangeRow(CFaxRecord *r, int change)
         return 0;
     std::lock_guard guard(S().lock);
     IFaxStoreBackend *store = Store();
-    if (!store || !store->ChangeRow(IFaxStoreBackend::RowChange(change), r->m_Id))
+    const auto rowChange = IFaxStoreBackend::RowChange(change);
+    if (!store || !store->ChangeRow(rowChange, r->m_Id))
         return 0;
+    NoteBatchWrite([rowChange, id = r->m_Id](IFaxStoreBackend &again) {
+        return again.ChangeRow(rowChange, id);
+    });
     Remove(r);
     return 1;
 }

@@ -34,7 +34,9 @@ public:
     // While one exists, the writes that its thread makes on any list of the process go into
     // one transaction, committed (one sync to disk) when the outermost batch ends; the
     // database operations of other threads wait until then. Each write still gives the result
-    // of its own statement; a commit that fails rolls the whole batch back and is logged.
+    // of its own statement. A commit that fails rolls the whole batch back; its writes, which
+    // the lists already show, are then made again in a new transaction, a bounded number of
+    // times, so that the lists and the file agree (each step logged).
     // Without a transaction (none could begin) the writes are stored one by one.
     // Made and ended on one thread, and nothing done within it may wait for another thread
     // that uses the lists.

@@ -28,6 +28,20 @@ namespace FC = FaxColumns;
 
 namespace {
 
+// Whether the connection writes through the write-ahead log (a file that another program
+// reads while it opens cannot switch to it, and keeps its rollback journal).
+bool InWalMode(sqlite3 *db)
+{
+    sqlite3_stmt *st = nullptr;
+    bool wal = false;
+    if (sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &st, nullptr) == SQLITE_OK
+        && sqlite3_step(st) == SQLITE_ROW)
+        wal = sqlite3_stricmp(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)), "wal")
+              == 0;
+    sqlite3_finalize(st);
+    return wal;
+}
+
 // One number from a pragma, or 0.
 sqlite3_int64 PragmaValue(sqlite3 *db, const char *sql)
 {
@@ -45,16 +59,30 @@ sqlite3_int64 PragmaValue(sqlite3 *db, const char *sql)
 // grow, every commit overwrites; it is made that long at once here, with zeros, which the
 // database never takes for a frame (a frame is read only after a header with its checksums).
 // Only the part past the log's end is written, while no other connection can write to it.
+//
+// SQLite deletes the log when its last connection closes, and the room with it; this
+// connection keeps the file instead (SQLITE_FCNTL_PERSIST_WAL), at its length, so the room is
+// made once and a later open finds it there without writing or syncing anything. A program
+// that does not keep the file (an older client) opens and uses it all the same, and deletes it
+// when it is the last to close: the next open makes the room again.
 void ReserveLog(sqlite3 *db)
 {
+    int keep = 1;
+    sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &keep);
     const char *wal = sqlite3_filename_wal(sqlite3_db_filename(db, "main"));
     const sqlite3_int64 pageSize = PragmaValue(db, "PRAGMA page_size");
     const sqlite3_int64 frames = PragmaValue(db, "PRAGMA wal_autocheckpoint");
-    if (!wal || pageSize <= 0 || frames <= 0
-        || sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (!wal || pageSize <= 0 || frames <= 0 || !InWalMode(db))
         return;
     constexpr sqlite3_int64 kWalHeader = 32, kFrameHeader = 24;
     const sqlite3_int64 reserve = kWalHeader + frames * (kFrameHeader + pageSize);
+    // SQLite never shortens the log here (no journal size limit is set): one that has the
+    // room keeps it.
+    struct stat kept = {};
+    if (::stat(wal, &kept) == 0 && kept.st_size >= reserve)
+        return;
+    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return;
     const int fd = ::open(wal, O_WRONLY | O_CLOEXEC);
     struct stat st = {};
     if (fd >= 0 && ::fstat(fd, &st) == 0 && st.st_size < reserve) {
@@ -72,7 +100,9 @@ void ReserveLog(sqlite3 *db)
     }
     if (fd >= 0)
         ::close(fd);
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    // Never left open: the store's writes would all go into it, and none be committed.
+    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 // Parameters of one stored-query call, kept alive until the command has run.

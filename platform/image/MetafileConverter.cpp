@@ -1,13 +1,13 @@
 #include "platform/image/MetafileConverter.h"
 
 #include "platform/kernel/OwnerOnly.h"
+#include "platform/kernel/ProgramFolder.h"
 #include "platform/ui/BusyWait.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -117,8 +117,8 @@ bool CMetafileConverter::ToPng(const unsigned char *data,
     }
     file.close();
 
-    const QString profile = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
-                            + QStringLiteral("/orvane/libreoffice");
+    const QString cache = CacheFolder();
+    const QString profile = cache + QStringLiteral("libreoffice");
     std::unique_lock<std::timed_mutex> turn(g_turn, std::defer_lock);
     bool cancelled = false;
     if (!TakeTurn([&turn] { return turn.try_lock_for(std::chrono::milliseconds(kCancelPollMs)); },
@@ -134,8 +134,7 @@ bool CMetafileConverter::ToPng(const unsigned char *data,
     QLockFile profileLock(profile + QStringLiteral(".lock"));
     // Longer than a conversion may hold it: a live holder's lock is never taken for stale.
     profileLock.setStaleLockTime(2 * kTimeoutMs + kKilledMs + 1000);
-    const QString cache = QFileInfo(profile).path();
-    if (!MakeOwnerOnlyFolder(cache)
+    if (cache.isEmpty() || !MakeOwnerOnlyFolder(cache)
         || !RestrictToOwner(cache)
         // A lock that cannot be made at all (no right to the folder) is not waited for.
         || !TakeTurn(

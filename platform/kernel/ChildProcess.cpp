@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -87,9 +88,15 @@ bool ChildProcess::Start(const QString &program,
     }
     std::vector<std::string> envp;
     for (char **e = environ; e && *e; ++e) {
-        if (std::strncmp(*e, ShowCommandVariable, sizeof ShowCommandVariable - 1) != 0)
+        const auto replaced = [e](const QByteArray &entry) {
+            return std::strncmp(*e, entry.constData(), entry.indexOf('=') + 1) == 0;
+        };
+        if (std::strncmp(*e, ShowCommandVariable, sizeof ShowCommandVariable - 1) != 0
+            && std::none_of(m_environment.cbegin(), m_environment.cend(), replaced))
             envp.emplace_back(*e);
     }
+    for (const QByteArray &entry : std::as_const(m_environment))
+        envp.emplace_back(entry.constData(), entry.size());
     envp.push_back(ShowCommandVariable + std::to_string(showCommand));
     std::vector<char *> argvPointers = Pointers(argv);
     std::vector<char *> envpPointers = Pointers(envp);
@@ -143,6 +150,13 @@ bool ChildProcess::Start(const QString &program,
     m_pid = pid;
     m_pidFd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
     return true;
+}
+
+void ChildProcess::SetEnvironmentValue(const QByteArray &name, const QByteArray &value)
+{
+    const QByteArray prefix = name + '=';
+    m_environment.removeIf([&prefix](const QByteArray &entry) { return entry.startsWith(prefix); });
+    m_environment.push_back(prefix + value);
 }
 
 bool ChildProcess::StartRaw(const QString &program,

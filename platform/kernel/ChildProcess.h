@@ -2,6 +2,7 @@
 
 #include "platform/base/WinTypes.h"
 
+#include <QByteArrayList>
 #include <QString>
 #include <QStringList>
 
@@ -35,6 +36,9 @@ public:
     // The next starts write the program's standard output and error into `path` (made anew,
     // the caller's only); empty: they keep the caller's.
     void SetOutputFile(const QString &path) { m_outputFile = path; }
+    // The next starts give the program `value` for the environment variable `name` in place of
+    // the caller's; the caller's own environment is left as it is.
+    void SetEnvironmentValue(const QByteArray &name, const QByteArray &value);
     // The raw-parameter form of Windows starts: the whole parameter text is one argument, and
     // an empty text gives none.
     bool StartRaw(const QString &program,
@@ -64,4 +68,5 @@ private:
     DWORD m_exitCode = STILL_ACTIVE;
     int m_error = 0;
     QString m_outputFile;
+    QByteArrayList m_environment; // "NAME=value"
 };

@@ -29,6 +29,23 @@ QString WithTrailingSlash(QString folder)
     return folder;
 }
 
+QString CacheFolder()
+{
+    // As XDG has it, a relative XDG_CACHE_HOME counts as unset.
+    const QString xdgCacheHome = qEnvironmentVariable("XDG_CACHE_HOME");
+    if (xdgCacheHome.startsWith(u'/'))
+        return WithTrailingSlash(QDir::cleanPath(xdgCacheHome + QStringLiteral("/orvane")));
+    const QString home = qEnvironmentVariable("HOME");
+    if (!home.startsWith(u'/'))
+        return QString();
+    return WithTrailingSlash(QDir::cleanPath(home + QStringLiteral("/.cache/orvane")));
+}
+
+QString Tiff2PdfProgram(const QString &installFolder)
+{
+    return installFolder + QStringLiteral("tools/tiff2pdf");
+}
+
 QString InstallFolder()
 {
     // Fixed for the life of the process: the executable does not move.

@@ -26,5 +26,14 @@ QString DataFolderFor(const QString &installFolder,
                       const QString &xdgDataHome,
                       const QString &home);
 
+// The account's cache folder of the system, ending in '/': "orvane/" in $XDG_CACHE_HOME when
+// that is an absolute path, else in "$HOME/.cache". Empty when HOME is not absolute either (an
+// account without a home). Nothing is made.
+QString CacheFolder();
+
+// The TIFF-to-PDF converter of an install folder (ending in '/'): its "tools/tiff2pdf", which
+// the build and the installation lay out.
+QString Tiff2PdfProgram(const QString &installFolder);
+
 // folder with a '/' at its end (an empty folder stays empty).
 QString WithTrailingSlash(QString folder);

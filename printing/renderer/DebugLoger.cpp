@@ -3,11 +3,14 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QFile>
+#include <QLatin1StringView>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 
 #include <fcntl.h>
@@ -22,16 +25,39 @@ namespace {
 // destructor then either finds the file open or opens it anew, never a half-closed one.
 std::mutex g_lock;
 int g_instances = 0;
-FILE *g_file = nullptr;
+int g_fd = -1;
 
-void PutLocked(const char *text)
+// Each line goes to the kernel in one write, unbuffered: a job that is killed or crashes
+// leaves every line it wrote. Only a machine that goes down loses what the kernel held, so
+// the file is synced where a reader looks after such a loss: at a line that reports a
+// failure, and when the last logger closes it at the end of the job or the process.
+void PutLocked(const char *text, qsizetype size, bool sync)
 {
-    if (!g_file)
+    if (g_fd < 0)
         return;
-    std::fputs(text, g_file);
-    // Committed at once: the lines before a crash of the printing program are the ones wanted.
-    std::fflush(g_file);
-    ::fsync(::fileno(g_file));
+    while (size > 0) {
+        const ssize_t n = ::write(g_fd, text, static_cast<size_t>(size));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        text += n;
+        size -= n;
+    }
+    if (sync)
+        ::fdatasync(g_fd);
+}
+
+// Whether a message reports something that went wrong, in the words the installer and the
+// renderer use for it ("failed", "err:", "timeout", "not found", "Refused").
+bool ReportsFailure(QLatin1StringView message)
+{
+    static const char *const words[] = {"fail", "err", "timeout", "not found", "refused"};
+    for (const char *word : words) {
+        if (message.contains(QLatin1StringView(word), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
 }
 
 QByteArray SessionField()
@@ -55,19 +81,20 @@ QByteArray UserName()
     return pw && pw->pw_name ? QByteArray(pw->pw_name) : QByteArray();
 }
 
-// Whether `bytes` is well-formed UTF-8 (no stray continuation byte, no overlong form, no
-// surrogate, nothing beyond U+10FFFF).
-bool IsUtf8(const QByteArray &bytes)
+// -1 when `bytes` is not well-formed UTF-8 (a stray continuation byte, an overlong form, a
+// surrogate, anything beyond U+10FFFF); else how many bytes hold its first `units` UTF-16
+// units, never half of a character.
+qsizetype Utf8Cut(const char *bytes, qsizetype n, int units)
 {
-    const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
-    const qsizetype n = bytes.size();
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes);
+    qsizetype cut = -1;
     for (qsizetype i = 0; i < n;) {
         const unsigned char c = p[i];
         int extra;
         uint32_t cp;
         if (c < 0x80) {
-            ++i;
-            continue;
+            extra = 0;
+            cp = c;
         } else if (c >= 0xC2 && c <= 0xDF) {
             extra = 1;
             cp = c & 0x1F;
@@ -78,21 +105,24 @@ bool IsUtf8(const QByteArray &bytes)
             extra = 3;
             cp = c & 0x07;
         } else {
-            return false;
+            return -1;
         }
         if (i + extra >= n)
-            return false;
+            return -1;
         for (int k = 1; k <= extra; ++k) {
             if ((p[i + k] & 0xC0) != 0x80)
-                return false;
+                return -1;
             cp = (cp << 6) | (p[i + k] & 0x3F);
         }
         if ((extra == 2 && cp < 0x800) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF))
             || (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
+            return -1;
+        units -= extra == 3 ? 2 : 1;
+        if (units < 0 && cut < 0)
+            cut = i;
         i += extra + 1;
     }
-    return true;
+    return cut < 0 ? n : cut;
 }
 
 } // namespace
@@ -100,7 +130,7 @@ bool IsUtf8(const QByteArray &bytes)
 CDebugLoger::CDebugLoger(const QString &path)
 {
     std::lock_guard<std::mutex> lock(g_lock);
-    if (g_instances++ != 0 || g_file || path.isEmpty())
+    if (g_instances++ != 0 || g_fd >= 0 || path.isEmpty())
         return;
     // Never through a link, and only into a regular file of one name: a log beside a program
     // that root runs must not let the folder's owner point root's writes elsewhere.
@@ -111,85 +141,84 @@ CDebugLoger::CDebugLoger(const QString &path)
         return;
     struct stat st
     {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1
-        || !(g_file = ::fdopen(fd, "a"))) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) {
         ::close(fd);
         return;
     }
-    PutLocked("#DBGLOG+++\r\n");
+    g_fd = fd;
+    static const char start[] = "#DBGLOG+++\r\n";
+    PutLocked(start, sizeof start - 1, false);
 }
 
 CDebugLoger::~CDebugLoger()
 {
     std::lock_guard<std::mutex> lock(g_lock);
-    if (--g_instances != 0 || !g_file)
+    if (--g_instances != 0 || g_fd < 0)
         return;
-    PutLocked("#DBGLOG---\r\n");
-    std::fclose(g_file);
-    g_file = nullptr;
+    static const char end[] = "#DBGLOG---\r\n";
+    PutLocked(end, sizeof end - 1, true);
+    ::close(g_fd);
+    g_fd = -1;
 }
 
 void CDebugLoger::WriteLog(const char *format, ...)
 {
     va_list args;
     va_start(args, format);
-    va_list again;
-    va_copy(again, args);
-    const int n = std::vsnprintf(nullptr, 0, format, args);
+    char *message = nullptr;
+    const int n = ::vasprintf(&message, format, args);
     va_end(args);
-    if (n < 0) {
-        va_end(again);
+    if (n < 0)
         return;
-    }
-    QByteArray message(n + 1, '\0');
-    std::vsnprintf(message.data(), message.size(), format, again);
-    va_end(again);
-    message.truncate(n);
-    // Bytes that are not UTF-8 are not cut: the line says "CodePage lost" instead.
-    if (IsUtf8(message))
-        Write(QString::fromUtf8(message));
-    else
-        WriteLine(message);
+    WriteLine(message, n);
+    std::free(message);
 }
 
 void CDebugLoger::Write(const QString &message)
 {
-    if (message.size() <= MaxMessage) {
-        WriteLine(message.toUtf8());
-        return;
-    }
-    // Cut at a character, never between the halves of one; the cut took the line end with
-    // it, and the line keeps one, so the next starts afresh.
-    qsizetype keep = MaxMessage;
-    if (message.at(keep - 1).isHighSurrogate())
-        --keep;
-    WriteLine(message.left(keep).toUtf8() + "\r\n");
+    const QByteArray bytes = message.toUtf8();
+    WriteLine(bytes.constData(), bytes.size());
 }
 
-void CDebugLoger::WriteLine(const QByteArray &message)
+void CDebugLoger::WriteLine(const char *message, qsizetype size)
 {
+    {
+        std::lock_guard<std::mutex> lock(g_lock);
+        if (g_fd < 0)
+            return;
+    }
     // A message that is not UTF-8 (a path in another code page) cannot go into the file as it
-    // stands; the line says so instead of writing bytes that break every reader.
-    const QDateTime now = QDateTime::currentDateTime();
+    // stands; the line says so instead of writing bytes that break every reader. A longer one
+    // is cut; the cut took the line end with it, and the line keeps one, so the next starts
+    // afresh.
+    const qsizetype keep = Utf8Cut(message, size, MaxMessage);
     QByteArray line;
-    if (!IsUtf8(message)) {
+    bool failure = false;
+    if (keep < 0) {
         line = "CodePage lost\r\n";
     } else {
+        const QDateTime now = QDateTime::currentDateTime();
+        const QByteArray session = SessionField();
         char head[256];
-        std::snprintf(head,
-                      sizeof head,
-                      "[%s / U:\"%s\" / S:%s / P:%08X / T:%08X / WTS:%s CON:%d OS:%s VER:%s] ",
-                      now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toLatin1().constData(),
-                      UserName().left(128).constData(),
-                      SessionField().constData(),
-                      static_cast<unsigned>(getpid()),
-                      static_cast<unsigned>(gettid()),
-                      SessionField().constData(),
-                      0,
-                      NativeArch(),
-                      sizeof(void *) == 8 ? "x64" : "x86");
-        line = head + message;
+        const int headSize = std::snprintf(
+            head,
+            sizeof head,
+            "[%s / U:\"%s\" / S:%s / P:%08X / T:%08X / WTS:%s CON:%d OS:%s VER:%s] ",
+            now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toLatin1().constData(),
+            UserName().left(128).constData(),
+            session.constData(),
+            static_cast<unsigned>(getpid()),
+            static_cast<unsigned>(gettid()),
+            session.constData(),
+            0,
+            NativeArch(),
+            sizeof(void *) == 8 ? "x64" : "x86");
+        line.reserve(std::min<qsizetype>(headSize, sizeof head - 1) + keep + 2);
+        line.append(head).append(message, keep);
+        if (keep < size)
+            line.append("\r\n");
+        failure = ReportsFailure(QLatin1StringView(message, keep));
     }
     std::lock_guard<std::mutex> lock(g_lock);
-    PutLocked(line.constData());
+    PutLocked(line.constData(), line.size(), failure);
 }

@@ -20,13 +20,14 @@ public:
     CDebugLoger &operator=(const CDebugLoger &) = delete;
 
     // printf-style message (UTF-8) of at most MaxMessage characters (UTF-16 units; longer ones
-    // are cut, never inside a character). Each line is on disk before the call returns. Does
-    // nothing while no file is open.
+    // are cut, never inside a character). Each line is in the file before the call returns, so
+    // a killed process keeps all it logged; a line that reports a failure, and the closing
+    // line, are also synced to the disk. Does nothing while no file is open.
     void WriteLog(const char *format, ...) __attribute__((format(printf, 2, 3)));
     void Write(const QString &message);
 
     static constexpr int MaxMessage = 1024;
 
 private:
-    void WriteLine(const QByteArray &message);
+    void WriteLine(const char *message, qsizetype size);
 };

@@ -15,6 +15,7 @@
 #include "platform/kernel/ChildProcess.h"
 #include "platform/kernel/Clock.h"
 #include "platform/kernel/OwnerOnly.h"
+#include "platform/kernel/ProgramFolder.h"
 #include "platform/text/Utf16Field.h"
 #include "platform/text/WFormat.h"
 #include "platform/ui/FilePicker.h"
@@ -517,17 +518,15 @@ BOOL CLintrelDoc::SaveFaxAs(const QString &path)
 
 QString CLintrelDoc::Tiff2PdfCommandLine(const QString &pdfPath, const QString &tifPath) const
 {
-    const QString converter = m_strConverter.isEmpty()
-                                  ? m_host.InstallFolder() + QStringLiteral("tools/tiff2pdf")
-                                  : m_strConverter;
-    return wformat(u"\"%s\" -o \"%s\" \"%s\"", converter, pdfPath, tifPath);
+    return wformat(u"\"%s\" -o \"%s\" \"%s\"",
+                   Tiff2PdfProgram(m_host.InstallFolder()),
+                   pdfPath,
+                   tifPath);
 }
 
 BOOL CLintrelDoc::RunTiff2Pdf(const QString &pdfPath, const QString &tifPath)
 {
-    const QString converter = m_strConverter.isEmpty()
-                                  ? m_host.InstallFolder() + QStringLiteral("tools/tiff2pdf")
-                                  : m_strConverter;
+    const QString converter = Tiff2PdfProgram(m_host.InstallFolder());
     ChildProcess process;
     if (!process.Start(converter, {QStringLiteral("-o"), pdfPath, tifPath}, SW_HIDE)) {
         MessageBox(0,

@@ -211,8 +211,7 @@ public:
     QString m_strInfoText;     // "from <sender> to <receiver> <date>"
     QString m_strReplyAddress; // "name <number>;", "name;" or empty
 
-    // Test hooks: the converter and its limit.
-    QString m_strConverter;
+    // Test hook: the converter's limit.
     DWORD m_dwConvertTimeoutMs = kConvertTimeoutMs;
 
 private:

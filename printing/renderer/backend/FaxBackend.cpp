@@ -7,6 +7,7 @@
 #include "platform/kernel/ChildProcess.h"
 #include "platform/kernel/NamedEvent.h"
 #include "platform/kernel/OwnerOnly.h"
+#include "platform/kernel/ProgramFolder.h"
 #include "platform/kernel/RuntimeFolder.h"
 #include "platform/settings/Registry.h"
 #include "platform/text/CodePage.h"
@@ -182,36 +183,22 @@ Become BecomeUser(const QByteArray &user)
 }
 
 // A folder of the (now current) user's to work in: the runtime folder when it is the user's
-// own, else "~/.cache/orvane". Empty when there is none.
+// own, else the user's cache folder ("~/.cache/orvane": BecomeUser leaves no XDG_CACHE_HOME,
+// and an account without a home has none). Empty when there is none.
 QString UserWorkFolder()
 {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty() && IsPrivateFolder(runtime))
         return runtime;
-    const QString home = qEnvironmentVariable("HOME");
-    if (!QDir::isAbsolutePath(home))
-        return QString();
-    const QString cache = QDir::cleanPath(home + QStringLiteral("/.cache/orvane"));
-    return MakeOwnerOnlyFolder(cache) && IsPrivateFolder(cache) ? cache : QString();
-}
-
-// TMPDIR as the backend found it; Ghostscript alone gets the job's folder.
-QByteArray g_tmpdir;
-bool g_hadTmpdir = false;
-
-void RestoreTmpdir()
-{
-    if (g_hadTmpdir)
-        qputenv("TMPDIR", g_tmpdir);
-    else
-        qunsetenv("TMPDIR");
+    const QString cache = QDir::cleanPath(CacheFolder());
+    return !cache.isEmpty() && MakeOwnerOnlyFolder(cache) && IsPrivateFolder(cache) ? cache
+                                                                                    : QString();
 }
 
 // The outcome for the print-through program, then its event.
 void Report(PrintResult result)
 {
-    // Where the user's programs look for it, not in the job's folder.
-    RestoreTmpdir();
+    // Where the user's programs look for it: the backend's own TMPDIR is the user's.
     const QByteArray path = KernelObjectPath(QString::fromLatin1(PrintResultFileName), "");
     // The event is set all the same: a program that finds no outcome counts the job failed
     // at once rather than waiting out its bound.
@@ -243,9 +230,8 @@ QString RendererFolder()
 
 // The texts of the print path, from the programs' folder that the installation names beside
 // the renderer (APP_PATH), else from the renderer's own folder (a program folder of a build).
-void LoadTexts()
+void LoadTexts(const QString &renderer)
 {
-    const QString renderer = RendererFolder();
     QString folder;
     if (!renderer.isEmpty()) {
         SetMachineRegistryFolder(renderer);
@@ -289,9 +275,8 @@ struct RendererLibrary
     int (*add)(BRANTIS_HANDLE, const char *) = nullptr;
     int (*close)(BRANTIS_HANDLE, const char *) = nullptr;
 
-    bool Load()
+    bool Load(const QString &folder)
     {
-        const QString folder = RendererFolder();
         if (folder.isEmpty())
             return false;
         // The renderer finds the product values kept beside it by itself: nothing is set here
@@ -384,7 +369,8 @@ int Run(int argc, char **argv)
     }
     const int jobId = std::atoi(argv[1]);
     const QByteArray user = argv[2];
-    LoadTexts();
+    const QString rendererFolder = RendererFolder();
+    LoadTexts(rendererFolder);
 
     // The job is read while still privileged (CUPS's spool file is not the user's), into a
     // folder that then goes to the user.
@@ -423,8 +409,6 @@ int Run(int argc, char **argv)
     QTemporaryDir work(base + QStringLiteral("/orvane-job-XXXXXX"));
     if (!work.isValid())
         return fail(PrintResult::NoFolder, tr("No temporary folder"));
-    g_hadTmpdir = qEnvironmentVariableIsSet("TMPDIR");
-    g_tmpdir = qgetenv("TMPDIR");
     const QString input = work.path() + QStringLiteral("/job");
     {
         QFile out(input);
@@ -434,19 +418,19 @@ int Run(int argc, char **argv)
     job.clear();
 
     RendererLibrary renderer;
-    if (!renderer.Load())
+    if (!renderer.Load(rendererFolder))
         return fail(PrintResult::Failed, tr("The renderer cannot be loaded"));
 
     Message("INFO", tr("Rendering fax pages"));
     ChildProcess gs;
-    // Ghostscript's own temporary files go into the job's folder too.
-    qputenv("TMPDIR", QFile::encodeName(work.path()));
+    // Ghostscript's own temporary files go into the job's folder too; the backend's TMPDIR
+    // stays the user's, where the outcome is left.
+    gs.SetEnvironmentValue("TMPDIR", QFile::encodeName(work.path()));
     // What Ghostscript says goes to the job's log, not to CUPS as the printer's state.
     const QString gsLog = work.path() + QStringLiteral("/gs.log");
     gs.SetOutputFile(gsLog);
     const bool started
         = gs.Start(QStringLiteral("gs"), GhostscriptArguments(input, work.path()), SW_HIDE);
-    RestoreTmpdir();
     if (!started)
         return fail(PrintResult::Failed, tr("Ghostscript cannot be started"));
     // Each page is made a fax page while Ghostscript draws the next. The document is begun

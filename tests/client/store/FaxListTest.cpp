@@ -13,7 +13,11 @@
 #include <chrono>
 #include <memory>
 #include <thread>
+#include <tuple>
+#include <utility>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -671,6 +675,127 @@ TEST_F(FaxListConnect, FaxesCommittedIntoTheLogsRoomAreThereAfterACrash)
     EXPECT_STREQ(reinterpret_cast<const char *>(sqlite3_column_text(check, 0)), "ok");
     sqlite3_finalize(check);
     sqlite3_close(db);
+}
+
+// The log and its room stay when the store closes, so the next open neither writes nor syncs
+// the room again; a program that removes the log at its close (an older client) still opens the
+// store, and the open after it makes the room anew.
+TEST_F(FaxListConnect, TheLogsRoomIsMadeOnceAndKeptBetweenOpens)
+{
+    const QString wal = m_path + u"-wal"_qs;
+    constexpr qint64 kRoom = 32 + 1000 * (24 + 4096);
+    const auto stamp = [&wal] {
+        struct stat st = {};
+        EXPECT_EQ(::stat(QFile::encodeName(wal).constData(), &st), 0);
+        return std::pair<qint64, qint64>(st.st_size,
+                                         qint64(st.st_mtim.tv_sec) * 1000000000
+                                             + st.st_mtim.tv_nsec);
+    };
+    {
+        FaxList list;
+        ASSERT_TRUE(list.Connect(m_path));
+        auto *r = new CFaxRecord;
+        r->m_Receiver = u"alice"_qs;
+        ASSERT_TRUE(list.AddFax(r));
+    }
+    ASSERT_FALSE(FaxList::IsConnected());
+    ASSERT_TRUE(QFile::exists(wal));
+    const auto closed = stamp();
+    EXPECT_GE(closed.first, kRoom);
+    {
+        FaxList list;
+        ASSERT_TRUE(list.Connect(m_path));
+        EXPECT_EQ(stamp(), closed) << "the open wrote into the log";
+        EXPECT_TRUE(list.GetRecvList(u"alice"_qs));
+        EXPECT_EQ(list.GetCount(), 1);
+    }
+
+    // A connection that does not keep the log, as an older client's, reads and writes the
+    // store with the room in it, and removes the log when it closes.
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(m_path.toUtf8().constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "UPDATE FAXLIST SET REMARK='older' WHERE RECEIVER='alice'",
+                           nullptr,
+                           nullptr,
+                           nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    EXPECT_FALSE(QFile::exists(wal));
+    FaxList list;
+    ASSERT_TRUE(list.Connect(m_path));
+    EXPECT_GE(stamp().first, kRoom);
+    ASSERT_TRUE(list.GetRecvList(u"alice"_qs));
+    ASSERT_EQ(list.GetCount(), 1);
+    EXPECT_EQ(list.GetHead()->m_Remark, u"older"_qs);
+}
+
+// A batch whose commit fails is written again: another program reads the file past the busy
+// timeout (a reader at the open keeps the file on its rollback journal, whose commit waits for
+// readers) and goes only after the first commit gave up. The rows in the file are then the
+// records of the list, with the IDs the list gave them.
+TEST_F(FaxListConnect, ABatchWhoseCommitFailsIsWrittenAgain)
+{
+    sqlite3 *reader = nullptr;
+    ASSERT_EQ(sqlite3_open(m_path.toUtf8().constData(), &reader), SQLITE_OK);
+    const auto read = [reader] {
+        return sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM FAXLIST", nullptr, nullptr, nullptr);
+    };
+    const auto done = [reader] { return sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr); };
+    ASSERT_EQ(read(), SQLITE_OK);
+    LogCapture log;
+    FaxList list;
+    ASSERT_TRUE(list.Connect(m_path));
+    ASSERT_EQ(done(), SQLITE_OK);
+    std::vector<CFaxRecord *> before = Batch({1, 2});
+    ASSERT_TRUE(list.AddFaxes(before)) << log.Text().toStdString();
+
+    ASSERT_EQ(read(), SQLITE_OK);
+    std::thread leave;
+    {
+        FaxList::WriteBatch batch;
+        std::vector<CFaxRecord *> added = Batch({3});
+        ASSERT_TRUE(list.AddFax(added[0]));
+        before[0]->m_Remark = u"updated"_qs;
+        ASSERT_TRUE(list.UpdateFax(before[0]));
+        ASSERT_TRUE(list.DeleteFax(before[1], 1));
+        delete before[1];
+        // After the first commit has waited out the busy timeout (5 s), within the second's.
+        leave = std::thread([&done] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(7500));
+            done();
+        });
+    }
+    leave.join();
+    sqlite3_close(reader);
+    EXPECT_TRUE(log.Text().contains(u"FaxList write batch stored when written again"_qs))
+        << log.Text().toStdString();
+
+    std::vector<std::tuple<int, int, QString>> inList;
+    for (int i = 0; i < list.GetCount(); ++i)
+        inList.emplace_back(list.GetAt(i)->m_Id, list.GetAt(i)->m_TaskId, list.GetAt(i)->m_Remark);
+    std::vector<std::tuple<int, int, QString>> inFile;
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(m_path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
+    sqlite3_stmt *st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db,
+                                 "SELECT ID, TASK_ID, REMARK FROM FAXLIST ORDER BY ID",
+                                 -1,
+                                 &st,
+                                 nullptr),
+              SQLITE_OK);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        inFile.emplace_back(sqlite3_column_int(st, 0),
+                            sqlite3_column_int(st, 1),
+                            QString::fromUtf8(
+                                reinterpret_cast<const char *>(sqlite3_column_text(st, 2))));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    ASSERT_EQ(inFile.size(), 2u);
+    EXPECT_EQ(std::get<2>(inFile[0]), u"updated"_qs);
+    EXPECT_EQ(std::get<1>(inFile[1]), 3);
+    EXPECT_EQ(inFile, inList);
 }
 
 // ---- paged loading ----

@@ -75,6 +75,28 @@ TEST(ChildProcessTest, TheShowCommandReplacesAnInheritedOne)
     EXPECT_TRUE(folder.read(QStringLiteral("o")).startsWith("show=2\n"));
 }
 
+TEST(ChildProcessTest, AValueSetForTheChildLeavesTheCallersEnvironment)
+{
+    TempFolder folder;
+    qputenv("ORVANE_CHILD_A", "caller");
+    qputenv("ORVANE_CHILD_B", "kept");
+    ChildProcess process;
+    process.SetOutputFile(folder.file(QStringLiteral("env.txt")));
+    process.SetEnvironmentValue("ORVANE_CHILD_A", "first");
+    process.SetEnvironmentValue("ORVANE_CHILD_A", "child's");
+    process.SetEnvironmentValue("ORVANE_CHILD_C", "new");
+    ASSERT_TRUE(process.Start(QStringLiteral("/bin/sh"),
+                              {QStringLiteral("-c"),
+                               QStringLiteral("env | grep '^ORVANE_CHILD_' | sort")}));
+    ASSERT_EQ(process.Wait(10000), WAIT_OBJECT_0);
+    EXPECT_EQ(folder.read(QStringLiteral("env.txt")),
+              "ORVANE_CHILD_A=child's\nORVANE_CHILD_B=kept\nORVANE_CHILD_C=new\n");
+    EXPECT_EQ(qgetenv("ORVANE_CHILD_A"), "caller");
+    EXPECT_FALSE(qEnvironmentVariableIsSet("ORVANE_CHILD_C"));
+    qunsetenv("ORVANE_CHILD_A");
+    qunsetenv("ORVANE_CHILD_B");
+}
+
 TEST(ChildProcessTest, AMissingProgramDoesNotStart)
 {
     TempFolder folder;

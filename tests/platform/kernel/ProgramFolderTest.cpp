@@ -69,4 +69,41 @@ TEST(ProgramFolder, InstallFolderIsTheExecutablesOwn)
         folder + QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(u'/', -1)));
 }
 
+TEST(ProgramFolder, CacheFolderFollowsXdgThenHome)
+{
+    const QByteArray xdg = qgetenv("XDG_CACHE_HOME");
+    const QByteArray home = qgetenv("HOME");
+    const bool hadXdg = qEnvironmentVariableIsSet("XDG_CACHE_HOME");
+    const struct
+    {
+        const char *xdgCacheHome, *home;
+        QString expected;
+    } cases[] = {
+        {"/x/cache", "/home/a", u"/x/cache/orvane/"_qs},
+        {"/x/cache/", "/home/a", u"/x/cache/orvane/"_qs},
+        {nullptr, "/home/a/", u"/home/a/.cache/orvane/"_qs},
+        // A relative XDG_CACHE_HOME counts as unset.
+        {"cache", "/home/a", u"/home/a/.cache/orvane/"_qs},
+        // The backend's account without a home, or a relative one: none.
+        {nullptr, "", QString()},
+        {nullptr, "home/a", QString()},
+        // The backend gives an account without a home folder "/".
+        {nullptr, "/", u"/.cache/orvane/"_qs},
+    };
+    for (const auto &c : cases) {
+        if (c.xdgCacheHome)
+            qputenv("XDG_CACHE_HOME", c.xdgCacheHome);
+        else
+            qunsetenv("XDG_CACHE_HOME");
+        qputenv("HOME", c.home);
+        EXPECT_EQ(CacheFolder(), c.expected)
+            << (c.xdgCacheHome ? c.xdgCacheHome : "(unset)") << " " << c.home;
+    }
+    qputenv("HOME", home);
+    if (hadXdg)
+        qputenv("XDG_CACHE_HOME", xdg);
+    else
+        qunsetenv("XDG_CACHE_HOME");
+}
+
 } // namespace

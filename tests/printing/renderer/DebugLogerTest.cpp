@@ -7,8 +7,13 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <chrono>
+#include <csignal>
 #include <thread>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -88,4 +93,39 @@ TEST(DebugLoger, LongUnconvertibleAndConcurrentLines)
     EXPECT_EQ(lines[3], QStringLiteral("CodePage lost"));
     for (int i = 4; i < 204; ++i)
         EXPECT_TRUE(kLine.match(lines[i]).captured(5).startsWith(QStringLiteral("thread "))) << i;
+}
+
+TEST(DebugLoger, AKilledJobKeepsEveryLineItLogged)
+{
+    // The lines are not held back for a sync: a process killed in the middle of a job leaves
+    // all it wrote, the failure and what came after it.
+    TempFolder temp;
+    const QString path = temp.file("job.log");
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        auto *log = new CDebugLoger(path);
+        log->WriteLog("AddPage HANDLE:0x%d\r\n", 1);
+        log->WriteLog("CloseDocument() save to \"%s\" failed err:%d\r\n", "/x.tif", 13);
+        log->WriteLog("Try to open output file\r\n");
+        ::kill(::getpid(), SIGKILL);
+        ::_exit(1);
+    }
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            FAIL() << "the child did not end";
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(WIFSIGNALED(status));
+    const QStringList lines = Lines(temp.read("job.log"));
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines[0], QStringLiteral("#DBGLOG+++"));
+    EXPECT_EQ(kLine.match(lines[2]).captured(5),
+              QStringLiteral("CloseDocument() save to \"/x.tif\" failed err:13"));
+    EXPECT_EQ(kLine.match(lines[3]).captured(5), QStringLiteral("Try to open output file"));
 }

@@ -475,13 +475,13 @@ TEST_F(LintrelDocTest, SaveFailureIsReported)
 class Tiff2PdfTest : public LintrelDocTest
 {
 protected:
-    // A stand-in converter: a shell script with the body given.
-    void FakeConverter(CLintrelDoc &doc, const QByteArray &body)
+    // A stand-in converter in the install folder: a shell script with the body given.
+    void FakeConverter(const QByteArray &body)
     {
-        const QString path = m_folder.file(QStringLiteral("fake-tiff2pdf"));
-        ASSERT_TRUE(m_folder.write(QStringLiteral("fake-tiff2pdf"), "#!/bin/sh\n" + body + "\n"));
+        const QString path = m_folder.file(QStringLiteral("tools/tiff2pdf"));
+        ASSERT_TRUE(m_folder.write(QStringLiteral("tools/tiff2pdf"), "#!/bin/sh\n" + body + "\n"));
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        doc.m_strConverter = path;
+        ASSERT_EQ(m_host.InstallFolder(), m_folder.path());
     }
     QStringList CvrtTemps() const
     {
@@ -527,7 +527,7 @@ TEST_F(Tiff2PdfTest, AFailedConversionIsAFailureAndLeavesNoPdf)
         CMessageBoxSpy boxes;
         CLintrelDoc doc(m_host);
         OpenPages(doc, 1);
-        FakeConverter(doc, c.body);
+        FakeConverter(c.body);
         const QString pdf = m_folder.file(QStringLiteral("out.pdf"));
         EXPECT_FALSE(doc.SaveFaxAs(pdf)) << c.name;
         EXPECT_FALSE(QFile::exists(pdf)) << c.name;
@@ -542,7 +542,7 @@ TEST_F(Tiff2PdfTest, AConverterThatOutlivesItsLimitIsKilled)
     CLintrelDoc doc(m_host);
     OpenPages(doc, 1);
     // The converter writes its PID and then hangs.
-    FakeConverter(doc, "echo $$ > \"$(dirname \"$2\")/pid\"; exec sleep 60");
+    FakeConverter("echo $$ > \"$(dirname \"$2\")/pid\"; exec sleep 60");
     doc.m_dwConvertTimeoutMs = 300;
     const QString pdf = m_folder.file(QStringLiteral("slow.pdf"));
     EXPECT_FALSE(doc.SaveFaxAs(pdf));
