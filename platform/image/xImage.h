@@ -116,10 +116,15 @@ public:
     // Quarter turns; the resolutions stay as they are (callers swap them where needed).
     bool RotateLeft();
     bool RotateRight();
-    // New size in pixels. mode 1 takes the nearest pixel, any other mode interpolates; a
-    // bilevel picture stays bilevel, and one made lower at its width (a fine fax page made
+    // New size in pixels. mode 1 takes the nearest pixel, any other mode interpolates (a grey
+    // picture made smaller stays grey, each pixel the mean of the area it covers); a bilevel
+    // picture stays bilevel, and one made lower at its width (a fine fax page made
     // standard) keeps every black pixel of the rows merged. Resolutions stay.
     bool Resample(int newx, int newy, int mode = 1);
+    // Grey levels at a size no larger than the picture's in either direction: each pixel the
+    // mean of the part of the picture it covers (a bilevel picture becomes grey too).
+    // Resolutions stay.
+    bool ShrinkGrey(int newx, int newy);
     // Grey levels (a bilevel picture keeps 1 bit with grey palette entries).
     bool GrayScale();
     // Each channel v becomes (v - 128) * (100 + contrast) / 100 + 128 + brightness, clamped
