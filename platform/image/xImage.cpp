@@ -506,7 +506,7 @@ bool CxImage::decodeWithQt(const unsigned char *data, size_t size, DWORD imagety
         return true;
     }
     QImage png;
-    if (m_frame == 0 && PngReadCommon(data, size, png)) {
+    if (m_frame == 0 && PngReadCommon(data, size, png, m_loadGrey)) {
         m_numFrames = 1;
         m_type = CXIMAGE_FORMAT_PNG;
         if (statesResolution("png", data, size))

@@ -43,6 +43,10 @@ public:
     // The same from memory.
     bool Decode(const BYTE *buffer, DWORD size, DWORD imagetype);
 
+    // Whether Load and Decode may give a colour picture in grey levels (as GrayScale makes it)
+    // where that spares holding it in colour (PNG): for callers that make it grey anyway.
+    void SetLoadGrey(bool grey) { m_loadGrey = grey; }
+
     // The frame that the next Load or Decode reads, from 0.
     void SetFrame(int frame) { m_frame = frame < 0 ? 0 : frame; }
     int GetFrame() const { return m_frame; }
@@ -171,6 +175,7 @@ private:
     QImage m_image;
     DWORD m_type = CXIMAGE_FORMAT_UNKNOWN;
     int m_frame = 0;
+    bool m_loadGrey = false;
     int m_numFrames = 0;
     int m_xdpi = kDefaultDpi;
     int m_ydpi = kDefaultDpi;

@@ -94,6 +94,8 @@ BOOL CImageObject::Load(const QString &path, int frame, DWORD format, QString *e
     WriteLog(nullptr, u"[0x%08X] Lintrel load file\r\n", Pid());
     m_pImage = std::make_unique<CxImage>(format);
     m_pImage->SetFrame(frame);
+    // The picture becomes a black-and-white page: its colours are not kept.
+    m_pImage->SetLoadGrey(true);
     const bool loaded = m_pImage->Load(path, format);
     m_nFrames = m_pImage->GetNumFrames();
     return Accept(loaded, FALSE, error);
@@ -104,6 +106,8 @@ BOOL CImageObject::Load(const BYTE *buffer, DWORD length, int frame, DWORD forma
     WriteLog(nullptr, u"[0x%08X] Lintrel load buf\r\n", Pid());
     m_pImage = std::make_unique<CxImage>(format);
     m_pImage->SetFrame(frame);
+    // The picture becomes a black-and-white page: its colours are not kept.
+    m_pImage->SetLoadGrey(true);
     const bool loaded = buffer && m_pImage->Decode(buffer, length, format);
     m_nFrames = m_pImage->GetNumFrames();
     return Accept(loaded, FALSE, error);

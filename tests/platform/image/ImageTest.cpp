@@ -1354,16 +1354,38 @@ TEST(ImageCodecTest, PngOfEveryKindReadsAsQtReadsIt)
         EXPECT_EQ(ours.GetYDPI(), ydpi) << kind.name;
         EXPECT_EQ(ours.GetType(), DWORD(CXIMAGE_FORMAT_PNG)) << kind.name;
 
+        // Read for a caller that makes it grey: the same grey levels and resolutions, an RGB
+        // picture never in colour.
+        CxImage grey;
+        grey.SetLoadGrey(true);
+        ASSERT_TRUE(grey.Decode(reinterpret_cast<const BYTE *>(bytes.constData()),
+                                DWORD(bytes.size()),
+                                CXIMAGE_FORMAT_PNG))
+            << kind.name;
+        if (kind.colour == PNG_COLOR_TYPE_RGB && kind.depth == 8 && !kind.interlaced
+            && !kind.gamma) {
+            EXPECT_EQ(grey.GetImage().format(), QImage::Format_Grayscale8) << kind.name;
+        }
+        CxImage greyOfOurs = ours;
+        ASSERT_TRUE(greyOfOurs.GrayScale());
+        ASSERT_TRUE(grey.GrayScale());
+        EXPECT_EQ(grey.GetImage(), greyOfOurs.GetImage()) << kind.name;
+        EXPECT_EQ(grey.GetXDPI(), xdpi) << kind.name;
+        EXPECT_EQ(grey.GetYDPI(), ydpi) << kind.name;
+
         // Cut short inside its pixels, it is read as Qt reads it, or refused as Qt refuses it.
         const QByteArray cut = bytes.left(bytes.indexOf("IDAT") + 30);
         QImage qtCut;
         const bool qtRead = qtCut.loadFromData(cut, "png");
-        CxImage oursCut;
-        EXPECT_EQ(oursCut.Decode(reinterpret_cast<const BYTE *>(cut.constData()),
-                                 DWORD(cut.size()),
-                                 CXIMAGE_FORMAT_PNG),
-                  qtRead)
-            << kind.name;
+        for (const bool inGrey : {false, true}) {
+            CxImage oursCut;
+            oursCut.SetLoadGrey(inGrey);
+            EXPECT_EQ(oursCut.Decode(reinterpret_cast<const BYTE *>(cut.constData()),
+                                     DWORD(cut.size()),
+                                     CXIMAGE_FORMAT_PNG),
+                      qtRead)
+                << kind.name << (inGrey ? " in grey" : "");
+        }
     }
 }
 
