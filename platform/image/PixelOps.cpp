@@ -110,6 +110,28 @@ BoxTaps boxTaps(int from, int to)
     return taps;
 }
 
+// sum[x] = w * in[x] (`first`) or sum[x] += w * in[x], in blocks of a fixed length that the
+// compiler makes vector instructions of.
+void addWeighted(
+    uint32_t *__restrict sum, const uchar *__restrict in, uint32_t w, int count, bool first)
+{
+    constexpr int block = 16;
+    int x = 0;
+    if (first) {
+        for (; x + block <= count; x += block)
+            for (int i = 0; i < block; ++i)
+                sum[x + i] = w * in[x + i];
+        for (; x < count; ++x)
+            sum[x] = w * in[x];
+    } else {
+        for (; x + block <= count; x += block)
+            for (int i = 0; i < block; ++i)
+                sum[x + i] += w * in[x + i];
+        for (; x < count; ++x)
+            sum[x] += w * in[x];
+    }
+}
+
 } // namespace
 
 void GreyRow(const QRgb *in, uchar *out, int count)
@@ -117,11 +139,22 @@ void GreyRow(const QRgb *in, uchar *out, int count)
     const GreyTables &t = greyTables();
     // Luminance of linear light in sRGB's primaries (D50, as Qt's colour transform has them),
     // weights in 1 / 16384.
-    for (int x = 0; x < count; ++x) {
-        const QRgb p = in[x];
+    const auto greyOf = [&t](QRgb p) {
         const uint32_t light = 3646u * t.light[qRed(p)] + 11745u * t.light[qGreen(p)]
                                + 993u * t.light[qBlue(p)];
-        out[x] = t.level[(light + 8192) >> 18];
+        return t.level[(light + 8192) >> 18];
+    };
+    if (count <= 0)
+        return;
+    // Pages are mostly runs of one colour (the paper's above all): a run takes its level once.
+    QRgb last = in[0];
+    uchar level = greyOf(last);
+    for (int x = 0; x < count; ++x) {
+        if (in[x] != last) {
+            last = in[x];
+            level = greyOf(last);
+        }
+        out[x] = level;
     }
 }
 
@@ -180,14 +213,7 @@ QImage ShrinkGrey(const QImage &image, int width, int height)
         for (size_t r = 0; r < rows; ++r) {
             const uchar *in = sourceRow(ys.first[size_t(y)] + int(r));
             const uint32_t w = ys.weights[from + r];
-            uint32_t *sum = sums.data();
-            if (r == 0) {
-                for (int x = 0; x < srcWidth; ++x)
-                    sum[x] = w * in[x];
-            } else {
-                for (int x = 0; x < srcWidth; ++x)
-                    sum[x] += w * in[x];
-            }
+            addWeighted(sums.data(), in, w, srcWidth, r == 0);
         }
         uchar *line = out.scanLine(y);
         for (int x = 0; x < width; ++x) {

@@ -127,6 +127,9 @@ bool PngReadCommon(const unsigned char *data, size_t size, QImage &image, bool g
     if (info) {
         png_set_read_fn(png, &source, readBytes);
         png_set_user_limits(png, kMaxImageSide, kMaxImageSide);
+        // The image data's own checksum is left unchecked: each chunk's CRC, which libpng
+        // checks, covers the same bytes.
+        png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
         ok = readRows(png, info, grey, image, colourRow);
     }
     png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);

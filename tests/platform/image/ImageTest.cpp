@@ -854,6 +854,16 @@ TEST(ImageOpsTest, ShrinkGreyAveragesTheAreaEachPixelCovers)
         {"flat", greyLevels(7, 5, std::vector<int>(35, 77)), 3, 2, std::vector<int>(6, 77)},
         {"same size", greyLevels(3, 2, {1, 2, 3, 254, 255, 0}), 3, 2, {1, 2, 3, 254, 255, 0}},
         {"one row kept, columns merged", greyLevels(4, 1, {255, 255, 0, 1}), 2, 1, {255, 1}},
+        {"rows merged along a long row",
+         greyLevels(37, 2, ramp(37, 2, 6, 2)),
+         37,
+         1,
+         [&ramp] {
+             std::vector<int> means = ramp(37, 1, 6, 0);
+             for (int &level : means)
+                 level += 1;
+             return means;
+         }()},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
