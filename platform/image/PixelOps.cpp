@@ -65,12 +65,12 @@ const GreyTables &greyTables()
     return tables;
 }
 
-QImage withMetrics(QImage image, const QImage &from)
+// In place, while `image` is not shared: on a shared picture each setter copies its pixels.
+void takeMetrics(QImage &image, const QImage &from)
 {
     image.setDotsPerMeterX(from.dotsPerMeterX());
     image.setDotsPerMeterY(from.dotsPerMeterY());
     image.setOffset(from.offset());
-    return image;
 }
 
 // The shares of the source pixels in each of `to` pixels that cover `from` of them (to <= from):
@@ -172,7 +172,8 @@ QImage GreyLevels(const QImage &image)
         GreyRow(reinterpret_cast<const QRgb *>(flat.constScanLine(y)),
                 grey.scanLine(y),
                 flat.width());
-    return withMetrics(grey, flat);
+    takeMetrics(grey, flat);
+    return grey;
 }
 
 QImage ShrinkGrey(const QImage &image, int width, int height)
@@ -226,7 +227,8 @@ QImage ShrinkGrey(const QImage &image, int width, int height)
             line[x] = uchar(total >> (2 * kBoxBits));
         }
     }
-    return withMetrics(out, image);
+    takeMetrics(out, image);
+    return out;
 }
 
 QImage BilevelFromGrey(const QImage &grey, int level)
