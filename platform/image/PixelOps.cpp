@@ -239,8 +239,16 @@ QImage BilevelFromGrey(const QImage &grey, int level)
     for (int y = 0; y < grey.height(); ++y) {
         const uchar *in = grey.constScanLine(y);
         uchar *out = mono.scanLine(y);
-        std::memset(out, 0, static_cast<size_t>(mono.bytesPerLine()));
-        for (int x = 0; x < width; ++x)
+        // A byte of eight pixels at a time, the row's padding bytes zero.
+        int x = 0;
+        for (; x + 8 <= width; x += 8) {
+            unsigned byte = 0;
+            for (int i = 0; i < 8; ++i)
+                byte = (byte << 1) | unsigned(in[x + i] >= level);
+            out[x >> 3] = static_cast<uchar>(byte);
+        }
+        std::memset(out + (x >> 3), 0, static_cast<size_t>(mono.bytesPerLine() - (x >> 3)));
+        for (; x < width; ++x)
             if (in[x] >= level)
                 out[x >> 3] |= static_cast<uchar>(0x80 >> (x & 7));
     }

@@ -667,6 +667,14 @@ TEST(ImageOpsTest, ThresholdDitherAndMean)
     EXPECT_FALSE(isBlack(image, 100, 0));
     EXPECT_EQ(image.GetImage().convertToFormat(QImage::Format_RGB32).pixel(200, 3),
               qRgb(255, 255, 255));
+    // Every pixel of a row that ends inside a byte: those of the full bytes and the last few.
+    QImage odd(21, 1, QImage::Format_Grayscale8);
+    for (int x = 0; x < 21; ++x)
+        odd.scanLine(0)[x] = uchar(x % 3 == 0 ? 99 : 100);
+    CxImage oddImage = fromQImage(odd);
+    ASSERT_TRUE(oddImage.Threshold(100));
+    for (int x = 0; x < 21; ++x)
+        EXPECT_EQ(isBlack(oddImage, x, 0), x % 3 == 0) << x;
 
     QImage white(50, 20, QImage::Format_RGB32);
     white.fill(Qt::white);
