@@ -194,8 +194,8 @@ QImage ShrinkGrey(const QImage &image, int width, int height)
     if (out.isNull())
         return {};
     std::vector<uchar> greyLine(rowByRow ? size_t(srcWidth) : 0);
-    int held
-        = -1; // the source row in greyLine; the last row of a pixel row is often the next's first
+    // The source row in greyLine: the last row of a row of the result is often the next's first.
+    int held = -1;
     const auto sourceRow = [&](int y) -> const uchar * {
         if (!rowByRow)
             return src.constScanLine(y);
