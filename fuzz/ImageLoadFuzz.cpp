@@ -1,6 +1,7 @@
 // Picture loading from untrusted bytes: TIFF through libtiff, PCX, metafiles, JPEG 2000, PGX,
 // Sun raster and TGA through ImageMagick, the other formats through Qt.
-// The first byte chooses the frame and the format number the caller names; the rest is the file.
+// The first byte chooses the frame, the format number the caller names and whether colour is
+// read into grey; the rest is the file.
 // A valid picture must be the same whatever the memory it was decoded into held: every row is
 // written (decoded twice, the fresh memory filled differently each time). It then goes through
 // the operations that callers run on every loaded page.
@@ -8,6 +9,7 @@
 #include "NoOutsidePrograms.h"
 #include "platform/image/xImage.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -17,6 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     CxImage image;
     image.SetFrame(data[0] & 0x03);
+    // Bit 7, which the format number leaves, reads colour pictures into grey as the viewer does.
+    const bool grey = (data[0] & 0x80) != 0;
+    image.SetLoadGrey(grey);
     const DWORD format = (data[0] >> 2) % 16;
     bool decoded = false;
     {
@@ -36,6 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (FreshMemoryFill::Available()) {
         CxImage again;
         again.SetFrame(data[0] & 0x03);
+        again.SetLoadGrey(grey);
         {
             FreshMemoryFill fill(0xA5);
             if (!again.Decode(data + 1, static_cast<DWORD>(size - 1), format))
@@ -54,6 +60,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     copy.Copy(image);
     copy.RotateRight();
     copy.Threshold(128);
+    CxImage smaller;
+    smaller.Copy(image);
+    if (!smaller.ShrinkGrey(std::max(1, image.GetWidth() / 3), std::max(1, image.GetHeight() / 2)))
+        __builtin_trap(); // any picture goes grey at any smaller size
     BYTE *buffer = nullptr;
     int32_t length = 0;
     if (copy.Encode(buffer, length, CXIMAGE_FORMAT_TIF)) {

@@ -7,6 +7,7 @@
 
 #include <csetjmp>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -35,9 +36,9 @@ void quiet(png_structp, png_const_charp) {}
     png_longjmp(png, 1);
 }
 
-// The rows into `image`, which is allocated before libpng may jump out of here. Only plain
-// values live across the jump.
-bool readRows(png_structp png, png_infop info, QImage &image)
+// The rows into `image`, which is allocated before libpng may jump out of here, as is
+// `colourRow` (for an RGB picture read in grey). Only plain values live across the jump.
+bool readRows(png_structp png, png_infop info, bool grey, QImage &image, std::vector<QRgb> &colourRow)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
@@ -60,7 +61,7 @@ bool readRows(png_structp png, png_infop info, QImage &image)
         format = QImage::Format_Grayscale8;
         break;
     case PNG_COLOR_TYPE_RGB:
-        format = QImage::Format_RGB32;
+        format = grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32;
         png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
         png_set_bgr(png);
         break;
@@ -83,10 +84,20 @@ bool readRows(png_structp png, png_infop info, QImage &image)
     if (image.isNull())
         return false;
     const size_t rowBytes = png_get_rowbytes(png, info);
-    if (rowBytes > size_t(image.bytesPerLine()))
-        return false;
-    for (png_uint_32 y = 0; y < height; ++y)
-        png_read_row(png, image.scanLine(int(y)), nullptr);
+    if (format == QImage::Format_Grayscale8 && colour == PNG_COLOR_TYPE_RGB) {
+        colourRow.resize(width);
+        if (rowBytes > colourRow.size() * sizeof(QRgb))
+            return false;
+        for (png_uint_32 y = 0; y < height; ++y) {
+            png_read_row(png, reinterpret_cast<png_bytep>(colourRow.data()), nullptr);
+            GreyRow(colourRow.data(), image.scanLine(int(y)), int(width));
+        }
+    } else {
+        if (rowBytes > size_t(image.bytesPerLine()))
+            return false;
+        for (png_uint_32 y = 0; y < height; ++y)
+            png_read_row(png, image.scanLine(int(y)), nullptr);
+    }
     png_read_end(png, nullptr);
     png_uint_32 xPerMetre = 0;
     png_uint_32 yPerMetre = 0;
@@ -101,7 +112,7 @@ bool readRows(png_structp png, png_infop info, QImage &image)
 
 } // namespace
 
-bool PngReadCommon(const unsigned char *data, size_t size, QImage &image)
+bool PngReadCommon(const unsigned char *data, size_t size, QImage &image, bool grey)
 {
     image = QImage();
     if (!data || size < 8 || png_sig_cmp(data, 0, 8) != 0)
@@ -111,11 +122,15 @@ bool PngReadCommon(const unsigned char *data, size_t size, QImage &image)
         return false;
     png_infop info = png_create_info_struct(png);
     Source source{data, size, 0};
+    std::vector<QRgb> colourRow;
     bool ok = false;
     if (info) {
         png_set_read_fn(png, &source, readBytes);
         png_set_user_limits(png, kMaxImageSide, kMaxImageSide);
-        ok = readRows(png, info, image);
+        // The image data's own checksum is left unchecked: each chunk's CRC, which libpng
+        // checks, covers the same bytes.
+        png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+        ok = readRows(png, info, grey, image, colourRow);
     }
     png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
     if (!ok)

@@ -506,7 +506,7 @@ bool CxImage::decodeWithQt(const unsigned char *data, size_t size, DWORD imagety
         return true;
     }
     QImage png;
-    if (m_frame == 0 && PngReadCommon(data, size, png)) {
+    if (m_frame == 0 && PngReadCommon(data, size, png, m_loadGrey)) {
         m_numFrames = 1;
         m_type = CXIMAGE_FORMAT_PNG;
         if (statesResolution("png", data, size))
@@ -904,6 +904,9 @@ bool CxImage::Resample(int newx, int newy, int mode)
         return true;
     }
     const bool nearest = mode == 1 || isBilevel(m_image);
+    if (!nearest && m_image.format() == QImage::Format_Grayscale8 && newx <= m_image.width()
+        && newy <= m_image.height())
+        return ShrinkGrey(newx, newy);
     QImage scaled = m_image.scaled(newx,
                                    newy,
                                    Qt::IgnoreAspectRatio,
@@ -913,6 +916,21 @@ bool CxImage::Resample(int newx, int newy, int mode)
     if (scaled.isNull())
         return fail(QStringLiteral("Out of memory"));
     m_image = NormaliseFormat(scaled);
+    m_selection = QRect();
+    return true;
+}
+
+bool CxImage::ShrinkGrey(int newx, int newy)
+{
+    if (!IsValid())
+        return fail(QStringLiteral("No picture"));
+    if (newx < 1 || newy < 1 || newx > m_image.width() || newy > m_image.height())
+        return fail(QStringLiteral("Picture size out of bounds"));
+    QImage grey = ::ShrinkGrey(m_image, newx, newy);
+    if (grey.isNull())
+        return fail(QStringLiteral("Out of memory"));
+    m_image = grey;
+    m_transIndex = -1;
     m_selection = QRect();
     return true;
 }
@@ -937,12 +955,16 @@ bool CxImage::Light(long brightness, long contrast)
 {
     if (!IsValid())
         return fail(QStringLiteral("No picture"));
+    if (brightness == 0 && contrast == 0)
+        return true;
     uchar table[256];
     const double factor = (100.0 + static_cast<double>(contrast)) / 100.0;
     for (int v = 0; v < 256; ++v) {
         const double out = (v - 128) * factor + 128.0 + static_cast<double>(brightness);
         table[v] = static_cast<uchar>(std::clamp(std::lround(out), 0L, 255L));
     }
+    const int width = m_image.width();
+    const int height = m_image.height();
     switch (m_image.format()) {
     case QImage::Format_Mono:
     case QImage::Format_Indexed8:
@@ -952,16 +974,16 @@ bool CxImage::Light(long brightness, long contrast)
         }
         break;
     case QImage::Format_Grayscale8:
-        for (int y = 0; y < m_image.height(); ++y) {
+        for (int y = 0; y < height; ++y) {
             uchar *line = m_image.scanLine(y);
-            for (int x = 0; x < m_image.width(); ++x)
+            for (int x = 0; x < width; ++x)
                 line[x] = table[line[x]];
         }
         break;
     default:
-        for (int y = 0; y < m_image.height(); ++y) {
+        for (int y = 0; y < height; ++y) {
             auto *line = reinterpret_cast<QRgb *>(m_image.scanLine(y));
-            for (int x = 0; x < m_image.width(); ++x) {
+            for (int x = 0; x < width; ++x) {
                 const QRgb c = line[x];
                 line[x] = qRgba(table[qRed(c)], table[qGreen(c)], table[qBlue(c)], qAlpha(c));
             }
@@ -977,10 +999,11 @@ float CxImage::Mean() const
         return 0.0f;
     const QImage grey = GreyLevels(m_image);
     double sum = 0.0;
+    const int width = grey.width();
     for (int y = 0; y < grey.height(); ++y) {
         const uchar *line = grey.constScanLine(y);
         uint64_t row = 0;
-        for (int x = 0; x < grey.width(); ++x)
+        for (int x = 0; x < width; ++x)
             row += line[x];
         sum += static_cast<double>(row);
     }

@@ -43,6 +43,10 @@ public:
     // The same from memory.
     bool Decode(const BYTE *buffer, DWORD size, DWORD imagetype);
 
+    // Whether Load and Decode may give a colour picture in grey levels (as GrayScale makes it)
+    // where that spares holding it in colour (PNG): for callers that make it grey anyway.
+    void SetLoadGrey(bool grey) { m_loadGrey = grey; }
+
     // The frame that the next Load or Decode reads, from 0.
     void SetFrame(int frame) { m_frame = frame < 0 ? 0 : frame; }
     int GetFrame() const { return m_frame; }
@@ -116,10 +120,15 @@ public:
     // Quarter turns; the resolutions stay as they are (callers swap them where needed).
     bool RotateLeft();
     bool RotateRight();
-    // New size in pixels. mode 1 takes the nearest pixel, any other mode interpolates; a
-    // bilevel picture stays bilevel, and one made lower at its width (a fine fax page made
+    // New size in pixels. mode 1 takes the nearest pixel, any other mode interpolates (a grey
+    // picture made smaller stays grey, each pixel the mean of the area it covers); a bilevel
+    // picture stays bilevel, and one made lower at its width (a fine fax page made
     // standard) keeps every black pixel of the rows merged. Resolutions stay.
     bool Resample(int newx, int newy, int mode = 1);
+    // Grey levels at a size no larger than the picture's in either direction: each pixel the
+    // mean of the part of the picture it covers (a bilevel picture becomes grey too).
+    // Resolutions stay.
+    bool ShrinkGrey(int newx, int newy);
     // Grey levels (a bilevel picture keeps 1 bit with grey palette entries).
     bool GrayScale();
     // Each channel v becomes (v - 128) * (100 + contrast) / 100 + 128 + brightness, clamped
@@ -166,6 +175,7 @@ private:
     QImage m_image;
     DWORD m_type = CXIMAGE_FORMAT_UNKNOWN;
     int m_frame = 0;
+    bool m_loadGrey = false;
     int m_numFrames = 0;
     int m_xdpi = kDefaultDpi;
     int m_ydpi = kDefaultDpi;

@@ -222,8 +222,10 @@ BOOL CFaxPage::Flatten()
     auto flat = std::make_unique<CxImage>(CXIMAGE_FORMAT_TIF);
     if (!flat->CreateFromHANDLE(canvas))
         return FALSE;
+    // Grey once, on the way back to the page's own rows: the page is reduced to black and
+    // white below.
     if (sx != 1 || sy != 1)
-        flat->Resample(w, h, 2);
+        flat->ShrinkGrey(w, h);
     flat->SetXDPI(GetXDPI());
     flat->SetYDPI(GetYDPI());
     flat->Threshold(128);

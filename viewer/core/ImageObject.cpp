@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -93,6 +94,8 @@ BOOL CImageObject::Load(const QString &path, int frame, DWORD format, QString *e
     WriteLog(nullptr, u"[0x%08X] Lintrel load file\r\n", Pid());
     m_pImage = std::make_unique<CxImage>(format);
     m_pImage->SetFrame(frame);
+    // The picture becomes a black-and-white page: its colours are not kept.
+    m_pImage->SetLoadGrey(true);
     const bool loaded = m_pImage->Load(path, format);
     m_nFrames = m_pImage->GetNumFrames();
     return Accept(loaded, FALSE, error);
@@ -103,6 +106,8 @@ BOOL CImageObject::Load(const BYTE *buffer, DWORD length, int frame, DWORD forma
     WriteLog(nullptr, u"[0x%08X] Lintrel load buf\r\n", Pid());
     m_pImage = std::make_unique<CxImage>(format);
     m_pImage->SetFrame(frame);
+    // The picture becomes a black-and-white page: its colours are not kept.
+    m_pImage->SetLoadGrey(true);
     const bool loaded = buffer && m_pImage->Decode(buffer, length, format);
     m_nFrames = m_pImage->GetNumFrames();
     return Accept(loaded, FALSE, error);
@@ -288,13 +293,8 @@ BOOL CImageObject::FitToPage(CxImage *image)
     constexpr int boxH = kPageHeight - 2 * kMargin;
     const int xdpi = image->GetXDPI();
     const int ydpi = image->GetYDPI();
-    // The resolutions go on before any pixel is drawn: setting them later copies the page.
-    QImage page
-        = WithDpi(QImage(CFaxPage::kFaxWidth, kPageHeight, QImage::Format_RGB32), xdpi, ydpi);
-    page.fill(Qt::white);
-    const QImage &src = image->GetImage();
-    const int w = src.width();
-    const int h = src.height();
+    const int w = image->GetWidth();
+    const int h = image->GetHeight();
     QRect target;
     if (w <= boxW && h <= boxH) {
         target = QRect((CFaxPage::kFaxWidth - w) / 2, kMargin, w, h);
@@ -309,17 +309,34 @@ BOOL CImageObject::FitToPage(CxImage *image)
             target = QRect(kMargin, (kPageHeight - scaledH) / 2, boxW, scaledH);
         }
     }
-    {
-        // Drawn straight into the page, scaled on the way: no scaled copy of a large picture.
-        QPainter painter(&page);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, target.size() != src.size());
-        painter.drawImage(target, src);
+    // The page is made black and white after this, so the picture goes grey at once, reduced
+    // to its place on the page (each pixel the mean of what it covers), and is laid onto white.
+    if (!image->ShrinkGrey(target.width(), target.height()))
+        return FALSE;
+    const QImage &fitted = image->GetImage();
+    // The resolutions go on before any pixel is written: setting them later copies the page.
+    QImage page
+        = WithDpi(QImage(CFaxPage::kFaxWidth, kPageHeight, QImage::Format_Grayscale8), xdpi, ydpi);
+    if (page.isNull())
+        return FALSE;
+    const auto left = size_t(target.left());
+    const auto width = size_t(target.width());
+    const auto right = size_t(CFaxPage::kFaxWidth) - left - width;
+    for (int y = 0; y < kPageHeight; ++y) {
+        uchar *line = page.scanLine(y);
+        if (y < target.top() || y > target.bottom()) {
+            std::memset(line, 0xFF, size_t(CFaxPage::kFaxWidth));
+            continue;
+        }
+        std::memset(line, 0xFF, left);
+        std::memcpy(line + left, fitted.constScanLine(y - target.top()), width);
+        std::memset(line + left + width, 0xFF, right);
     }
     const DWORD type = image->GetType();
-    CxImage fitted(type);
-    if (!fitted.CreateFromHANDLE(page))
+    CxImage made(type);
+    if (!made.CreateFromHANDLE(page))
         return FALSE;
-    image->Copy(fitted);
+    image->Copy(made);
     image->SetXDPI(xdpi);
     image->SetYDPI(ydpi);
     return TRUE;

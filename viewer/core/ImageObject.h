@@ -58,8 +58,9 @@ public:
 
     // Turns any picture into a fax page, in place (see the .cpp for the steps).
     BOOL AdustPageSize(CxImage *image, BOOL scanned);
-    // Lays the picture onto a white 24-bit 1728 x 2200 page, 50 pixels from the edges:
-    // unscaled when it fits, else scaled down to fit, and centred.
+    // Lays the picture in grey levels onto a white 1728 x 2200 page, 50 pixels from the edges:
+    // unscaled when it fits, else scaled down to fit (each pixel the mean of what it covers),
+    // and centred.
     static BOOL FitToPage(CxImage *image);
     // Crops a picture printed to the fax printer to its content, keeping the full width.
     static void CropPrintedContent(CxImage *image);

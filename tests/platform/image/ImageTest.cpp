@@ -14,10 +14,12 @@
 #include <png.h>
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -665,6 +667,14 @@ TEST(ImageOpsTest, ThresholdDitherAndMean)
     EXPECT_FALSE(isBlack(image, 100, 0));
     EXPECT_EQ(image.GetImage().convertToFormat(QImage::Format_RGB32).pixel(200, 3),
               qRgb(255, 255, 255));
+    // Every pixel of a row that ends inside a byte: those of the full bytes and the last few.
+    QImage odd(21, 1, QImage::Format_Grayscale8);
+    for (int x = 0; x < 21; ++x)
+        odd.scanLine(0)[x] = uchar(x % 3 == 0 ? 99 : 100);
+    CxImage oddImage = fromQImage(odd);
+    ASSERT_TRUE(oddImage.Threshold(100));
+    for (int x = 0; x < 21; ++x)
+        EXPECT_EQ(isBlack(oddImage, x, 0), x % 3 == 0) << x;
 
     QImage white(50, 20, QImage::Format_RGB32);
     white.fill(Qt::white);
@@ -793,6 +803,156 @@ TEST(ImageOpsTest, ResampleKeepsFaxPagesBilevel)
     ASSERT_TRUE(colour.Resample(20, 15, 0));
     EXPECT_EQ(colour.GetWidth(), 20);
     EXPECT_EQ(colour.GetHeight(), 15);
+}
+
+namespace {
+
+// A grey picture of w x h levels, row by row.
+QImage greyLevels(int w, int h, const std::vector<int> &levels)
+{
+    QImage img(w, h, QImage::Format_Grayscale8);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            img.scanLine(y)[x] = uchar(levels[size_t(y * w + x)]);
+    return img;
+}
+
+std::vector<int> levelsOf(const CxImage &image)
+{
+    std::vector<int> levels;
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x)
+            levels.push_back(image.GetImage().constScanLine(y)[x]);
+    return levels;
+}
+
+} // namespace
+
+// Each pixel is the mean of the area it covers; pixels split between two are shared by their
+// share, the edge columns and rows count in full, and a flat picture stays flat.
+TEST(ImageOpsTest, ShrinkGreyAveragesTheAreaEachPixelCovers)
+{
+    const auto ramp = [](int w, int h, int dx, int dy) {
+        std::vector<int> levels;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                levels.push_back(x * dx + y * dy);
+        return levels;
+    };
+    struct Case
+    {
+        const char *what;
+        QImage source;
+        int w, h;
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {"halves", greyLevels(4, 4, ramp(4, 4, 10, 60)), 2, 2, {35, 55, 155, 175}},
+        {"one row, two and a half pixels each",
+         greyLevels(5, 1, {0, 100, 200, 50, 250}),
+         2,
+         1,
+         {80, 160}},
+        {"one and a half pixels each",
+         greyLevels(3, 3, {0, 90, 180, 0, 90, 180, 0, 90, 180}),
+         2,
+         2,
+         {30, 150, 30, 150}},
+        {"one column, the edge rows in full", greyLevels(1, 5, {0, 100, 200, 50, 250}), 1, 1, {120}},
+        {"flat", greyLevels(7, 5, std::vector<int>(35, 77)), 3, 2, std::vector<int>(6, 77)},
+        {"same size", greyLevels(3, 2, {1, 2, 3, 254, 255, 0}), 3, 2, {1, 2, 3, 254, 255, 0}},
+        {"one row kept, columns merged", greyLevels(4, 1, {255, 255, 0, 1}), 2, 1, {255, 1}},
+        {"rows merged along a long row",
+         greyLevels(37, 2, ramp(37, 2, 6, 2)),
+         37,
+         1,
+         [&ramp] {
+             std::vector<int> means = ramp(37, 1, 6, 0);
+             for (int &level : means)
+                 level += 1;
+             return means;
+         }()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        CxImage picture = fromQImage(c.source, 300, 200);
+        ASSERT_TRUE(picture.ShrinkGrey(c.w, c.h));
+        EXPECT_EQ(picture.GetImage().format(), QImage::Format_Grayscale8);
+        EXPECT_EQ(levelsOf(picture), c.expected);
+        EXPECT_EQ(picture.GetXDPI(), 300);
+        EXPECT_EQ(picture.GetYDPI(), 200);
+    }
+
+    // Other kinds go grey first: bilevel, transparency onto white, colour as GrayScale has it.
+    QImage mono = monoPage(2, 1);
+    mono.setPixel(0, 0, 0);
+    CxImage bilevel = fromQImage(mono);
+    ASSERT_TRUE(bilevel.ShrinkGrey(1, 1));
+    EXPECT_EQ(levelsOf(bilevel), std::vector<int>{128});
+    QImage clear(2, 1, QImage::Format_ARGB32);
+    clear.setPixel(0, 0, qRgba(0, 0, 0, 0));
+    clear.setPixel(1, 0, qRgba(0, 0, 0, 255));
+    CxImage transparent = fromQImage(clear);
+    ASSERT_TRUE(transparent.ShrinkGrey(1, 1));
+    EXPECT_EQ(levelsOf(transparent), std::vector<int>{128});
+    QImage flatColour(6, 4, QImage::Format_RGB32);
+    flatColour.fill(qRgb(200, 100, 50));
+    CxImage colour = fromQImage(flatColour);
+    CxImage grey = colour;
+    ASSERT_TRUE(grey.GrayScale());
+    ASSERT_TRUE(colour.ShrinkGrey(4, 3));
+    EXPECT_EQ(levelsOf(colour), std::vector<int>(12, levelsOf(grey).front()));
+
+    // A grey picture made smaller stays grey, by the same means.
+    CxImage resampled = fromQImage(greyLevels(4, 4, ramp(4, 4, 10, 60)));
+    ASSERT_TRUE(resampled.Resample(2, 2, 0));
+    EXPECT_EQ(levelsOf(resampled), (std::vector<int>{35, 55, 155, 175}));
+
+    // Larger, or no size at all, is refused and the picture stays.
+    for (const QSize size : {QSize(5, 4), QSize(4, 5), QSize(0, 2), QSize(2, -1)}) {
+        CxImage same = fromQImage(greyLevels(4, 4, ramp(4, 4, 10, 60)));
+        EXPECT_FALSE(same.ShrinkGrey(size.width(), size.height()));
+        EXPECT_EQ(same.GetWidth(), 4);
+        EXPECT_EQ(same.GetHeight(), 4);
+    }
+    CxImage none;
+    EXPECT_FALSE(none.ShrinkGrey(1, 1));
+}
+
+// Colour made grey is the luminance of its light, as Qt's own conversion gives it: at most one
+// level apart anywhere, and black, white and the primaries where Qt has them.
+TEST(ImageOpsTest, GreyLevelsOfColourAreTheLuminanceOfTheirLight)
+{
+    QImage cube(32, 32 * 32, QImage::Format_RGB32);
+    for (int i = 0; i < 32 * 32 * 32; ++i) {
+        const auto step = [](int v) { return std::min(255, v * 8 + (v & 1 ? 7 : 0)); };
+        cube.setPixel(i % 32, i / 32, qRgb(step(i % 32), step(i / 32 % 32), step(i / 1024)));
+    }
+    const QImage qt = cube.convertToFormat(QImage::Format_Grayscale8);
+    CxImage picture = fromQImage(cube);
+    ASSERT_TRUE(picture.GrayScale());
+    int worst = 0;
+    for (int y = 0; y < cube.height(); ++y)
+        for (int x = 0; x < cube.width(); ++x)
+            worst = std::max(worst,
+                             std::abs(int(picture.GetImage().constScanLine(y)[x])
+                                      - int(qt.constScanLine(y)[x])));
+    EXPECT_LE(worst, 1);
+
+    QImage plain(6, 1, QImage::Format_RGB32);
+    const QRgb colours[] = {qRgb(0, 0, 0),
+                            qRgb(255, 255, 255),
+                            qRgb(255, 0, 0),
+                            qRgb(0, 255, 0),
+                            qRgb(0, 0, 255),
+                            qRgb(128, 128, 128)};
+    for (int x = 0; x < 6; ++x)
+        plain.setPixel(x, 0, colours[x]);
+    CxImage few = fromQImage(plain);
+    ASSERT_TRUE(few.GrayScale());
+    const QImage qtFew = plain.convertToFormat(QImage::Format_Grayscale8);
+    for (int x = 0; x < 6; ++x)
+        EXPECT_EQ(few.GetImage().constScanLine(0)[x], qtFew.constScanLine(0)[x]) << x;
 }
 
 TEST(ImageOpsTest, MixDarkensWhereTheStampIsDark)
@@ -1212,16 +1372,38 @@ TEST(ImageCodecTest, PngOfEveryKindReadsAsQtReadsIt)
         EXPECT_EQ(ours.GetYDPI(), ydpi) << kind.name;
         EXPECT_EQ(ours.GetType(), DWORD(CXIMAGE_FORMAT_PNG)) << kind.name;
 
+        // Read for a caller that makes it grey: the same grey levels and resolutions, an RGB
+        // picture never in colour.
+        CxImage grey;
+        grey.SetLoadGrey(true);
+        ASSERT_TRUE(grey.Decode(reinterpret_cast<const BYTE *>(bytes.constData()),
+                                DWORD(bytes.size()),
+                                CXIMAGE_FORMAT_PNG))
+            << kind.name;
+        if (kind.colour == PNG_COLOR_TYPE_RGB && kind.depth == 8 && !kind.interlaced
+            && !kind.gamma) {
+            EXPECT_EQ(grey.GetImage().format(), QImage::Format_Grayscale8) << kind.name;
+        }
+        CxImage greyOfOurs = ours;
+        ASSERT_TRUE(greyOfOurs.GrayScale());
+        ASSERT_TRUE(grey.GrayScale());
+        EXPECT_EQ(grey.GetImage(), greyOfOurs.GetImage()) << kind.name;
+        EXPECT_EQ(grey.GetXDPI(), xdpi) << kind.name;
+        EXPECT_EQ(grey.GetYDPI(), ydpi) << kind.name;
+
         // Cut short inside its pixels, it is read as Qt reads it, or refused as Qt refuses it.
         const QByteArray cut = bytes.left(bytes.indexOf("IDAT") + 30);
         QImage qtCut;
         const bool qtRead = qtCut.loadFromData(cut, "png");
-        CxImage oursCut;
-        EXPECT_EQ(oursCut.Decode(reinterpret_cast<const BYTE *>(cut.constData()),
-                                 DWORD(cut.size()),
-                                 CXIMAGE_FORMAT_PNG),
-                  qtRead)
-            << kind.name;
+        for (const bool inGrey : {false, true}) {
+            CxImage oursCut;
+            oursCut.SetLoadGrey(inGrey);
+            EXPECT_EQ(oursCut.Decode(reinterpret_cast<const BYTE *>(cut.constData()),
+                                     DWORD(cut.size()),
+                                     CXIMAGE_FORMAT_PNG),
+                      qtRead)
+                << kind.name << (inGrey ? " in grey" : "");
+        }
     }
 }
 

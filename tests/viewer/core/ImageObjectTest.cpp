@@ -119,7 +119,7 @@ TEST(FitToPageTest, PlacesAndScalesOntoAWhitePage)
         ASSERT_TRUE(CImageObject::FitToPage(&picture));
         EXPECT_EQ(picture.GetWidth(), 1728);
         EXPECT_EQ(picture.GetHeight(), 2200);
-        EXPECT_EQ(picture.GetBpp(), 24);
+        EXPECT_EQ(picture.GetBpp(), 8);
         const QRect box = DarkBox(picture);
         EXPECT_NEAR(box.left(), c.expected.left(), 1);
         EXPECT_NEAR(box.top(), c.expected.top(), 1);
