@@ -11,6 +11,8 @@ class CLintrelApp;
 class IFrameDocument;
 struct MSG;
 
+namespace lintrel {
+
 // What the frame's logic asks of its window.
 class IMainFrameUi
 {
@@ -32,6 +34,8 @@ public:
     virtual void BringToFront() = 0;
     virtual void SetTitle(const QString &title) = 0;
 };
+
+} // namespace lintrel
 
 // The other processes of the session as the frame reaches them: the client's window, posts to
 // windows, and the start of the client.
@@ -104,7 +108,7 @@ public:
     static constexpr UINT IDS_CLOSE_UNSENT = 102300;
 
     CViewerFrameController(CLintrelApp &app,
-                           IMainFrameUi &ui,
+                           lintrel::IMainFrameUi &ui,
                            IClientLink &link,
                            IFrameScanner *scanner);
     ~CViewerFrameController();
@@ -160,7 +164,7 @@ private:
     void ToSendMode();
 
     CLintrelApp &m_app;
-    IMainFrameUi &m_ui;
+    lintrel::IMainFrameUi &m_ui;
     IClientLink &m_link;
     IFrameScanner *m_pScanner;
     IFrameDocument *m_pDoc = nullptr;

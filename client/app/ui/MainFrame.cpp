@@ -67,6 +67,8 @@
 #include <QToolBar>
 #include <QUrl>
 
+namespace dunmere {
+
 namespace {
 
 constexpr UINT IDS_TOOLBAR_TITLE = 10001;
@@ -929,3 +931,5 @@ void CMainFrame::closeEvent(QCloseEvent *event)
     event->accept();
     QCoreApplication::exit(0);
 }
+
+} // namespace dunmere

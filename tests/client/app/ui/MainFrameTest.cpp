@@ -64,6 +64,8 @@
 #include <QToolBar>
 #include <QTreeWidget>
 
+using dunmere::CMainFrame;
+
 namespace {
 
 class MainFrameTest : public ::testing::Test

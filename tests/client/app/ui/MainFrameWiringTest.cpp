@@ -50,6 +50,8 @@
 
 #include <sqlite3.h>
 
+using dunmere::CMainFrame;
+using dunmere::IMainFrameUi;
 using namespace FaxListIds;
 
 namespace {
