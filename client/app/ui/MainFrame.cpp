@@ -209,8 +209,7 @@ bool CMainFrame::Create()
     // the login the receive connection reports.
     m_sendNet = std::make_unique<CSessionSendConnections>(user,
                                                           context.CurrentPassword(),
-                                                          CMessageWindow::GetSafeHwnd(),
-                                                          0);
+                                                          CMessageWindow::GetSafeHwnd());
     m_sendNet->SetOfflineLogin(context.Offline());
     m_sendNet->SetBoundServers(m_services.boundServerIds);
     SetSendOnline(context.Connected());
@@ -283,8 +282,7 @@ void CMainFrame::CreateFaxCommands(const QString &user)
     m_waiter = std::make_unique<CBackgroundCommandWaiter>(
         std::make_shared<CSessionCommandWaiter>(user,
                                                 context.CurrentPassword(),
-                                                CMessageWindow::GetSafeHwnd(),
-                                                0),
+                                                CMessageWindow::GetSafeHwnd()),
         *m_waitProgress);
     m_broadcaster = std::make_unique<CPostedBroadcaster>();
     m_noMail = std::make_unique<CFunctionMailSender>(nullptr);
