@@ -68,30 +68,24 @@ function(orvane_library_part name)
     target_link_libraries(${P_LIBRARY} PRIVATE ${name}_objects)
 endfunction()
 
-# orvane_add_test(NAME name [THREADS] [MOC] SOURCES ... LIBS ... [DEPENDS ...] [DEFINITIONS ...]
-#                 [EXECUTABLE suffix])
+# orvane_add_test(NAME name [THREADS] [MOC] SOURCES ... LIBS ... [DEPENDS ...] [DEFINITIONS ...])
 # One CTest test of GoogleTest cases, run with the offscreen Qt platform. tests/support knows the
 # fixture folder and the program folder of the build.
 # The tests of one folder are linked into one executable, tests/tests_<folder> (most tests have
 # one to three sources, and every compile unit reads Qt's and GoogleTest's headers again); each
 # test runs it on the cases of its own sources (--gtest_filter on their suites), in a process of
-# its own, as before. A suite therefore belongs to one test of its folder. Tests that cannot
-# share a program with the folder's others (the client's and the viewer's windows have classes
-# of the same names) name an EXECUTABLE of their own: tests_<folder>_<suffix>.
+# its own, as before. A suite therefore belongs to one test of its folder.
 # MOC: the sources declare a Q_OBJECT (orvane_moc).
 # THREADS marks the tests of code that runs threads: the ThreadSanitizer build (ORVANE_TSAN)
 # defines only those. DEPENDS names what the tests start (the simulator, a peer process);
 # DEFINITIONS are compile definitions the sources need (the executable gets them all).
 function(orvane_add_test)
-    cmake_parse_arguments(T "THREADS;MOC" "NAME;EXECUTABLE" "SOURCES;LIBS;DEPENDS;DEFINITIONS" ${ARGN})
+    cmake_parse_arguments(T "THREADS;MOC" "NAME" "SOURCES;LIBS;DEPENDS;DEFINITIONS" ${ARGN})
     if(ORVANE_TSAN AND NOT T_THREADS)
         return()
     endif()
     file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
     string(REPLACE "/" "_" target "tests_${folder}")
-    if(T_EXECUTABLE)
-        string(APPEND target "_${T_EXECUTABLE}")
-    endif()
     get_directory_property(targets ORVANE_TEST_EXECUTABLES)
     if(NOT targets)
         cmake_language(DEFER CALL orvane_link_folder_tests)

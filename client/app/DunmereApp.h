@@ -10,6 +10,7 @@
 #include "common/LogFile.h"
 #include "platform/base/WinTypes.h"
 #include "platform/kernel/NamedMutex.h"
+#include "platform/kernel/WindowsVersion.h"
 
 #include <QString>
 #include <QStringList>
@@ -30,9 +31,9 @@ public:
     static constexpr UINT WM_CLIENT_READY = WM_USER + 202;
     static constexpr UINT IDS_WRITE_PERMISSION = 52505;
     static constexpr UINT IDS_TITLE = 1003;
-    // What the host's version gives: platform 2, 6.1, so the interface language is the
-    // string tables' and the database-component step never runs.
-    static constexpr int kRunTimeVersionCode = 9;
+    // The code of the host's version, platform 2, 6.1: the interface language is the string
+    // tables' and the database-component step never runs.
+    static constexpr int kRunTimeVersionCode = WindowsVersionCode(2, 6, 1);
 
     CDunmereApp(IAppHost &host,
                 IClientSession &session,

@@ -21,6 +21,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+using dunmere::IMainFrameUi;
+
 namespace {
 
 constexpr UINT IDS_MESSAGE_CAPTION = 10003;

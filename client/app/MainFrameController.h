@@ -14,9 +14,11 @@
 
 class IAdminDialogFactory;
 class IMainFrameSession;
-class IMainFrameUi;
 class IMainFrameView;
 class IPrinterWatcher;
+namespace dunmere {
+class IMainFrameUi;
+}
 
 // The client's main window without its widgets: what its commands, timers and close box do,
 // and what every message the connections, the viewer, the tray icon and the toast send it
@@ -69,7 +71,7 @@ public:
         bool popupNetworkPrompt = true;
     };
 
-    CMainFrameController(IMainFrameUi &ui,
+    CMainFrameController(dunmere::IMainFrameUi &ui,
                          IMainFrameView &view,
                          IMainFrameSession &session,
                          IAdminDialogFactory &admin,
@@ -132,7 +134,7 @@ private:
     QString BoundList() const;
     QString AddressForPane() const;
 
-    IMainFrameUi &m_ui;
+    dunmere::IMainFrameUi &m_ui;
     IMainFrameView &m_view;
     IMainFrameSession &m_session;
     IAdminDialogFactory &m_admin;

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+namespace dunmere {
+
 // The main window's widgets as its controller sees them: the status panes, the tray icon and
 // the toast, the window's own state, its timers and the dialogs it runs. The program's frame
 // implements it with Qt; tests record the calls.
@@ -74,3 +76,5 @@ public:
         CloseListenIn();
     }
 };
+
+} // namespace dunmere

@@ -44,7 +44,7 @@ TEST_P(DunmereLangTest, MainFrame)
 {
     ASSERT_TRUE(PrepareMainFrame(m_folder));
     QuietFrameServices services;
-    CMainFrame frame(m_folder.path(), BuildBinFolder(), 1117, services.Services());
+    dunmere::CMainFrame frame(m_folder.path(), BuildBinFolder(), 1117, services.Services());
     ASSERT_TRUE(frame.Create());
     frame.Show(1);
     WindowCheck::Expect(&frame, u"Dunmere"_qs, GetParam(), u"main"_qs);

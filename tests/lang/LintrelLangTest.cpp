@@ -63,7 +63,7 @@ TEST_P(LintrelLangTest, MainFrame)
     for (const auto &[mode, name] : {std::pair{VIEWER_MODE_VIEW, u"main-view"_qs},
                                      std::pair{VIEWER_MODE_SEND, u"main-send"_qs}}) {
         m_app->m_nViewerMode = mode;
-        CMainFrame frame(*m_app, m_scanner.Loader(), &m_link);
+        lintrel::CMainFrame frame(*m_app, m_scanner.Loader(), &m_link);
         ASSERT_TRUE(frame.OpenDocument(fax));
         ASSERT_TRUE(ProcessEventsUntil([&] { return frame.isVisible(); }));
         WindowCheck::Expect(&frame, u"Lintrel"_qs, GetParam(), name);

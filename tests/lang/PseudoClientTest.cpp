@@ -91,7 +91,7 @@ struct NoText : IOcrEngine
 
 TEST_F(PseudoClientTest, StartUpAndToolDialogs)
 {
-    CAboutDlg about(BuildBinFolder());
+    dunmere::CAboutDlg about(BuildBinFolder());
     ExpectFits(&about, u"client_about"_qs, [](WindowCheck &audit) {
         audit.Data(u"1110"_qs).Data(u"1125"_qs); // the build and its date
     });
@@ -185,7 +185,7 @@ TEST_F(PseudoClientTest, MainWindowWithItsMenus)
     UseTestHome(folder);
     ASSERT_TRUE(PrepareMainFrame(folder));
     QuietFrameServices services;
-    CMainFrame frame(folder.path(), BuildBinFolder(), 1117, services.Services());
+    dunmere::CMainFrame frame(folder.path(), BuildBinFolder(), 1117, services.Services());
     ASSERT_TRUE(frame.Create());
     frame.Show(1);
     // The folder tree holds the account's and the user's folders.

@@ -85,7 +85,7 @@ TEST_F(PseudoViewerTest, MainWindowInEachMode)
                                                   {VIEWER_MODE_FORWARD, "viewer_forward"}};
     for (const auto &[mode, shot] : modes) {
         app.m_nViewerMode = mode;
-        CMainFrame frame(app, scanner.Loader(), &link);
+        lintrel::CMainFrame frame(app, scanner.Loader(), &link);
         ASSERT_TRUE(frame.OpenDocument(fax));
         ExpectFits(&frame, QLatin1String(shot), FaxData);
         frame.hide();

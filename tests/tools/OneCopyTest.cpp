@@ -1,8 +1,10 @@
-// A class of the program folder is defined once in a process: the programs and the libraries
-// they load share the platform modules through libOrvanePlatform instead of carrying copies of
+// A class of the program folder is defined once in it: the programs and the libraries they
+// load share the platform modules through libOrvanePlatform instead of carrying copies of
 // their own, whose process-wide registries (threads, windows, the message endpoint) would then
-// exist twice in one process, or be taken from whichever copy the dynamic linker found first.
-// The root-owned renderer and backend keep theirs private (local symbols).
+// exist twice in one process, or be taken from whichever copy the dynamic linker found first;
+// and two programs that are separate processes still name different classes differently, so
+// that tests and tools may link them together. The root-owned renderer and backend keep their
+// copies private (local symbols).
 
 #include "tests/support/TempFolder.h"
 
@@ -50,6 +52,19 @@ QSet<QString> StrongMembers(const QString &path)
     return names;
 }
 
+// The strong members of each binary (by file name) of a folder.
+QMap<QString, QSet<QString>> MembersOfBinaries(const QDir &folder)
+{
+    QMap<QString, QSet<QString>> members;
+    const QStringList files = folder.entryList(QDir::Files);
+    for (const QString &file : files) {
+        const QString path = folder.filePath(file);
+        if (IsElf(path))
+            members.insert(file, StrongMembers(path));
+    }
+    return members;
+}
+
 TEST(OneCopy, NoMemberIsDefinedTwiceInAProcess)
 {
     // Any of the libraries may be loaded together, and each with any program: a member may be
@@ -57,20 +72,15 @@ TEST(OneCopy, NoMemberIsDefinedTwiceInAProcess)
     const QDir folder(BuildBinFolder());
     QMap<QString, QStringList> inLibraries;
     QMap<QString, QStringList> inPrograms;
-    int binaries = 0;
-    const QStringList files = folder.entryList(QDir::Files);
-    for (const QString &file : files) {
-        const QString path = folder.filePath(file);
-        if (!IsElf(path))
-            continue;
-        ++binaries;
-        auto &definedIn = file.endsWith(QLatin1String(".so")) ? inLibraries : inPrograms;
-        for (const QString &name : StrongMembers(path))
-            definedIn[name] << file;
+    const QMap<QString, QSet<QString>> binaries = MembersOfBinaries(folder);
+    for (auto it = binaries.cbegin(); it != binaries.cend(); ++it) {
+        auto &definedIn = it.key().endsWith(QLatin1String(".so")) ? inLibraries : inPrograms;
+        for (const QString &name : it.value())
+            definedIn[name] << it.key();
     }
     // The check looks where copies would be: the programs and their libraries are there.
     ASSERT_TRUE(folder.exists(QStringLiteral("libOrvanePlatform.so")));
-    ASSERT_GT(binaries, 10);
+    ASSERT_GT(binaries.size(), 10);
     EXPECT_FALSE(inLibraries.value(QStringLiteral("CWinThread::CWinThread()")).isEmpty());
 
     QStringList twice;
@@ -81,6 +91,52 @@ TEST(OneCopy, NoMemberIsDefinedTwiceInAProcess)
                          + (it.value() + programs).join(QLatin1String(", "));
     }
     EXPECT_TRUE(twice.isEmpty()) << twice.size() << " defined more than once:\n"
+                                 << twice.mid(0, 40).join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(OneCopy, NoClassIsDefinedInTwoBinariesOfTheProgramFolder)
+{
+    // The program folder as the install lays it out, programs and libraries alike.
+    TempFolder root;
+    QProcess install;
+    install.setProcessChannelMode(QProcess::MergedChannels);
+    install.start(QStringLiteral(ORVANE_CMAKE_COMMAND),
+                  {QStringLiteral("--install"),
+                   QStringLiteral(ORVANE_BUILD_DIR),
+                   QStringLiteral("--prefix"),
+                   root.file(QStringLiteral("usr"))});
+    ASSERT_TRUE(install.waitForFinished(120000));
+    ASSERT_EQ(install.exitCode(), 0) << install.readAll().toStdString();
+    const QDir folder(root.file(QStringLiteral("usr/lib/orvane")));
+    QMap<QString, QSet<QString>> binaries = MembersOfBinaries(folder);
+    const char *const expected[] = {"Dunmere",
+                                    "Lintrel",
+                                    "Kelmark",
+                                    "Pemrith",
+                                    "libOrvanePlatform.so",
+                                    "libContacts.so",
+                                    "libVessik.so",
+                                    "libBrantis.so",
+                                    "orvane-backend"};
+    for (const char *file : expected)
+        ASSERT_TRUE(binaries.contains(QLatin1String(file))) << file;
+    // Kelmark64 is Kelmark under its second name: one build serves both.
+    binaries.remove(QStringLiteral("Kelmark64"));
+
+    QMap<QString, QStringList> definedIn;
+    for (auto it = binaries.cbegin(); it != binaries.cend(); ++it) {
+        for (const QString &name : it.value())
+            definedIn[name] << it.key();
+    }
+    // The scan sees the platform's members. The self-contained renderer and backend carry
+    // copies of some, local ones: a global copy would show as a second definition.
+    EXPECT_FALSE(definedIn.value(QStringLiteral("CWinThread::CWinThread()")).isEmpty());
+    QStringList twice;
+    for (auto it = definedIn.cbegin(); it != definedIn.cend(); ++it) {
+        if (it.value().size() > 1)
+            twice << it.key() + QLatin1String(": ") + it.value().join(QLatin1String(", "));
+    }
+    EXPECT_TRUE(twice.isEmpty()) << twice.size() << " defined in more than one binary:\n"
                                  << twice.mid(0, 40).join(QLatin1Char('\n')).toStdString();
 }
 

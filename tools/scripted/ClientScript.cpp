@@ -15,6 +15,8 @@
 
 #include <cstdio>
 
+using dunmere::CMainFrame;
+
 QString CClientScript::Account()
 {
     return qEnvironmentVariable("ORVANE_TEST_LOGIN");

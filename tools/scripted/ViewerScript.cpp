@@ -14,6 +14,8 @@
 #include <QImage>
 #include <QTimer>
 
+using lintrel::CMainFrame;
+
 void ViewerScript::AnswerMessageBoxes()
 {
     bool scripted = false;

@@ -8,6 +8,7 @@
 #include "common/LogFile.h"
 #include "platform/base/WinTypes.h"
 #include "platform/kernel/NamedMutex.h"
+#include "platform/kernel/WindowsVersion.h"
 
 #include <QByteArray>
 #include <QString>
@@ -49,8 +50,8 @@ public:
     // before it answers, which takes a while for a long print. A draft that has not answered by
     // then is given up on, and the printing viewer sends the pages itself.
     static constexpr DWORD kMergePrintTimeoutMs = 120000;
-    // What the host's version gives: platform 2, 6.1.
-    static constexpr int kRunTimeVersionCode = 9;
+    // The code of the host's version, platform 2, 6.1.
+    static constexpr int kRunTimeVersionCode = WindowsVersionCode(2, 6, 1);
     static constexpr int kUserDataSize = 2048;
 
     // installFolder: where the programs and what they only read lie; programFolder: the data

@@ -15,6 +15,8 @@
 
 #include <cstdio>
 
+using lintrel::IMainFrameUi;
+
 namespace {
 
 uint32_t Pid()

@@ -17,7 +17,10 @@ class CFrameScanner : public CTwain, public IFrameScanner
 public:
     static constexpr double kScanResolution = 200;
 
-    CFrameScanner(CLintrelApp &app, IMainFrameUi &ui, IClientLink &link, SourceManagerLoader loader);
+    CFrameScanner(CLintrelApp &app,
+                  lintrel::IMainFrameUi &ui,
+                  IClientLink &link,
+                  SourceManagerLoader loader);
     ~CFrameScanner() override;
 
     void SetDocument(IFrameDocument *document) { m_pDoc = document; }
@@ -36,7 +39,7 @@ private:
     bool AskContinue(const QString &text);
 
     CLintrelApp &m_app;
-    IMainFrameUi &m_ui;
+    lintrel::IMainFrameUi &m_ui;
     IClientLink &m_link;
     IFrameDocument *m_pDoc = nullptr;
 };

@@ -12,6 +12,8 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/StringTable.h"
 
+using lintrel::IMainFrameUi;
+
 namespace {
 
 QString StrippedNumber(QString number)

@@ -12,6 +12,8 @@ class IFrameDocument;
 struct CViewedFax;
 struct MSG;
 
+namespace lintrel {
+
 // What the frame's logic asks of its window.
 class IMainFrameUi
 {
@@ -33,6 +35,8 @@ public:
     virtual void BringToFront() = 0;
     virtual void SetTitle(const QString &title) = 0;
 };
+
+} // namespace lintrel
 
 // The other processes of the session as the frame reaches them: the client's window, posts to
 // windows, and the start of the client.
@@ -105,7 +109,7 @@ public:
     static constexpr UINT IDS_CLOSE_UNSENT = 102300;
 
     CViewerFrameController(CLintrelApp &app,
-                           IMainFrameUi &ui,
+                           lintrel::IMainFrameUi &ui,
                            IClientLink &link,
                            IFrameScanner *scanner);
     ~CViewerFrameController();
@@ -163,7 +167,7 @@ private:
     bool BeginReply(const CViewedFax &viewed);
 
     CLintrelApp &m_app;
-    IMainFrameUi &m_ui;
+    lintrel::IMainFrameUi &m_ui;
     IClientLink &m_link;
     IFrameScanner *m_pScanner;
     IFrameDocument *m_pDoc = nullptr;

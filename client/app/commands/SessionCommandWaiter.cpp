@@ -4,12 +4,10 @@
 
 CSessionCommandWaiter::CSessionCommandWaiter(const QString &userName,
                                              const QString &password,
-                                             HWND ownerWnd,
-                                             DWORD ownerThread)
+                                             HWND ownerWnd)
     : m_userName(userName)
     , m_password(password)
     , m_ownerWnd(ownerWnd)
-    , m_ownerThread(ownerThread)
 {}
 
 void CSessionCommandWaiter::Abandon()
@@ -27,7 +25,6 @@ CmdReply CSessionCommandWaiter::SendAndWait(const QString &server, const QString
     thread->m_strPassword = m_password;
     thread->m_timings = m_timings;
     thread->m_hOwnerWnd = m_ownerWnd;
-    thread->m_dwOwnerThread = m_ownerThread;
     // An abandoned wait ends as one that had no reply in time: the connection is dropped.
     CSendCmdThread::WaitResult result = thread->SendCmdAndWait(request, &m_nAbandoned);
     CmdReply reply;

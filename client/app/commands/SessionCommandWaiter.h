@@ -13,12 +13,8 @@
 class CSessionCommandWaiter : public ICommandWaiter
 {
 public:
-    // `password` in the stored form that the login sends. The connections report to ownerWnd
-    // and to ownerThread (0: none; only a thread that reads its own queue is given).
-    CSessionCommandWaiter(const QString &userName,
-                          const QString &password,
-                          HWND ownerWnd,
-                          DWORD ownerThread);
+    // `password` in the stored form that the login sends. The connections report to ownerWnd.
+    CSessionCommandWaiter(const QString &userName, const QString &password, HWND ownerWnd);
     // Given to every connection made here (replyWaitMs is the wait).
     CSessionTimings m_timings;
 
@@ -29,6 +25,5 @@ private:
     QString m_userName;
     QString m_password;
     HWND m_ownerWnd;
-    DWORD m_ownerThread;
     std::atomic<int> m_nAbandoned{0};
 };

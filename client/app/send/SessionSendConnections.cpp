@@ -7,12 +7,10 @@
 
 CSessionSendConnections::CSessionSendConnections(const QString &userName,
                                                  const QString &password,
-                                                 HWND ownerWnd,
-                                                 DWORD ownerThread)
+                                                 HWND ownerWnd)
     : m_userName(userName)
     , m_password(password)
     , m_ownerWnd(ownerWnd)
-    , m_ownerThread(ownerThread)
 {}
 
 int CSessionSendConnections::BoundServerCount() const
@@ -102,7 +100,6 @@ bool CSessionSendConnections::SendCommand(const QString &server, const QString &
     thread->m_strPassword = m_password;
     thread->m_timings = m_timings;
     thread->m_hOwnerWnd = m_ownerWnd;
-    thread->m_dwOwnerThread = m_ownerThread;
     if (!thread->SendCmd(request)) {
         delete thread;
         return false;
@@ -119,7 +116,6 @@ bool CSessionSendConnections::StartUpload(const CFaxRecord &record, const QStrin
     thread->m_strPassword = m_password;
     thread->m_timings = m_timings;
     thread->m_hOwnerWnd = m_ownerWnd;
-    thread->m_dwOwnerThread = m_ownerThread;
     // The headers the upload reports carry the server the fax went to, so that the poll and
     // the commands find it there.
     uint32_t serverId = m_main.id;

@@ -14,19 +14,15 @@
 
 // The send connections of the running client: every command and upload gets a connection
 // thread of its own (CSendCmdThread, CSendFaxThread) for the account, whose results go to the
-// owner (the view's window or the thread of the user interface) as messages: WM_FAX_HEADER
-// from uploads and from the stop/retry confirmations, the command results of CSendCmdThread.
+// owner window (the main frame's) as messages: WM_FAX_HEADER from uploads and from the
+// stop/retry confirmations, the command results of CSendCmdThread.
 // The login state comes from whoever follows the connections (the main frame), which keeps it
 // current with the setters.
 class CSessionSendConnections : public ISendConnections
 {
 public:
-    // `password` in the stored form that the login sends. The connections report to ownerWnd
-    // and to ownerThread (0: none; only a thread that reads its own queue is given).
-    CSessionSendConnections(const QString &userName,
-                            const QString &password,
-                            HWND ownerWnd,
-                            DWORD ownerThread);
+    // `password` in the stored form that the login sends. The connections report to ownerWnd.
+    CSessionSendConnections(const QString &userName, const QString &password, HWND ownerWnd);
 
     void SetOnline(bool online) { m_online = online; }
     void SetOfflineLogin(bool offline) { m_offlineLogin = offline; }
@@ -68,7 +64,6 @@ private:
     QString m_userName;
     QString m_password;
     HWND m_ownerWnd;
-    DWORD m_ownerThread;
     bool m_online = false;
     bool m_offlineLogin = false;
     bool m_hasMain = false;

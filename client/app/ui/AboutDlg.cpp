@@ -8,6 +8,8 @@
 #include <QPixmap>
 #include <QPushButton>
 
+namespace dunmere {
+
 QString CAboutDlg::BuildText()
 {
     return QStringLiteral("build ") + CDunmereApp::GetFileVersion();
@@ -40,3 +42,5 @@ CAboutDlg::CAboutDlg(const QString &installFolder, QWidget *parent)
     grid->addWidget(field("1126", QStringLiteral(__TIME__)), 2, 2);
     grid->addWidget(buttons, 3, 0, 1, 3);
 }
+
+} // namespace dunmere

@@ -10,6 +10,8 @@
 
 #include <QApplication>
 
+using dunmere::CMainFrame;
+
 CDunmereHost::CDunmereHost(const QString &programFolder, const QString &installFolder)
     : m_programFolder(programFolder)
     , m_installFolder(installFolder)

@@ -14,10 +14,12 @@
 #include <functional>
 #include <memory>
 
-class CMainFrame;
 class IFrameNotifier;
 class IMailSender;
 class INotifyOptions;
+namespace dunmere {
+class CMainFrame;
+}
 
 // The client's user interface for the start-up, with Qt: the string tables, the login dialog,
 // the splash, the main frame, posts through the message layer and the live-update timer.
@@ -63,7 +65,7 @@ public:
     std::function<SentFaxPrintOptions()> m_sentFaxPrint;
     SentFaxPrintFunction m_printSentFax;
     std::function<int()> m_ocrLanguage;
-    CMainFrame *Frame() const { return m_frame.get(); }
+    dunmere::CMainFrame *Frame() const { return m_frame.get(); }
     // The status the client ends with when its main window could not be made (0: none).
     int FrameExitCode() const { return m_nFrameExitCode; }
     // Ends the main window before what it was given (tray, toast, dialogs) goes.
@@ -74,7 +76,7 @@ private:
     QString m_installFolder;
     QPointer<CSplashScreenEx> m_splash;
     int m_nFrameExitCode = 0;
-    std::unique_ptr<CMainFrame> m_frame;
+    std::unique_ptr<dunmere::CMainFrame> m_frame;
     QTimer m_liveUpdate;
     CNoAdminDialogs m_noAdmin;
     CNullPrinterWatcher m_noPrinter;

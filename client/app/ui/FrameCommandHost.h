@@ -17,9 +17,11 @@ class IAdminDialogFactory;
 class ICommandWaiter;
 class IFaxListLauncher;
 class IFaxListUi;
-class IMainFrameUi;
 class IOcrEngine;
 class QWidget;
+namespace dunmere {
+class IMainFrameUi;
+}
 
 // The main window's side of the fax commands: their questions and dialogs over the frame, the
 // OCR of the fax pane's document with its wait note, and the listen-in switches over the
@@ -38,7 +40,7 @@ public:
         QWidget *parent = nullptr;
         // The owner of the message boxes.
         HWND owner = 0;
-        IMainFrameUi *frame = nullptr;
+        dunmere::IMainFrameUi *frame = nullptr;
         IFaxListUi *listUi = nullptr;
         IFaxListLauncher *launcher = nullptr;
         IAdminDialogFactory *admin = nullptr;

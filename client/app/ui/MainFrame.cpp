@@ -68,6 +68,8 @@
 #include <QToolBar>
 #include <QUrl>
 
+namespace dunmere {
+
 namespace {
 
 constexpr UINT IDS_TOOLBAR_TITLE = 10001;
@@ -208,8 +210,7 @@ bool CMainFrame::Create()
     // the login the receive connection reports.
     m_sendNet = std::make_unique<CSessionSendConnections>(user,
                                                           context.CurrentPassword(),
-                                                          CMessageWindow::GetSafeHwnd(),
-                                                          0);
+                                                          CMessageWindow::GetSafeHwnd());
     m_sendNet->SetOfflineLogin(context.Offline());
     m_sendNet->SetBoundServers(m_services.boundServerIds);
     SetSendOnline(context.Connected());
@@ -282,8 +283,7 @@ void CMainFrame::CreateFaxCommands(const QString &user)
     m_waiter = std::make_unique<CBackgroundCommandWaiter>(
         std::make_shared<CSessionCommandWaiter>(user,
                                                 context.CurrentPassword(),
-                                                CMessageWindow::GetSafeHwnd(),
-                                                0),
+                                                CMessageWindow::GetSafeHwnd()),
         *m_waitProgress);
     m_broadcaster = std::make_unique<CPostedBroadcaster>();
     m_noMail = std::make_unique<CFunctionMailSender>(nullptr);
@@ -954,3 +954,5 @@ void CMainFrame::closeEvent(QCloseEvent *event)
     event->accept();
     QCoreApplication::exit(0);
 }
+
+} // namespace dunmere

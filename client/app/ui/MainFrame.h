@@ -50,6 +50,8 @@ class QMenu;
 class QSplitter;
 class QToolBar;
 
+namespace dunmere {
+
 // The client's main window: toolbar, status bar with its connection and progress panes, the
 // folder tree on the left, and a splitter with the fax lists above and the fax viewer below.
 // It carries the marker by which the viewer finds the client, and hands its messages,
@@ -248,3 +250,5 @@ private:
     bool m_bClosing = false;
     int m_nExitCode = 0;
 };
+
+} // namespace dunmere

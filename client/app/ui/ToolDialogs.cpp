@@ -54,7 +54,7 @@ bool CToolDialogs::Run(UINT command)
         return true;
     }
     if (command == ID_APP_ABOUT) {
-        CAboutDlg dialog(m_app.m_strInstallFolder, parent);
+        dunmere::CAboutDlg dialog(m_app.m_strInstallFolder, parent);
         dialog.exec();
         return true;
     }

@@ -28,6 +28,8 @@
 #include <functional>
 #include <utility>
 
+using dunmere::IMainFrameUi;
+
 namespace {
 
 struct FakeUi : IMainFrameUi

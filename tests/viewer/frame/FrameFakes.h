@@ -45,7 +45,7 @@ public:
     void Sleep(DWORD) override {}
 };
 
-class FakeFrameUi : public IMainFrameUi
+class FakeFrameUi : public lintrel::IMainFrameUi
 {
 public:
     HWND Window() const override { return m_hwnd; }

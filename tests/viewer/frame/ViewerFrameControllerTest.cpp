@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+using lintrel::IMainFrameUi;
 using namespace FaxHeaderField;
 using C = CViewerFrameController;
 

@@ -6,6 +6,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+namespace lintrel {
+
 CAboutDlg::CAboutDlg(const QString &version, QWidget *parent)
     : QDialog(parent)
 {
@@ -35,3 +37,5 @@ CAboutDlg::CAboutDlg(const QString &version, QWidget *parent)
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     layout->addWidget(buttons);
 }
+
+} // namespace lintrel

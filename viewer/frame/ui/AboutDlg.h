@@ -4,6 +4,8 @@
 
 class QLabel;
 
+namespace lintrel {
+
 // The viewer's about box: its icon and name, the date and time it was built, and "build " with
 // its version.
 class CAboutDlg : public QDialog
@@ -25,3 +27,5 @@ private:
     QLabel *m_time = nullptr;
     QLabel *m_build = nullptr;
 };
+
+} // namespace lintrel

@@ -4,6 +4,8 @@
 
 #include "viewer/core/LintrelApp.h"
 
+using lintrel::CMainFrame;
+
 CFrameUiHost::CFrameUiHost(const QString &installFolder, const QString &programFolder)
     : CLintrelUiHost(installFolder, programFolder)
 {}

@@ -4,7 +4,9 @@
 
 #include <memory>
 
+namespace lintrel {
 class CMainFrame;
+}
 
 // The viewer's user interface with its real main frame.
 class CFrameUiHost : public CLintrelUiHost
@@ -14,10 +16,10 @@ public:
     ~CFrameUiHost() override;
 
     IViewerFrame *CreateMainFrame(CLintrelApp &app) override;
-    CMainFrame *Frame() const { return m_frame.get(); }
+    lintrel::CMainFrame *Frame() const { return m_frame.get(); }
     // Closes the main frame; before the application it refers to goes.
     void DestroyFrame();
 
 private:
-    std::unique_ptr<CMainFrame> m_frame;
+    std::unique_ptr<lintrel::CMainFrame> m_frame;
 };

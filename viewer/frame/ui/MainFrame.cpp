@@ -38,6 +38,8 @@
 
 #include <algorithm>
 
+namespace lintrel {
+
 namespace {
 
 // The tool bar pictures: strips of 16 x 15 buttons.
@@ -519,3 +521,5 @@ void CMainFrame::closeEvent(QCloseEvent *event)
     }
     QCoreApplication::quit();
 }
+
+} // namespace lintrel

@@ -33,6 +33,8 @@ class QMenu;
 class QSplitter;
 class QToolBar;
 
+namespace lintrel {
+
 // The viewer's main window: five tool bars, the information bar and the recipient bar above a
 // splitter of the thumbnails and the page, and the status bar. A thin window over
 // CViewerFrameController; it also takes part in the print merge (IViewerFrame) and is the
@@ -144,3 +146,5 @@ private:
     bool m_bWaitingForPaint = false;
     QTimer m_firstPaint;
 };
+
+} // namespace lintrel

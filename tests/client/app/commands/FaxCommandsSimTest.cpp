@@ -7,9 +7,12 @@
 #include "client/app/commands/SessionCommandWaiter.h"
 #include "client/app/view/FaxListIds.h"
 #include "client/core/ClientContext.h"
+#include "client/session/SendCmdThread.h"
 #include "client/store/FaxList.h"
+#include "platform/messages/MessageWindow.h"
 #include "platform/messages/Messages.h"
 #include "tests/support/FaxSimProcess.h"
+#include "tests/support/GuiTest.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +21,11 @@
 #include <QFile>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <utility>
+#include <vector>
 
 using namespace FaxListIds;
 
@@ -27,6 +33,33 @@ namespace {
 
 const QString kAccount = u"alice"_qs;
 const QString kStored = QString(128, QLatin1Char('a'));
+
+// The window the connections report to, as the main window is: it keeps what reaches it.
+class OwnerWindow : public CMessageWindow
+{
+public:
+    OwnerWindow()
+    {
+        TestApplication();
+        CreateHandle(false);
+    }
+    ~OwnerWindow() override { DestroyHandle(); }
+    bool Received(UINT message, WPARAM wParam) const
+    {
+        return std::find(m_received.begin(), m_received.end(), std::make_pair(message, wParam))
+               != m_received.end();
+    }
+
+protected:
+    LRESULT WindowProc(MSG &msg) override
+    {
+        m_received.emplace_back(msg.message, msg.wParam);
+        return 0;
+    }
+
+private:
+    std::vector<std::pair<UINT, WPARAM>> m_received;
+};
 
 class FaxCommandsSimTest : public ::testing::Test
 {
@@ -37,13 +70,6 @@ protected:
         ClientContext::Instance().SetCurrentUserName(kAccount);
         ClientContext::Instance().SetCurrentPassword(kStored);
         waiter.m_timings.connectMs = 5000;
-    }
-    void TearDown() override
-    {
-        // Messages the connections posted to this thread (distribution confirmations) go.
-        MSG msg;
-        while (PeekMessage(msg)) {
-        }
     }
     bool Start(FaxSimProcess &sim, const QStringList &more = {})
     {
@@ -86,7 +112,8 @@ protected:
 
     FaxCommandsFixture f;
     TempFolder folder;
-    CSessionCommandWaiter waiter{kAccount, kStored, 0, GetCurrentThreadId()};
+    OwnerWindow owner;
+    CSessionCommandWaiter waiter{kAccount, kStored, owner.GetSafeHwnd()};
 };
 
 TEST_F(FaxCommandsSimTest, DeleteReachesTheServerAndMovesTheFaxToTheBin)
@@ -151,6 +178,8 @@ TEST_F(FaxCommandsSimTest, ConfirmedDistributionLeavesItsRemark)
     f.Command(ID_DISTRIBUTE);
     EXPECT_TRUE(sim.log().contains(u"<RECV_LIST>bob</RECV_LIST>"_qs));
     EXPECT_EQ(f.Column(id, "REMARK"), u"aliceDistribute to: bob "_qs);
+    // The confirmation by which the main window marks the fax reaches the owner window.
+    EXPECT_TRUE(ProcessEventsUntil([&] { return owner.Received(WM_CMD_DISTRIBUTE_OK, 33); }));
 }
 
 TEST_F(FaxCommandsSimTest, MailOptionsGoToEveryServerAndComeBack)
@@ -215,8 +244,7 @@ TEST_F(FaxCommandsSimTest, DeleteOnAServerThatNeverAnswersLeavesTheWindowFreeAnd
     ASSERT_TRUE(Start(sim, Script("expect DELETE_FAX\nsleep 60000\n")));
     const int ids[] = {InboxFax(41), InboxFax(42), InboxFax(43)};
     LoopingProgress progress;
-    auto session
-        = std::make_shared<CSessionCommandWaiter>(kAccount, kStored, 0, GetCurrentThreadId());
+    auto session = std::make_shared<CSessionCommandWaiter>(kAccount, kStored, owner.GetSafeHwnd());
     session->m_timings.replyWaitMs = 4000; // the connection's own end, after the test's checks
     CBackgroundCommandWaiter background(session, progress);
     f.OpenWithCommands(6, &background);
@@ -248,8 +276,7 @@ TEST_F(FaxCommandsSimTest, AGivenUpCallDoesNotHoldUpTheWindowsEnd)
     ASSERT_TRUE(Start(sim, Script("expect DELETE_FAX\nsleep 60000\n")));
     const int id = InboxFax(44);
     LoopingProgress progress;
-    auto session
-        = std::make_shared<CSessionCommandWaiter>(kAccount, kStored, 0, GetCurrentThreadId());
+    auto session = std::make_shared<CSessionCommandWaiter>(kAccount, kStored, owner.GetSafeHwnd());
     session->m_timings.replyWaitMs = 40000;
     QElapsedTimer clock;
     {

@@ -1,6 +1,7 @@
 // The send road against the fax-server simulator: a fax handed over by the viewer goes through
 // the dispatcher and real send and command connections, and the headers they report come
-// back to the dispatcher through this thread's message queue, as they reach the view.
+// back to the dispatcher through the window the connections report to, as they reach the view
+// through the main window.
 #include "../view/FaxListFixture.h"
 
 #include "client/app/send/SendDispatcher.h"
@@ -9,13 +10,14 @@
 #include "client/core/ClientContext.h"
 #include "client/session/SendFaxThread.h"
 #include "client/store/FaxList.h"
+#include "platform/messages/MessageWindow.h"
 #include "platform/messages/Messages.h"
 #include "platform/ui/StringTable.h"
 #include "tests/support/FaxSimProcess.h"
+#include "tests/support/GuiTest.h"
 
 #include <gtest/gtest.h>
 
-#include <QDateTime>
 #include <QDir>
 
 #include <functional>
@@ -37,6 +39,30 @@ constexpr uint32_t kRoadBoundId = 0xC0A80202u;
 const QString kAccount = u"alice"_qs;
 const QString kStored = QString(128, QLatin1Char('a'));
 
+// The window the connections report to: it hands the headers to the dispatcher, as the main
+// window does through its controller.
+class HeaderWindow : public CMessageWindow
+{
+public:
+    HeaderWindow()
+    {
+        TestApplication();
+        CreateHandle(false);
+    }
+    ~HeaderWindow() override { DestroyHandle(); }
+    std::function<void(WPARAM, const FAX_HEADER *)> m_onHeader;
+
+protected:
+    LRESULT WindowProc(MSG &msg) override
+    {
+        if (msg.message == WM_FAX_HEADER && m_onHeader) {
+            const std::unique_ptr<FAX_HEADER> header = msg.TakePayload<FAX_HEADER>();
+            m_onHeader(msg.wParam, header.get());
+        }
+        return 0;
+    }
+};
+
 class SendRoadTest : public ::testing::Test
 {
 protected:
@@ -46,9 +72,6 @@ protected:
         ClientContext::Instance().SetProgramFolder(f.ProgramFolder());
         ClientContext::Instance().SetCurrentUserName(kAccount);
         ClientContext::Instance().SetCurrentPassword(kStored);
-        MSG msg;
-        while (PeekMessage(msg)) {
-        }
         f.Open();
         net.m_timings.connectMs = 5000;
         net.SetOnline(true);
@@ -57,10 +80,13 @@ protected:
                                               f.ui,
                                               f.clock,
                                               RoadSettingsFor(f.ProgramFolder()));
+        window.m_onHeader = [this](WPARAM code, const FAX_HEADER *header) {
+            d->OnFaxHeader(code, header);
+        };
     }
     void TearDown() override
     {
-        // Every connection has reported its end; nothing is left to post to this thread.
+        // Every connection has reported its end; nothing is left to post to the window.
         Pump([] { return false; }, 300);
     }
     QStringList SimOptions(const QString &upload, uint32_t serverId, int firstTask) const
@@ -76,23 +102,10 @@ protected:
                 u"--server-id"_qs,
                 QString::number(serverId, 16).toUpper()};
     }
-    // Hands the viewer's messages to the dispatcher until done() holds, at most limitMs.
+    // Runs the window's messages until done() holds, at most limitMs.
     bool Pump(const std::function<bool()> &done, int limitMs = 20000)
     {
-        const qint64 end = QDateTime::currentMSecsSinceEpoch() + limitMs;
-        while (!done()) {
-            const qint64 left = end - QDateTime::currentMSecsSinceEpoch();
-            if (left <= 0)
-                return false;
-            MSG msg;
-            if (GetMessage(msg, DWORD(left)) != 1)
-                continue;
-            if (msg.message == WM_FAX_HEADER) {
-                const std::unique_ptr<FAX_HEADER> header = msg.TakePayload<FAX_HEADER>();
-                d->OnFaxHeader(msg.wParam, header.get());
-            }
-        }
-        return true;
+        return ProcessEventsUntil(done, limitMs);
     }
     QString HandOver(const QString &recipients)
     {
@@ -118,7 +131,8 @@ protected:
     const QByteArray plain = QByteArray("II*\0", 4) + QByteArray(5000, 'p') + QByteArray(7, 'e');
     FaxListFixture f;
     TempFolder home, viewer;
-    CSessionSendConnections net{kAccount, kStored, 0, GetCurrentThreadId()};
+    HeaderWindow window;
+    CSessionSendConnections net{kAccount, kStored, window.GetSafeHwnd()};
     std::unique_ptr<CSendDispatcher> d;
 };
 

@@ -129,7 +129,7 @@ TEST_F(AppDialogs, LanguageDialogAsksStoresAndRestarts)
 
 TEST_F(AppDialogs, AboutShowsTheBuild)
 {
-    CAboutDlg dialog(BuildBinFolder());
+    dunmere::CAboutDlg dialog(BuildBinFolder());
     dialog.show();
     EXPECT_EQ(dialog.objectName(), u"1001"_qs);
     // The program's icon, as the install folder has it.

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+using dunmere::IMainFrameUi;
+
 namespace {
 
 class RecordingAdmin : public IAdminDialogFactory

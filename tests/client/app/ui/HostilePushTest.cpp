@@ -31,6 +31,8 @@
 #include <thread>
 #include <unistd.h>
 
+using dunmere::CMainFrame;
+
 namespace {
 
 QByteArray Frame(const QString &message)

@@ -45,9 +45,9 @@ struct QuietFrameServices
     CNoAdminDialogs admin;
     CNullPrinterWatcher printer;
 
-    CMainFrame::Services Services()
+    dunmere::CMainFrame::Services Services()
     {
-        CMainFrame::Services services;
+        dunmere::CMainFrame::Services services;
         services.notifier = &notifier;
         services.admin = &admin;
         services.printer = &printer;
@@ -97,7 +97,7 @@ public:
 
     // The main window for the template (1117: an administrator's), shown; null when it could
     // not be made.
-    CMainFrame *MakeFrame(int templateId = 1117)
+    dunmere::CMainFrame *MakeFrame(int templateId = 1117)
     {
         if (!client->host.CreateMainFrame(templateId))
             return nullptr;
@@ -116,7 +116,7 @@ public:
         client->session.StartRecvThreads();
     }
 
-    CMainFrame *Frame() const { return client->host.Frame(); }
+    dunmere::CMainFrame *Frame() const { return client->host.Frame(); }
     const QStringList &Printed() const { return *m_printed; }
 
     std::unique_ptr<CClient> client;

@@ -67,6 +67,8 @@
 #include <QToolBar>
 #include <QTreeWidget>
 
+using dunmere::CMainFrame;
+
 namespace {
 
 class MainFrameTest : public ::testing::Test

@@ -53,6 +53,8 @@
 
 #include <sqlite3.h>
 
+using dunmere::CMainFrame;
+using dunmere::IMainFrameUi;
 using namespace FaxListIds;
 
 namespace {

@@ -28,6 +28,7 @@
 
 #include <sqlite3.h>
 
+using dunmere::CMainFrame;
 using namespace FaxListIds;
 
 // Named: the unity build puts this file beside the other window tests.

@@ -36,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+using lintrel::CMainFrame;
 using namespace FaxHeaderField;
 
 namespace {

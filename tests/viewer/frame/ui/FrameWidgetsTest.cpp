@@ -35,6 +35,7 @@
 
 #include <gtest/gtest.h>
 
+using lintrel::CMainFrame;
 using namespace FaxHeaderField;
 
 namespace {

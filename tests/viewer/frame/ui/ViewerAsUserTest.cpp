@@ -61,6 +61,8 @@
 
 #include <numeric>
 
+using lintrel::CAboutDlg;
+using lintrel::CMainFrame;
 using namespace FaxHeaderField;
 
 namespace {
