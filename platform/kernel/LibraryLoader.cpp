@@ -6,8 +6,6 @@
 
 #include <dlfcn.h>
 
-#include <mutex>
-
 QString SystemLibraryPath(const char *fileName)
 {
     // This function's own library is one of the system's: its folder is theirs.
@@ -22,9 +20,6 @@ QString SystemLibraryPath(const char *fileName)
 
 void *LoadSystemLibraryEntry(const char *fileName, const char *entry, QString *error)
 {
-    // dlerror() is per thread, but its text of one call must not mix with another's.
-    static std::mutex mutex;
-    const std::lock_guard<std::mutex> lock(mutex);
     const QByteArray path = QFile::encodeName(SystemLibraryPath(fileName));
     // Never unloaded: the objects it made live until the process ends.
     void *const handle = ::dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
