@@ -19,7 +19,13 @@ IScanLibrary *Library()
 std::unique_ptr<ISourceManager> CreateSaneSourceManager(ISourceChooser *chooser)
 {
     IScanLibrary *const library = Library();
-    return library ? library->CreateSourceManager(chooser) : nullptr;
+    if (library)
+        return library->CreateSourceManager(chooser);
+    // Without the library there is nothing to scan with: the chooser tells the user that no
+    // source was found, as it does for a machine without scanners.
+    if (chooser)
+        chooser->Choose({}, QString());
+    return nullptr;
 }
 
 QStringList SaneDocumentSources()
