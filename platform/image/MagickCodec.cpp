@@ -1,12 +1,8 @@
 #include "MagickCodec.h"
 
-#include "ImageLimits.h"
+#include "MagickLibrary.h"
 
-#include <wand/MagickWand.h>
-
-#include <cmath>
 #include <cstring>
-#include <mutex>
 
 namespace {
 
@@ -18,54 +14,6 @@ bool startsWith(const unsigned char *data, size_t size, const char *magic, size_
 unsigned word16(const unsigned char *p)
 {
     return unsigned(p[0]) | (unsigned(p[1]) << 8);
-}
-
-void startMagick()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        MagickWandGenesis();
-        // One thread (the callers own their threads), nothing on disk, and the image limits.
-        SetMagickResourceLimit(ThreadResource, 1);
-        SetMagickResourceLimit(DiskResource, 0);
-        SetMagickResourceLimit(WidthResource, MagickSizeType(kMaxImageSide));
-        SetMagickResourceLimit(HeightResource, MagickSizeType(kMaxImageSide));
-        SetMagickResourceLimit(AreaResource, MagickSizeType(kMaxImagePixels));
-        SetMagickResourceLimit(MemoryResource, MagickSizeType(kImageAllocationLimitMB) << 20);
-        SetMagickResourceLimit(MapResource, MagickSizeType(kImageAllocationLimitMB) << 20);
-        SetMagickResourceLimit(ListLengthResource, 4096);
-    });
-}
-
-struct Wand
-{
-    MagickWand *wand = NewMagickWand();
-    ~Wand() { DestroyMagickWand(wand); }
-    Wand() = default;
-    Wand(const Wand &) = delete;
-    Wand &operator=(const Wand &) = delete;
-
-    QString exception(const char *fallback) const
-    {
-        ExceptionType severity = UndefinedException;
-        char *text = MagickGetException(wand, &severity);
-        QString reason = text && *text ? QString::fromLocal8Bit(text)
-                                       : QString::fromLatin1(fallback);
-        if (text)
-            MagickRelinquishMemory(text);
-        return reason;
-    }
-};
-
-int toDpi(double value, ResolutionType units)
-{
-    if (!(value > 0) || !std::isfinite(value))
-        return 0;
-    if (units == PixelsPerCentimeterResolution)
-        value *= 2.54;
-    else if (units != PixelsPerInchResolution)
-        return 0;
-    return value < 1 || value > 100000 ? 0 : int(std::lround(value));
 }
 
 } // namespace
@@ -153,58 +101,7 @@ bool MagickDecode(const QByteArray &coder,
         error = QStringLiteral("Unknown or unsupported picture format");
         return false;
     }
-    startMagick();
-    Wand w;
-    if (!w.wand || MagickSetFormat(w.wand, coder.constData()) == MagickFalse) {
-        error = QStringLiteral("Unknown or unsupported picture format");
-        return false;
-    }
-    // A reader that ran out of data (or met another error) may still hand back a picture, with
-    // the rows it never read holding whatever its memory held: an error refuses the file.
-    if (MagickReadImageBlob(w.wand, data, size) == MagickFalse
-        || MagickGetExceptionType(w.wand) >= ErrorException) {
-        error = w.exception("Cannot read picture");
-        return false;
-    }
-    const size_t count = MagickGetNumberImages(w.wand);
-    frameCount = count > 0 ? int(count) : 0;
-    if (count == 0) {
-        error = QStringLiteral("Cannot read picture");
-        return false;
-    }
-    if (size_t(frame) >= count) {
-        error = QStringLiteral("No frame %1 in the picture").arg(frame);
-        return false;
-    }
-    MagickSetIteratorIndex(w.wand, ssize_t(frame));
-    const size_t width = MagickGetImageWidth(w.wand);
-    const size_t height = MagickGetImageHeight(w.wand);
-    if (!ImageSizeAllowed(int64_t(width), int64_t(height))) {
-        error = QStringLiteral("Picture size out of bounds");
-        return false;
-    }
-    QImage pixels(int(width), int(height), QImage::Format_ARGB32);
-    if (pixels.isNull()) {
-        error = QStringLiteral("Out of memory");
-        return false;
-    }
-    // Row by row: QImage rows may be padded. ARGB32 is B, G, R, A in memory on little-endian
-    // machines, the order Qt and the image layer use.
-    for (size_t y = 0; y < height; ++y) {
-        if (MagickExportImagePixels(
-                w.wand, 0, ssize_t(y), width, 1, "BGRA", CharPixel, pixels.scanLine(int(y)))
-            == MagickFalse) {
-            error = w.exception("Cannot read picture");
-            return false;
-        }
-    }
-    const bool opaque = MagickGetImageAlphaChannel(w.wand) == MagickFalse;
-    image = opaque ? pixels.convertToFormat(QImage::Format_RGB32) : pixels;
-    double rx = 0, ry = 0;
-    MagickGetImageResolution(w.wand, &rx, &ry);
-    const ResolutionType units = MagickGetImageUnits(w.wand);
-    xdpi = toDpi(rx, units);
-    ydpi = toDpi(ry, units);
-    error.clear();
-    return true;
+    IMagickLibrary *const library = MagickLibrary(&error);
+    return library
+           && library->Decode(coder, data, size, frame, image, frameCount, xdpi, ydpi, error);
 }

@@ -12,6 +12,7 @@
 // on the standard error for every other kind. Only those decoders are ever used: the kind is
 // recognised here from the first bytes, and ImageMagick is told which decoder to run, so no other of its
 // coders (scripts, vector formats, delegates to outside programs) sees untrusted bytes.
+// The decoders live in libOrvaneMagick, loaded at the first picture that needs them.
 
 // ImageMagick's decoder for the bytes ("PCX", "WMF", "JP2", "J2K", "PGX", "SUN"), or an empty
 // name when the bytes start like none of them.
@@ -27,7 +28,8 @@ bool IsEnhancedMetafile(const unsigned char *data, size_t size);
 
 // Decodes frame `frame` (from 0) with the named decoder. frameCount receives the number of
 // frames read; xdpi and ydpi the resolution the file states, 0 when it states none. A damaged
-// file or a picture beyond the image limits gives false with a reason in error.
+// file, a picture beyond the image limits or a missing libOrvaneMagick gives false with a
+// reason in error.
 bool MagickDecode(const QByteArray &coder,
                   const unsigned char *data,
                   size_t size,

@@ -7,7 +7,10 @@
 #include <atomic>
 #include <functional>
 
-// A plain HTTP GET through libcurl, for the update server's short text replies.
+// HTTP through libcurl, which lives in libOrvaneNet: the programs load it at the first transfer,
+// and a transfer without it fails as one that could not reach its server does.
+
+// A plain HTTP GET, for the update server's short text replies.
 struct HttpReply
 {
     int status = 0;        // HTTP status; 0 when no reply came
@@ -34,7 +37,8 @@ struct HttpTransfer
     qint64 contentLength = -1; // its Content-Length; -1 when missing
     qint64 rangeStart = -1;    // first byte of a 206 reply's Content-Range; -1 when none
     qint64 rangeTotal = -1;    // whole size from that Content-Range; -1 when none or "*"
-    int error = 0;             // libcurl's code; 0 when the transfer went through
+    int error = 0;             // libcurl's code; 0 when the transfer went through, -1 when
+                               // libcurl could not be loaded
     QString errorText;         // its message on one line, for users
     bool stopped = false;      // ended by the stop flag or by the receiver of the data
     bool certificateRefused = false; // an HTTPS server whose certificate did not verify

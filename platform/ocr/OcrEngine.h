@@ -33,5 +33,7 @@ public:
         = 0;
 };
 
-// Tesseract with the language data installed on this machine.
+// Tesseract with the language data installed on this machine; null when the OCR library
+// (libOrvaneOcr, loaded at the first call) or one it needs is missing, which callers report
+// as an engine that is not installed.
 std::unique_ptr<IOcrEngine> CreateOcrEngine();

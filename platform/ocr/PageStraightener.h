@@ -7,5 +7,5 @@
 // turned by their angle, what comes in at the edges white. A page whose skew is too small to
 // matter or cannot be found is returned as it is. The result is 8-bit grey (a bilevel page
 // turned by a few degrees reads better with the grey levels of its edges) with the page's
-// resolution.
+// resolution. Without the OCR library the page is returned as it is.
 QImage StraightenPage(const QImage &page);

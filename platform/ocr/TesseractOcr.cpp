@@ -1,5 +1,8 @@
 #include "TesseractOcr.h"
 
+#include "LeptonicaStraightener.h"
+#include "OcrLibrary.h"
+
 #include <tesseract/baseapi.h>
 
 #include <dlfcn.h>
@@ -34,11 +37,22 @@ int PageDpi(const QImage &page)
     return dpi >= 70 && dpi <= 2400 ? dpi : 204;
 }
 
+class COcrLibrary final : public IOcrLibrary
+{
+public:
+    std::unique_ptr<IOcrEngine> CreateEngine() override
+    {
+        return std::make_unique<CTesseractOcr>();
+    }
+    QImage StraightenPage(const QImage &page) override { return LeptonicaStraighten(page); }
+};
+
 } // namespace
 
-std::unique_ptr<IOcrEngine> CreateOcrEngine()
+IOcrLibrary *OrvaneOcrLibrary()
 {
-    return std::make_unique<CTesseractOcr>();
+    static COcrLibrary library;
+    return &library;
 }
 
 QStringList CTesseractOcr::Languages()

@@ -1,6 +1,7 @@
 #include "SaneSourceManager.h"
 
 #include "SaneScanJob.h"
+#include "ScanLibrary.h"
 
 #include "platform/base/DebugTrace.h"
 #include "platform/messages/Messages.h"
@@ -618,4 +619,24 @@ void CSaneSourceManager::closeSource()
         sane_close(static_cast<SANE_Handle>(m_handle));
         m_handle = nullptr;
     }
+}
+
+namespace {
+
+class CSaneScanLibrary final : public IScanLibrary
+{
+public:
+    std::unique_ptr<ISourceManager> CreateSourceManager(ISourceChooser *chooser) override
+    {
+        return std::make_unique<CSaneSourceManager>(chooser);
+    }
+    QStringList DocumentSources() override { return CSaneSourceManager::DocumentSources(); }
+};
+
+} // namespace
+
+IScanLibrary *OrvaneScanLibrary()
+{
+    static CSaneScanLibrary library;
+    return &library;
 }

@@ -6,7 +6,7 @@
 
 #include "platform/image/xImage.h"
 #include "platform/messages/Messages.h"
-#include "platform/scan/SaneSourceManager.h"
+#include "platform/scan/SaneSources.h"
 #include "platform/scan/widgets/SourceChooserDlg.h"
 #include "platform/ui/MessageBox.h"
 
@@ -24,7 +24,7 @@ CScanSignDlg::CScanSignDlg(QWidget *parent, CTwain::SourceManagerLoader loader)
 {
     if (!loader) {
         CSourceChooserDlg *chooser = m_chooser.get();
-        loader = [chooser] { return std::make_unique<CSaneSourceManager>(chooser); };
+        loader = [chooser] { return CreateSaneSourceManager(chooser); };
     }
     m_ctl = std::make_unique<CScanSignDlgController>(*this, std::move(loader));
 

@@ -125,6 +125,23 @@ pid_t ProgramOf(const QProcess &runuser)
     return child > 1 ? pid_t(child) : -1;
 }
 
+// The shared objects a running process has mapped, by file name.
+QStringList MappedLibraries(pid_t pid)
+{
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    QStringList names;
+    if (!maps.open(QIODevice::ReadOnly))
+        return names;
+    for (const QByteArray &line : maps.readAll().split('\n')) {
+        const int path = line.indexOf('/');
+        const QString name = path < 0 ? QString()
+                                      : QFileInfo(QString::fromUtf8(line.mid(path))).fileName();
+        if (name.contains(QLatin1String(".so")) && !names.contains(name))
+            names << name;
+    }
+    return names;
+}
+
 class InstalledClient : public ::testing::Test
 {
 protected:
@@ -348,6 +365,24 @@ TEST_F(InstalledClient, TwoAccountsReceiveAndViewEachInTheirOwnDataFolder)
             << account.name.toStdString() << " received nothing; the simulator said:\n"
             << m_sim.log().toStdString();
 
+    // Logged in, lists shown and a fax received, the clients have loaded none of the libraries
+    // that only some commands need (OCR, HTTP, ImageMagick's decoders, scanning), nor what
+    // those need.
+    for (QProcess *process : clients) {
+        const QString mapped = MappedLibraries(ProgramOf(*process)).join(u' ');
+        ASSERT_TRUE(mapped.contains(QLatin1String("libOrvanePlatform.so"))) << mapped.toStdString();
+        for (const char *lazy : {"libOrvaneOcr.so",
+                                 "libtesseract",
+                                 "liblept",
+                                 "libOrvaneNet.so",
+                                 "libcurl",
+                                 "libOrvaneMagick.so",
+                                 "libMagickCore",
+                                 "libOrvaneScan.so",
+                                 "libsane"})
+            EXPECT_FALSE(mapped.contains(QLatin1String(lazy))) << lazy << " is loaded";
+    }
+
     // The viewer the account starts shows the received fax with the texts of its install
     // folder: its window is "View Fax" (without its string table it would bear the program's
     // name).
@@ -367,6 +402,10 @@ TEST_F(InstalledClient, TwoAccountsReceiveAndViewEachInTheirOwnDataFolder)
         [&] { return WindowNames().contains(QStringLiteral("\"View Fax\": (\"orvane-viewer\"")); },
         30000))
         << WindowNames().toStdString();
+    // Nor has the viewer showing a fax (a TIFF) loaded ImageMagick's decoders or the scanning.
+    const QString viewerMapped = MappedLibraries(ProgramOf(*viewer)).join(u' ');
+    for (const char *lazy : {"libOrvaneMagick.so", "libMagickCore", "libOrvaneScan.so", "libsane"})
+        EXPECT_FALSE(viewerMapped.contains(QLatin1String(lazy))) << lazy << " is loaded";
 
     // Ended as a session's end ends them; the clients finish on their own (runuser would kill
     // a program that took more than two seconds).

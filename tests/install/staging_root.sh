@@ -24,7 +24,7 @@ DESTDIR="$stage" "$cmake" --install "$build" --prefix "$prefix" >"$tmp/install.l
 # 1. Every file and link, and nothing else, under the prefix alone.
 programs=(Dunmere Lintrel Pemrith Tavrek64 Kelmark Kelmark64 Hollit Skelvin orvane-backend)
 libraries=(libContacts.so libVessik.so libBrantis.so libOrvanePlatform.so libOrvaneImage.so
-    libOrvaneScan.so libOrvaneOcr.so libOrvaneNet.so libOrvaneOdbc.so)
+    libOrvaneMagick.so libOrvaneScan.so libOrvaneOcr.so libOrvaneNet.so libOrvaneOdbc.so)
 {
     for p in "${programs[@]}" "${libraries[@]}"; do echo "lib/orvane/$p"; done
     for folder in res sound strings; do

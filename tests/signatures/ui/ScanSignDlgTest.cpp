@@ -4,7 +4,7 @@
 #include "platform/image/xImage.h"
 #include "platform/messages/Messages.h"
 #include "platform/scan/FakeSourceManager.h"
-#include "platform/scan/SaneSourceManager.h"
+#include "platform/scan/SaneSources.h"
 #include "platform/ui/MessageBoxSpy.h"
 #include "signatures/VessikModule.h"
 #include "signatures/ui/IconButton.h"
@@ -167,8 +167,9 @@ public:
     int calls = 0;
 };
 
-// The whole road: the dialog, the SANE source manager, SANE's test backend (enabled through a
-// private configuration folder), its grid picture, and the notice from the scanning thread.
+// The whole road: the dialog, the SANE source manager (libOrvaneScan, loaded as the programs
+// load it), SANE's test backend (enabled through a private configuration folder), its grid
+// picture, and the notice from the scanning thread.
 TEST(ScanSignDlgSane, ScansThroughTheTestBackend)
 {
     TestApplication();
@@ -183,8 +184,7 @@ TEST(ScanSignDlgSane, ScansThroughTheTestBackend)
     CMessageBoxSpy boxes;
     CFirstSource chooser;
     {
-        CScanSignDlg dlg(nullptr,
-                         [&chooser] { return std::make_unique<CSaneSourceManager>(&chooser); });
+        CScanSignDlg dlg(nullptr, [&chooser] { return CreateSaneSourceManager(&chooser); });
         dlg.show();
         auto *scan = dlg.findChild<QPushButton *>(QStringLiteral("6004"));
         scan->click();

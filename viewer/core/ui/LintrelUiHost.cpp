@@ -8,7 +8,7 @@
 
 #include "common/IniFile.h"
 #include "platform/messages/Messages.h"
-#include "platform/scan/SaneSourceManager.h"
+#include "platform/scan/SaneSources.h"
 #include "platform/ui/StringTable.h"
 
 #include <QApplication>
@@ -38,7 +38,7 @@ void CLintrelUiHost::RunOptionDialog(CViewerCommandLine::OptionDialog dialog)
         CConvertOptionsDlg(ini).exec();
         break;
     case CViewerCommandLine::ScanOptions:
-        CScanOptionsDlg(ini, &CSaneSourceManager::DocumentSources).exec();
+        CScanOptionsDlg(ini, &SaneDocumentSources).exec();
         break;
     case CViewerCommandLine::RotationOptions:
         CRotateOptionsDlg(ini).exec();

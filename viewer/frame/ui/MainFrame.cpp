@@ -15,7 +15,7 @@
 #include "viewer/core/LintrelApp.h"
 
 #include "platform/messages/Messages.h"
-#include "platform/scan/SaneSourceManager.h"
+#include "platform/scan/SaneSources.h"
 #include "platform/scan/widgets/SourceChooserDlg.h"
 #include "platform/ui/StringTable.h"
 #include "platform/ui/widgets/LockKeyPanes.h"
@@ -60,7 +60,7 @@ CMainFrame::CMainFrame(CLintrelApp &app, CTwain::SourceManagerLoader scanLoader,
     if (!scanLoader) {
         m_chooser = std::make_unique<CSourceChooserDlg>(this);
         CSourceChooserDlg *chooser = m_chooser.get();
-        scanLoader = [chooser] { return std::make_unique<CSaneSourceManager>(chooser); };
+        scanLoader = [chooser] { return CreateSaneSourceManager(chooser); };
     }
     m_scanner = std::make_unique<CFrameScanner>(app, *this, *m_link, std::move(scanLoader));
     m_scanner->SetDocument(m_adapter.get());

@@ -1,4 +1,4 @@
-#include "PageStraightener.h"
+#include "LeptonicaStraightener.h"
 
 #include <leptonica/allheaders.h>
 
@@ -22,7 +22,7 @@ void quietLeptonica()
 
 } // namespace
 
-QImage StraightenPage(const QImage &page)
+QImage LeptonicaStraighten(const QImage &page)
 {
     if (page.isNull())
         return page;

@@ -1,0 +1,6 @@
+#include "MagickLibrary.h"
+
+IMagickLibrary *MagickLibrary(QString *)
+{
+    return OrvaneMagickLibrary();
+}

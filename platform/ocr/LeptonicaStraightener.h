@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QImage>
+
+// StraightenPage (PageStraightener.h) in libOrvaneOcr, with Leptonica.
+QImage LeptonicaStraighten(const QImage &page);
