@@ -2,6 +2,7 @@
 
 #include "platform/base/WinTypes.h"
 #include "platform/image/ImageFormat.h"
+#include "platform/image/ImageLimits.h"
 
 #include <QImage>
 #include <QPixmap>
@@ -42,6 +43,12 @@ public:
     bool Load(const QString &path, DWORD imagetype = CXIMAGE_FORMAT_UNKNOWN);
     // The same from memory.
     bool Decode(const BYTE *buffer, DWORD size, DWORD imagetype);
+
+    // The most pixels the next Load or Decode accepts (kMaxImagePixels, the layer's limit,
+    // unless set lower): a picture that claims more is refused, where its reader tells its
+    // size before its pixels are made, without making them. For readers that know how large
+    // an honest picture of so many bytes can be.
+    void SetMaxPixels(int64_t pixels) { m_maxPixels = pixels; }
 
     // The frame that the next Load or Decode reads, from 0.
     void SetFrame(int frame) { m_frame = frame < 0 ? 0 : frame; }
@@ -151,6 +158,10 @@ public:
 private:
     bool fail(const QString &reason);
     bool decodeBytes(const unsigned char *data, size_t size, DWORD imagetype);
+    // Whether a picture of the size may be read: the layer's limits and m_maxPixels.
+    bool sizeAllowed(int64_t width, int64_t height) const;
+    // Keeps a decoded picture within sizeAllowed: false (no picture) beyond it.
+    bool keepIfAllowed();
     bool decodeWithMagick(const QByteArray &coder,
                           const unsigned char *data,
                           size_t size,
@@ -167,6 +178,7 @@ private:
     DWORD m_type = CXIMAGE_FORMAT_UNKNOWN;
     int m_frame = 0;
     int m_numFrames = 0;
+    int64_t m_maxPixels = kMaxImagePixels;
     int m_xdpi = kDefaultDpi;
     int m_ydpi = kDefaultDpi;
     DWORD m_tiffCompression = TIFF_COMPRESSION_DEFAULT;
