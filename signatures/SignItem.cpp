@@ -1,6 +1,7 @@
 #include "SignItem.h"
 
 #include "SignCrypt.h"
+#include "platform/image/ImageLimits.h"
 
 #include <QByteArray>
 #include <QIODevice>
@@ -40,7 +41,11 @@ bool CSignItem::Read(QIODevice &file, const QString &key)
     m_image.SetMaxPixels(int64_t(length) * kMaxPixelsPerByte);
     // A record that does not decode still counts as read: its entry keeps an empty picture and
     // the next save leaves it out.
-    if (!m_image.Decode(reinterpret_cast<const BYTE *>(data.constData()), size, m_nFormat))
+    const bool decoded
+        = m_image.Decode(reinterpret_cast<const BYTE *>(data.constData()), size, m_nFormat);
+    // The bound is this record's alone: the picture may be copied and others read into it.
+    m_image.SetMaxPixels(kMaxImagePixels);
+    if (!decoded)
         m_image.Destroy();
     return true;
 }
