@@ -1,6 +1,7 @@
 #include "SignItem.h"
 
 #include "SignCrypt.h"
+#include "platform/image/ImageLimits.h"
 
 #include <QByteArray>
 #include <QIODevice>
@@ -8,6 +9,15 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+
+namespace {
+
+// The most pixels a byte of a record may stand for. Each 12-bit code of a GIF's data stands
+// for at most 4,096 pixels, so no GIF whose pixels are all in its data comes near this; other
+// kinds the library may hold (PNG, BMP) stay below it but for vast blank pictures.
+constexpr int64_t kMaxPixelsPerByte = 4096;
+
+} // namespace
 
 bool CSignItem::Read(QIODevice &file, const QString &key)
 {
@@ -25,9 +35,17 @@ bool CSignItem::Read(QIODevice &file, const QString &key)
         return false;
     DWORD size = DWORD(length);
     CSignCrypt().Decrypt(reinterpret_cast<BYTE *>(data.data()), size, key);
+    // A picture that claims more pixels than its bytes could hold is refused before it is
+    // made: a few bytes could otherwise ask for a canvas of tens of megapixels, which would
+    // then be made, converted and written again at every save.
+    m_image.SetMaxPixels(int64_t(length) * kMaxPixelsPerByte);
     // A record that does not decode still counts as read: its entry keeps an empty picture and
     // the next save leaves it out.
-    if (!m_image.Decode(reinterpret_cast<const BYTE *>(data.constData()), size, m_nFormat))
+    const bool decoded
+        = m_image.Decode(reinterpret_cast<const BYTE *>(data.constData()), size, m_nFormat);
+    // The bound is this record's alone: the picture may be copied and others read into it.
+    m_image.SetMaxPixels(kMaxImagePixels);
+    if (!decoded)
         m_image.Destroy();
     return true;
 }

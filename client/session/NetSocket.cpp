@@ -5,6 +5,8 @@
 #include "platform/net/WsaError.h"
 #include "platform/text/Utf16Field.h"
 
+#include <QtEndian>
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -413,7 +415,8 @@ int CNetSocket::GetDataSize()
 
 BOOL CNetSocket::ReadString(QString &text)
 {
-    text.clear();
+    // Emptied, not freed: a reader that passes the same string again reuses its room.
+    text.resize(0);
     const char lo = m_nLineMode == 0 ? '\0' : '\n';
     // The chunks that arrived since the last scan are taken one at a time under the lock (a
     // shared copy, not the bytes) and scanned outside it, up to the first terminator: a message
@@ -456,38 +459,46 @@ BOOL CNetSocket::ReadString(QString &text)
         return FALSE;
     ResetScan();
 
-    // Whole chunks leave the queue as they are; only the last one touched is cut.
-    std::vector<QByteArray> pieces;
+    // The chunks the message spans are shared with the queue, not copied, and leave it whole
+    // (only the last one touched stays, cut); their bytes are decoded straight into the text.
     {
         std::lock_guard<std::mutex> guard(m_queueLock);
         qsizetype need = found + 2;
         while (need > 0) {
             Chunk &c = m_queue.front();
             const qsizetype take = qMin(need, c.remaining());
-            if (c.pos == 0 && take == c.bytes.size())
-                pieces.push_back(std::move(c.bytes));
-            else
-                pieces.push_back(c.bytes.mid(c.pos, take));
+            m_pieces.push_back(Piece{c.bytes, c.pos, take});
             c.pos += take;
             need -= take;
-            if (c.bytes.isEmpty() || c.remaining() == 0)
+            if (c.remaining() == 0)
                 m_queue.pop_front();
         }
         m_nQueuedBytes -= found + 2;
     }
-    QByteArray bytes;
-    bytes.reserve(found + 2);
-    for (const QByteArray &piece : pieces)
-        bytes.append(piece);
     // The text up to its first NUL; in the line modes the LF (and a CR) stay in it.
     const qsizetype units = (m_nLineMode == 0 ? found : found + 2) / 2;
-    text.reserve(units);
-    for (qsizetype u = 0; u < units; ++u) {
-        const char16_t ch = char16_t(uchar(bytes[2 * u]) | (uchar(bytes[2 * u + 1]) << 8));
-        if (ch == 0)
-            break;
-        text.append(QChar(ch));
+    text.resize(units);
+    char16_t *out = reinterpret_cast<char16_t *>(text.data());
+    qsizetype written = 0;
+    int low = -1; // the first byte of a unit split between two chunks
+    for (const Piece &piece : m_pieces) {
+        const auto *b = reinterpret_cast<const uchar *>(piece.bytes.constData()) + piece.from;
+        qsizetype i = 0;
+        if (low >= 0 && i < piece.size && written < units) {
+            out[written++] = char16_t(low | (b[i++] << 8));
+            low = -1;
+        }
+        const qsizetype pairs = qMin((piece.size - i) / 2, units - written);
+        qFromLittleEndian<quint16>(b + i, pairs, out + written);
+        written += pairs;
+        i += 2 * pairs;
+        if (i < piece.size && written < units)
+            low = b[i];
     }
+    m_pieces.clear();
+    const qsizetype end = QStringView(text).indexOf(QChar(0));
+    if (end >= 0)
+        text.truncate(end);
     if (!IsFramed(text)) {
         text.clear();
         BreakFraming();

@@ -11,6 +11,7 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 // A TCP or UDP socket with its own receive thread. The thread reads the network in chunks,
 // lets FilterPing look at each, queues the rest in arrival order and calls OnReceive; readers on
@@ -175,4 +176,14 @@ private:
     size_t m_nScanChunk = 0;
     qsizetype m_nScanned = 0;
     bool m_bScanLow = false;
+
+    // The bytes of the message ReadString takes, as parts of queued chunks (shared, not
+    // copied); kept between calls so that a backlog of small messages reuses its room.
+    struct Piece
+    {
+        QByteArray bytes;
+        qsizetype from = 0;
+        qsizetype size = 0;
+    };
+    std::vector<Piece> m_pieces;
 };

@@ -1,5 +1,6 @@
 #include "RecvFaxThread.h"
 
+#include "TagMessage.h"
 #include "client/core/ClientContext.h"
 #include "common/FileOperation.h"
 #include "common/LogFile.h"
@@ -91,36 +92,78 @@ bool AdvanceMark(const QString &folder, const QString &path, int id)
 
 RecvTagMessage RecvTagMessage::Parse(const QString &message)
 {
-    RecvTagMessage m;
-    const auto value = [&](const char *tag) {
-        return CLoginThread::GetValue(message, QString::fromLatin1(tag));
+    // A flood of pushes is parsed message by message: every tag asked about is found in one
+    // pass, and nothing is copied but the values kept.
+    enum Tag {
+        Amount,
+        Checked,
+        FileLen,
+        HeaderSize,
+        BufSize,
+        Searching,
+        Status,
+        Cid,
+        Line,
+        Record,
+        NewIp,
+        Update,
+        TagCount
     };
-    const auto number = [&](const char *tag) { return CrtAtoI(value(tag)); };
-    if (!value("NEWFAX_AMOUNT").isEmpty()) {
+    static constexpr QStringView kTags[TagCount] = {u"NEWFAX_AMOUNT",
+                                                    u"CHECKED_ID",
+                                                    u"FILELEN",
+                                                    u"HEADERSIZE",
+                                                    u"BUFSIZE",
+                                                    u"SEARCHING",
+                                                    u"FAX_STATUS",
+                                                    u"CID",
+                                                    u"LINE",
+                                                    u"PHONE_REC",
+                                                    u"NEW_IP",
+                                                    u"LIVE_UPDATE"};
+    CTagMessage::Element elements[TagCount];
+    CTagMessage::FindElements(message, kTags, elements);
+    const auto value = [&](Tag tag) {
+        bool found = false;
+        const QStringView v = CTagMessage::ValueOf(message, kTags[tag], elements[tag], &found);
+        if (found)
+            WriteLog(nullptr,
+                     u"RecvTagMessage::Parse() %s = \"%s\" Len=%d\r\n",
+                     kTags[tag],
+                     v.left(256),
+                     int(v.size()));
+        return v;
+    };
+    const auto number = [&](Tag tag) { return CrtAtoI(value(tag)); };
+
+    RecvTagMessage m;
+    if (!value(Amount).isEmpty()) {
         m.kind = NewFax;
-        m.count = number("NEWFAX_AMOUNT");
-        m.checkedId = number("CHECKED_ID");
+        m.count = number(Amount);
+        m.checkedId = number(Checked);
         if (m.count > 0) {
-            m.fileLength = DWORD(number("FILELEN"));
-            m.headerSize = DWORD(number("HEADERSIZE"));
-            m.bufferSize = DWORD(number("BUFSIZE"));
+            m.fileLength = DWORD(number(FileLen));
+            m.headerSize = DWORD(number(HeaderSize));
+            m.bufferSize = DWORD(number(BufSize));
         } else {
-            m.searching = value("SEARCHING");
+            m.searching = value(Searching).toString();
         }
-    } else if (QString status = value("FAX_STATUS"); !status.isEmpty()) {
+    } else if (const QStringView status = value(Status); !status.isEmpty()) {
         m.kind = FaxStatus;
-        m.value = status;
-        m.headerSize = DWORD(number("HEADERSIZE"));
-    } else if (QString cid = value("CID"); !cid.isEmpty()) {
+        m.value = status.toString();
+        m.headerSize = DWORD(number(HeaderSize));
+    } else if (const QStringView cid = value(Cid); !cid.isEmpty()) {
         m.kind = CallerId;
-        m.value = cid + QLatin1Char('@') + value("LINE");
-    } else if (QString record = value("PHONE_REC"); !record.isEmpty()) {
+        m.value = cid.toString();
+        m.value += QLatin1Char('@');
+        m.value += value(Line);
+    } else if (const QStringView record = value(Record); !record.isEmpty()) {
         m.kind = PhoneRecord;
-        m.value = record;
-    } else if (QString address = value("NEW_IP"); !address.isEmpty()) {
+        m.value = record.toString();
+    } else if (const QStringView address = value(NewIp); !address.isEmpty()) {
         m.kind = NewAddress;
-        m.value = address;
-    } else if (!value("LIVE_UPDATE").isEmpty()) {
+        m.value = address.toString();
+    } else if (!value(Update).isEmpty()) {
         m.kind = LiveUpdate;
     }
     return m;
@@ -304,10 +347,14 @@ void CRecvFaxThread::OnRecv()
 {
     // Several messages, or a message and the raw bytes after it, may arrive in one read, and
     // no new notice comes while data stay queued: take everything that is complete.
+    QString message;
+    bool posted = true;
     for (;;) {
-        // Never further ahead of the window than a few steps: a flood of pushes waits in the
-        // server's socket, not in the window's queue.
-        m_flow.Step(m_hOwnerWnd, [this] { return IsStopping(); });
+        // Never further ahead of the window than a few posts: a flood of pushes waits in the
+        // server's socket, not in the window's queue. Messages that post nothing (noise the
+        // thread ignores) need no pacing, and no wait for the window between them.
+        if (posted)
+            m_flow.Step(m_hOwnerWnd, [this] { return IsStopping(); });
         // A backlog is left for the next connection's server to send again: a stop ends the
         // thread between two messages, not after the last one queued.
         if (IsStopping())
@@ -317,6 +364,7 @@ void CRecvFaxThread::OnRecv()
             DiscardQueued();
             return;
         }
+        posted = true;
         if (m_nPhase == 1) {
             WriteLog(nullptr, u"CRecvFaxThread::OnRecv() file \r\n");
             if (!ReadFaxData())
@@ -328,13 +376,12 @@ void CRecvFaxThread::OnRecv()
         } else {
             WriteLog(nullptr, u"CRecvFaxThread::OnRecv() param \r\n");
             // Notices that came just before a loss (a new address, above all) still count.
-            QString message;
             if (m_objPeer.GetDataSize() == 0 || !m_objPeer.ReadString(message)) {
                 if (lost)
                     DiscardQueued();
                 return;
             }
-            OnTagMessage(message);
+            posted = OnTagMessage(message);
         }
     }
 }
@@ -348,7 +395,7 @@ void CRecvFaxThread::DiscardQueued()
     }
 }
 
-void CRecvFaxThread::OnTagMessage(const QString &message)
+bool CRecvFaxThread::OnTagMessage(const QString &message)
 {
     const RecvTagMessage m = RecvTagMessage::Parse(message);
     switch (m.kind) {
@@ -373,8 +420,10 @@ void CRecvFaxThread::OnTagMessage(const QString &message)
             SaveLastRecvId(m_nCheckedId);
             if (m_nPermission & 2)
                 SaveLastPubId(m_nCheckedId);
-            if (!m.searching.isEmpty())
+            if (!m.searching.isEmpty()) {
                 PostMsg(WM_RECV_SEARCHING, WPARAM(CrtAtoI(m.searching)), 0);
+                return true;
+            }
         }
         break;
     case RecvTagMessage::FaxStatus:
@@ -387,11 +436,11 @@ void CRecvFaxThread::OnTagMessage(const QString &message)
         break;
     case RecvTagMessage::CallerId:
         PostMsg(WM_RECV_THREAD_MSG, RECV_EVENT_CID, MakePayload<QString>(m.value));
-        break;
+        return true;
     case RecvTagMessage::PhoneRecord:
         ClientContext::Instance().SetListenInServerAddress(m_strServerAddr);
         PostMsg(WM_RECV_THREAD_MSG, RECV_EVENT_PHONE_REC, MakePayload<QString>(m.value));
-        break;
+        return true;
     case RecvTagMessage::NewAddress:
         m_strNewIp = m.value;
         m_strPrevAddr = m_strServerAddr;
@@ -403,6 +452,7 @@ void CRecvFaxThread::OnTagMessage(const QString &message)
     case RecvTagMessage::None:
         break;
     }
+    return false;
 }
 
 bool CRecvFaxThread::ReadStatusHeader()

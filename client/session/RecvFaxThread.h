@@ -89,8 +89,8 @@ protected:
     BOOL PostMainMsg(UINT message, WPARAM wParam, LPARAM lParam);
 
 private:
-    // One tag message of phase 0.
-    void OnTagMessage(const QString &message);
+    // One tag message of phase 0; true when it posted to the window.
+    bool OnTagMessage(const QString &message);
     // One read of phase 1; false when nothing was queued or the fax was given up.
     bool ReadFaxData();
     // Phase 2; false while the status header is incomplete.

@@ -68,18 +68,51 @@ bool CTagMessage::AreSafeValues(std::initializer_list<QString> values)
 
 QString CTagMessage::GetValue(const QString &message, QStringView tag, bool *found)
 {
+    Element element;
+    FindElements(message, {&tag, 1}, {&element, 1});
+    return ValueOf(message, tag, element, found).toString();
+}
+
+void CTagMessage::FindElements(QStringView message,
+                               std::span<const QStringView> tags,
+                               std::span<Element> found)
+{
+    Q_ASSERT(found.size() >= tags.size());
+    for (size_t t = 0; t < tags.size(); ++t)
+        found[t] = Element();
+    // Both forms of an element start at a "<", and case folding makes no other unit one: each
+    // "<" is looked at once, and only as far as a tag still missing matches.
+    size_t missing = 2 * tags.size();
+    const qsizetype size = message.size();
+    for (qsizetype at = message.indexOf(u'<'); at >= 0 && missing > 0;
+         at = message.indexOf(u'<', at + 1)) {
+        const bool slash = at + 1 < size && message[at + 1] == u'/';
+        for (size_t t = 0; t < tags.size(); ++t) {
+            const QStringView tag = tags[t];
+            const auto closedAt = [&](qsizetype name) {
+                return name + tag.size() < size && message[name + tag.size()] == u'>'
+                       && MatchesNoCaseAt(message, name, tag);
+            };
+            if (found[t].open < 0 && closedAt(at + 1)) {
+                found[t].open = at;
+                --missing;
+            }
+            if (slash && found[t].close < 0 && closedAt(at + 2)) {
+                found[t].close = at;
+                --missing;
+            }
+        }
+    }
+}
+
+QStringView CTagMessage::ValueOf(QStringView message, QStringView tag, Element element, bool *found)
+{
     if (found)
         *found = false;
-    const QString lowerTag = FoldCase(tag);
-    const QString open = QLatin1Char('<') + lowerTag + QLatin1Char('>');
-    const QString close = QStringLiteral("</") + lowerTag + QLatin1Char('>');
-    // Offsets found in the folded copy are valid in the message: folding keeps lengths.
-    const QString lower = FoldCase(message);
-    const qsizetype a = lower.indexOf(open);
-    const qsizetype b = lower.indexOf(close);
-    if (a < 0 || b < 0 || b < a + open.size())
-        return QString();
+    const qsizetype start = element.open + tag.size() + 2;
+    if (element.open < 0 || element.close < 0 || element.close < start)
+        return QStringView();
     if (found)
         *found = true;
-    return message.mid(a + open.size(), b - a - open.size());
+    return message.sliced(start, element.close - start);
 }

@@ -5,6 +5,7 @@
 
 #include <initializer_list>
 #include <optional>
+#include <span>
 
 // The tagged text of every server message, both ways: "<ACTION>name</ACTION>" and then one
 // element per value, "<TAG>value</TAG>", numbers in decimal. The server knows no escaping: a
@@ -29,6 +30,25 @@ public:
     // value as received; empty when missing, empty, or closed before it opens. found, when
     // given, tells an empty element from a missing one.
     static QString GetValue(const QString &message, QStringView tag, bool *found = nullptr);
+
+    // Where the first "<tag>" and the first "</tag>" of a message start; -1 where absent.
+    struct Element
+    {
+        qsizetype open = -1;
+        qsizetype close = -1;
+    };
+    // The elements of several tags in one pass over the message, tag names compared without
+    // case: found[i] for tags[i]. Nothing is copied, and the work grows with the message and
+    // the number of tags, not with their product.
+    static void FindElements(QStringView message,
+                             std::span<const QStringView> tags,
+                             std::span<Element> found);
+    // The value of an element FindElements found, read as GetValue reads it (a view into the
+    // message); found, when given, tells an empty element from a missing one.
+    static QStringView ValueOf(QStringView message,
+                               QStringView tag,
+                               Element element,
+                               bool *found = nullptr);
     // True when the value can stand between two tags: no "<" and no ">".
     static bool IsSafeValue(QStringView value);
     static bool AreSafeValues(std::initializer_list<QString> values);

@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -282,10 +283,15 @@ bool bmpRowsPresent(const unsigned char *data, size_t size)
 // as large as the file's logical screen (or its first frame's extent) before it decodes a
 // single pixel, so a few bytes can ask for gigabytes: every size the file states is checked
 // first. A screen beyond the limits is refused even where its frames are small (the reader
-// believes all but the wildest claims, and no real GIF makes one).
-bool gifCanvasAllowed(const unsigned char *data, size_t size)
+// believes all but the wildest claims, and no real GIF makes one). Asked by name, the reader
+// takes any six bytes for the signature: named is true where it will be.
+bool gifCanvasAllowed(const unsigned char *data,
+                      size_t size,
+                      const std::function<bool(int64_t, int64_t)> &allowed,
+                      bool named = false)
 {
-    if (size < 13 || (std::memcmp(data, "GIF87a", 6) != 0 && std::memcmp(data, "GIF89a", 6) != 0))
+    if (size < 13
+        || (!named && std::memcmp(data, "GIF87a", 6) != 0 && std::memcmp(data, "GIF89a", 6) != 0))
         return true;
     const auto le16 = [data](size_t at) { return int64_t(data[at] | (data[at + 1] << 8)); };
     int64_t width = le16(6);
@@ -317,7 +323,7 @@ bool gifCanvasAllowed(const unsigned char *data, size_t size)
             break;
         }
     }
-    return !frame || ImageSizeAllowed(width, height);
+    return !frame || allowed(width, height);
 }
 
 } // namespace
@@ -384,7 +390,7 @@ bool CxImage::Load(const QString &path, DWORD imagetype)
         m_numFrames = 1;
         m_type = CXIMAGE_FORMAT_PNM;
         adopt(plain, kDefaultDpi, kDefaultDpi);
-        return true;
+        return keepIfAllowed();
     }
     // Read, not mapped: a mapped file that another program shortens meanwhile would fault.
     const QByteArray bytes = file.read(size);
@@ -392,7 +398,8 @@ bool CxImage::Load(const QString &path, DWORD imagetype)
         return fail(QStringLiteral("Cannot read file: ") + file.errorString());
     return decodeBytes(reinterpret_cast<const unsigned char *>(bytes.constData()),
                        static_cast<size_t>(bytes.size()),
-                       imagetype);
+                       imagetype)
+           && keepIfAllowed();
 }
 
 bool CxImage::Decode(const BYTE *buffer, DWORD size, DWORD imagetype)
@@ -401,7 +408,21 @@ bool CxImage::Decode(const BYTE *buffer, DWORD size, DWORD imagetype)
     m_numFrames = 0;
     if (!buffer || size == 0)
         return fail(QStringLiteral("Empty buffer"));
-    return decodeBytes(buffer, size, imagetype);
+    return decodeBytes(buffer, size, imagetype) && keepIfAllowed();
+}
+
+bool CxImage::sizeAllowed(int64_t width, int64_t height) const
+{
+    return ImageSizeAllowed(width, height) && width * height <= m_maxPixels;
+}
+
+bool CxImage::keepIfAllowed()
+{
+    // The readers that tell no size before decoding are held to the bound afterwards.
+    if (sizeAllowed(m_image.width(), m_image.height()))
+        return true;
+    Destroy();
+    return fail(QStringLiteral("Picture size out of bounds"));
 }
 
 bool CxImage::decodeBytes(const unsigned char *data, size_t size, DWORD imagetype)
@@ -516,7 +537,10 @@ bool CxImage::decodeWithQt(const unsigned char *data, size_t size, DWORD imagety
         return true;
     }
     QString reason = QStringLiteral("Unknown or unsupported picture format");
-    if (!gifCanvasAllowed(data, size))
+    const auto allowed = [this](int64_t width, int64_t height) {
+        return sizeAllowed(width, height);
+    };
+    if (!gifCanvasAllowed(data, size, allowed))
         return fail(QStringLiteral("Picture size out of bounds"));
     if (!bmpRowsPresent(data, size))
         return fail(QStringLiteral("Picture data cut short"));
@@ -529,6 +553,11 @@ bool CxImage::decodeWithQt(const unsigned char *data, size_t size, DWORD imagety
     attempts.push_back(QByteArray());
     for (const QByteArray &format : attempts) {
         device.seek(0);
+        // The reader named GIF decodes in its check of whether it can read.
+        if (format == "gif" && !gifCanvasAllowed(data, size, allowed, true)) {
+            reason = QStringLiteral("Picture size out of bounds");
+            continue;
+        }
         QImageReader reader(&device, format);
         reader.setDecideFormatFromContent(format.isEmpty());
         reader.setAutoTransform(false);
@@ -540,7 +569,7 @@ bool CxImage::decodeWithQt(const unsigned char *data, size_t size, DWORD imagety
         if (found == "tiff" || found == "tif" || found == "tga")
             continue;
         const QSize declared = reader.size();
-        if (declared.isValid() && !ImageSizeAllowed(declared.width(), declared.height())) {
+        if (declared.isValid() && !sizeAllowed(declared.width(), declared.height())) {
             reason = QStringLiteral("Picture size out of bounds");
             continue;
         }
@@ -566,7 +595,7 @@ bool CxImage::decodeWithQt(const unsigned char *data, size_t size, DWORD imagety
             reason = reader.errorString();
             continue;
         }
-        if (!ImageSizeAllowed(image.width(), image.height())) {
+        if (!sizeAllowed(image.width(), image.height())) {
             reason = QStringLiteral("Picture size out of bounds");
             continue;
         }

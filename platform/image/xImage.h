@@ -2,6 +2,7 @@
 
 #include "platform/base/WinTypes.h"
 #include "platform/image/ImageFormat.h"
+#include "platform/image/ImageLimits.h"
 
 #include <QImage>
 #include <QPixmap>
@@ -46,6 +47,12 @@ public:
     // Whether Load and Decode may give a colour picture in grey levels (as GrayScale makes it)
     // where that spares holding it in colour (PNG): for callers that make it grey anyway.
     void SetLoadGrey(bool grey) { m_loadGrey = grey; }
+
+    // The most pixels the next Load or Decode accepts (kMaxImagePixels, the layer's limit,
+    // unless set lower): a picture that claims more is refused, where its reader tells its
+    // size before its pixels are made, without making them. For readers that know how large
+    // an honest picture of so many bytes can be.
+    void SetMaxPixels(int64_t pixels) { m_maxPixels = pixels; }
 
     // The frame that the next Load or Decode reads, from 0.
     void SetFrame(int frame) { m_frame = frame < 0 ? 0 : frame; }
@@ -160,6 +167,10 @@ public:
 private:
     bool fail(const QString &reason);
     bool decodeBytes(const unsigned char *data, size_t size, DWORD imagetype);
+    // Whether a picture of the size may be read: the layer's limits and m_maxPixels.
+    bool sizeAllowed(int64_t width, int64_t height) const;
+    // Keeps a decoded picture within sizeAllowed: false (no picture) beyond it.
+    bool keepIfAllowed();
     bool decodeWithMagick(const QByteArray &coder,
                           const unsigned char *data,
                           size_t size,
@@ -177,6 +188,7 @@ private:
     int m_frame = 0;
     bool m_loadGrey = false;
     int m_numFrames = 0;
+    int64_t m_maxPixels = kMaxImagePixels;
     int m_xdpi = kDefaultDpi;
     int m_ydpi = kDefaultDpi;
     DWORD m_tiffCompression = TIFF_COMPRESSION_DEFAULT;

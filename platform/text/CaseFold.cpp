@@ -30,11 +30,19 @@ qsizetype FindNoCase(QStringView haystack, QStringView needle, qsizetype from)
         return -1;
     const qsizetype last = haystack.size() - needle.size();
     for (qsizetype i = from; i <= last; ++i) {
-        qsizetype j = 0;
-        while (j < needle.size() && fold(haystack[i + j]) == fold(needle[j]))
-            ++j;
-        if (j == needle.size())
+        if (MatchesNoCaseAt(haystack, i, needle))
             return i;
     }
     return -1;
+}
+
+bool MatchesNoCaseAt(QStringView text, qsizetype at, QStringView needle)
+{
+    if (at < 0 || at > text.size() || needle.size() > text.size() - at)
+        return false;
+    for (qsizetype j = 0; j < needle.size(); ++j) {
+        if (fold(text[at + j]) != fold(needle[j]))
+            return false;
+    }
+    return true;
 }

@@ -212,6 +212,34 @@ TEST_F(SignLibraryTest, AlteredOrCutFilesAreRefusedAndLeftAsTheyAre)
     EXPECT_EQ(LoadedWidths(), (std::vector<int>{30, 40, 50}));
 }
 
+TEST_F(SignLibraryTest, APictureLargerThanItsBytesCouldHoldIsRefusedBeforeItIsMade)
+{
+    // 35 bytes of GIF whose screen is 16000 x 2000 (within the picture limits), with one
+    // pixel of data: reading it must not make 32 megapixels. A blank 3000 x 1000 picture
+    // saved by the library is large too, but honest, and reads back.
+    QByteArray gif("GIF89a", 6);
+    gif += QByteArray("\x80\x3E\xD0\x07\x80\x00\x00", 7); // 16000 x 2000, two colours
+    gif += QByteArray("\x00\x00\x00\xFF\xFF\xFF", 6);
+    gif += QByteArray("\x2C\x00\x00\x00\x00\x01\x00\x01\x00\x00", 10); // one pixel at 0, 0
+    gif += QByteArray("\x02\x02\x44\x01\x00\x3B", 6);
+    Rc4Transform(m_lib.m_strKey, reinterpret_cast<unsigned char *>(gif.data()), gif.size());
+    const QByteArray claim = LengthBytes(uint32_t(gif.size())) + gif;
+    ASSERT_TRUE(m_dir.write("FaxFiles/alice/3F68C8EE.SIG", claim));
+    EXPECT_EQ(m_lib.LoadSignList(), 0);
+    EXPECT_TRUE(m_lib.Damaged());
+    EXPECT_TRUE(m_lib.m_signList.empty());
+
+    auto blank = std::make_unique<CSignItem>();
+    QImage white(3000, 1000, QImage::Format_Mono);
+    white.fill(1);
+    ASSERT_TRUE(blank->m_image.CreateFromHANDLE(white));
+    m_lib.m_signList.push_back(std::move(blank));
+    ASSERT_EQ(m_lib.SaveSignList(), 1);
+    m_lib.m_signList.clear();
+    EXPECT_EQ(m_lib.LoadSignList(), 1);
+    EXPECT_EQ(LoadedWidths(), std::vector<int>{3000});
+}
+
 TEST_F(SignLibraryTest, FileInAnotherCaseIsTheSameLibrary)
 {
     const QByteArray whole = ThreeRecords();

@@ -135,6 +135,12 @@ TEST(NetSocketFraming, LineModesKeepTheLineEnd)
     s.deliver(utf16(u"\n"_qs, false));
     EXPECT_TRUE(s.ReadString(text));
     EXPECT_EQ(text, u"cd\n"_qs);
+    // A line holding a NUL unit reads up to it; the rest of its line goes with it.
+    s.deliver(utf16(u"a"_qs) + utf16(u"b\nnext\n"_qs, false));
+    EXPECT_TRUE(s.ReadString(text));
+    EXPECT_EQ(text, u"a"_qs);
+    EXPECT_TRUE(s.ReadString(text));
+    EXPECT_EQ(text, u"next\n"_qs);
 }
 
 TEST(NetSocketFraming, ReadDataTakesRawBytesAcrossChunks)

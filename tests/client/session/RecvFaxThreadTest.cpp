@@ -4,9 +4,11 @@
 #include "client/store/FaxList.h"
 #include "client/store/FileCipherKey.h"
 #include "common/LogFile.h"
+#include "platform/messages/MessageWindow.h"
 #include "platform/messages/Messages.h"
 #include "platform/text/Utf16Field.h"
 #include "tests/support/FaxSimProcess.h"
+#include "tests/support/GuiTest.h"
 #include "tests/support/OtherAccount.h"
 #include "tests/support/ScopedRestore.h"
 #include "tests/support/TempFolder.h"
@@ -236,6 +238,7 @@ TEST(RecvTagMessage, FirstPresentTagDecides)
          u"1@3"_qs},
         {u"<PHONE_REC>r</PHONE_REC><CID>9</CID>"_qs, RecvTagMessage::CallerId, u"9@"_qs},
         {u"<PHONE_REC>r</PHONE_REC>"_qs, RecvTagMessage::PhoneRecord, u"r"_qs},
+        {u"<line>2</LINE><cid>5</Cid>"_qs, RecvTagMessage::CallerId, u"5@2"_qs},
         {u"<FAX_STATUS>SEND</FAX_STATUS><HEADERSIZE>1024</HEADERSIZE>"_qs,
          RecvTagMessage::FaxStatus,
          u"SEND"_qs},
@@ -899,6 +902,32 @@ TEST_F(RecvFaxHostileServerTest, FaxesAfterAFloodArriveAndAStopDoesNotWaitForThe
     stop.start();
     EXPECT_TRUE(t.Stop(10000));
     std::printf("flood: stop took %lld ms\n", static_cast<long long>(stop.elapsed()));
+}
+
+// The client's window paces the thread by what it posts: a window that has not handled a
+// message yet (busy with something of its own) holds back reports, not the reading of noise
+// that asks for none. The fax after the noise is stored and acknowledged meanwhile.
+TEST_F(RecvFaxHostileServerTest, NoiseIsReadWhileTheWindowIsBusy)
+{
+    TestApplication();
+    class BusyWindow : public CMessageWindow
+    {
+    public:
+        BusyWindow() { CreateHandle(false, nullptr); }
+        ~BusyWindow() override { DestroyHandle(); }
+
+    protected:
+        LRESULT WindowProc(MSG &) override { return 0; }
+    } window;
+    ASSERT_TRUE(StartSim({u"flood 1"_qs, u"fax 1 alice 1000"_qs}));
+    TestRecvThread t(m_sim.address());
+    t.m_hOwnerWnd = window.GetSafeHwnd();
+    t.m_dwOwnerThread = 0;
+    ASSERT_TRUE(t.Start());
+    // Not one event of this thread is handled until the fax is in: the window is busy.
+    EXPECT_TRUE(m_sim.waitForLog(u"ack task 1"_qs, 60000));
+    EXPECT_EQ(Entries(AccountFolder(), u"*.fax"_qs).size(), 1);
+    EXPECT_TRUE(t.Stop(10000));
 }
 
 namespace {

@@ -53,3 +53,39 @@ TEST(TagMessage, EmptyAndMissingElementsAreToldApartOnlyOnRequest)
     EXPECT_EQ(CTagMessage::GetValue(u"</A><A>"_qs, u"A", &found), QString());
     EXPECT_FALSE(found);
 }
+
+TEST(TagMessage, SeveralTagsInOnePassReadAsEachOneAlone)
+{
+    // Tags that share their first letters, or an element that starts inside another's name,
+    // must not hide each other; names match without case, unit by unit (the Kelvin sign
+    // lowers to an ASCII letter).
+    const QStringView tags[] = {u"CID", u"CHECKED_ID", u"LINE", u"K"};
+    struct Case
+    {
+        QString text;
+        QString values[4]; // as tags; "-" for missing
+    };
+    const Case cases[] = {
+        {u"<CHECKED_ID>7</CHECKED_ID><CID>1</CID><LINE>2</LINE>"_qs,
+         {u"1"_qs, u"7"_qs, u"2"_qs, u"-"_qs}},
+        {u"<cid>5</Cid><Line></LINE>"_qs, {u"5"_qs, u"-"_qs, QString(), u"-"_qs}},
+        {u"<CID><CID>1</CID></CID>"_qs, {u"<CID>1"_qs, u"-"_qs, u"-"_qs, u"-"_qs}},
+        {u"</CID><CID>1</CID>"_qs, {u"-"_qs, u"-"_qs, u"-"_qs, u"-"_qs}},
+        {u"<<CID>>x<</CID><CID >y</CID"_qs, {u">x<"_qs, u"-"_qs, u"-"_qs, u"-"_qs}},
+        {u"<lInE>3</line><\u212A>k</k>"_qs, {u"-"_qs, u"-"_qs, u"3"_qs, u"k"_qs}},
+        {u"<CHECKED_ID>9</CID>"_qs, {u"-"_qs, u"-"_qs, u"-"_qs, u"-"_qs}},
+    };
+    for (const Case &c : cases) {
+        CTagMessage::Element found[4];
+        CTagMessage::FindElements(c.text, tags, found);
+        for (int i = 0; i < 4; ++i) {
+            bool present = false;
+            const QString alone = CTagMessage::GetValue(c.text, tags[i], &present);
+            const QString together = CTagMessage::ValueOf(c.text, tags[i], found[i]).toString();
+            const QString expected = c.values[i] == u"-" ? QString() : c.values[i];
+            EXPECT_EQ(present, c.values[i] != u"-") << c.text.toStdString() << " " << i;
+            EXPECT_EQ(alone, expected) << c.text.toStdString() << " " << i;
+            EXPECT_EQ(together, expected) << c.text.toStdString() << " " << i;
+        }
+    }
+}
