@@ -221,5 +221,5 @@ void CFaxRecord::operator delete(void *record, size_t size) noexcept
         return;
     }
 #endif
-    ::operator delete(record, size);
+    ::operator delete(record);
 }
