@@ -213,7 +213,7 @@ void *CFaxRecord::operator new(size_t size)
     return ::operator new(size);
 }
 
-void CFaxRecord::operator delete(void *record, size_t size) noexcept
+void CFaxRecord::operator delete(void *record, [[maybe_unused]] size_t size) noexcept
 {
 #ifndef ORVANE_RECORDS_ON_HEAP
     if (size == sizeof(CFaxRecord)) {
