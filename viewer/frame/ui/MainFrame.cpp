@@ -189,6 +189,12 @@ void CMainFrame::CreateToolBars()
                                 {2066, tr("Next")}});
     m_pageIndicator = new QLabel(m_toolBars[1]);
     m_pageIndicator->setObjectName(QStringLiteral("2068"));
+    // Of a fixed size, wide enough for counts of four digits: a text of another width would
+    // lay out and repaint every tool bar again, when a long fax opens and at each page turned.
+    m_pageIndicator->setAlignment(Qt::AlignCenter);
+    m_pageIndicator->setText(QStringLiteral("0000/0000"));
+    m_pageIndicator->setFixedSize(m_pageIndicator->sizeHint());
+    m_pageIndicator->clear();
     m_toolBars[1]->insertWidget(Action(2066), m_pageIndicator);
     m_toolBars[2] = AddToolBar(tr("Page"),
                                "toolbar_pageedit.png",
@@ -428,6 +434,10 @@ void CMainFrame::SetStatusText(int pane, const QString &text)
 void CMainFrame::SetPageIndicator(const QString &text)
 {
     m_pageIndicator->setText(text);
+    // Widened, once, for a longer count.
+    const int width = m_pageIndicator->sizeHint().width();
+    if (width > m_pageIndicator->maximumWidth())
+        m_pageIndicator->setFixedWidth(width);
 }
 
 void CMainFrame::CollectRecipients(FAX_HEADER *header, QString *text)

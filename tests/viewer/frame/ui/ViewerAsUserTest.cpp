@@ -537,6 +537,15 @@ TEST_F(ViewerAsUserTest, TheThumbnailsOfALongFaxArriveOnceAndInOrder)
     ASSERT_TRUE(frame);
     auto *thumbs = frame->findChild<QListWidget *>(u"ThumbView"_qs);
     ASSERT_TRUE(thumbs);
+    // The page box keeps its place and size as the count grows a digit: the tool bars are not
+    // laid out again.
+    auto *pageBox = frame->findChild<QLabel *>(u"2068"_qs);
+    ASSERT_TRUE(pageBox);
+    ASSERT_TRUE(ProcessEventsUntil([&] {
+        return thumbs->count() == 3 && dynamic_cast<CThumbView *>(thumbs)->PendingThumbnails() == 0
+               && pageBox->isVisible();
+    }));
+    const QRect box = pageBox->geometry();
     // Every picture set on a row that is not the grey place holder.
     std::vector<int> drawn;
     QObject::connect(thumbs->model(),
@@ -556,6 +565,9 @@ TEST_F(ViewerAsUserTest, TheThumbnailsOfALongFaxArriveOnceAndInOrder)
                      });
     ASSERT_TRUE(frame->OpenDocument(m_home.file(u"long.tif"_qs)));
     EXPECT_LT(frame->Doc().GetPageCount(), kPages) << "the first page is shown before the rest";
+    EXPECT_EQ(pageBox->text(), u"1/30"_qs);
+    EXPECT_EQ(pageBox->geometry(), box);
+    EXPECT_GE(pageBox->contentsRect().width(), pageBox->fontMetrics().horizontalAdvance(u"1/30"_qs));
     ASSERT_TRUE(ProcessEventsUntil(
         [&] {
             return frame->Doc().GetPageCount() == kPages && thumbs->count() == kPages
@@ -569,6 +581,12 @@ TEST_F(ViewerAsUserTest, TheThumbnailsOfALongFaxArriveOnceAndInOrder)
     EXPECT_EQ(drawn, inOrder);
     EXPECT_EQ(thumbs->item(kPages - 1)->text(), u"Page 30"_qs);
     EXPECT_EQ(thumbs->currentRow(), 0);
+    EXPECT_EQ(pageBox->geometry(), box);
+
+    // A count longer than the box was made for widens it.
+    frame->SetPageIndicator(u"12345/123456"_qs);
+    EXPECT_GE(pageBox->contentsRect().width(),
+              pageBox->fontMetrics().horizontalAdvance(u"12345/123456"_qs));
 }
 
 // Reply and Forward turn the fax being viewed into one to send, and the title says which.
