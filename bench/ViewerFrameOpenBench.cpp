@@ -233,10 +233,13 @@ void BM_FrameAllThumbnails(benchmark::State &state)
         g_seconds["all" + std::to_string(pages)].push_back(total / double(state.iterations()));
 }
 
+// A set number of opens: each one also waits, untimed, for the whole fax, which would make a
+// run that counts only the timed part last minutes.
 BENCHMARK(BM_FrameFirstPagePainted)
     ->Arg(1)
     ->Arg(20)
     ->Arg(100)
+    ->Iterations(10)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
 BENCHMARK(BM_FrameAllThumbnails)
