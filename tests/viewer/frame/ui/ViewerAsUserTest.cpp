@@ -52,6 +52,7 @@
 #include <QPrintPreviewDialog>
 #include <QScrollBar>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -108,6 +109,19 @@ void OnNextModal(std::function<void(QWidget *)> check, bool close = true)
     });
     poll->start();
 }
+
+// Counts the requests to lay out again the widgets it watches.
+class LayoutRequests : public QObject
+{
+public:
+    int count = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::LayoutRequest)
+            ++count;
+        return false;
+    }
+};
 
 // The client's main window, as the viewer finds it, keeping what it is told.
 class ClientWindow : public CMessageWindow
@@ -537,8 +551,9 @@ TEST_F(ViewerAsUserTest, TheThumbnailsOfALongFaxArriveOnceAndInOrder)
     ASSERT_TRUE(frame);
     auto *thumbs = frame->findChild<QListWidget *>(u"ThumbView"_qs);
     ASSERT_TRUE(thumbs);
-    // The page box keeps its place and size as the count grows a digit: the tool bars are not
-    // laid out again.
+    // The page box keeps its place and size as the count grows a digit, and the status panes
+    // theirs as their texts change: the status bar is not laid out again, nor the tool bars for
+    // the count (they are, for the commands enabled as the pages come).
     auto *pageBox = frame->findChild<QLabel *>(u"2068"_qs);
     ASSERT_TRUE(pageBox);
     ASSERT_TRUE(ProcessEventsUntil([&] {
@@ -546,6 +561,9 @@ TEST_F(ViewerAsUserTest, TheThumbnailsOfALongFaxArriveOnceAndInOrder)
                && pageBox->isVisible();
     }));
     const QRect box = pageBox->geometry();
+    const QString scanSize = frame->Pane(4)->text();
+    LayoutRequests relaid;
+    frame->statusBar()->installEventFilter(&relaid);
     // Every picture set on a row that is not the grey place holder.
     std::vector<int> drawn;
     QObject::connect(thumbs->model(),
@@ -582,6 +600,8 @@ TEST_F(ViewerAsUserTest, TheThumbnailsOfALongFaxArriveOnceAndInOrder)
     EXPECT_EQ(thumbs->item(kPages - 1)->text(), u"Page 30"_qs);
     EXPECT_EQ(thumbs->currentRow(), 0);
     EXPECT_EQ(pageBox->geometry(), box);
+    EXPECT_NE(frame->Pane(4)->text(), scanSize);
+    EXPECT_EQ(relaid.count, 0);
 
     // A count longer than the box was made for widens it.
     frame->SetPageIndicator(u"12345/123456"_qs);
