@@ -1,8 +1,9 @@
 // A G4 fax of 1, 20 and 100 fine pages opened in the viewer's own window (offscreen): the time
-// from the open until the page view has painted the first page, and until every page is made
-// and every thumbnail drawn. At the end it prints the ratios a user feels: the first paint of
-// 100 pages over 1 page (flat when the rest waits for the first paint), and the time per page
-// of all thumbnails at 100 pages over 20 (1 when the work grows linearly with the pages).
+// from the open until the page view's paint of the first page is on the screen, and until every
+// page is made and every thumbnail drawn. At the end it prints the ratios a user feels: the
+// first paint of 100 pages over 1 page (flat when the rest waits for the first paint), and the
+// time per page of all thumbnails at 100 pages over 20 (1 when the work grows linearly with the
+// pages).
 // Run from a release build:
 //   bench_viewer_frame_open --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
 #include "viewer/frame/ui/FrameUiHost.h"
@@ -135,16 +136,27 @@ Viewer &TheViewer()
     return *viewer;
 }
 
-// Sets `painted` once a paint of the page view has gone to the screen.
+// Takes the time on `clock` once a paint of the page view has gone to the screen: in a call
+// queued from the paint, which runs right after the window's repaint is flushed. The turn of the
+// event loop that runs it goes on to what the window does once its first page is shown (the
+// next pages, the thumbnails' pictures): the time is taken in the call, not when the turn ends.
+// Installed after the window's own filter, this one sees the paint first, and its call comes
+// before the window's.
 class PaintWatch : public QObject
 {
 public:
-    bool painted = false;
+    const QElapsedTimer *clock = nullptr;
+    qint64 paintedNs = -1;
     bool eventFilter(QObject *, QEvent *event) override
     {
         if (event->type() == QEvent::Paint)
             QMetaObject::invokeMethod(
-                this, [this] { painted = true; }, Qt::QueuedConnection);
+                this,
+                [this] {
+                    if (paintedNs < 0 && clock)
+                        paintedNs = clock->nsecsElapsed();
+                },
+                Qt::QueuedConnection);
         return false;
     }
 };
@@ -171,14 +183,17 @@ void BM_FrameFirstPagePainted(benchmark::State &state)
 
     double total = 0;
     for (auto _ : state) {
-        watch.painted = false;
         QElapsedTimer clock;
+        watch.clock = &clock;
+        watch.paintedNs = -1;
         clock.start();
-        if (!viewer.host->Frame()->OpenDocument(path) || !Spin([&] { return watch.painted; })) {
+        if (!viewer.host->Frame()->OpenDocument(path)
+            || !Spin([&] { return watch.paintedNs >= 0; })) {
             state.SkipWithError("open");
             break;
         }
-        const double seconds = clock.nsecsElapsed() / 1e9;
+        watch.clock = nullptr;
+        const double seconds = double(watch.paintedNs) / 1e9;
         state.SetIterationTime(seconds);
         total += seconds;
         // The next open starts from a one-page fax, so that it does not count closing this
@@ -218,10 +233,13 @@ void BM_FrameAllThumbnails(benchmark::State &state)
         g_seconds["all" + std::to_string(pages)].push_back(total / double(state.iterations()));
 }
 
+// A set number of opens: each one also waits, untimed, for the whole fax, which would make a
+// run that counts only the timed part last minutes.
 BENCHMARK(BM_FrameFirstPagePainted)
     ->Arg(1)
     ->Arg(20)
     ->Arg(100)
+    ->Iterations(10)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
 BENCHMARK(BM_FrameAllThumbnails)

@@ -42,6 +42,14 @@ namespace lintrel {
 
 namespace {
 
+// A label of a fixed size made wide enough for its text, if it is not.
+void WidenFixed(QLabel *label)
+{
+    const int width = label->sizeHint().width();
+    if (width > label->maximumWidth())
+        label->setFixedWidth(width);
+}
+
 // The tool bar pictures: strips of 16 x 15 buttons.
 constexpr QSize kButtonSize(16, 15);
 
@@ -191,6 +199,12 @@ void CMainFrame::CreateToolBars()
                                 {2066, tr("Next")}});
     m_pageIndicator = new QLabel(m_toolBars[1]);
     m_pageIndicator->setObjectName(QStringLiteral("2068"));
+    // Of a fixed size, wide enough for counts of four digits: a text of another width would
+    // lay out and repaint every tool bar again, when a long fax opens and at each page turned.
+    m_pageIndicator->setAlignment(Qt::AlignCenter);
+    m_pageIndicator->setText(QStringLiteral("0000/0000"));
+    m_pageIndicator->setFixedSize(m_pageIndicator->sizeHint());
+    m_pageIndicator->clear();
     m_toolBars[1]->insertWidget(Action(2066), m_pageIndicator);
     m_toolBars[2] = AddToolBar(tr("Page"),
                                "toolbar_pageedit.png",
@@ -286,13 +300,18 @@ void CMainFrame::CreateStatusBar()
 {
     // Pane 0 the message, 1 the task, 2 the server, 3 spare, 4 the file size in KB, then the
     // Caps Lock, Num Lock and Scroll Lock indicators. The widths are the least: a longer text
-    // (a translation's) widens its pane instead of being cut.
+    // (a translation's) widens its pane instead of being cut. Panes 1 to 4 have a fixed size,
+    // which only grows: a new text does not lay out the status bar and the window again.
     static constexpr int widths[] = {0, 70, 110, 80, 50, 0, 0, 0};
     for (int i = 0; i < int(m_panes.size()); ++i) {
-        m_panes[size_t(i)] = new QLabel(this);
-        m_panes[size_t(i)]->setObjectName(QStringLiteral("pane%1").arg(i));
-        if (widths[i])
-            m_panes[size_t(i)]->setMinimumWidth(widths[i]);
+        QLabel *pane = m_panes[size_t(i)] = new QLabel(this);
+        pane->setObjectName(QStringLiteral("pane%1").arg(i));
+        if (widths[i]) {
+            pane->setText(QStringLiteral("0"));
+            pane->setFixedSize(std::max(widths[i], pane->sizeHint().width()),
+                               pane->sizeHint().height());
+            pane->clear();
+        }
         if (i == 0)
             statusBar()->addWidget(m_panes[0], 1);
         else
@@ -423,13 +442,17 @@ void CMainFrame::SetTitle(const QString &title)
 void CMainFrame::SetStatusText(int pane, const QString &text)
 {
     // The lock-key indicators after pane 4 keep their own texts.
-    if (pane >= 0 && pane < 5)
-        m_panes[size_t(pane)]->setText(text);
+    if (pane < 0 || pane >= 5)
+        return;
+    m_panes[size_t(pane)]->setText(text);
+    if (pane > 0)
+        WidenFixed(m_panes[size_t(pane)]);
 }
 
 void CMainFrame::SetPageIndicator(const QString &text)
 {
     m_pageIndicator->setText(text);
+    WidenFixed(m_pageIndicator);
 }
 
 void CMainFrame::CollectRecipients(FAX_HEADER *header, QString *text)

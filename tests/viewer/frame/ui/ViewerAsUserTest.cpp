@@ -52,6 +52,7 @@
 #include <QPrintPreviewDialog>
 #include <QScrollBar>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -110,6 +111,19 @@ void OnNextModal(std::function<void(QWidget *)> check, bool close = true)
     });
     poll->start();
 }
+
+// Counts the requests to lay out again the widgets it watches.
+class LayoutRequests : public QObject
+{
+public:
+    int count = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::LayoutRequest)
+            ++count;
+        return false;
+    }
+};
 
 // The client's main window, as the viewer finds it, keeping what it is told.
 class ClientWindow : public CMessageWindow
@@ -539,6 +553,19 @@ TEST_F(ViewerAsUserTest, TheThumbnailsOfALongFaxArriveOnceAndInOrder)
     ASSERT_TRUE(frame);
     auto *thumbs = frame->findChild<QListWidget *>(u"ThumbView"_qs);
     ASSERT_TRUE(thumbs);
+    // The page box keeps its place and size as the count grows a digit, and the status panes
+    // theirs as their texts change: the status bar is not laid out again, nor the tool bars for
+    // the count (they are, for the commands enabled as the pages come).
+    auto *pageBox = frame->findChild<QLabel *>(u"2068"_qs);
+    ASSERT_TRUE(pageBox);
+    ASSERT_TRUE(ProcessEventsUntil([&] {
+        return thumbs->count() == 3 && dynamic_cast<CThumbView *>(thumbs)->PendingThumbnails() == 0
+               && pageBox->isVisible();
+    }));
+    const QRect box = pageBox->geometry();
+    const QString scanSize = frame->Pane(4)->text();
+    LayoutRequests relaid;
+    frame->statusBar()->installEventFilter(&relaid);
     // Every picture set on a row that is not the grey place holder.
     std::vector<int> drawn;
     QObject::connect(thumbs->model(),
@@ -558,6 +585,9 @@ TEST_F(ViewerAsUserTest, TheThumbnailsOfALongFaxArriveOnceAndInOrder)
                      });
     ASSERT_TRUE(frame->OpenDocument(m_home.file(u"long.tif"_qs)));
     EXPECT_LT(frame->Doc().GetPageCount(), kPages) << "the first page is shown before the rest";
+    EXPECT_EQ(pageBox->text(), u"1/30"_qs);
+    EXPECT_EQ(pageBox->geometry(), box);
+    EXPECT_GE(pageBox->contentsRect().width(), pageBox->fontMetrics().horizontalAdvance(u"1/30"_qs));
     ASSERT_TRUE(ProcessEventsUntil(
         [&] {
             return frame->Doc().GetPageCount() == kPages && thumbs->count() == kPages
@@ -571,6 +601,14 @@ TEST_F(ViewerAsUserTest, TheThumbnailsOfALongFaxArriveOnceAndInOrder)
     EXPECT_EQ(drawn, inOrder);
     EXPECT_EQ(thumbs->item(kPages - 1)->text(), u"Page 30"_qs);
     EXPECT_EQ(thumbs->currentRow(), 0);
+    EXPECT_EQ(pageBox->geometry(), box);
+    EXPECT_NE(frame->Pane(4)->text(), scanSize);
+    EXPECT_EQ(relaid.count, 0);
+
+    // A count longer than the box was made for widens it.
+    frame->SetPageIndicator(u"12345/123456"_qs);
+    EXPECT_GE(pageBox->contentsRect().width(),
+              pageBox->fontMetrics().horizontalAdvance(u"12345/123456"_qs));
 }
 
 // Reply and Forward turn the fax being viewed into one to send, and the title says which.
