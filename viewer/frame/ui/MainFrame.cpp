@@ -42,12 +42,15 @@ namespace lintrel {
 
 namespace {
 
-// A label of a fixed size made wide enough for its text, if it is not.
+// A label of a fixed size made wide and tall enough for its text (a translation's script may
+// be taller), if it is not.
 void WidenFixed(QLabel *label)
 {
-    const int width = label->sizeHint().width();
-    if (width > label->maximumWidth())
-        label->setFixedWidth(width);
+    const QSize hint = label->sizeHint();
+    if (hint.width() > label->maximumWidth())
+        label->setFixedWidth(hint.width());
+    if (hint.height() > label->maximumHeight())
+        label->setFixedHeight(hint.height());
 }
 
 // The tool bar pictures: strips of 16 x 15 buttons.
