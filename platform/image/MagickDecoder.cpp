@@ -67,13 +67,7 @@ bool decode(const QByteArray &coder,
             int &ydpi,
             QString &error)
 {
-    image = QImage();
-    frameCount = 0;
-    xdpi = ydpi = 0;
-    if (coder.isEmpty() || !data || size == 0) {
-        error = QStringLiteral("Unknown or unsupported picture format");
-        return false;
-    }
+    // MagickDecode has reset the results and refused empty input.
     startMagick();
     Wand w;
     if (!w.wand || MagickSetFormat(w.wand, coder.constData()) == MagickFalse) {

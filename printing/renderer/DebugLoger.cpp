@@ -28,9 +28,8 @@ int g_instances = 0;
 int g_fd = -1;
 
 // Each line goes to the kernel in one write, unbuffered: a job that is killed or crashes
-// leaves every line it wrote. Only a machine that goes down loses what the kernel held, so
-// the file is synced where a reader looks after such a loss: at a line that reports a
-// failure, and when the last logger closes it at the end of the job or the process.
+// leaves every line it wrote. Only a machine that goes down loses what the kernel held; the
+// file is synced when the last logger closes it at the end of the job or the process.
 void PutLocked(const char *text, qsizetype size, bool sync)
 {
     if (g_fd < 0)
@@ -46,18 +45,6 @@ void PutLocked(const char *text, qsizetype size, bool sync)
     }
     if (sync)
         ::fdatasync(g_fd);
-}
-
-// Whether a message reports something that went wrong, in the words the installer and the
-// renderer use for it ("failed", "err:", "timeout", "not found", "Refused").
-bool ReportsFailure(QLatin1StringView message)
-{
-    static const char *const words[] = {"fail", "err", "timeout", "not found", "refused"};
-    for (const char *word : words) {
-        if (message.contains(QLatin1StringView(word), Qt::CaseInsensitive))
-            return true;
-    }
-    return false;
 }
 
 QByteArray SessionField()
@@ -193,7 +180,6 @@ void CDebugLoger::WriteLine(const char *message, qsizetype size)
     // afresh.
     const qsizetype keep = Utf8Cut(message, size, MaxMessage);
     QByteArray line;
-    bool failure = false;
     if (keep < 0) {
         line = "CodePage lost\r\n";
     } else {
@@ -217,8 +203,7 @@ void CDebugLoger::WriteLine(const char *message, qsizetype size)
         line.append(head).append(message, keep);
         if (keep < size)
             line.append("\r\n");
-        failure = ReportsFailure(QLatin1StringView(message, keep));
     }
     std::lock_guard<std::mutex> lock(g_lock);
-    PutLocked(line.constData(), line.size(), failure);
+    PutLocked(line.constData(), line.size(), false);
 }

@@ -21,8 +21,8 @@ public:
 
     // printf-style message (UTF-8) of at most MaxMessage characters (UTF-16 units; longer ones
     // are cut, never inside a character). Each line is in the file before the call returns, so
-    // a killed process keeps all it logged; a line that reports a failure, and the closing
-    // line, are also synced to the disk. Does nothing while no file is open.
+    // a killed process keeps all it logged; the closing line is also synced to the disk. Does
+    // nothing while no file is open.
     void WriteLog(const char *format, ...) __attribute__((format(printf, 2, 3)));
     void Write(const QString &message);
 

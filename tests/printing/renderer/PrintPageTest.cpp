@@ -2,12 +2,11 @@
 #include "printing/renderer/PrintDoc.h"
 
 #include "tests/support/TempFolder.h"
+#include "tests/support/TiffPages.h"
 
 #include <gtest/gtest.h>
 
 #include <QPainter>
-
-#include <tiffio.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -277,32 +276,6 @@ std::unique_ptr<CPrintPage> PageOf(CxImage image)
     return page;
 }
 
-struct TiffPage
-{
-    uint32_t width = 0, height = 0;
-    uint16_t compression = 0;
-    float xres = 0, yres = 0;
-};
-
-std::vector<TiffPage> ReadTiff(const QString &path)
-{
-    std::vector<TiffPage> pages;
-    TIFF *tif = TIFFOpen(QFile::encodeName(path).constData(), "r");
-    if (!tif)
-        return pages;
-    do {
-        TiffPage p;
-        TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &p.width);
-        TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &p.height);
-        TIFFGetField(tif, TIFFTAG_COMPRESSION, &p.compression);
-        TIFFGetField(tif, TIFFTAG_XRESOLUTION, &p.xres);
-        TIFFGetField(tif, TIFFTAG_YRESOLUTION, &p.yres);
-        pages.push_back(p);
-    } while (TIFFReadDirectory(tif));
-    TIFFClose(tif);
-    return pages;
-}
-
 } // namespace
 
 TEST(PrintDoc, SavesOneG4FileOfFaxPages)
@@ -328,7 +301,7 @@ TEST(PrintDoc, SavesOneG4FileOfFaxPages)
     EXPECT_EQ(pages[0].height, 2200u); // 98 dpi doubled
     EXPECT_EQ(pages[1].width, 1728u);  // turned right
     EXPECT_EQ(pages[1].height, 2200u);
-    for (const TiffPage &p : pages) {
+    for (const TiffFilePage &p : pages) {
         EXPECT_EQ(p.compression, COMPRESSION_CCITTFAX4);
         EXPECT_FLOAT_EQ(p.xres, 204);
         EXPECT_FLOAT_EQ(p.yres, 196);

@@ -11,6 +11,7 @@
 #include "platform/ui/StringTable.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TiffPages.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -21,7 +22,6 @@
 #include <QtEndian>
 
 #include <gtest/gtest.h>
-#include <tiffio.h>
 
 namespace {
 
@@ -66,32 +66,6 @@ QByteArray TiffOf(const std::vector<CxImage *> &pages)
     CxImage writer(CXIMAGE_FORMAT_TIF);
     EXPECT_TRUE(writer.Encode(buffer, pages.data(), int(pages.size()), CXIMAGE_FORMAT_TIF));
     return buffer.data();
-}
-
-struct TiffPage
-{
-    uint32_t width = 0, height = 0;
-    uint16_t compression = 0;
-    float xres = 0, yres = 0;
-};
-
-std::vector<TiffPage> ReadTiff(const QString &path)
-{
-    std::vector<TiffPage> pages;
-    TIFF *tif = TIFFOpen(path.toLocal8Bit().constData(), "r");
-    if (!tif)
-        return pages;
-    do {
-        TiffPage page;
-        TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &page.width);
-        TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &page.height);
-        TIFFGetField(tif, TIFFTAG_COMPRESSION, &page.compression);
-        TIFFGetField(tif, TIFFTAG_XRESOLUTION, &page.xres);
-        TIFFGetField(tif, TIFFTAG_YRESOLUTION, &page.yres);
-        pages.push_back(page);
-    } while (TIFFReadDirectory(tif));
-    TIFFClose(tif);
-    return pages;
 }
 
 class FaxPageListTest : public ::testing::Test
@@ -433,7 +407,7 @@ TEST_F(FaxPageListTest, SaveTiffWritesFaxPagesInTheChosenQuality)
         file.close();
 
         const bool standard = quality == CFaxPageList::QUALITY_STANDARD;
-        const std::vector<TiffPage> pages = ReadTiff(path);
+        const std::vector<TiffFilePage> pages = ReadTiff(path);
         ASSERT_EQ(pages.size(), 3u);
         const uint32_t heights[]
             = {standard ? 1100u : 2200u, standard ? 1100u : 2200u, standard ? 1100u : 2200u};
