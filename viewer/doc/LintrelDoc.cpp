@@ -618,9 +618,17 @@ void CLintrelDoc::OnZoomOut()
     }
 }
 
+bool CLintrelDoc::ReachNextPage()
+{
+    // The page after the last one read comes from the file now, not when its turn comes.
+    while (m_nPageIndex >= GetPageCount() - 1 && m_pageList.HasPending())
+        LoadPendingPages(1);
+    return m_nPageIndex < GetPageCount() - 1;
+}
+
 void CLintrelDoc::OnNextPage()
 {
-    if (CanNextPage()) {
+    if (ReachNextPage()) {
         setCurrent(m_nPageIndex + 1);
         UpdateAllViews(nullptr, HINT_PAGE);
         UpdatePageIndicator();
@@ -683,7 +691,7 @@ void CLintrelDoc::OnMoveUp()
 
 void CLintrelDoc::OnMoveDown()
 {
-    if (!CanNextPage())
+    if (!ReachNextPage())
         return;
     m_pageList.SwapPages(m_nPageIndex, m_nPageIndex + 1);
     setCurrent(m_nPageIndex + 1);

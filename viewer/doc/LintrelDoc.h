@@ -143,7 +143,11 @@ public:
     bool OnCommand(UINT id);
 
     bool HasPages() const { return GetPageCount() > 0; }
-    bool CanNextPage() const { return m_nPageIndex < GetPageCount() - 1; }
+    // A page after the current one, also one of a long fax still to be read from its file.
+    bool CanNextPage() const
+    {
+        return m_nPageIndex < GetPageCount() - 1 || m_pageList.HasPending();
+    }
     bool CanPrevPage() const { return m_nPageIndex >= 1; }
     bool CanRemovePage() const { return GetPageCount() >= 2; }
 
@@ -216,6 +220,8 @@ public:
 
 private:
     void setCurrent(int index);
+    // Reads pages still to come until there is one after the current one; false when none.
+    bool ReachNextPage();
     bool buildTransReport(const QString &faxPath);
     bool writeTiff(const QString &path);
     bool writePictures(const QString &path, DWORD format);

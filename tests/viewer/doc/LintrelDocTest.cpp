@@ -147,6 +147,22 @@ TEST_F(LintrelDocTest, AFaxOpensWithItsFirstPageAndTheOthersFollow)
     EXPECT_EQ(view.m_hints, std::vector<int>({CLintrelDoc::HINT_ADDED}));
     EXPECT_EQ(BoxRow(doc.PageList().GetPage(2)), 300) << "in the file's order";
 
+    // Next and Move Down reach past the pages read so far: the next one is read at once.
+    doc.OnNextPage();
+    doc.OnNextPage();
+    EXPECT_EQ(m_host.m_strIndicator, QStringLiteral("3/6"));
+    EXPECT_TRUE(doc.CanNextPage());
+    doc.OnNextPage();
+    EXPECT_EQ(doc.GetPageCount(), 4);
+    EXPECT_EQ(m_host.m_strIndicator, QStringLiteral("4/6"));
+    doc.OnMoveDown();
+    EXPECT_EQ(doc.GetPageCount(), 5);
+    EXPECT_EQ(m_host.m_strIndicator, QStringLiteral("5/6"));
+    EXPECT_EQ(BoxRow(doc.PageList().GetPage(3)), 500) << "the fifth page moved up";
+    doc.OnNextPage();
+    EXPECT_EQ(m_host.m_strIndicator, QStringLiteral("6/6"));
+    EXPECT_FALSE(doc.CanNextPage());
+
     const QString saved = m_folder.file(QStringLiteral("saved.tif"));
     ASSERT_TRUE(doc.OnSaveDocument(saved));
     EXPECT_EQ(doc.GetPageCount(), 6);
