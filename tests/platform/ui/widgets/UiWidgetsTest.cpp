@@ -8,6 +8,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/widgets/DialogTitleWidth.h"
 #include "platform/ui/widgets/WidgetUi.h"
+#include "tests/support/GuiTest.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -241,6 +242,7 @@ TEST_F(UiWidgetsTest, ALongCallShowsABusyBoxWhoseCancelReachesIt)
             return;
         user.stop();
         boxShown = box->labelText() == u"Converting"_qs;
+        EXPECT_TRUE(SaveScreenshot(box, u"busy_box"_qs));
         if (auto *button = box->findChild<QPushButton *>())
             button->click();
     });

@@ -166,6 +166,7 @@ TEST_F(OptionsDlgTest, ScanDialogIsUsableWhileTheScannersAreAsked)
     auto *searching = Child<QLabel>(dialog, "ScanSourceSearch");
     ProcessEventsUntil([] { return false; }, 300);
     EXPECT_TRUE(searching->isVisible());
+    EXPECT_TRUE(SaveScreenshot(&dialog, u"viewer_scan_options_searching"_qs));
     ASSERT_EQ(source->count(), 2);
     EXPECT_EQ(source->currentText(), u"Flatbed"_qs);
     Child<QRadioButton>(dialog, "1109")->setChecked(true);
