@@ -6,8 +6,11 @@
 #include "platform/image/xImage.h"
 #include "platform/ui/GuiThread.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/widgets/WidgetUi.h"
 
 #include <QMessageBox>
+
+#include <memory>
 
 CSignDlgUi::CSignDlgUi(QWidget *parent)
     : m_parent(parent)
@@ -66,26 +69,10 @@ int CSignDlgUi::Ask(const QString &text, const QString &caption, UINT flags)
 {
     if (!m_parent || !m_parent->isVisible())
         return ISignDlgUi::Ask(text, caption, flags);
-    QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::NoButton, m_parent);
-    if ((flags & 0xF) == MB_YESNOCANCEL) {
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-        // The third button is the default: Enter creates nothing.
-        box.setDefaultButton(QMessageBox::Cancel);
-        box.setEscapeButton(QMessageBox::Cancel);
-    } else {
-        box.setStandardButtons(QMessageBox::Ok);
-    }
-    box.setIcon((flags & 0xF0) == MB_ICONWARNING ? QMessageBox::Warning : QMessageBox::NoIcon);
-    box.setWindowModality(Qt::WindowModal);
-    box.exec();
-    switch (box.standardButton(box.clickedButton())) {
-    case QMessageBox::Yes:
-        return IDYES;
-    case QMessageBox::No:
-        return IDNO;
-    case QMessageBox::Cancel:
-        return IDCANCEL;
-    default:
-        return IDOK;
-    }
+    // The program's box, over the library window alone.
+    const std::unique_ptr<QMessageBox> box(CreateMessageBoxWidget(0, text, caption, flags));
+    box->setParent(m_parent, Qt::Dialog);
+    box->setWindowModality(Qt::WindowModal);
+    box->exec();
+    return MessageBoxAnswer(*box);
 }

@@ -224,8 +224,8 @@ BOOL CFaxPage::Flatten()
         return FALSE;
     // Grey once, on the way back to the page's own rows: the page is reduced to black and
     // white below.
-    if (sx != 1 || sy != 1)
-        flat->ShrinkGrey(w, h);
+    if ((sx != 1 || sy != 1) && !flat->ShrinkGrey(w, h))
+        return FALSE;
     flat->SetXDPI(GetXDPI());
     flat->SetYDPI(GetYDPI());
     flat->Threshold(128);

@@ -76,13 +76,14 @@ BOOL CFrameScanner::NegotiateCapabilities()
 {
     CIniFile ini;
     ini.SetPathName(m_app.IniPath());
-    const bool color = ini.GetUInt(u"ScanOptions", u"ScanSrcColor", 0) != 0;
-    const int brightness = int(ini.GetUInt(u"ScanOptions", u"ScanBrightness", 0));
-    const int contrast = int(ini.GetUInt(u"ScanOptions", u"ScanContrast", 0));
-
-    // A source the scanner does not offer (another scanner's) leaves it with its own.
+    // Read within their ranges: a broken pair takes its defaults.
     CScanOptions options;
     options.Load(ini);
+    const bool color = options.m_nScanSrcColor != 0;
+    const int brightness = options.m_scan.m_nBrightness;
+    const int contrast = options.m_scan.m_nContrast;
+
+    // A source the scanner does not offer (another scanner's) leaves it with its own.
     const QString &source = options.m_strDocumentSource;
     if (!source.isEmpty() && !SetDocumentSource(source))
         std::fprintf(stdout, "Scanner has no source \"%s\".\n", source.toLocal8Bit().constData());

@@ -4,6 +4,9 @@
 
 #include "client/session/BackgroundCalls.h"
 
+#include <atomic>
+#include <memory>
+
 // Hands each message to another sender off the window's thread (CBackgroundCalls), so that the
 // wait for the mail helper shows the busy box with its Cancel instead of holding the window.
 // A message given up is left to the helper (its wait is bounded) and counts as handed on; a
@@ -20,5 +23,6 @@ public:
 private:
     IMailSender &m_inner;
     CBackgroundCalls m_calls;
-    bool m_bSending = false;
+    // Set while a helper runs, also one whose wait was given up; cleared by the call's thread.
+    std::shared_ptr<std::atomic<bool>> m_running = std::make_shared<std::atomic<bool>>(false);
 };

@@ -2,6 +2,7 @@
 
 #include "DialogTitleWidth.h"
 
+#include "platform/kernel/QuitOnSignals.h"
 #include "platform/messages/Messages.h"
 #include "platform/ui/BusyWait.h"
 #include "platform/ui/Captions.h"
@@ -209,6 +210,9 @@ void showBusy(const QString &text, const std::function<bool()> &finished, std::a
     QElapsedTimer waited;
     waited.start();
     while (!finished()) {
+        // A quit asked meanwhile gives the call up, as Cancel does.
+        if (QuitOnSignals::Asked())
+            cancel = true;
         // Before the box shows, and once it is cancelled, the windows repaint and serve their
         // timers, but what the user types or clicks waits for the call's end.
         const bool showing = !cancel && waited.elapsed() >= kBusyShowAfterMs;
