@@ -33,14 +33,14 @@ void SetUpdateServer(const QString &hostAndPort);
 // What a transfer learnt besides its body.
 struct HttpTransfer
 {
-    int status = 0;            // HTTP status of the final reply; 0 when none came
-    qint64 contentLength = -1; // its Content-Length; -1 when missing
-    qint64 rangeStart = -1;    // first byte of a 206 reply's Content-Range; -1 when none
-    qint64 rangeTotal = -1;    // whole size from that Content-Range; -1 when none or "*"
-    int error = 0;             // libcurl's code; 0 when the transfer went through, -1 when
-                               // libcurl could not be loaded
-    QString errorText;         // its message on one line, for users
-    bool stopped = false;      // ended by the stop flag or by the receiver of the data
+    int status = 0;                  // HTTP status of the final reply; 0 when none came
+    qint64 contentLength = -1;       // its Content-Length; -1 when missing
+    qint64 rangeStart = -1;          // first byte of a 206 reply's Content-Range; -1 when none
+    qint64 rangeTotal = -1;          // whole size from that Content-Range; -1 when none or "*"
+    int error = 0;                   // libcurl's code; 0 when the transfer went through, -1 when
+                                     // libcurl could not be loaded
+    QString errorText;               // its message on one line, for users
+    bool stopped = false;            // ended by the stop flag or by the receiver of the data
     bool certificateRefused = false; // an HTTPS server whose certificate did not verify
 };
 
