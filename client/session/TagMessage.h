@@ -38,8 +38,9 @@ public:
         qsizetype close = -1;
     };
     // The elements of several tags in one pass over the message, tag names compared without
-    // case: found[i] for tags[i]. Nothing is copied, and the work grows with the message and
-    // the number of tags, not with their product.
+    // case: found[i] for tags[i]. Nothing is copied. Each "<" is compared with the tags still
+    // missing, each only as far as it matches, so the work grows with the message times the
+    // number of tags: meant for the few tags of one message (12 at most, the receive thread's).
     static void FindElements(QStringView message,
                              std::span<const QStringView> tags,
                              std::span<Element> found);
