@@ -11,7 +11,6 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/StringTable.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -179,11 +178,7 @@ void CDownloadThread::Run()
 
     QString question = LoadString(IDS_ASK_UPGRADE);
     if (plain)
-        question += QStringLiteral("\n\n")
-                    + QCoreApplication::translate("CDownloadThread",
-                                                  "The update server was asked over plain "
-                                                  "HTTP, as the configuration names it: nothing "
-                                                  "proves that this offer comes from it.");
+        question += QStringLiteral("\n\n") + LoadString(IDS_ASKED_IN_PLAIN_HTTP);
     if (m_view->Ask(question,
                     LoadString(IDS_CAPTION),
                     MB_YESNO | MB_ICONQUESTION | MB_TOPMOST,
@@ -447,11 +442,7 @@ void CDownloadThread::RunPackage(const QString &runName, const QList<UpdateFile>
         return;
     if (m_installFolder != m_folder) {
         // The programs belong to the package manager: the download is left for it.
-        m_view->Ask(QCoreApplication::translate("CDownloadThread",
-                                                "The update was downloaded to:\n%1\n\nThis "
-                                                "installation belongs to the system's package "
-                                                "manager, which installs the update.")
-                        .arg(info.filePath()),
+        m_view->Ask(LoadString(IDS_LEFT_TO_PACKAGE_MANAGER).arg(info.filePath()),
                     LoadString(IDS_CAPTION),
                     MB_OK | MB_ICONINFORMATION | MB_TOPMOST,
                     m_stop);

@@ -34,6 +34,8 @@ constexpr UINT IDS_INSTALL_ERROR = 117;
 constexpr UINT IDS_GIVEN_UP = 101502;
 constexpr UINT IDS_OPEN_PACKAGE = 101503; // name, size in bytes, server
 constexpr UINT IDS_RUNS_AS_PROGRAM = 101504;
+constexpr UINT IDS_LEFT_TO_PACKAGE_MANAGER = 101505; // %1 the downloaded file
+constexpr UINT IDS_ASKED_IN_PLAIN_HTTP = 101506;
 constexpr UINT IDS_SERVER_UNREACHABLE = 101520; // the error text
 
 // Messages of the window: the worker's WM_USER+120 shows it; the others carry the worker's

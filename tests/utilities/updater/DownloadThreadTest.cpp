@@ -182,6 +182,31 @@ TEST_F(DownloadThreadTest, APackageInstallKeepsTheDownloadForThePackageManager)
     EXPECT_TRUE(QDir(install.path()).isEmpty());
 }
 
+// The boxes of the worker speak the user's language, as its other texts do: the offer with its
+// word on plain HTTP, and the word on the package manager.
+TEST_F(DownloadThreadTest, TheBoxesSpeakTheUsersLanguage)
+{
+    LoadAppStrings(QStringLiteral(ORVANE_RESOURCES_DIR "/"), QStringLiteral("Hollit"), 3082);
+    TempFolder install;
+    const QByteArray a = pattern(300);
+    server.set("/pkg/orvane_2.2_amd64.deb", {200, a});
+    offer(entry("/pkg/orvane_2.2_amd64.deb", crcOf(a)), "orvane_2.2_amd64.deb");
+
+    worker(IDYES, true, install.path()).Run();
+    LoadAppStrings(QStringLiteral(ORVANE_RESOURCES_DIR "/"), QStringLiteral("Hollit"), 1033);
+
+    const FakeUpdateView::State s = view->state();
+    const QString package = home.file(QStringLiteral("Update/orvane_2.2_amd64.deb"));
+    EXPECT_EQ(s.asked,
+              (QStringList{u"Hay una versi\u00f3n nueva. \u00bfDesea actualizar ahora?\n\nSe "
+                           "consult\u00f3 el servidor de actualizaciones por HTTP sin cifrar, "
+                           "como indica la configuraci\u00f3n: nada prueba que esta oferta venga "
+                           "de \u00e9l."_qs,
+                           u"La actualizaci\u00f3n se descarg\u00f3 en:\n%1\n\nEsta "
+                           "instalaci\u00f3n pertenece al gestor de paquetes del sistema, que es "
+                           "quien instala la actualizaci\u00f3n."_qs.arg(package)}));
+}
+
 TEST_F(DownloadThreadTest, NothingNewOrRefusedEndsWithoutTouchingTheFolder)
 {
     struct Case
