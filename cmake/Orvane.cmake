@@ -199,6 +199,7 @@ function(orvane_add_fuzz)
         set_source_files_properties(${CMAKE_SOURCE_DIR}/fuzz/replay/ReplayMain.cpp
                                     PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
         set_target_properties(fuzz_replay PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+        target_link_libraries(fuzz_replay PRIVATE orvane_fuzz_memory)
         cmake_language(DEFER CALL orvane_write_fuzz_registry)
     endif()
     # Each target's entry point gets a name of its own: the sources are compiled through a

@@ -5,6 +5,7 @@
 // input of a reader should (a few bytes that ask for a huge picture, a loop that never ends)
 // fails the replay by name, as a crash would.
 #include "FuzzTargets.h"
+#include "fuzz/replay/InputMemory.h"
 
 #include <chrono>
 #include <cstdio>
@@ -13,8 +14,6 @@
 #include <fstream>
 #include <iterator>
 #include <vector>
-
-#include <sys/resource.h>
 
 namespace {
 
@@ -25,13 +24,6 @@ constexpr long kMaxInputGrowthKB = 160L * 1024;
 // A bound for a loaded machine under the sanitizers, not a speed figure.
 constexpr double kMaxInputSeconds = 30.0;
 
-long peakKB()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
 int replayFile(const FuzzTarget &target, const std::filesystem::path &path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -41,12 +33,19 @@ int replayFile(const FuzzTarget &target, const std::filesystem::path &path)
     }
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                std::istreambuf_iterator<char>());
-    const long peakBefore = peakKB();
+    InputMemory memory;
+    static bool told = false;
+    if (!memory.Start() && !told) {
+        std::fprintf(stderr,
+                     "the peak of memory cannot be set back: each input is held to the bound "
+                     "above the peak of those before it\n");
+        told = true;
+    }
     const auto start = std::chrono::steady_clock::now();
     target.run(bytes.data(), bytes.size());
     const double seconds
         = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const long growth = peakKB() - peakBefore;
+    const long growth = memory.GrowthKB();
     if (growth > kMaxInputGrowthKB || seconds > kMaxInputSeconds) {
         std::fprintf(stderr,
                      "%s: %.1f s, peak memory up %ld MB: past the bound of one input\n",
