@@ -1,11 +1,11 @@
 #include "SignItem.h"
 
 #include "SignCrypt.h"
-#include "platform/image/ImageLimits.h"
 
 #include <QByteArray>
 #include <QIODevice>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -37,14 +37,17 @@ bool CSignItem::Read(QIODevice &file, const QString &key)
     CSignCrypt().Decrypt(reinterpret_cast<BYTE *>(data.data()), size, key);
     // A picture that claims more pixels than its bytes could hold is refused before it is
     // made: a few bytes could otherwise ask for a canvas of tens of megapixels, which would
-    // then be made, converted and written again at every save.
-    m_image.SetMaxPixels(int64_t(length) * kMaxPixelsPerByte);
+    // then be made, converted and written again at every save. A lower bound the picture was
+    // given holds for the record too.
+    const int64_t maxPixels = m_image.GetMaxPixels();
+    m_image.SetMaxPixels(std::min(maxPixels, int64_t(length) * kMaxPixelsPerByte));
     // A record that does not decode still counts as read: its entry keeps an empty picture and
     // the next save leaves it out.
     const bool decoded
         = m_image.Decode(reinterpret_cast<const BYTE *>(data.constData()), size, m_nFormat);
-    // The bound is this record's alone: the picture may be copied and others read into it.
-    m_image.SetMaxPixels(kMaxImagePixels);
+    // The bound is this record's alone: the picture keeps the one it had for what is read
+    // into it next.
+    m_image.SetMaxPixels(maxPixels);
     if (!decoded)
         m_image.Destroy();
     return true;

@@ -53,6 +53,7 @@ public:
     // size before its pixels are made, without making them. For readers that know how large
     // an honest picture of so many bytes can be.
     void SetMaxPixels(int64_t pixels) { m_maxPixels = pixels; }
+    int64_t GetMaxPixels() const { return m_maxPixels; }
 
     // The frame that the next Load or Decode reads, from 0.
     void SetFrame(int frame) { m_frame = frame < 0 ? 0 : frame; }

@@ -3,6 +3,7 @@
 
 #include "common/MD5.h"
 #include "platform/crypto/Rc4.h"
+#include "platform/image/ImageLimits.h"
 #include "signatures/SignCrypt.h"
 #include "signatures/SignLibrary.h"
 
@@ -238,6 +239,40 @@ TEST_F(SignLibraryTest, APictureLargerThanItsBytesCouldHoldIsRefusedBeforeItIsMa
     m_lib.m_signList.clear();
     EXPECT_EQ(m_lib.LoadSignList(), 1);
     EXPECT_EQ(LoadedWidths(), std::vector<int>{3000});
+}
+
+// The bound a record sets holds for that record only: a lower one the picture was given stays
+// for the record and after it.
+TEST_F(SignLibraryTest, ARecordKeepsThePicturesOwnPixelBound)
+{
+    QBuffer file;
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    for (int w : {30, 40})
+        ASSERT_TRUE(Picture(w, 20)->Write(file, m_lib.m_strKey));
+
+    const struct
+    {
+        const char *name;
+        int64_t bound;
+        std::vector<int> widths; // of the two records read into the item, 0 for refused
+    } cases[] = {
+        {"the records' own bounds", kMaxImagePixels, {30, 40}},
+        {"the first within the bound, the second past it", 30 * 20, {30, 0}},
+        {"both past the bound", 30 * 20 - 1, {0, 0}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        CSignItem item;
+        item.m_image.SetMaxPixels(c.bound);
+        file.seek(0);
+        std::vector<int> widths;
+        for (int record = 0; record < 2; ++record) {
+            ASSERT_TRUE(item.Read(file, m_lib.m_strKey));
+            widths.push_back(item.m_image.IsValid() ? item.m_image.GetWidth() : 0);
+        }
+        EXPECT_EQ(widths, c.widths);
+        EXPECT_EQ(item.m_image.GetMaxPixels(), c.bound);
+    }
 }
 
 TEST_F(SignLibraryTest, FileInAnotherCaseIsTheSameLibrary)
