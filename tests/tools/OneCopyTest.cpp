@@ -1,10 +1,10 @@
-// A class of the program folder is defined once in it: the programs and the libraries they
-// load share the platform modules through libOrvanePlatform instead of carrying copies of
-// their own, whose process-wide registries (threads, windows, the message endpoint) would then
-// exist twice in one process, or be taken from whichever copy the dynamic linker found first;
-// and two programs that are separate processes still name different classes differently, so
-// that tests and tools may link them together. The root-owned renderer and backend keep their
-// copies private (local symbols).
+// A class or free function of the program folder is defined once in it: the programs and the
+// libraries they load share the platform modules through libOrvanePlatform instead of
+// carrying copies of their own, whose process-wide registries (threads, windows, the message
+// endpoint) would then exist twice in one process, or be taken from whichever copy the
+// dynamic linker found first; and two programs that are separate processes still name
+// different classes differently, so that tests and tools may link them together. The
+// root-owned renderer and backend keep their copies private (local symbols).
 
 #include "tests/support/TempFolder.h"
 
@@ -27,9 +27,10 @@ bool IsElf(const QString &path)
                                 "ELF");
 }
 
-// The members of classes (and namespaces) that a binary defines for others to link: strong
-// global definitions, demangled. Inline functions, templates and vtables of classes without a
-// key function are weak (W, V, u) and may be in several binaries by design.
+// The members of classes (and namespaces) and the free functions that a binary defines for
+// others to link: strong global definitions, demangled. Inline functions, templates and vtables
+// of classes without a key function are weak (W, V, u) and may be in several binaries by design.
+// A free function shows with its parameters; C symbols (main, the linker's own) have none.
 QSet<QString> StrongMembers(const QString &path)
 {
     QProcess nm;
@@ -46,7 +47,8 @@ QSet<QString> StrongMembers(const QString &path)
         if (!QByteArray("TDBRG").contains(type))
             continue;
         const QString name = QString::fromUtf8(line.mid(first + 3));
-        if (name.contains(QLatin1String("::")) && !name.startsWith(QLatin1String("std::")))
+        if ((name.contains(QLatin1String("::")) || name.contains(QLatin1Char('(')))
+            && !name.startsWith(QLatin1String("std::")))
             names.insert(name);
     }
     return names;
@@ -128,9 +130,11 @@ TEST(OneCopy, NoClassIsDefinedInTwoBinariesOfTheProgramFolder)
         for (const QString &name : it.value())
             definedIn[name] << it.key();
     }
-    // The scan sees the platform's members. The self-contained renderer and backend carry
-    // copies of some, local ones: a global copy would show as a second definition.
+    // The scan sees the platform's members and free functions. The self-contained renderer and
+    // backend carry copies of some, local ones: a global copy would show as a second definition.
     EXPECT_FALSE(definedIn.value(QStringLiteral("CWinThread::CWinThread()")).isEmpty());
+    EXPECT_EQ(definedIn.value(QStringLiteral("MakeFaxSidecar(FAX_HEADER const&, QString const&)")),
+              QStringList{QStringLiteral("libOrvanePlatform.so")});
     QStringList twice;
     for (auto it = definedIn.cbegin(); it != definedIn.cend(); ++it) {
         if (it.value().size() > 1)
