@@ -10,7 +10,6 @@
 #include "common/LogFile.h"
 #include "platform/base/WinTypes.h"
 #include "platform/kernel/NamedMutex.h"
-#include "platform/kernel/WindowsVersion.h"
 
 #include <QString>
 #include <QStringList>
@@ -31,9 +30,6 @@ public:
     static constexpr UINT WM_CLIENT_READY = WM_USER + 202;
     static constexpr UINT IDS_WRITE_PERMISSION = 52505;
     static constexpr UINT IDS_TITLE = 1003;
-    // The code of the host's version, platform 2, 6.1: the interface language is the string
-    // tables' and the database-component step never runs.
-    static constexpr int kRunTimeVersionCode = WindowsVersionCode(2, 6, 1);
 
     CDunmereApp(IAppHost &host,
                 IClientSession &session,
@@ -71,7 +67,6 @@ public:
     QString m_strProgramFolder;
     QString m_strInstallFolder;
     CClientCommandLine m_cmdLine;
-    int m_nWinVer = kRunTimeVersionCode;
     int m_nOcrLanguage = 9;
     int m_nUserLanguage = 1033;
 

@@ -8,7 +8,6 @@
 #include "common/LogFile.h"
 #include "platform/base/WinTypes.h"
 #include "platform/kernel/NamedMutex.h"
-#include "platform/kernel/WindowsVersion.h"
 
 #include <QByteArray>
 #include <QString>
@@ -50,8 +49,6 @@ public:
     // before it answers, which takes a while for a long print. A draft that has not answered by
     // then is given up on, and the printing viewer sends the pages itself.
     static constexpr DWORD kMergePrintTimeoutMs = 120000;
-    // The code of the host's version, platform 2, 6.1.
-    static constexpr int kRunTimeVersionCode = WindowsVersionCode(2, 6, 1);
     static constexpr int kUserDataSize = 2048;
 
     // installFolder: where the programs and what they only read lie; programFolder: the data
@@ -121,7 +118,6 @@ public:
     QString m_strProgramFolder;
     QString m_strCommandLine;
     CViewerCommandLine m_cmdInfo;
-    int m_nWinVer = kRunTimeVersionCode;
     int m_nUserLanguage; // the language of the user's locale until the options name one
     // The draft viewer found in print mode.
     HWND m_hMergeTarget = 0;

@@ -83,12 +83,6 @@ TEST(ClientCommandLine, ReadsNumbersAsTheRuntimeDoes)
     EXPECT_EQ(CClientCommandLine::ShowCmdFromEnvironment("x"), 1);
 }
 
-TEST(DunmereApp, RunTimeVersionCode)
-{
-    // Of the table of platform/kernel/WindowsVersion.h.
-    EXPECT_GE(CDunmereApp::kRunTimeVersionCode, 8);
-}
-
 TEST(DunmereApp, OcrLanguageAndFileVersion)
 {
     const int cases[][2] = {{1041, 17},
