@@ -241,3 +241,25 @@ TEST(MetafileConverter, AConversionAskedDuringAnotherIsGivenUpAtOnce)
     EXPECT_LT(nestedMs, 2000);
     EXPECT_EQ(office.starts(), 1);
 }
+
+// An account without a cache folder has no place for LibreOffice's profile: the reason says so
+// (and names no empty folder), and LibreOffice is not started.
+TEST(MetafileConverter, WithoutACacheFolderTheReasonSaysSo)
+{
+    FakeOffice office;
+    const QByteArray home = qgetenv("HOME");
+    const bool cacheSet = qEnvironmentVariableIsSet("XDG_CACHE_HOME");
+    const QByteArray cache = qgetenv("XDG_CACHE_HOME");
+    ScopedReset restore([home, cacheSet, cache] {
+        qputenv("HOME", home);
+        if (cacheSet)
+            qputenv("XDG_CACHE_HOME", cache);
+    });
+    qputenv("HOME", "relative/home");
+    qunsetenv("XDG_CACHE_HOME");
+    QString error;
+    EXPECT_FALSE(ToPng(Drawing(), error, std::atomic<bool>{false}));
+    EXPECT_TRUE(error.contains(u"cache folder"_qs)) << error.toStdString();
+    EXPECT_FALSE(error.trimmed().endsWith(u" in"_qs)) << error.toStdString();
+    EXPECT_EQ(office.starts(), 0);
+}
