@@ -5,8 +5,8 @@
 #include "platform/ui/BusyWait.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLockFile>
 #include <QProcess>
@@ -55,22 +55,35 @@ QString Cancelled()
     return QStringLiteral("The conversion of the metafile was cancelled");
 }
 
-// Waits in short steps for `taken` to hold, within kTimeoutMs; false when the time is out or
-// the user gave up first (then *cancelled).
+// Waits in short steps for `taken` to hold, until `deadline`; false when the time is out or the
+// user gave up first (then *cancelled).
 template<typename Try>
-bool TakeTurn(Try taken, const std::atomic<bool> &cancel, bool *cancelled)
+bool TakeTurn(Try taken,
+              const QDeadlineTimer &deadline,
+              const std::atomic<bool> &cancel,
+              bool *cancelled)
 {
-    QElapsedTimer waited;
-    waited.start();
-    while (!taken()) {
+    for (;;) {
         if (cancel) {
             *cancelled = true;
             return false;
         }
-        if (waited.elapsed() >= CMetafileConverter::kTimeoutMs)
+        if (taken())
+            return true;
+        if (deadline.hasExpired())
             return false;
     }
-    return true;
+}
+
+// Ends LibreOffice: its process group, and the process itself while it may not have made the
+// group yet.
+void Kill(QProcess &process)
+{
+    const pid_t pid = pid_t(process.processId());
+    if (pid > 0)
+        ::kill(-pid, SIGKILL);
+    process.kill();
+    process.waitForFinished(kKilledMs);
 }
 
 } // namespace
@@ -97,10 +110,24 @@ bool CMetafileConverter::ToPng(const unsigned char *data,
                                const std::atomic<bool> &cancel)
 {
     png.clear();
+    if (cancel) {
+        error = Cancelled();
+        return false;
+    }
+    // One bound for the whole conversion: the turns waited for, LibreOffice's start and its work.
+    const QDeadlineTimer deadline(kTimeoutMs);
     const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
     if (office.isEmpty()) {
         error = QStringLiteral("Enhanced metafiles (EMF) are opened through LibreOffice "
                                "(the program \"soffice\"), which is not installed");
+        return false;
+    }
+    const QString cache = CacheFolder();
+    if (cache.isEmpty()) {
+        error = QCoreApplication::translate(
+            "CMetafileConverter",
+            "Cannot convert the metafile: LibreOffice's profile needs a cache folder, and the "
+            "account has none (neither XDG_CACHE_HOME nor HOME is an absolute path)");
         return false;
     }
     QTemporaryDir folder;
@@ -117,11 +144,11 @@ bool CMetafileConverter::ToPng(const unsigned char *data,
     }
     file.close();
 
-    const QString cache = CacheFolder();
     const QString profile = cache + QStringLiteral("libreoffice");
     std::unique_lock<std::timed_mutex> turn(g_turn, std::defer_lock);
     bool cancelled = false;
     if (!TakeTurn([&turn] { return turn.try_lock_for(std::chrono::milliseconds(kCancelPollMs)); },
+                  deadline,
                   cancel,
                   &cancelled)) {
         error = cancelled ? Cancelled()
@@ -133,8 +160,8 @@ bool CMetafileConverter::ToPng(const unsigned char *data,
     // profile records the files converted: the account's own.
     QLockFile profileLock(profile + QStringLiteral(".lock"));
     // Longer than a conversion may hold it: a live holder's lock is never taken for stale.
-    profileLock.setStaleLockTime(2 * kTimeoutMs + kKilledMs + 1000);
-    if (cache.isEmpty() || !MakeOwnerOnlyFolder(cache)
+    profileLock.setStaleLockTime(kTimeoutMs + kKilledMs + 1000);
+    if (!MakeOwnerOnlyFolder(cache)
         || !RestrictToOwner(cache)
         // A lock that cannot be made at all (no right to the folder) is not waited for.
         || !TakeTurn(
@@ -142,6 +169,7 @@ bool CMetafileConverter::ToPng(const unsigned char *data,
                 return profileLock.tryLock(kCancelPollMs)
                        || profileLock.error() != QLockFile::LockFailedError;
             },
+            deadline,
             cancel,
             &cancelled)
         || !profileLock.isLocked()) {
@@ -168,22 +196,29 @@ bool CMetafileConverter::ToPng(const unsigned char *data,
                    QStringLiteral("--outdir"),
                    folder.path(),
                    source});
-    if (!process.waitForStarted(kTimeoutMs)) {
+    // Its start and its work are waited for in short steps, each looking at the user's Cancel.
+    const auto ended = [&](bool (QProcess::*wait)(int)) {
+        while (!(process.*wait)(kCancelPollMs)) {
+            if (process.state() == QProcess::NotRunning)
+                return true;
+            if (cancel || deadline.hasExpired()) {
+                Kill(process);
+                error = cancel ? Cancelled()
+                               : QStringLiteral("LibreOffice did not convert the metafile in time");
+                return false;
+            }
+        }
+        return true;
+    };
+    if (!ended(&QProcess::waitForStarted))
+        return false;
+    if (process.state() == QProcess::NotRunning && process.error() == QProcess::FailedToStart) {
         error = QStringLiteral("Cannot start ") + office + QStringLiteral(": ")
                 + process.errorString();
         return false;
     }
-    QElapsedTimer running;
-    running.start();
-    while (!process.waitForFinished(kCancelPollMs) && process.state() != QProcess::NotRunning) {
-        if (cancel || running.elapsed() >= kTimeoutMs) {
-            ::kill(-pid_t(process.processId()), SIGKILL);
-            process.waitForFinished(kKilledMs);
-            error = cancel ? Cancelled()
-                           : QStringLiteral("LibreOffice did not convert the metafile in time");
-            return false;
-        }
-    }
+    if (!ended(&QProcess::waitForFinished))
+        return false;
     QFile result(folder.filePath(QStringLiteral("picture.png")));
     if (process.exitStatus() != QProcess::NormalExit || !result.open(QIODevice::ReadOnly)) {
         error = NotConverted();

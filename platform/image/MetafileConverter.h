@@ -20,16 +20,18 @@
 class CMetafileConverter
 {
 public:
-    // A conversion that takes longer is ended: LibreOffice's first start with a new profile
-    // takes several seconds, far more on a busy machine.
+    // A conversion that takes longer in all (its turn after the others', LibreOffice's start and
+    // its work) is ended: LibreOffice's first start with a new profile takes several seconds,
+    // far more on a busy machine.
     static constexpr int kTimeoutMs = 120000;
 
     // The metafile's bytes as a PNG picture; false with the reason (which names the missing
     // program where LibreOffice is not installed) otherwise. On the window's thread LibreOffice
     // is waited for with a busy box whose Cancel ends it (RunBusy).
     static bool ToPng(const unsigned char *data, size_t size, QByteArray &png, QString &error);
-    // The same on the calling thread; once `cancel` is set, LibreOffice's process group is
-    // killed (as at the time limit) and the result is false.
+    // The same on the calling thread; once `cancel` is set (before the call too), whatever is
+    // waited for is given up, LibreOffice's process group is killed (as at the time limit) and
+    // the result is false.
     static bool ToPng(const unsigned char *data,
                       size_t size,
                       QByteArray &png,

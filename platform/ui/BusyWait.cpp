@@ -9,6 +9,9 @@ namespace {
 
 std::mutex g_lock;
 BusyHandler g_handler;
+// A busy wait of this thread is under way: the windows' timers and posted messages run inside
+// it, and a call they ask for finds the call already waited for in the middle of its work.
+thread_local bool t_waiting = false;
 
 } // namespace
 
@@ -30,6 +33,15 @@ void RunBusy(const QString &text, const BusyCall &call)
         call(cancel);
         return;
     }
+    if (t_waiting) {
+        // The call is given up before it starts: waited for here, it would keep the wait below
+        // it from ending, and it may need what the call below holds (metafile conversions
+        // take turns).
+        cancel = true;
+        call(cancel);
+        return;
+    }
+    t_waiting = true;
     std::atomic<bool> done{false};
     std::thread worker([&] {
         call(cancel);
@@ -41,4 +53,5 @@ void RunBusy(const QString &text, const BusyCall &call)
     if (!done)
         cancel = true;
     worker.join();
+    t_waiting = false;
 }

@@ -11,7 +11,9 @@
 // noticed, and the user's input goes to it alone. Cancel sets the flag the call is given, and
 // the call must end soon after it is set. Elsewhere the call runs right there with a flag that
 // is never set. RunBusy returns once the call has ended, so the call may use the caller's
-// memory.
+// memory. A call asked for while the window's thread is already waiting for one (from a timer
+// or a posted message run during that wait) runs right there with the flag already set: it is
+// given up before it starts.
 using BusyCall = std::function<void(const std::atomic<bool> &cancel)>;
 void RunBusy(const QString &text, const BusyCall &call);
 

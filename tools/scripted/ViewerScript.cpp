@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDialog>
 #include <QFile>
 #include <QImage>
 #include <QTimer>
@@ -23,6 +24,23 @@ void ViewerScript::AnswerMessageBoxes()
     if (scripted)
         SetMessageBoxHandler(
             [answer](HWND, const QString &, const QString &, UINT) { return answer; });
+}
+
+void ViewerScript::CloseDialogWhenAsked()
+{
+    const QString path = qEnvironmentVariable("ORVANE_CLOSE_DIALOG_WHEN");
+    if (path.isEmpty())
+        return;
+    auto *poll = new QTimer(qApp);
+    const QDeadlineTimer deadline(30000);
+    QObject::connect(poll, &QTimer::timeout, [poll, deadline, path] {
+        if (!QFile::exists(path) && !deadline.hasExpired())
+            return;
+        poll->stop();
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+            dialog->reject();
+    });
+    poll->start(50);
 }
 
 void ViewerScript::QuitWhenAsked()

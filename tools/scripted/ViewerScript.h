@@ -4,6 +4,10 @@
 //
 //   ORVANE_TEST_ANSWER=N      every message box is answered with N (IDYES 6, IDNO 7)
 //   ORVANE_QUIT_AFTER_MS=N    the program ends N ms after its main window shows
+//   ORVANE_CLOSE_DIALOG_WHEN=FILE
+//                             once FILE exists (at most 30 s after the start), the dialog then
+//                             shown (an option dialog of the command line) is closed as by its
+//                             Cancel
 //   ORVANE_VIEWER_SHOT=FILE   once the window shows a page (at most 30 s), one line goes to
 //                             FILE: "pages=N width=W height=H ink=K", K the dark pixels of the
 //                             page view as it is painted; then the program ends
@@ -13,6 +17,8 @@ class CFrameUiHost;
 namespace ViewerScript {
 // Answers the message boxes; called before the application starts.
 void AnswerMessageBoxes();
+// Closes the dialog shown when asked; called before the application starts.
+void CloseDialogWhenAsked();
 // Ends the program when asked; called once the main window shows.
 void QuitWhenAsked();
 // Reports the page the window shows when asked; called once the main window shows.

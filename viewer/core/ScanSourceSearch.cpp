@@ -2,7 +2,27 @@
 
 #include "common/LogFile.h"
 
+#include <condition_variable>
 #include <mutex>
+
+namespace {
+
+// The listings of the process still running. Never destroyed: a listing left to itself reaches
+// it when it ends, whenever that is.
+struct Listings
+{
+    std::mutex lock;
+    std::condition_variable ended;
+    int running = 0;
+};
+
+Listings &RunningListings()
+{
+    static Listings *const listings = new Listings;
+    return *listings;
+}
+
+} // namespace
 
 struct CScanSourceSearch::Shared
 {
@@ -15,12 +35,24 @@ CScanSourceSearch::CScanSourceSearch(Lister lister, int boundMs)
     : m_shared(std::make_shared<Shared>())
     , m_deadline(std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs))
 {
+    {
+        std::lock_guard guard(RunningListings().lock);
+        ++RunningListings().running;
+    }
     // The thread keeps the shared state and the lister with what it holds.
     m_thread = std::thread([shared = m_shared, lister = std::move(lister)] {
         QStringList sources = lister ? lister() : QStringList();
-        std::lock_guard guard(shared->lock);
-        shared->sources = std::move(sources);
-        shared->done = true;
+        {
+            std::lock_guard guard(shared->lock);
+            shared->sources = std::move(sources);
+            shared->done = true;
+        }
+        Listings &listings = RunningListings();
+        {
+            std::lock_guard guard(listings.lock);
+            --listings.running;
+        }
+        listings.ended.notify_all();
     });
 }
 
@@ -48,4 +80,13 @@ CScanSourceSearch::State CScanSourceSearch::Poll(QStringList *sources)
         return Found;
     }
     return std::chrono::steady_clock::now() >= m_deadline ? GivenUp : Searching;
+}
+
+bool CScanSourceSearch::ListingsEnded(int boundMs)
+{
+    Listings &listings = RunningListings();
+    std::unique_lock guard(listings.lock);
+    return listings.ended.wait_for(guard, std::chrono::milliseconds(boundMs), [&listings] {
+        return listings.running == 0;
+    });
 }

@@ -10,7 +10,9 @@
 // The scanners' document sources, looked for on a thread of its own: the listing opens every
 // device, and a network scanner can take long to answer or never answer. The window asks
 // Poll() meanwhile. Past the bound the search is given up; its thread is left to end by
-// itself and holds nothing of the window's.
+// itself and holds nothing of the window's. Such a thread is still in SANE's code (a scanner
+// that never answered): the process must not end normally under it, since the end destroys
+// what that code may still reach (ListingsEnded).
 class CScanSourceSearch
 {
 public:
@@ -27,6 +29,12 @@ public:
 
     // Where the search stands; *sources is the list once it is Found.
     State Poll(QStringList *sources);
+
+    // How long the end of the process waits for a search that is still running.
+    static constexpr int kEndWaitMs = 2000;
+    // Waits at most boundMs for the listings of the process's searches (those given up too)
+    // to end: true when none runs any more.
+    static bool ListingsEnded(int boundMs);
 
 private:
     struct Shared;

@@ -1,12 +1,16 @@
 // Lintrel: the viewer program. The command line is read whole (arguments joined with a blank):
 // nothing, "/scan", a file with an optional " /<mode>", or an option dialog's word.
 
+#include "viewer/core/ScanSourceSearch.h"
 #include "viewer/frame/ui/LintrelProgram.h"
 
 #include "platform/kernel/ProgramFolder.h"
 #include "platform/ui/widgets/WidgetProgram.h"
 
 #include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
 
 #ifdef ORVANE_SCRIPTED_RUN
 #include "tools/scripted/ViewerScript.h"
@@ -36,11 +40,12 @@ constexpr char kUsage[]
 
 int main(int argc, char *argv[])
 {
-    return RunWidgetProgram(argc, argv, kUsage, [](QApplication &qapp) {
+    const int code = RunWidgetProgram(argc, argv, kUsage, [](QApplication &qapp) {
         qapp.setQuitOnLastWindowClosed(false);
 
 #ifdef ORVANE_SCRIPTED_RUN
         ViewerScript::AnswerMessageBoxes();
+        ViewerScript::CloseDialogWhenAsked();
 #endif
 
         CLintrelProgram viewer(InstallFolder(), DataFolder(), qapp.arguments().mid(1).join(u' '));
@@ -55,4 +60,12 @@ int main(int argc, char *argv[])
         qapp.exec();
         return viewer.End();
     });
+    // The scan settings leave a search for the scanners' sources that a scanner never answered
+    // still in SANE's code. The normal end of the process would destroy what that code may
+    // reach as it goes on: past a short wait the process ends as it stands.
+    if (!CScanSourceSearch::ListingsEnded(CScanSourceSearch::kEndWaitMs)) {
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
+    return code;
 }

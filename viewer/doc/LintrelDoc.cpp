@@ -819,7 +819,8 @@ BOOL CLintrelDoc::SplitCurrentPage(int y)
     if (!m_pageList.SplitPage(m_pCurPage, y))
         return FALSE;
     SetModifiedFlag();
-    UpdateAllViews(nullptr, HINT_ADDED);
+    // The current page changed: it is shorter, and its lower part follows it.
+    UpdateAllViews(nullptr, HINT_PAGE);
     UpdatePageIndicator();
     return TRUE;
 }

@@ -3,6 +3,7 @@
 // quarter black).
 #include "platform/image/MetafileConverter.h"
 #include "platform/image/xImage.h"
+#include "platform/ui/BusyWait.h"
 #include "tests/support/ScopedRestore.h"
 #include "tests/support/TempFolder.h"
 
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include <signal.h>
@@ -40,6 +42,43 @@ QByteArray Header(int32_t right, int32_t bottom)
     return Le32(1) + Le32(108) + QByteArray(16, '\0') + Le32(0) + Le32(0) + Le32(right)
            + Le32(bottom) + QByteArray(" EMF") + QByteArray(64, '\0');
 }
+
+// A LibreOffice on PATH for the test's length: each start adds a line to starts(), then it
+// waits for a child that would sleep for a minute, whose process id is in pidFile().
+class FakeOffice
+{
+public:
+    FakeOffice()
+        : m_path(qgetenv("PATH"))
+    {
+        EXPECT_TRUE(m_bin.write(u"soffice"_qs,
+                                "#!/bin/sh\necho started >> '" + m_bin.file(u"starts"_qs).toUtf8()
+                                    + "'\nsleep 60 &\necho $! > '" + pidFile().toUtf8()
+                                    + "'\nwait\n"));
+        QFile::setPermissions(m_bin.file(u"soffice"_qs),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("PATH", m_bin.path().toUtf8() + ":" + m_path);
+    }
+    ~FakeOffice() { qputenv("PATH", m_path); }
+    QString pidFile() const { return m_bin.file(u"office.pid"_qs); }
+    int starts() const { return int(m_bin.read(u"starts"_qs).count('\n')); }
+
+private:
+    TempFolder m_bin;
+    QByteArray m_path;
+};
+
+bool ToPng(const QByteArray &bytes, QString &error, const std::atomic<bool> &cancel)
+{
+    QByteArray png;
+    return CMetafileConverter::ToPng(reinterpret_cast<const unsigned char *>(bytes.constData()),
+                                     size_t(bytes.size()),
+                                     png,
+                                     error,
+                                     cancel);
+}
+
+const QString kCancelled = u"The conversion of the metafile was cancelled"_qs;
 
 } // namespace
 
@@ -115,15 +154,8 @@ TEST(MetafileConverter, WithoutLibreOfficeTheReasonNamesIt)
 // (soffice is a script whose program stays when only the script ends).
 TEST(MetafileConverter, ACancelledConversionEndsLibreOfficesGroup)
 {
-    TempFolder bin;
-    const QString pidFile = bin.file(u"office.pid"_qs);
-    ASSERT_TRUE(bin.write(u"soffice"_qs,
-                          "#!/bin/sh\nsleep 60 &\necho $! > '" + pidFile.toUtf8() + "'\nwait\n"));
-    QFile::setPermissions(bin.file(u"soffice"_qs),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    const QByteArray path = qgetenv("PATH");
-    ScopedReset restore([path] { qputenv("PATH", path); });
-    qputenv("PATH", bin.path().toUtf8() + ":" + path);
+    FakeOffice office;
+    const QString pidFile = office.pidFile();
 
     const QByteArray drawing = Drawing();
     std::atomic<bool> cancel{false};
@@ -134,27 +166,21 @@ TEST(MetafileConverter, ACancelledConversionEndsLibreOfficesGroup)
             QThread::msleep(10);
         cancel = true;
     });
-    QByteArray png;
     QString error;
     QElapsedTimer clock;
     clock.start();
-    const bool converted
-        = CMetafileConverter::ToPng(reinterpret_cast<const unsigned char *>(drawing.constData()),
-                                    size_t(drawing.size()),
-                                    png,
-                                    error,
-                                    cancel);
+    const bool converted = ToPng(drawing, error, cancel);
     user.join();
     EXPECT_FALSE(converted);
-    EXPECT_EQ(error, u"The conversion of the metafile was cancelled"_qs);
+    EXPECT_EQ(error, kCancelled);
     EXPECT_LT(clock.elapsed(), 15000);
     QFile pid(pidFile);
     ASSERT_TRUE(pid.open(QIODevice::ReadOnly));
-    const pid_t office = pid_t(pid.readAll().trimmed().toInt());
-    ASSERT_GT(office, 0);
+    const pid_t child = pid_t(pid.readAll().trimmed().toInt());
+    ASSERT_GT(child, 0);
     // Gone, or a zombie about to be reaped by whoever inherited it.
-    const auto ended = [office] {
-        QFile stat(u"/proc/%1/stat"_qs.arg(office));
+    const auto ended = [child] {
+        QFile stat(u"/proc/%1/stat"_qs.arg(child));
         return !stat.open(QIODevice::ReadOnly) || stat.readAll().contains(") Z ");
     };
     QElapsedTimer waited;
@@ -162,4 +188,78 @@ TEST(MetafileConverter, ACancelledConversionEndsLibreOfficesGroup)
     while (!ended() && waited.elapsed() < 5000)
         QThread::msleep(10);
     EXPECT_TRUE(ended());
+}
+
+// The window's thread serves its timers while it waits for a conversion; a second conversion
+// asked for there is given up at once, and starts no LibreOffice: it would otherwise wait for
+// the first one's turn, which cannot end while the second is on the stack above it.
+TEST(MetafileConverter, AConversionAskedDuringAnotherIsGivenUpAtOnce)
+{
+    FakeOffice office;
+    int depth = 0;
+    qint64 nestedMs = -1;
+    bool nestedConverted = true;
+    QString nestedError;
+    const QByteArray drawing = Drawing();
+    // The busy box's wait, as the window's thread runs it: the first conversion's wait asks for
+    // the second once LibreOffice runs, then gives the first up.
+    SetBusyHandler(
+        [&](const QString &, const std::function<bool()> &finished, std::atomic<bool> &cancel) {
+            ++depth;
+            QElapsedTimer waited;
+            waited.start();
+            while (!finished() && waited.elapsed() < 10000) {
+                if (depth == 1 && nestedMs < 0 && office.starts() > 0) {
+                    QElapsedTimer clock;
+                    clock.start();
+                    QByteArray png;
+                    nestedConverted
+                        = CMetafileConverter::ToPng(reinterpret_cast<const unsigned char *>(
+                                                        drawing.constData()),
+                                                    size_t(drawing.size()),
+                                                    png,
+                                                    nestedError);
+                    nestedMs = clock.elapsed();
+                    cancel = true;
+                }
+                QThread::msleep(10);
+            }
+            --depth;
+        });
+    ScopedReset handler([] { SetBusyHandler({}); });
+    QByteArray png;
+    QString error;
+    EXPECT_FALSE(
+        CMetafileConverter::ToPng(reinterpret_cast<const unsigned char *>(drawing.constData()),
+                                  size_t(drawing.size()),
+                                  png,
+                                  error));
+    EXPECT_EQ(error, kCancelled);
+    EXPECT_FALSE(nestedConverted);
+    EXPECT_EQ(nestedError, kCancelled);
+    EXPECT_GE(nestedMs, 0);
+    EXPECT_LT(nestedMs, 2000);
+    EXPECT_EQ(office.starts(), 1);
+}
+
+// An account without a cache folder has no place for LibreOffice's profile: the reason says so
+// (and names no empty folder), and LibreOffice is not started.
+TEST(MetafileConverter, WithoutACacheFolderTheReasonSaysSo)
+{
+    FakeOffice office;
+    const QByteArray home = qgetenv("HOME");
+    const bool cacheSet = qEnvironmentVariableIsSet("XDG_CACHE_HOME");
+    const QByteArray cache = qgetenv("XDG_CACHE_HOME");
+    ScopedReset restore([home, cacheSet, cache] {
+        qputenv("HOME", home);
+        if (cacheSet)
+            qputenv("XDG_CACHE_HOME", cache);
+    });
+    qputenv("HOME", "relative/home");
+    qunsetenv("XDG_CACHE_HOME");
+    QString error;
+    EXPECT_FALSE(ToPng(Drawing(), error, std::atomic<bool>{false}));
+    EXPECT_TRUE(error.contains(u"cache folder"_qs)) << error.toStdString();
+    EXPECT_FALSE(error.trimmed().endsWith(u" in"_qs)) << error.toStdString();
+    EXPECT_EQ(office.starts(), 0);
 }

@@ -1,6 +1,7 @@
 // The Lintrel program itself, started as the client and the fax printer start it: it starts and
 // ends cleanly, a draft is listed for printing viewers while it runs, and two viewers merge a
-// print across processes. Also the hand-over block as another process reads it.
+// print across processes; started for its scan settings alone, it ends soundly beside a scanner
+// that never answers. Also the hand-over block as another process reads it.
 
 #include "viewer/core/LintrelApp.h"
 #include "viewer/core/PrintMergeList.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 
@@ -82,10 +84,13 @@ protected:
         ASSERT_TRUE(m_home.write(u"Printed job.tif"_qs, FaxFile()));
     }
 
-    std::unique_ptr<QProcess> Start(const QStringList &arguments, int quitAfterMs, int answer = 0)
+    std::unique_ptr<QProcess> Start(const QStringList &arguments,
+                                    int quitAfterMs,
+                                    int answer = 0,
+                                    QProcessEnvironment env
+                                    = QProcessEnvironment::systemEnvironment())
     {
         auto process = std::make_unique<QProcess>();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(u"XDG_RUNTIME_DIR"_qs, m_runtime.path());
         env.insert(u"ORVANE_HOME"_qs, m_home.path());
         env.insert(u"QT_QPA_PLATFORM"_qs, u"offscreen"_qs);
@@ -227,3 +232,27 @@ TEST_F(LintrelProcess, TheHandOverBlockIsReadByAnotherProcess)
 }
 
 } // namespace
+
+// The scan settings alone, beside a scanner that never answers when it is opened: the search
+// for its sources is left when the dialog closes, and the viewer then ends at once, without
+// tearing down what the search is still in (the silent backend's library).
+TEST_F(LintrelProcess, TheScanSettingsEndBesideAScannerThatNeverAnswers)
+{
+    TempFolder sane;
+    ASSERT_TRUE(sane.write(u"dll.conf"_qs, "silent\n"));
+    QString config = sane.path();
+    config.chop(1);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"SANE_CONFIG_DIR"_qs, config);
+    env.insert(u"LD_LIBRARY_PATH"_qs,
+               QStringLiteral(ORVANE_SANE_SILENT_DIR) + u':' + env.value(u"LD_LIBRARY_PATH"_qs));
+    env.insert(u"ORVANE_TEST_SANE_LOG"_qs, sane.file(u"scanner.log"_qs));
+    // Closed once the search waits for the scanner.
+    env.insert(u"ORVANE_CLOSE_DIALOG_WHEN"_qs, sane.file(u"scanner.log"_qs));
+    QElapsedTimer clock;
+    clock.start();
+    auto viewer = Start({u"setscan"_qs}, -1, 0, env);
+    ExpectCleanEnd(*viewer);
+    EXPECT_LT(clock.elapsed(), 20000);
+    EXPECT_EQ(sane.read(u"scanner.log"_qs).toStdString(), "open\n");
+}

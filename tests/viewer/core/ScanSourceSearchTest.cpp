@@ -26,7 +26,8 @@ CScanSourceSearch::State Settled(CScanSourceSearch &search, QStringList *sources
 } // namespace
 
 // A scanner that answers: its sources. One that does not answer within the bound: given up,
-// and the end of the search does not wait for it.
+// and the end of the search does not wait for it; the end of the process waits for it within
+// a bound, and learns when it has ended.
 TEST(ScanSourceSearch, FindsTheSourcesOrGivesUpWithoutWaiting)
 {
     QStringList sources;
@@ -54,5 +55,12 @@ TEST(ScanSourceSearch, FindsTheSourcesOrGivesUpWithoutWaiting)
         EXPECT_TRUE(sources.isEmpty());
     }
     EXPECT_LT(clock.elapsed(), 5000);
+
+    // The listing left to itself is waited for at the process's end, within the bound given.
+    clock.restart();
+    EXPECT_FALSE(CScanSourceSearch::ListingsEnded(300));
+    EXPECT_GE(clock.elapsed(), 250);
+    EXPECT_LT(clock.elapsed(), 5000);
     *release = true;
+    EXPECT_TRUE(CScanSourceSearch::ListingsEnded(10000));
 }

@@ -274,4 +274,38 @@ TEST_F(UiWidgetsTest, ALongCallShowsABusyBoxWhoseCancelReachesIt)
     EXPECT_FALSE(boxShown);
 }
 
+// A call asked for by a timer while the window's thread waits for another is given up before
+// it starts: it runs there with the flag set, and the call below goes on to its own end.
+TEST_F(UiWidgetsTest, ACallAskedDuringABusyWaitIsGivenUpAtOnce)
+{
+    InstallWidgetUi();
+    QWidget window;
+    window.show();
+    bool nestedRan = false;
+    bool nestedCancelled = false;
+    bool nestedOnGuiThread = false;
+    std::atomic<bool> nestedDone{false};
+    QTimer::singleShot(20, [&] {
+        RunBusy(u"Converting"_qs, [&](const std::atomic<bool> &cancel) {
+            nestedRan = true;
+            nestedCancelled = cancel;
+            nestedOnGuiThread = QThread::currentThread() == qApp->thread();
+        });
+        nestedDone = true;
+    });
+    bool outerCancelled = true;
+    RunBusy(u"Converting"_qs, [&](const std::atomic<bool> &cancel) {
+        QElapsedTimer bound;
+        bound.start();
+        while (!nestedDone && !cancel && bound.elapsed() < 10000)
+            QThread::msleep(5);
+        outerCancelled = cancel;
+    });
+    EXPECT_TRUE(nestedDone);
+    EXPECT_TRUE(nestedRan);
+    EXPECT_TRUE(nestedCancelled);
+    EXPECT_TRUE(nestedOnGuiThread);
+    EXPECT_FALSE(outerCancelled);
+}
+
 } // namespace
