@@ -819,8 +819,7 @@ BOOL CLintrelDoc::SplitCurrentPage(int y)
     if (!m_pageList.SplitPage(m_pCurPage, y))
         return FALSE;
     SetModifiedFlag();
-    // The current page changed: it is shorter, and its lower part follows it.
-    UpdateAllViews(nullptr, HINT_PAGE);
+    UpdateAllViews(nullptr, HINT_ADDED);
     UpdatePageIndicator();
     return TRUE;
 }

@@ -31,10 +31,7 @@ class CLintrelDoc
 public:
     // Update hints.
     static constexpr int HINT_ALL = 0;
-    // The current page changed: another page became current, or it was turned or split (its
-    // lower part then follows it).
-    static constexpr int HINT_PAGE = 1025;
-    // Pages were added; the pages already there are unchanged.
+    static constexpr int HINT_PAGE = 1025; // current page changed or was rotated
     static constexpr int HINT_ADDED = 1027;
     static constexpr int HINT_REMOVED = 1028;
     static constexpr int HINT_MOVED = 1029;

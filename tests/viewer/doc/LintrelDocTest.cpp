@@ -251,8 +251,7 @@ TEST_F(LintrelDocTest, SplitsNearTheEdgesAreIgnored)
     EXPECT_EQ(doc.GetPageCount(), 2);
     EXPECT_EQ(doc.PageList().GetPage(0)->GetHeight(), 1000);
     EXPECT_EQ(doc.PageList().GetPage(1)->GetHeight(), h - 1000);
-    // Told as a change of the current page, which a split is.
-    EXPECT_EQ(view.m_hints, std::vector<int>{CLintrelDoc::HINT_PAGE});
+    EXPECT_EQ(view.m_hints, std::vector<int>{CLintrelDoc::HINT_ADDED});
 }
 
 TEST_F(LintrelDocTest, AListFileOpensItsPicturesInOrderAsANewFaxToSend)

@@ -96,6 +96,9 @@ void CThumbView::BuildThumbnails()
         }
     }
     m_icons = std::move(kept);
+    std::erase_if(m_drawnSizes, [this](const auto &drawn) {
+        return !m_icons.count(drawn.first) && !m_stale.count(drawn.first);
+    });
     m_stale.clear();
     setUpdatesEnabled(true);
     m_bBuilding = false;
@@ -115,6 +118,16 @@ bool CThumbView::rowsArePrefix() const
 
 void CThumbView::appendThumbnails()
 {
+    // A split of the last page adds a page after it and makes it shorter.
+    if (const CFaxPage *current = m_doc.GetCurPage()) {
+        const auto drawn = m_drawnSizes.find(current);
+        const int row = m_doc.m_nPageIndex;
+        if (drawn != m_drawnSizes.end() && m_icons.count(current)
+            && drawn->second != QSize(current->GetWidth(), current->GetHeight()) && row < count()) {
+            m_stale.insert(m_icons.extract(current));
+            m_missing.push_front(row);
+        }
+    }
     m_bBuilding = true;
     const int count = m_doc.GetPageCount();
     for (int i = int(m_rowPages.size()); i < count; ++i) {
@@ -181,6 +194,7 @@ void CThumbView::fillSome(int count)
             continue;
         const QIcon icon(QPixmap::fromImage(Thumbnail(*page)));
         m_icons[page] = icon;
+        m_drawnSizes[page] = QSize(page->GetWidth(), page->GetHeight());
         m_stale.erase(page);
         item(row)->setIcon(icon);
     }
@@ -191,6 +205,7 @@ void CThumbView::fillSome(int count)
 void CThumbView::OnInitialUpdate()
 {
     m_icons.clear();
+    m_drawnSizes.clear();
     BuildThumbnails();
     if (count() > 0) {
         setCurrentRow(0);
@@ -215,13 +230,13 @@ void CThumbView::OnUpdate(CLintrelDoc *, int hint)
     case CLintrelDoc::HINT_ADDED:
         // Pages that came after the others (the rest of a long fax, another file) only add
         // their rows: the pictures drawn stay.
-        if (rowsArePrefix())
+        if (rowsArePrefix()) {
             appendThumbnails();
-        else
-            BuildThumbnails();
-        break;
+            break;
+        }
+        [[fallthrough]];
     case CLintrelDoc::HINT_PAGE:
-        // The current page may have turned or been split (its lower part then follows it).
+        // The current page may have turned or been split.
         m_stale.insert(m_icons.extract(m_doc.GetCurPage()));
         BuildThumbnails();
         break;

@@ -72,6 +72,8 @@ private:
     CLintrelView *m_pPageView = nullptr;
     bool m_bBuilding = false;
     bool m_bHeld = false;
+    // The size each page had when its picture was drawn: a split shrinks the current page.
+    std::unordered_map<const CFaxPage *, QSize> m_drawnSizes;
     // The page of each row.
     std::vector<const CFaxPage *> m_rowPages;
     std::unordered_map<const CFaxPage *, QIcon> m_icons;
