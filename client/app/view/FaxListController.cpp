@@ -917,6 +917,11 @@ void CFaxListController::OnTimer(UINT id)
             m_s.server->OnResetSlice();
         return;
     }
+    if (id == TIMER_NEXT_UPLOAD) {
+        if (m_s.server)
+            m_s.server->OnNextUpload();
+        return;
+    }
     if (id != TIMER_MARK_READ)
         return;
     m_s.clock->KillTimer(TIMER_MARK_READ);
