@@ -505,28 +505,33 @@ CFaxRecord *CFaxListController::ListReadAhead(int listId, CFaxRecord *record)
     return record;
 }
 
-CFaxRecord *CFaxListController::FindByTaskId(int listId, int taskId, uint32_t serverId)
+template<class Find, class ReadAhead>
+CFaxRecord *CFaxListController::FindInList(int listId, Find find, ReadAhead readAhead)
 {
     const Slot *slot = FindSlot(listId);
     if (!slot)
         return nullptr;
-    if (CFaxRecord *record = slot->faxList->FindByTaskId(taskId, serverId))
+    if (CFaxRecord *record = find(*slot->faxList))
         return record;
     if (!m_rowsMade)
-        return GetFaxList(listId)->FindByTaskId(taskId, serverId);
-    return ListReadAhead(listId, slot->faxList->ReadAheadByTaskId(taskId, serverId));
+        return find(*GetFaxList(listId));
+    return ListReadAhead(listId, readAhead(*slot->faxList));
+}
+
+CFaxRecord *CFaxListController::FindByTaskId(int listId, int taskId, uint32_t serverId)
+{
+    return FindInList(
+        listId,
+        [&](const FaxList &list) { return list.FindByTaskId(taskId, serverId); },
+        [&](FaxList &list) { return list.ReadAheadByTaskId(taskId, serverId); });
 }
 
 CFaxRecord *CFaxListController::FindByHeader(int listId, const FAX_HEADER *header)
 {
-    const Slot *slot = FindSlot(listId);
-    if (!slot)
-        return nullptr;
-    if (CFaxRecord *record = slot->faxList->FindByHeader(header))
-        return record;
-    if (!m_rowsMade)
-        return GetFaxList(listId)->FindByHeader(header);
-    return ListReadAhead(listId, slot->faxList->ReadAheadByHeader(header));
+    return FindInList(
+        listId,
+        [&](const FaxList &list) { return list.FindByHeader(header); },
+        [&](FaxList &list) { return list.ReadAheadByHeader(header); });
 }
 
 CFaxRecord *CFaxListController::RecordAt(int listId, int row) const
