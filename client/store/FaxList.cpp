@@ -544,6 +544,35 @@ int FaxList::GetRecvList(const QString &accountName)
     return LoadList(IFaxStoreBackend::RecvList, accountName);
 }
 
+int FaxList::GetRecvListOf(const QString &accountName, const std::vector<int> &ids)
+{
+    std::lock_guard guard(S().lock);
+    m_byIdValid = false;
+    m_keysValid = false;
+    IFaxStoreBackend *store = Store();
+    // A name holding a NUL could not stand in the ODBC way's statements.
+    if (!store || accountName.contains(QChar(0)))
+        return 0;
+    QStringList texts;
+    for (const int id : ids) {
+        if (id > 0)
+            texts << QString::number(id);
+    }
+    if (texts.isEmpty())
+        return 1;
+    // In the inbox's order, as its paged load reads it.
+    FaxListPagedLoad shape;
+    shape.which = PagedRecv;
+    return store->QueryRows(shape.Select() + u" WHERE RECEIVER=?1 AND IS_DEL=0 AND ID IN ("_qs
+                                + texts.join(u',') + u')' + shape.Order() + u';',
+                            {accountName},
+                            [this](std::unique_ptr<CFaxRecord> record, QStringView) {
+                                m_records.push_back(std::move(record));
+                            })
+               ? 1
+               : 0;
+}
+
 int FaxList::GetDeletedList(const QString &accountName)
 {
     return LoadList(IFaxStoreBackend::DeletedList, accountName);

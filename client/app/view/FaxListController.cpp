@@ -710,13 +710,9 @@ void CFaxListController::OnFolderSelected(int folderId)
         addFiled(m_faxPubRecv);
     } else {
         // Without the distributor right the shared box's list is not loaded: the folder reads
-        // its faxes itself. They live nowhere else, so these are the only copies.
-        m_faxFolder.GetRecvList(u"public"_qs);
-        for (int i = m_faxFolder.GetCount() - 1; i >= 0; --i) {
-            CFaxRecord *r = m_faxFolder.GetAt(i);
-            if (m_folders.FolderOf(r->m_Id) != folderId && m_faxFolder.Remove(r))
-                delete r;
-        }
+        // its own faxes of it, and only those. They live nowhere else, so these are the only
+        // copies.
+        m_faxFolder.GetRecvListOf(u"public"_qs, filed);
         addFiled(m_faxFolder);
     }
     m_curList = IDC_LIST_FOLDER;
