@@ -202,18 +202,16 @@ bool CMainFrameController::HandleMessage(MSG &msg)
 
 void CMainFrameController::StoreFaxHeaders()
 {
-    if (m_pendingHeaders.empty() || m_bStoringHeaders)
+    if (m_pendingHeaders.empty())
         return;
-    m_bStoringHeaders = true;
-    {
-        FaxList::WriteBatch batch;
-        while (!m_pendingHeaders.empty()) {
-            auto [code, header] = std::move(m_pendingHeaders.front());
-            m_pendingHeaders.pop_front();
-            m_view.OnFaxHeader(code, std::move(header));
-        }
+    // Nothing handled here waits on the server (the next upload starts from a timer of its
+    // own): the batch holds the store's other writers only while the headers are applied.
+    FaxList::WriteBatch batch;
+    while (!m_pendingHeaders.empty()) {
+        auto [code, header] = std::move(m_pendingHeaders.front());
+        m_pendingHeaders.pop_front();
+        m_view.OnFaxHeader(code, std::move(header));
     }
-    m_bStoringHeaders = false;
 }
 
 QString CMainFrameController::AddressForPane() const

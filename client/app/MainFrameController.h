@@ -154,7 +154,4 @@ private:
     // way.
     std::deque<std::pair<WPARAM, std::unique_ptr<FAX_HEADER>>> m_pendingHeaders;
     bool m_bStorePosted = false;
-    // Set while the headers are handled: one may wait on the server, and those that come
-    // meanwhile are handled after it by the same turn, never before it.
-    bool m_bStoringHeaders = false;
 };

@@ -172,6 +172,15 @@ struct FaxListPagedLoad
 
 namespace {
 
+// Whether the record is the one a header names (h: the header read into a record): by task ID
+// and server, or, for a record without a task ID, by ID.
+bool HeaderNames(const CFaxRecord &h, const CFaxRecord &r)
+{
+    if (r.m_TaskId != 0)
+        return r.m_TaskId == h.m_TaskId && ServerIdWord(r.m_ServerId) == uint32_t(h.m_ServerId);
+    return r.m_Id == h.m_Id;
+}
+
 bool KeepsRow(FaxList::PagedList which, const CFaxRecord &r)
 {
     return which != FaxList::PagedSend || (r.m_Status >= 1 && r.m_Status <= 10);
@@ -504,15 +513,9 @@ CFaxRecord *FaxList::ReadAheadByHeader(const FAX_HEADER *header)
         return nullptr;
     CFaxRecord h;
     h.FromHeader(header);
-    const uint32_t serverId = static_cast<uint32_t>(h.m_ServerId);
-    // As FindByHeader names a record.
     return ReadAhead(
         u"TASK_ID="_qs + QString::number(h.m_TaskId) + u" OR ID="_qs + QString::number(h.m_Id),
-        [&](const CFaxRecord &r) {
-            if (r.m_TaskId != 0)
-                return r.m_TaskId == h.m_TaskId && ServerIdWord(r.m_ServerId) == serverId;
-            return r.m_Id == h.m_Id;
-        },
+        [&](const CFaxRecord &r) { return HeaderNames(h, r); },
         1);
 }
 
@@ -539,6 +542,35 @@ int FaxList::GetSendList(const QString &accountName)
 int FaxList::GetRecvList(const QString &accountName)
 {
     return LoadList(IFaxStoreBackend::RecvList, accountName);
+}
+
+int FaxList::GetRecvListOf(const QString &accountName, const std::vector<int> &ids)
+{
+    std::lock_guard guard(S().lock);
+    m_byIdValid = false;
+    m_keysValid = false;
+    IFaxStoreBackend *store = Store();
+    // A name holding a NUL could not stand in the ODBC way's statements.
+    if (!store || accountName.contains(QChar(0)))
+        return 0;
+    QStringList texts;
+    for (const int id : ids) {
+        if (id > 0)
+            texts << QString::number(id);
+    }
+    if (texts.isEmpty())
+        return 1;
+    // In the inbox's order, as its paged load reads it.
+    FaxListPagedLoad shape;
+    shape.which = PagedRecv;
+    return store->QueryRows(shape.Select() + u" WHERE RECEIVER=?1 AND IS_DEL=0 AND ID IN ("_qs
+                                + texts.join(u',') + u')' + shape.Order() + u';',
+                            {accountName},
+                            [this](std::unique_ptr<CFaxRecord> record, QStringView) {
+                                m_records.push_back(std::move(record));
+                            })
+               ? 1
+               : 0;
 }
 
 int FaxList::GetDeletedList(const QString &accountName)
@@ -788,12 +820,7 @@ CFaxRecord *FaxList::FindByHeader(const FAX_HEADER *header) const
         return nullptr;
     CFaxRecord h;
     h.FromHeader(header);
-    const uint32_t serverId = static_cast<uint32_t>(h.m_ServerId);
-    auto named = [&](const CFaxRecord &r) {
-        if (r.m_TaskId != 0)
-            return r.m_TaskId == h.m_TaskId && ServerIdWord(r.m_ServerId) == serverId;
-        return r.m_Id == h.m_Id;
-    };
+    auto named = [&](const CFaxRecord &r) { return HeaderNames(h, r); };
     IndexKeys();
     // The first of the records the indexes offer: those are checked as they are now.
     int first = -1;

@@ -71,6 +71,9 @@ public:
     // connection is open.
     int GetSendList(const QString &accountName);
     int GetRecvList(const QString &accountName);
+    // Of the account's received faxes that GetRecvList reads, only those of the rows with
+    // these IDs, in the same order. Nonzero when they could be read (none named too).
+    int GetRecvListOf(const QString &accountName, const std::vector<int> &ids);
     int GetDeletedList(const QString &accountName);
     // Paged loading, for a window that shows the newest rows before the rest is read. Begin
     // fixes the rows of the load: those stored at that moment (a row stored later has a larger

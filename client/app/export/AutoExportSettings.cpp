@@ -16,15 +16,8 @@ CAutoExportSettings::CAutoExportSettings(QString iniPath,
 
 void CAutoExportSettings::Load()
 {
-    // The print switches and printers stay the application's.
-    AutoExportOptions file = AutoExportOptions::Read(m_iniPath);
-    for (auto [read, kept] :
-         {std::pair{&file.recv, &m_options.recv}, std::pair{&file.send, &m_options.send}}) {
-        read->autoPrint = kept->autoPrint;
-        read->printerName = kept->printerName;
-        read->driverName = kept->driverName;
-        *kept = *read;
-    }
+    // The options are the application's copy, read from the file at its start and kept as
+    // each Apply wrote them: the file is not read again.
     m_printers.clear();
     m_listed = m_enum.EnumPrinters(&m_printers);
 }

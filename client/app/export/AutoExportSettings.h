@@ -8,9 +8,9 @@
 #include <map>
 #include <vector>
 
-// The automatic export settings dialog without its widgets: reading the keys (the print
-// switches and printers come from the application's copies), the printer list, the controls
-// that each switch enables, and Apply with its check.
+// The automatic export settings dialog without its widgets: the application's options (read
+// from the file once, at its start), the printer list, the controls that each switch enables,
+// and Apply with its check.
 class CAutoExportSettings
 {
 public:
@@ -34,11 +34,11 @@ public:
         IDC_SEND_SUBFOLDER_KIND = 1214,
     };
 
-    // app: the application's current settings (the print switches and printer names are
-    // taken from it, not from the file).
+    // app: the application's current settings, which the dialog starts from; iniPath: where
+    // Apply writes them.
     CAutoExportSettings(QString iniPath, const AutoExportOptions &app, IPrinterEnum &printers);
 
-    // Reads the file; fills the printer list.
+    // Fills the printer list.
     void Load();
     AutoExportOptions &Options() { return m_options; }
     const std::vector<IPrinterEnum::Printer> &Printers() const { return m_printers; }

@@ -234,7 +234,7 @@ void CSendDispatcher::StartSendFax(CFaxRecord *record)
         }
         return;
     }
-    if (m_busy > 0) {
+    if (m_busy > 0 || m_nextPending) {
         Enqueue(*record);
         return;
     }
@@ -278,6 +278,13 @@ void CSendDispatcher::StartSendFax(CFaxRecord *record)
         m_busy = 0;
         m_uploadingId = 0;
     }
+    StartNextQueued();
+}
+
+void CSendDispatcher::OnNextUpload()
+{
+    m_clock.KillTimer(TIMER_NEXT_UPLOAD);
+    m_nextPending = false;
     StartNextQueued();
 }
 
@@ -383,10 +390,17 @@ bool CSendDispatcher::OnFaxHeader(WPARAM code, const FAX_HEADER *header)
     if (!header) {
         if (code != 0)
             return true;
-        // An upload ended: the next queued fax that is still in the outbox goes.
+        // An upload ended: the next queued fax that is still in the outbox goes, but from its
+        // own timer. The report may be handled inside a write batch of the lists, and the next
+        // upload first asks the servers how busy they are: the batch would hold every other
+        // writer of the store (a receive connection storing a fax before it acknowledges it)
+        // for that wait. A fax handed over meanwhile queues behind those waiting.
         m_busy = 0;
         m_uploadingId = 0;
-        StartNextQueued();
+        if (!m_queue.empty()) {
+            m_nextPending = true;
+            m_clock.SetTimer(TIMER_NEXT_UPLOAD, 0);
+        }
         return true;
     }
 

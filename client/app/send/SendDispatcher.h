@@ -106,6 +106,8 @@ public:
     // begins it anew.
     void ResetUploadingFaxes();
     void OnResetSlice() override;
+    // The timer that the end of an upload armed (TIMER_NEXT_UPLOAD): the next queued fax goes.
+    void OnNextUpload() override;
     // The least busy of the logged-in servers (the main server when no other answers).
     SendServer QueryServerBusy();
     // The TASK_IDs of the server's faxes that are waiting, sending or scheduled: at most ten,
@@ -150,6 +152,9 @@ private:
     int m_busy = 0;
     // The record ID of the upload under way (0: none).
     int m_uploadingId = 0;
+    // An upload ended and the next queued one waits for TIMER_NEXT_UPLOAD: a fax started
+    // meanwhile queues behind it.
+    bool m_nextPending = false;
     // A login asked for the restart, or the status poll came, while My Outbox was loading.
     bool m_resetPending = false;
     bool m_pollPending = false;

@@ -84,6 +84,10 @@ bool CAppCommands::OnLanguageRestart()
 
 bool CAppCommands::restart(const QString &parameters)
 {
+    // A successor is on its way and the window closes: a second request (Switch User, or a
+    // language chosen again, before the close came) would start a second successor.
+    if (m_bRestarting)
+        return true;
     if (!launch(QStringLiteral("Dunmere"), parameters)) {
         // This client goes on as it was: say so, rather than seem to ignore the command.
         MessageBox(0,
@@ -95,6 +99,7 @@ bool CAppCommands::restart(const QString &parameters)
                    MB_OK | MB_ICONERROR);
         return false;
     }
+    m_bRestarting = true;
     // The new instance waits for this one's instance mutex.
     if (m_services.closeMainWindow)
         m_services.closeMainWindow();

@@ -50,7 +50,8 @@ public:
     // Files chosen by the user become a list file for the print-through program.
     void OnCreateFaxByFile();
     void OnScan();
-    // True when the new instance was started (and the main window told to close).
+    // True when the new instance was started (and the main window told to close). Once one
+    // was, a further restart of either kind starts nothing more and is true.
     bool OnRestart();
     // The same after a change of language: the new instance logs in as the user chose
     // (automatically when so set), since the user stays who they were.
@@ -64,4 +65,6 @@ private:
 
     QString m_installFolder;
     Services m_services;
+    // A successor was started: this instance ends.
+    bool m_bRestarting = false;
 };

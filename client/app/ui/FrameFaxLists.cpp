@@ -121,6 +121,12 @@ void CFrameFaxLists::OnResetSlice()
         m_send->OnResetSlice();
 }
 
+void CFrameFaxLists::OnNextUpload()
+{
+    if (m_send)
+        m_send->OnNextUpload();
+}
+
 void CFrameFaxLists::OpenFaxInFrame(CFaxRecord *record)
 {
     if (m_opener && m_lists && record)

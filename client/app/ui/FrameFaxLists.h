@@ -56,6 +56,7 @@ public:
     void OnStatusPoll() override;
     void OnListLoaded(int listId) override;
     void OnResetSlice() override;
+    void OnNextUpload() override;
     QString ServerAddress() const override { return m_strServerAddress; }
 
     // IFaxListLauncher

@@ -505,28 +505,33 @@ CFaxRecord *CFaxListController::ListReadAhead(int listId, CFaxRecord *record)
     return record;
 }
 
-CFaxRecord *CFaxListController::FindByTaskId(int listId, int taskId, uint32_t serverId)
+template<class Find, class ReadAhead>
+CFaxRecord *CFaxListController::FindInList(int listId, Find find, ReadAhead readAhead)
 {
     const Slot *slot = FindSlot(listId);
     if (!slot)
         return nullptr;
-    if (CFaxRecord *record = slot->faxList->FindByTaskId(taskId, serverId))
+    if (CFaxRecord *record = find(*slot->faxList))
         return record;
     if (!m_rowsMade)
-        return GetFaxList(listId)->FindByTaskId(taskId, serverId);
-    return ListReadAhead(listId, slot->faxList->ReadAheadByTaskId(taskId, serverId));
+        return find(*GetFaxList(listId));
+    return ListReadAhead(listId, readAhead(*slot->faxList));
+}
+
+CFaxRecord *CFaxListController::FindByTaskId(int listId, int taskId, uint32_t serverId)
+{
+    return FindInList(
+        listId,
+        [&](const FaxList &list) { return list.FindByTaskId(taskId, serverId); },
+        [&](FaxList &list) { return list.ReadAheadByTaskId(taskId, serverId); });
 }
 
 CFaxRecord *CFaxListController::FindByHeader(int listId, const FAX_HEADER *header)
 {
-    const Slot *slot = FindSlot(listId);
-    if (!slot)
-        return nullptr;
-    if (CFaxRecord *record = slot->faxList->FindByHeader(header))
-        return record;
-    if (!m_rowsMade)
-        return GetFaxList(listId)->FindByHeader(header);
-    return ListReadAhead(listId, slot->faxList->ReadAheadByHeader(header));
+    return FindInList(
+        listId,
+        [&](const FaxList &list) { return list.FindByHeader(header); },
+        [&](FaxList &list) { return list.ReadAheadByHeader(header); });
 }
 
 CFaxRecord *CFaxListController::RecordAt(int listId, int row) const
@@ -705,13 +710,9 @@ void CFaxListController::OnFolderSelected(int folderId)
         addFiled(m_faxPubRecv);
     } else {
         // Without the distributor right the shared box's list is not loaded: the folder reads
-        // its faxes itself. They live nowhere else, so these are the only copies.
-        m_faxFolder.GetRecvList(u"public"_qs);
-        for (int i = m_faxFolder.GetCount() - 1; i >= 0; --i) {
-            CFaxRecord *r = m_faxFolder.GetAt(i);
-            if (m_folders.FolderOf(r->m_Id) != folderId && m_faxFolder.Remove(r))
-                delete r;
-        }
+        // its own faxes of it, and only those. They live nowhere else, so these are the only
+        // copies.
+        m_faxFolder.GetRecvListOf(u"public"_qs, filed);
         addFiled(m_faxFolder);
     }
     m_curList = IDC_LIST_FOLDER;
@@ -915,6 +916,11 @@ void CFaxListController::OnTimer(UINT id)
     if (id == TIMER_RESET_SLICE) {
         if (m_s.server)
             m_s.server->OnResetSlice();
+        return;
+    }
+    if (id == TIMER_NEXT_UPLOAD) {
+        if (m_s.server)
+            m_s.server->OnNextUpload();
         return;
     }
     if (id != TIMER_MARK_READ)

@@ -202,6 +202,11 @@ private:
     CFaxRecord *RowRecord(int listId, int id) const;
     // A record just read ahead of its list's load: its row, where the list shows it.
     CFaxRecord *ListReadAhead(int listId, CFaxRecord *record);
+    // The record that find(list) finds in the list as read so far; else the one that
+    // readAhead(list) reads ahead of the load (before the rows are made: found in the whole
+    // list).
+    template<class Find, class ReadAhead>
+    CFaxRecord *FindInList(int listId, Find find, ReadAhead readAhead);
     bool DbFail(const QString &path);
 
     Services m_s;

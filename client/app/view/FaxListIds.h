@@ -98,5 +98,8 @@ constexpr int STATUS_POLL_FIRST_MS = 1000;
 constexpr UINT TIMER_LOAD_SLICE = 9003;
 // The next slice of the outbox faxes restarted after a login (0 ms, as above).
 constexpr UINT TIMER_RESET_SLICE = 9004;
+// The next queued upload, started once the report of the last one's end has been handled
+// (0 ms, as above).
+constexpr UINT TIMER_NEXT_UPLOAD = 9005;
 
 } // namespace FaxListIds

@@ -21,5 +21,7 @@ public:
     virtual void OnListLoaded(int listId) = 0;
     // Timer 9004 fired: restart the next slice of the outbox faxes after a login.
     virtual void OnResetSlice() = 0;
+    // Timer 9005 fired: start the next queued upload.
+    virtual void OnNextUpload() = 0;
     virtual QString ServerAddress() const = 0;
 };

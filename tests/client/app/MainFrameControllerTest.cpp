@@ -155,7 +155,7 @@ struct FakeView : IMainFrameView
     int myUnread = 0;
     int landsUnread = 1; // what a new fax adds to the unread count
     int headers = 0;
-    // Runs inside the handling of each header: a wait on the server, during which the window
+    // Runs inside the handling of each header: a loop of its own, in which the window
     // handles what comes meanwhile.
     std::function<void()> whileHandling;
     bool SendFaxFiles(const QString &path) override
@@ -762,8 +762,8 @@ TEST_F(MainFrameControllerTest, AReportThatComesWhileOneWaitsIsAppliedAfterThose
         record.ToHeader(h.get());
         return CPayload(std::move(h));
     };
-    // The end of an upload starts the next one, which waits on the servers' answer; a newer
-    // report of a fax comes meanwhile, with the message to store it and a command.
+    // Handling the first report runs a loop of its own (a box, say); a newer report of a fax
+    // comes meanwhile, with the message to store it and a command.
     m_view.whileHandling = [&] {
         Send(MSG(0, WM_FAX_HEADER, 777, header(3)));
         Send(MSG(0, CMainFrameController::WM_STORE_FAX_HEADERS, 0, 0));

@@ -139,6 +139,26 @@ TEST_P(FaxListTest, ReceiveAndDeletedListsNewestFirstAndAppend)
     EXPECT_EQ(list.GetCount(), 3);
 }
 
+TEST_P(FaxListTest, ReceiveListOfChosenRowsReadsOnlyThoseInTheListsOrder)
+{
+    const int older = Recv("public", 1, 1, 11, COleDateTime(2024, 1, 1, 0, 0, 0));
+    const int newer = Recv("public", 2, 1, 11, COleDateTime(2024, 3, 1, 0, 0, 0));
+    const int unchosen = Recv("public", 3, 1, 11, COleDateTime(2024, 2, 1, 0, 0, 0));
+    const int deleted = Recv("public", 4, 1, 11, COleDateTime(2024, 2, 1, 0, 0, 0), "x", 1);
+    const int otherBox = Recv("alice", 5, 1, 11, COleDateTime(2024, 2, 1, 0, 0, 0));
+    ASSERT_TRUE(older && newer && unchosen && deleted && otherBox);
+
+    FaxList list;
+    EXPECT_TRUE(list.GetRecvListOf(u"public"_qs, {older, deleted, otherBox, newer, 0, -1}));
+    EXPECT_EQ(Ids(list, [](const CFaxRecord &r) { return r.m_Id; }), (std::vector{newer, older}));
+    EXPECT_EQ(list.FindById(older), list.GetAt(1));
+    // None named, or none of the box's: nothing read, and nothing failed.
+    FaxList none;
+    EXPECT_TRUE(none.GetRecvListOf(u"public"_qs, {}));
+    EXPECT_TRUE(none.GetRecvListOf(u"public"_qs, {otherBox}));
+    EXPECT_EQ(none.GetCount(), 0);
+}
+
 TEST_P(FaxListTest, AccountNamesWithQuotesAndMarkersLoadOnlyTheirRows)
 {
     // Names a server may hand out; the ODBC way writes the name into the statement's text.

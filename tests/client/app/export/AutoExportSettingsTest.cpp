@@ -1,4 +1,4 @@
-// The automatic export settings: reading the keys, the controls each switch enables, the
+// The automatic export settings: the keys read once, the controls each switch enables, the
 // printer list and Apply with its check.
 #include "client/app/export/AutoExportSettings.h"
 #include "common/IniFile.h"
@@ -39,25 +39,38 @@ protected:
 
 } // namespace
 
-TEST_F(AutoExportSettingsTest, ReadsTheKeysWithTheirDefaults)
+TEST_F(AutoExportSettingsTest, TheApplicationReadsTheKeysOnceAndTheDialogStartsFromItsCopy)
 {
     ASSERT_TRUE(
         folder.write(u"UserSetting.ini"_qs,
                      "[AutoExportOptions]\nRecvFaxAutoSaveAs=1\nRecvFaxAutoSaveAsPath=/srv/in\n"
                      "RecvFaxAutoSaveAsType=1\nSendFaxSaveSubfolder=0\n"
-                     "RecvFaxAutoPrint=1\nRecvFaxAutoPrintPrinterName=FromFile\n"));
-    app.recv.printerName = u"FromApp"_qs;
+                     "RecvFaxAutoPrint=1\nRecvFaxAutoPrintPrinterName=Hall\n"));
+    app = AutoExportOptions::Read(Ini());
+    EXPECT_TRUE(app.recv.autoSaveAs);
+    EXPECT_EQ(app.recv.path, u"/srv/in"_qs);
+    EXPECT_EQ(app.recv.type, 1);
+    EXPECT_TRUE(app.recv.saveSubfolder); // missing: subfolders on
+    EXPECT_FALSE(app.send.saveSubfolder);
+    EXPECT_TRUE(app.recv.autoPrint);
+    EXPECT_EQ(app.recv.printerName, u"Hall"_qs);
+    EXPECT_FALSE(app.send.autoSaveAs);
+
+    // The file changed behind the application's back: the dialog shows what the application
+    // works with, without reading the file again.
+    ASSERT_TRUE(folder.write(u"UserSetting.ini"_qs,
+                             "[AutoExportOptions]\nRecvFaxAutoSaveAsPath=/elsewhere\n"
+                             "SendFaxAutoSaveAs=1\nRecvFaxAutoPrintPrinterName=Other\n"));
     S s(Ini(), app, printers);
     s.Load();
     const AutoExportOptions &o = s.Options();
     EXPECT_TRUE(o.recv.autoSaveAs);
     EXPECT_EQ(o.recv.path, u"/srv/in"_qs);
     EXPECT_EQ(o.recv.type, 1);
-    EXPECT_TRUE(o.recv.saveSubfolder); // missing: subfolders on
+    EXPECT_FALSE(o.send.autoSaveAs);
     EXPECT_FALSE(o.send.saveSubfolder);
-    // The print settings are the application's, not the file's.
-    EXPECT_FALSE(o.recv.autoPrint);
-    EXPECT_EQ(o.recv.printerName, u"FromApp"_qs);
+    EXPECT_TRUE(o.recv.autoPrint);
+    EXPECT_EQ(o.recv.printerName, u"Hall"_qs);
 }
 
 TEST_F(AutoExportSettingsTest, SwitchesEnableTheirGroups)

@@ -165,6 +165,13 @@ protected:
         viewer.write(u"draft0001.fax.ffd"_qs, MakeFaxSidecar(HeaderOf(r), recipients));
         return path;
     }
+    // An upload's end, and the timer it armed for the next one, as the window fires it.
+    void EndUpload()
+    {
+        d->OnFaxHeader(0, nullptr);
+        if (f.clock.timers.contains(TIMER_NEXT_UPLOAD))
+            d->OnNextUpload();
+    }
     QStringList SendFolderFiles() const
     {
         return QDir(d->SendFolder()).entryList(QDir::Files, QDir::Name);
@@ -229,7 +236,7 @@ TEST_F(SendDispatcherTest, HandOverMakesOneRecordPerRecipientAndUploadsInTurn)
     upd.m_Status = FAX_STATUS_WAITING;
     const FAX_HEADER h = HeaderOf(upd);
     EXPECT_TRUE(d->OnFaxHeader(0, &h));
-    EXPECT_TRUE(d->OnFaxHeader(0, nullptr));
+    EndUpload();
     ASSERT_EQ(net.uploads.size(), 2u);
     EXPECT_EQ(net.uploads[1].id, b->m_Id);
     EXPECT_EQ(net.uploads[1].taskGroup, 41u);
@@ -570,7 +577,7 @@ TEST_F(SendDispatcherTest, ManyFaxesToRestartGoInSlicesInListOrder)
     ASSERT_EQ(d->QueueLength(), 148);
     // The uploads follow in list order.
     for (int n = 1; n < 5; ++n)
-        d->OnFaxHeader(0, nullptr);
+        EndUpload();
     ASSERT_EQ(net.uploads.size(), 5u);
     for (int n = 1; n < 5; ++n)
         EXPECT_EQ(net.uploads[size_t(n)].id, order[size_t(n)]);
@@ -591,19 +598,63 @@ TEST_F(SendDispatcherTest, QueueSkipsFaxesThatLeftTheOutbox)
     CFaxRecord *gone = Outbox().GetAt(1);
     ASSERT_TRUE(Outbox().DeleteFax(gone, 1));
     delete gone;
-    d->OnFaxHeader(0, nullptr);
+    EndUpload();
     ASSERT_EQ(net.uploads.size(), 2u);
     EXPECT_EQ(net.uploads[0].id, first);
     EXPECT_EQ(net.uploads[1].id, last);
     EXPECT_EQ(QList<int>({a, b, c}).count(last), 1);
     // A start that fails leaves nothing running.
     net.uploadStarts = false;
-    d->OnFaxHeader(0, nullptr);
+    EndUpload();
     const int e = AddSent(FAX_STATUS_UNSUBMIT, 0);
     Reload();
     d->StartSendFax(ById(e));
     EXPECT_FALSE(d->IsUploading());
     EXPECT_EQ(f.Column(e, "ISSUE"), u"Fax task upload failed"_qs);
+}
+
+TEST_F(SendDispatcherTest, AnUploadsEndStartsTheNextFromATimerAndLaterFaxesQueueBehind)
+{
+    net.bound = {{kBoundId, u"10.0.0.2"_qs}};
+    const int a = AddSent(FAX_STATUS_UNSUBMIT, 0);
+    const int b = AddSent(FAX_STATUS_UNSUBMIT, 0);
+    Reload();
+    d->ResetUploadingFaxes();
+    ASSERT_EQ(net.uploads.size(), 1u);
+    ASSERT_EQ(d->QueueLength(), 1);
+    const int first = net.uploads[0].id;
+    const int second = first == a ? b : a;
+
+    // The end asks no server anything yet: the next upload waits for its timer.
+    net.asked.clear();
+    EXPECT_TRUE(d->OnFaxHeader(0, nullptr));
+    EXPECT_TRUE(net.asked.isEmpty());
+    EXPECT_EQ(net.uploads.size(), 1u);
+    EXPECT_EQ(f.clock.timers.value(TIMER_NEXT_UPLOAD, -1), 0);
+    // A fax handed over meanwhile goes after the one that waited.
+    ASSERT_EQ(d->SendFaxFiles(HandOverFile(u"0456"_qs)), CSendDispatcher::HandOverTaken);
+    EXPECT_EQ(net.uploads.size(), 1u);
+    int late = 0;
+    for (int i = 0; i < Outbox().GetCount(); ++i) {
+        if (Outbox().GetAt(i)->m_Phone == u"0456"_qs)
+            late = Outbox().GetAt(i)->m_Id;
+    }
+    ASSERT_NE(late, 0);
+
+    // The lists hand the timer on; the frame passes it to the dispatcher.
+    f.C().OnTimer(TIMER_NEXT_UPLOAD);
+    EXPECT_EQ(f.server.nextUploads, 1);
+    d->OnNextUpload();
+    EXPECT_FALSE(f.clock.timers.contains(TIMER_NEXT_UPLOAD));
+    ASSERT_EQ(net.uploads.size(), 2u);
+    EXPECT_EQ(net.uploads[1].id, second);
+    EXPECT_EQ(net.asked, (QStringList{u"10.0.0.1"_qs, u"10.0.0.2"_qs}));
+    EndUpload();
+    ASSERT_EQ(net.uploads.size(), 3u);
+    EXPECT_EQ(net.uploads[2].id, late);
+    // With nothing queued, an end arms nothing.
+    d->OnFaxHeader(0, nullptr);
+    EXPECT_FALSE(f.clock.timers.contains(TIMER_NEXT_UPLOAD));
 }
 
 TEST_F(SendDispatcherTest, LeastBusyServerTakesTheUpload)

@@ -82,6 +82,9 @@ protected:
                                               RoadSettingsFor(f.ProgramFolder()));
         window.m_onHeader = [this](WPARAM code, const FAX_HEADER *header) {
             d->OnFaxHeader(code, header);
+            // The next upload's timer, as the window fires it.
+            if (f.clock.timers.contains(TIMER_NEXT_UPLOAD))
+                d->OnNextUpload();
         };
     }
     void TearDown() override

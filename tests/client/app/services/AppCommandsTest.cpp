@@ -95,6 +95,34 @@ TEST_F(AppCommandsTest, CommandsStartTheirProgramsWithRawParameters)
     EXPECT_FALSE(Commands().OnCommand(32826));
 }
 
+TEST_F(AppCommandsTest, ARestartAskedAgainBeforeTheWindowClosesStartsNoSecondClient)
+{
+    using Restart = bool (CAppCommands::*)();
+    const std::pair<Restart, Restart> cases[] = {
+        {&CAppCommands::OnLanguageRestart, &CAppCommands::OnLanguageRestart},
+        {&CAppCommands::OnRestart, &CAppCommands::OnLanguageRestart},
+        {&CAppCommands::OnLanguageRestart, &CAppCommands::OnRestart},
+    };
+    for (const auto &[first, again] : cases) {
+        m_launcher.calls.clear();
+        m_closes = 0;
+        CAppCommands commands = Commands();
+        EXPECT_TRUE((commands.*first)());
+        EXPECT_TRUE((commands.*again)());
+        EXPECT_EQ(m_launcher.calls.size(), 1u);
+        EXPECT_EQ(m_closes, 1);
+    }
+    // A start that failed leaves the next request free to start one.
+    m_launcher.calls.clear();
+    m_launcher.starts = false;
+    CAppCommands commands = Commands();
+    EXPECT_FALSE(commands.OnLanguageRestart());
+    m_launcher.starts = true;
+    EXPECT_TRUE(commands.OnLanguageRestart());
+    EXPECT_EQ(m_launcher.calls.size(), 2u);
+    EXPECT_EQ(m_boxes.Count(), 1u);
+}
+
 TEST_F(AppCommandsTest, FailedStartIsToldAndARestartLeavesTheInstance)
 {
     m_launcher.starts = false;

@@ -28,6 +28,9 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+#include <thread>
+
 using dunmere::CMainFrame;
 using namespace FaxListIds;
 
@@ -325,6 +328,63 @@ TEST_F(OverlappingCommandsTest, AReportThatComesWhileTheNextUploadWaitsIsApplied
     EXPECT_EQ(Column(x->m_TaskId, u"0700"_qs, "STATUS"), QString::number(FAX_STATUS_SUCCESS));
     EXPECT_EQ(QDir(sent.path).entryList(QDir::Files).size(), 1);
     EXPECT_EQ(m_client->Printed().size(), 1);
+}
+
+TEST_F(OverlappingCommandsTest, AFaxStoredWhileTheNextUploadAsksTheServersIsNotHeldBack)
+{
+    FaxSimProcess bound;
+    ASSERT_TRUE(StartWithBoundServer(bound));
+    const QString asked = u"<< <ACTION>GET_SERVER_BUSY"_qs;
+    const QString answered = u">> <ACTION>GET_SERVER_BUSY"_qs;
+
+    // A is uploading and B waits for it; A's end starts B, whose turn asks the main server,
+    // then the bound one, how busy they are.
+    HandOver(4261, u"Anna <0123>"_qs);
+    QTimer::singleShot(300, [&] { HandOver(4262, u"Bob <0456>"_qs); });
+    // Once the main server has B's question, a receive connection stores a fax, as it does
+    // before it acknowledges one: how far B's question had got when the row was in.
+    std::atomic<bool> stored = false;
+    int answersWhenStored = -1;
+    std::thread receiver;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (receiver.joinable() || m_main.log().count(asked) < 2)
+            return;
+        receiver = std::thread([&] {
+            FaxList list;
+            auto record = std::make_unique<CFaxRecord>();
+            record->m_Receiver = kAccount;
+            record->m_TaskId = 91;
+            record->m_ServerId = kMainId;
+            record->m_Status = FAX_STATUS_UNREAD;
+            if (list.AddFax(record.get())) {
+                answersWhenStored = int(bound.log().count(answered));
+                // The window keeps the lists; this one only writes.
+                if (!list.Remove(record.get()))
+                    record.release();
+            }
+            stored = true;
+        });
+    });
+    watch.start(20);
+
+    FaxList *outbox = List(IDC_LIST_SEND);
+    const bool uploaded = ProcessEventsUntil(
+        [&] {
+            const CFaxRecord *a = OutboxFax(u"0123"_qs);
+            const CFaxRecord *b = OutboxFax(u"0456"_qs);
+            return stored && a && b && a->m_TaskId > 0 && b->m_TaskId > 0;
+        },
+        30000);
+    watch.stop();
+    if (receiver.joinable())
+        receiver.join();
+    EXPECT_TRUE(uploaded);
+    EXPECT_EQ(outbox->GetCount(), 2);
+    ASSERT_TRUE(stored);
+    // The row went in while the bound server still had B's question unanswered.
+    EXPECT_EQ(answersWhenStored, 1);
+    EXPECT_EQ(Column(91, QString(), "STATUS"), QString::number(FAX_STATUS_UNREAD));
 }
 
 TEST_F(OverlappingCommandsTest, RetryOnAFaxTheServerNeverConfirmedMakesItSendableAgain)

@@ -1058,11 +1058,17 @@ TEST_F(FaxListControllerTest, DropFilesFaxesInAFolderThatSurvivesARestart)
     C().OnFolderSelected(26);
     EXPECT_EQ(C().Model(IDC_LIST_FOLDER)->GetItemCount(), 0);
 
-    // Without the distributor right the folder still shows the shared box's fax.
+    // Without the distributor right the folder still shows the shared box's fax, and holds
+    // none of the box's others.
+    const int unfiled = Add(pub);
     Open(4);
     C().OnFolderSelected(25);
     EXPECT_GE(RowOf(IDC_LIST_FOLDER, shared), 0);
     EXPECT_GE(RowOf(IDC_LIST_FOLDER, mine), 0);
+    EXPECT_EQ(RowOf(IDC_LIST_FOLDER, unfiled), -1);
+    const FaxList *own = C().GetLoadingFaxList(IDC_LIST_FOLDER);
+    ASSERT_EQ(own->GetCount(), 1);
+    EXPECT_EQ(own->GetAt(0)->m_Id, shared);
 }
 
 TEST_F(FaxListControllerTest, DroppingManyRowsFilesThemTogether)

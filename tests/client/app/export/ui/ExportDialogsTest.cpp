@@ -213,9 +213,8 @@ TEST_F(ExportDialogsTest, Pictures)
         AutoExportOptions app;
         app.send.autoPrint = true;
         app.send.printerName = u"Office"_qs;
-        ASSERT_TRUE(folder.write(u"UserSetting.ini"_qs,
-                                 "[AutoExportOptions]\nRecvFaxAutoSaveAs=1\n"
-                                 "RecvFaxAutoSaveAsPath=/srv/faxes/in/\n"));
+        app.recv.autoSaveAs = true;
+        app.recv.path = u"/srv/faxes/in/"_qs;
         CAutoExportDlg dialog(folder.file(u"UserSetting.ini"_qs), app, printers, nullptr);
         // Every key reaches its control, also those set while a check turns on.
         EXPECT_EQ(dialog.findChild<QLineEdit *>(u"1205"_qs)->text(), u"/srv/faxes/in/"_qs);
