@@ -1,0 +1,26 @@
+#pragma once
+
+#include "OdbcLibrary.h"
+#include "OdbcSupport.h"
+
+// A connection of unixODBC's driver manager, owned by a CDatabase.
+class COdbcConnection final : public IOdbcConnection
+{
+public:
+    explicit COdbcConnection(SQLHDBC hdbc);
+    ~COdbcConnection() override;
+    COdbcConnection(const COdbcConnection &) = delete;
+    COdbcConnection &operator=(const COdbcConnection &) = delete;
+
+    bool Execute(const QString &sql,
+                 const std::vector<Variant> &parameters,
+                 OdbcError &error) override;
+    std::unique_ptr<IOdbcRows> Query(const QString &sql,
+                                     const std::vector<Variant> &parameters,
+                                     OdbcError &error) override;
+    bool SetAutocommit(bool on, OdbcError &error) override;
+    bool EndTransaction(bool commit, OdbcError &error) override;
+
+private:
+    SQLHDBC m_hdbc;
+};
