@@ -49,7 +49,12 @@ IOdbcLibrary *OrvaneOdbcLibrary()
 
 COdbcConnection::COdbcConnection(SQLHDBC hdbc)
     : m_hdbc(hdbc)
-{}
+{
+    SQLUINTEGER extensions = 0;
+    if (SQL_SUCCEEDED(
+            SQLGetInfo(m_hdbc, SQL_GETDATA_EXTENSIONS, &extensions, sizeof extensions, nullptr)))
+        m_getDataBound = (extensions & SQL_GD_BOUND) != 0;
+}
 
 COdbcConnection::~COdbcConnection()
 {
@@ -107,7 +112,7 @@ std::unique_ptr<IOdbcRows> COdbcConnection::Query(const QString &sql,
     }
     // The parameters were taken at execution; unbind them before their buffers go.
     SQLFreeStmt(hstmt, SQL_RESET_PARAMS);
-    return std::make_unique<COdbcRows>(hstmt);
+    return std::make_unique<COdbcRows>(hstmt, m_getDataBound);
 }
 
 bool COdbcConnection::SetAutocommit(bool on, OdbcError &error)

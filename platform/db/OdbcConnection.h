@@ -23,4 +23,6 @@ public:
 
 private:
     SQLHDBC m_hdbc;
+    // The driver reads a bound column again with SQLGetData: the rows may bind their columns.
+    bool m_getDataBound = false;
 };

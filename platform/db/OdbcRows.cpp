@@ -1,27 +1,88 @@
 #include "OdbcRows.h"
 
-COdbcRows::COdbcRows(SQLHSTMT hstmt)
-    : m_hstmt(hstmt)
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// The place of a text column: the list's texts (names, numbers, file names, remarks) fit; a
+// longer one is read again whole.
+constexpr SQLLEN kTextPlace = 256;
+
+SQLSMALLINT CTypeOf(SQLSMALLINT sqlType, SQLLEN *size)
 {
-    SQLSMALLINT columns = 0;
-    SQLNumResultCols(m_hstmt, &columns);
-    for (SQLSMALLINT c = 1; c <= columns; ++c) {
+    switch (sqlType) {
+    case SQL_BIT:
+        *size = sizeof(unsigned char);
+        return SQL_C_BIT;
+    case SQL_TINYINT:
+    case SQL_SMALLINT:
+    case SQL_INTEGER:
+    case SQL_BIGINT:
+        *size = sizeof(int64_t);
+        return SQL_C_SBIGINT;
+    case SQL_REAL:
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_NUMERIC:
+    case SQL_DECIMAL:
+        *size = sizeof(double);
+        return SQL_C_DOUBLE;
+    case SQL_TYPE_TIMESTAMP:
+    case SQL_TIMESTAMP:
+    case SQL_TYPE_DATE:
+    case SQL_DATE:
+        *size = sizeof(SQL_TIMESTAMP_STRUCT);
+        return SQL_C_TYPE_TIMESTAMP;
+    default:
+        *size = kTextPlace;
+        return SQL_C_CHAR;
+    }
+}
+
+} // namespace
+
+COdbcRows::COdbcRows(SQLHSTMT hstmt, bool bindColumns)
+    : m_hstmt(hstmt)
+    , m_bound(bindColumns)
+{
+    SQLSMALLINT count = 0;
+    SQLNumResultCols(m_hstmt, &count);
+    m_columns.resize(size_t(std::max<SQLSMALLINT>(count, 0)));
+    size_t offset = 0;
+    for (size_t i = 0; i < m_columns.size(); ++i) {
+        Column &c = m_columns[i];
         SQLCHAR name[256] = {};
-        SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
+        SQLSMALLINT nameLength = 0, digits = 0, nullable = 0;
         SQLULEN size = 0;
         SQLDescribeCol(m_hstmt,
-                       static_cast<SQLUSMALLINT>(c),
+                       static_cast<SQLUSMALLINT>(i + 1),
                        name,
                        sizeof name,
                        &nameLength,
-                       &type,
+                       &c.sqlType,
                        &size,
                        &digits,
                        &nullable);
         m_names.push_back(QString::fromUtf8(reinterpret_cast<const char *>(name)));
-        m_types.push_back(type);
+        c.cType = CTypeOf(c.sqlType, &c.size);
+        c.offset = offset;
+        offset += (size_t(c.size) + 7) / 8 * 8;
     }
-    m_lastText.assign(m_names.size(), LastText());
+    m_places.assign(offset / 8, 0);
+    // Bound once the places no longer move.
+    for (size_t i = 0; m_bound && i < m_columns.size(); ++i) {
+        Column &c = m_columns[i];
+        if (!SQL_SUCCEEDED(SQLBindCol(m_hstmt,
+                                      static_cast<SQLUSMALLINT>(i + 1),
+                                      c.cType,
+                                      reinterpret_cast<char *>(m_places.data()) + c.offset,
+                                      c.size,
+                                      &c.indicator))) {
+            SQLFreeStmt(m_hstmt, SQL_UNBIND);
+            m_bound = false;
+        }
+    }
 }
 
 COdbcRows::~COdbcRows()
@@ -37,30 +98,34 @@ bool COdbcRows::Fetch(std::vector<CDBVariant> &row, OdbcError &error)
             error = OdbcErrorOf(SQL_HANDLE_STMT, m_hstmt, rc);
         return false;
     }
-    row.resize(m_names.size());
-    for (size_t i = 0; i < m_names.size(); ++i) {
+    row.resize(m_columns.size());
+    for (size_t i = 0; i < m_columns.size(); ++i) {
+        Column &c = m_columns[i];
         CDBVariant &v = row[i];
-        const SQLUSMALLINT column = static_cast<SQLUSMALLINT>(i + 1);
-        SQLLEN indicator = 0;
-        SQLRETURN r = SQL_ERROR;
-        switch (m_types[i]) {
-        case SQL_BIT: {
-            unsigned char b = 0;
-            r = SQLGetData(m_hstmt, column, SQL_C_BIT, &b, sizeof b, &indicator);
-            v.m_dwType = DBVT_BOOL;
-            v.m_boolVal = b != 0;
-            break;
+        const SQLUSMALLINT number = static_cast<SQLUSMALLINT>(i + 1);
+        char *const place = reinterpret_cast<char *>(m_places.data()) + c.offset;
+        if (!m_bound) {
+            const SQLRETURN r = SQLGetData(m_hstmt, number, c.cType, place, c.size, &c.indicator);
+            if (!SQL_SUCCEEDED(r)) {
+                error = OdbcErrorOf(SQL_HANDLE_STMT, m_hstmt, r);
+                return false;
+            }
         }
-        case SQL_TINYINT:
-        case SQL_SMALLINT:
-        case SQL_INTEGER:
-        case SQL_BIGINT: {
-            int64_t n = 0;
-            r = SQLGetData(m_hstmt, column, SQL_C_SBIGINT, &n, sizeof n, &indicator);
-            if (m_types[i] == SQL_TINYINT) {
+        if (c.indicator == SQL_NULL_DATA) {
+            v.Clear();
+            continue;
+        }
+        switch (c.cType) {
+        case SQL_C_BIT:
+            v.m_dwType = DBVT_BOOL;
+            v.m_boolVal = *reinterpret_cast<const unsigned char *>(place) != 0;
+            break;
+        case SQL_C_SBIGINT: {
+            const int64_t n = *reinterpret_cast<const int64_t *>(place);
+            if (c.sqlType == SQL_TINYINT) {
                 v.m_dwType = DBVT_UCHAR;
                 v.m_chVal = static_cast<unsigned char>(n);
-            } else if (m_types[i] == SQL_SMALLINT) {
+            } else if (c.sqlType == SQL_SMALLINT) {
                 v.m_dwType = DBVT_SHORT;
                 v.m_iVal = static_cast<int16_t>(n);
             } else {
@@ -69,61 +134,68 @@ bool COdbcRows::Fetch(std::vector<CDBVariant> &row, OdbcError &error)
             }
             break;
         }
-        case SQL_REAL:
-        case SQL_FLOAT:
-        case SQL_DOUBLE:
-        case SQL_NUMERIC:
-        case SQL_DECIMAL: {
-            double d = 0;
-            r = SQLGetData(m_hstmt, column, SQL_C_DOUBLE, &d, sizeof d, &indicator);
-            v.m_dwType = m_types[i] == SQL_REAL ? DBVT_SINGLE : DBVT_DOUBLE;
+        case SQL_C_DOUBLE: {
+            const double d = *reinterpret_cast<const double *>(place);
+            v.m_dwType = c.sqlType == SQL_REAL ? DBVT_SINGLE : DBVT_DOUBLE;
             v.m_dblVal = d;
             v.m_fltVal = static_cast<float>(d);
             break;
         }
-        case SQL_TYPE_TIMESTAMP:
-        case SQL_TIMESTAMP:
-        case SQL_TYPE_DATE:
-        case SQL_DATE: {
-            SQL_TIMESTAMP_STRUCT ts = {};
-            r = SQLGetData(m_hstmt, column, SQL_C_TYPE_TIMESTAMP, &ts, sizeof ts, &indicator);
+        case SQL_C_TYPE_TIMESTAMP: {
+            const auto *ts = reinterpret_cast<const SQL_TIMESTAMP_STRUCT *>(place);
             v.m_dwType = DBVT_DATE;
-            v.m_date = {ts.year, ts.month, ts.day, ts.hour, ts.minute, ts.second};
+            v.m_date = {ts->year, ts->month, ts->day, ts->hour, ts->minute, ts->second};
             break;
         }
-        default: {
-            std::string &text = m_text;
-            text.clear();
-            char chunk[1024];
-            for (;;) {
-                r = SQLGetData(m_hstmt, column, SQL_C_CHAR, chunk, sizeof chunk, &indicator);
-                if (r == SQL_NO_DATA || !SQL_SUCCEEDED(r) || indicator == SQL_NULL_DATA)
-                    break;
-                const size_t got = indicator == SQL_NO_TOTAL || indicator >= SQLLEN(sizeof chunk)
-                                       ? sizeof chunk - 1
-                                       : size_t(indicator);
-                text.append(chunk, got);
-                if (r == SQL_SUCCESS)
-                    break;
-            }
-            if (r == SQL_NO_DATA)
-                r = SQL_SUCCESS;
-            v.m_dwType = DBVT_STRING;
-            LastText &last = m_lastText[i];
-            if (last.text.isNull() || last.bytes != text) {
-                last.bytes = text;
-                last.text = QString::fromUtf8(text.data(), qsizetype(text.size()));
-            }
-            v.m_strVal = last.text;
+        default:
+            if (!ReadText(number, c, v, error))
+                return false;
             break;
         }
-        }
-        if (!SQL_SUCCEEDED(r)) {
-            error = OdbcErrorOf(SQL_HANDLE_STMT, m_hstmt, r);
-            return false;
-        }
-        if (indicator == SQL_NULL_DATA)
-            v.Clear();
     }
+    return true;
+}
+
+bool COdbcRows::ReadText(SQLUSMALLINT number, Column &c, CDBVariant &v, OdbcError &error)
+{
+    const char *bytes = reinterpret_cast<const char *>(m_places.data()) + c.offset;
+    size_t length = size_t(c.indicator);
+    if (c.indicator == SQL_NO_TOTAL || c.indicator >= c.size) {
+        // Longer than its place. A bound column's text is read again from its start; without
+        // binding, the place holds the first piece and SQLGetData goes on after it.
+        m_text.clear();
+        if (!m_bound)
+            m_text.append(bytes, size_t(c.size - 1));
+        char chunk[1024];
+        for (;;) {
+            SQLLEN indicator = 0;
+            const SQLRETURN r
+                = SQLGetData(m_hstmt, number, SQL_C_CHAR, chunk, sizeof chunk, &indicator);
+            if (r == SQL_NO_DATA)
+                break;
+            if (!SQL_SUCCEEDED(r)) {
+                error = OdbcErrorOf(SQL_HANDLE_STMT, m_hstmt, r);
+                return false;
+            }
+            if (indicator == SQL_NULL_DATA)
+                break;
+            const size_t got = indicator == SQL_NO_TOTAL || indicator >= SQLLEN(sizeof chunk)
+                                   ? sizeof chunk - 1
+                                   : size_t(indicator);
+            m_text.append(chunk, got);
+            if (r == SQL_SUCCESS)
+                break;
+        }
+        bytes = m_text.data();
+        length = m_text.size();
+    }
+    v.m_dwType = DBVT_STRING;
+    if (c.lastText.isNull() || c.lastBytes.size() != length
+        || std::memcmp(c.lastBytes.data(), bytes, length) != 0) {
+        c.lastBytes.assign(bytes, length);
+        c.lastText = QString::fromUtf8(bytes, qsizetype(length));
+    }
+    if (!v.m_strVal.isSharedWith(c.lastText))
+        v.m_strVal = c.lastText;
     return true;
 }
