@@ -31,7 +31,6 @@
 // records alone costs against the shell, which holds nothing; argument 3 runs --odbc-scan.
 #include "client/store/FaxList.h"
 #include "platform/db/Database.h"
-#include "platform/db/OdbcSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -41,6 +40,9 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <sql.h>
+#include <sqlext.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -193,9 +195,12 @@ int Hold(int count)
 // The driver's own work for the two lists: each row fetched, each value taken as text.
 int OdbcScan(const QString &path)
 {
-    SQLHENV env = OdbcEnvironment();
+    SQLHENV env = SQL_NULL_HENV;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)))
+        return -1;
+    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
     SQLHDBC dbc = SQL_NULL_HDBC;
-    if (!env || !SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc)))
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc)))
         return -1;
     QByteArray connect = CDatabase::SqliteConnectString(path, true).toUtf8();
     if (connect.isEmpty()
@@ -228,6 +233,7 @@ int OdbcScan(const QString &path)
     }
     SQLDisconnect(dbc);
     SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+    SQLFreeHandle(SQL_HANDLE_ENV, env);
     return rows;
 }
 

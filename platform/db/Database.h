@@ -1,11 +1,13 @@
 #pragma once
 
-// No WinTypes.h here: the ODBC headers declare their own int and HWND.
 #include "platform/db/Variant.h"
 
 #include <QString>
 
+#include <memory>
 #include <vector>
+
+class IOdbcConnection;
 
 // What ODBC said about a failed call: the return code (SQL_ERROR is -1), the state and the
 // driver's message.
@@ -18,18 +20,20 @@ struct OdbcError
 
 // A connection through unixODBC. The system's Access driver does not exist here: the same
 // SQLite file is reached through the SQLite3 ODBC driver, named by its library path in the
-// connection string, so no odbcinst.ini entry is needed.
+// connection string, so no odbcinst.ini entry is needed. unixODBC is not linked: the first
+// OpenEx loads libOrvaneOdbc (platform/kernel/LibraryLoader.h), which is made of it; when that
+// library cannot be loaded, OpenEx fails with the loader's reason as the error's text.
 class CDatabase
 {
 public:
-    CDatabase() = default;
+    CDatabase();
     virtual ~CDatabase();
     CDatabase(const CDatabase &) = delete;
     CDatabase &operator=(const CDatabase &) = delete;
 
     // Opens without prompting. 0 (with GetLastOdbcError) when the driver refuses.
     int OpenEx(const QString &connectString, uint32_t options = 0);
-    int IsOpen() const { return m_hdbc != nullptr; }
+    int IsOpen() const { return m_connection != nullptr; }
     void Close();
 
     // Runs one statement, its '?' markers bound in order. Texts and dates go as UTF-8 text,
@@ -43,7 +47,7 @@ public:
     int Rollback();
 
     const OdbcError &GetLastOdbcError() const { return m_error; }
-    void *Handle() const { return m_hdbc; }
+    IOdbcConnection *Connection() const { return m_connection.get(); }
 
     // The connection string for a SQLite file through the SQLite3 ODBC driver, which must not
     // create a missing file. Empty when no driver library is found.
@@ -60,6 +64,6 @@ public:
     void SetError(const OdbcError &error) { m_error = error; }
 
 private:
-    void *m_hdbc = nullptr;
+    std::unique_ptr<IOdbcConnection> m_connection;
     OdbcError m_error;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-// Shared by the ODBC classes' sources only.
+// Shared by the sources of libOrvaneOdbc only: nothing else includes the ODBC headers.
 
 #include "platform/db/Database.h"
 

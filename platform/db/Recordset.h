@@ -1,15 +1,15 @@
 #pragma once
 
-// No WinTypes.h here: the ODBC headers declare their own int and HWND.
 #include "platform/db/DBVariant.h"
 #include "platform/db/Database.h"
 
 #include <QString>
 
-#include <string>
+#include <memory>
 #include <vector>
 
 class CDatabase;
+class IOdbcRows;
 
 // A forward-only, read-only set of rows of one statement. Each row is read whole when the
 // cursor reaches it; errors end the rows and are kept, never raised.
@@ -22,12 +22,12 @@ public:
     CRecordset &operator=(const CRecordset &) = delete;
 
     int Open(const QString &sql, const std::vector<Variant> &parameters = {});
-    int IsOpen() const { return m_hstmt != nullptr; }
+    int IsOpen() const { return m_rows != nullptr; }
     int IsEOF() const { return m_eof ? 1 : 0; }
     int MoveNext();
     void Close();
 
-    short GetODBCFieldCount() const { return static_cast<short>(m_names.size()); }
+    short GetODBCFieldCount() const;
     int GetFieldValue(const QString &fieldName, CDBVariant &value) const;
     int GetFieldValue(short index, CDBVariant &value) const;
     // Any value as its text (a null as "").
@@ -45,17 +45,8 @@ private:
     bool Fetch();
 
     CDatabase *m_pDatabase;
-    void *m_hstmt = nullptr;
+    std::unique_ptr<IOdbcRows> m_rows;
     bool m_eof = true;
-    std::vector<QString> m_names;
-    std::vector<short> m_types;
     std::vector<CDBVariant> m_row;
     OdbcError m_error;
-    std::string m_text; // the text being read
-    struct LastText
-    {
-        std::string bytes;
-        QString text;
-    };
-    std::vector<LastText> m_lastText; // per column
 };

@@ -366,8 +366,8 @@ TEST_F(InstalledClient, TwoAccountsReceiveAndViewEachInTheirOwnDataFolder)
             << m_sim.log().toStdString();
 
     // Logged in, lists shown and a fax received, the clients have loaded none of the libraries
-    // that only some commands need (OCR, HTTP, ImageMagick's decoders, scanning), nor what
-    // those need.
+    // that only some commands need (OCR, HTTP, ImageMagick's decoders, scanning, ODBC), nor
+    // what those need.
     for (QProcess *process : clients) {
         const QString mapped = MappedLibraries(ProgramOf(*process)).join(u' ');
         ASSERT_TRUE(mapped.contains(QLatin1String("libOrvanePlatform.so"))) << mapped.toStdString();
@@ -379,7 +379,10 @@ TEST_F(InstalledClient, TwoAccountsReceiveAndViewEachInTheirOwnDataFolder)
                                  "libOrvaneMagick.so",
                                  "libMagickCore",
                                  "libOrvaneScan.so",
-                                 "libsane"})
+                                 "libsane",
+                                 "libOrvaneOdbc.so",
+                                 "libodbc",
+                                 "libltdl"})
             EXPECT_FALSE(mapped.contains(QLatin1String(lazy))) << lazy << " is loaded";
     }
 

@@ -281,6 +281,46 @@ TEST_P(FaxListTest, AddFaxAndUpdateFaxWriteEveryColumn)
         EXPECT_EQ(b.m_DateTimePlan.GetStatus(), COleDateTime::null);
 }
 
+TEST_P(FaxListTest, TextsOfAnyLengthLoadWhole)
+{
+    // Lengths in UTF-8 bytes about those a field is first read in and beyond the pieces a long
+    // text is read in, three-byte characters astride them, and rows that follow each other
+    // with the same text and with another text of the same length.
+    const QString euro(QChar(0x20AC));
+    const QStringList remarks{QString(),
+                              u"x"_qs,
+                              QString(254, u'a'),
+                              QString(255, u'b'),
+                              QString(256, u'c'),
+                              QString(257, u'd'),
+                              euro.repeated(85),
+                              u"x"_qs + euro.repeated(85),
+                              u"x"_qs + euro.repeated(85),
+                              u"y"_qs + euro.repeated(85),
+                              QString(1023, u'e') + euro.repeated(2),
+                              QString(3000, u'f'),
+                              QString(3000, u'f'),
+                              QString(2999, u'f') + u'g',
+                              u"z"_qs + euro.repeated(1000)};
+    for (int i = 0; i < remarks.size(); ++i) {
+        auto *r = new CFaxRecord;
+        r->m_Receiver = u"alice"_qs;
+        r->m_TaskId = i + 1;
+        r->m_DateTime = COleDateTime(2024, 1, 1, 0, 0, i);
+        r->m_Remark = remarks[i];
+        r->m_Phone = remarks[remarks.size() - 1 - i];
+        ASSERT_TRUE(m_list->AddFax(r)) << i;
+    }
+    FaxList list;
+    ASSERT_TRUE(list.GetRecvList(u"alice"_qs));
+    ASSERT_EQ(list.GetCount(), remarks.size());
+    for (int i = 0; i < remarks.size(); ++i) {
+        const CFaxRecord &r = *list.GetAt(remarks.size() - 1 - i); // newest first
+        EXPECT_EQ(r.m_Remark, remarks[i]) << i;
+        EXPECT_EQ(r.m_Phone, remarks[remarks.size() - 1 - i]) << i;
+    }
+}
+
 TEST_P(FaxListTest, DeleteUndeleteAndFileUse)
 {
     const int id = Recv("alice", 1, 1, 11, COleDateTime());

@@ -3,6 +3,8 @@
 // reason, and nothing crashes. The test runs itself as that process: its platform library is
 // taken from a folder that holds nothing else.
 
+#include "platform/db/Database.h"
+#include "platform/db/Recordset.h"
 #include "platform/image/MagickCodec.h"
 #include "platform/net/HttpClient.h"
 #include "platform/ocr/OcrEngine.h"
@@ -99,6 +101,19 @@ TEST(MissingLibrariesChild, CommandsWithoutTheirLibraries)
     EXPECT_EQ(chooser.calls, 1);
     EXPECT_EQ(chooser.listed, 0);
     EXPECT_TRUE(SaneDocumentSources().isEmpty());
+
+    // ODBC: the connection is refused with the reason, and a list read on it fails.
+    CDatabase database;
+    EXPECT_EQ(database.OpenEx(CDatabase::SqliteConnectString(QStringLiteral("/nonexistent.fdb"))),
+              0);
+    EXPECT_FALSE(database.IsOpen());
+    EXPECT_EQ(database.GetLastOdbcError().m_nRetCode, -1);
+    EXPECT_TRUE(database.GetLastOdbcError().m_strError.contains(QLatin1String("libOrvaneOdbc.so")))
+        << database.GetLastOdbcError().m_strError.toStdString();
+    CRecordset rows(&database);
+    EXPECT_EQ(rows.Open(QStringLiteral("SELECT 1")), 0);
+    EXPECT_TRUE(rows.IsEOF());
+    EXPECT_EQ(database.ExecuteSQL(QStringLiteral("PRAGMA foreign_keys = ON")), 0);
 }
 
 } // namespace
