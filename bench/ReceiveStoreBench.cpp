@@ -1,9 +1,13 @@
 // Received faxes stored the way the receive connection stores them: each with AddFax in its
 // own commit, on disk before the server is told (and the server sends the next one only after
 // that). One sync per fax is the floor, so the peer is that floor measured on the same disk in
-// the same run: one 4 KiB write and one fdatasync per fax, on a file written over in place.
-// Ours and the floor run in turn; the time is ours, the counters give the floor per fax and the
-// median of the ratios ours/floor, pair by pair.
+// the same run, two ways:
+// - sync: one 4 KiB write and one fdatasync per fax, on a file written over in place;
+// - same_bytes: one write of as many bytes as the store wrote a fax (read from /proc/self/io
+//   while ours ran) and one fdatasync, each write after the last in a file already written to
+//   its length, as the store's log is: the sync carries the same data, the file never grows.
+// Ours and the floors take turns every 10 faxes; the time is ours, the counters give the floors
+// a fax and the medians over the runs of the ratios ours/floor.
 //   bench_receive_store --benchmark_repetitions=3
 #include "client/store/FaxList.h"
 
@@ -16,6 +20,8 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <unistd.h>
@@ -44,47 +50,115 @@ CFaxRecord *Received(int i)
     return r;
 }
 
-// Seconds a fax for kFaxes faxes stored into a fresh copy of the template; negative on failure.
-double Ours(const QString &path)
+// Bytes the process has handed to write calls so far, or -1.
+long long BytesWritten()
 {
+    std::FILE *io = std::fopen("/proc/self/io", "r");
+    if (!io)
+        return -1;
+    long long value = -1;
+    char name[32];
+    long long number = 0;
+    while (value < 0 && std::fscanf(io, "%31s %lld", name, &number) == 2)
+        if (std::strcmp(name, "wchar:") == 0)
+            value = number;
+    std::fclose(io);
+    return value;
+}
+
+// A file that stands for the floor: written to its length and synced first, so that its writes
+// overwrite and never make it longer; each write follows the last, from the start again once
+// past the end (a file one write long is written over in place).
+class SyncFile
+{
+public:
+    SyncFile(const QString &path, size_t length)
+        : m_fd(::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_TRUNC, 0600))
+        , m_bytes(length, 'x')
+    {
+        m_ok = m_fd >= 0 && ::pwrite(m_fd, m_bytes.data(), length, 0) == ssize_t(length)
+               && ::fsync(m_fd) == 0;
+    }
+    ~SyncFile()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    SyncFile(const SyncFile &) = delete;
+    SyncFile &operator=(const SyncFile &) = delete;
+
+    // Seconds for `count` writes of `bytes` (at most the file's length), each with an
+    // fdatasync; negative on failure.
+    double Run(int count, size_t bytes)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 0; m_ok && i < count; ++i) {
+            if (m_at + bytes > m_bytes.size())
+                m_at = 0;
+            m_bytes[0] = char(i);
+            m_ok = ::pwrite(m_fd, m_bytes.data(), bytes, off_t(m_at)) == ssize_t(bytes)
+                   && ::fdatasync(m_fd) == 0;
+            m_at += bytes;
+        }
+        return m_ok ? clock.nsecsElapsed() / 1e9 : -1;
+    }
+
+private:
+    int m_fd;
+    std::vector<char> m_bytes;
+    size_t m_at = 0;
+    bool m_ok = false;
+};
+
+struct Run
+{
+    double ours = 0, sync = 0, sameBytes = 0; // seconds a fax
+    double bytes = 0;                         // what the store wrote, a fax
+};
+
+// kFaxes faxes stored into a fresh copy of the template, kChunk at a time, each chunk followed
+// by as many syncs of each floor. The disk is shared and its speed changes from one second to
+// the next, so the three take turns every few milliseconds rather than run one after another.
+bool RunOnce(const QString &path, SyncFile &sync, SyncFile &same, Run *run)
+{
+    constexpr int kChunk = 10;
     QFile::remove(path);
     QFile::remove(path + u"-wal"_qs);
     if (!QFile::copy(QStringLiteral(ORVANE_BIN_DIR_LITERAL "/Templates/Fax.fdb"), path)
         || !QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner))
-        return -1;
+        return false;
     FaxList list;
     if (!list.Connect(path))
-        return -1;
-    QElapsedTimer clock;
-    clock.start();
-    for (int i = 0; i < kFaxes; ++i) {
-        std::unique_ptr<CFaxRecord> r(Received(i));
-        if (!list.AddFax(r.get()))
-            return -1;
-        (void) r.release();
+        return false;
+    long long written = 0;
+    for (int at = 0; at < kFaxes; at += kChunk) {
+        const long long before = BytesWritten();
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = at; i < at + kChunk; ++i) {
+            std::unique_ptr<CFaxRecord> r(Received(i));
+            if (!list.AddFax(r.get()))
+                return false;
+            (void) r.release();
+        }
+        run->ours += clock.nsecsElapsed() / 1e9;
+        const long long after = BytesWritten();
+        if (before < 0 || after <= before)
+            return false;
+        written += after - before;
+        const double a = sync.Run(kChunk, 4096);
+        const double b = same.Run(kChunk, size_t((after - before) / kChunk));
+        if (a < 0 || b < 0)
+            return false;
+        run->sync += a;
+        run->sameBytes += b;
     }
-    return clock.nsecsElapsed() / 1e9 / kFaxes;
-}
-
-// Seconds a fax for one 4 KiB write and one fdatasync each, on a file written before.
-double Floor(const QString &path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_TRUNC, 0600);
-    if (fd < 0)
-        return -1;
-    std::vector<char> block(4096, 'x');
-    bool ok = ::pwrite(fd, block.data(), block.size(), 0) == ssize_t(block.size())
-              && ::fsync(fd) == 0;
-    QElapsedTimer clock;
-    clock.start();
-    for (int i = 0; ok && i < kFaxes; ++i) {
-        block[0] = char(i);
-        ok = ::pwrite(fd, block.data(), block.size(), 0) == ssize_t(block.size())
-             && ::fdatasync(fd) == 0;
-    }
-    const double seconds = clock.nsecsElapsed() / 1e9 / kFaxes;
-    ::close(fd);
-    return ok ? seconds : -1;
+    run->ours /= kFaxes;
+    run->sync /= kFaxes;
+    run->sameBytes /= kFaxes;
+    run->bytes = double(written) / kFaxes;
+    return true;
 }
 
 double Median(std::vector<double> v)
@@ -97,21 +171,30 @@ void BM_StoreAsReceivedVsSync(benchmark::State &state)
 {
     // On the disk of the working folder, not a memory file system: the syncs are the point.
     QTemporaryDir dir(QDir::currentPath() + u"/receive-bench-XXXXXX"_qs);
-    const QString db = dir.filePath(u"Fax.fdb"_qs), floor = dir.filePath(u"sync.bin"_qs);
-    std::vector<double> floors, ratios;
+    const QString db = dir.filePath(u"Fax.fdb"_qs);
+    // The second floor's file is as long as the store's log grows before a checkpoint writes
+    // it from its start again.
+    SyncFile sync(dir.filePath(u"sync.bin"_qs), 4096);
+    SyncFile same(dir.filePath(u"same.bin"_qs), 32 + 1000 * (24 + 4096));
+    std::vector<double> floors, sameFloors, ratios, sameRatios, written;
     for (auto _ : state) {
-        const double a = Ours(db);
-        const double b = Floor(floor);
-        if (a < 0 || b < 0) {
+        Run run;
+        if (!RunOnce(db, sync, same, &run)) {
             state.SkipWithError("a run failed");
             return;
         }
-        state.SetIterationTime(a);
-        floors.push_back(b);
-        ratios.push_back(a / b);
+        state.SetIterationTime(run.ours);
+        floors.push_back(run.sync);
+        sameFloors.push_back(run.sameBytes);
+        written.push_back(run.bytes);
+        ratios.push_back(run.ours / run.sync);
+        sameRatios.push_back(run.ours / run.sameBytes);
     }
     state.counters["sync_ms"] = Median(floors) * 1000;
     state.counters["ratio"] = Median(ratios);
+    state.counters["bytes_a_fax"] = Median(written);
+    state.counters["same_bytes_ms"] = Median(sameFloors) * 1000;
+    state.counters["ratio_same_bytes"] = Median(sameRatios);
 }
 BENCHMARK(BM_StoreAsReceivedVsSync)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
 
