@@ -113,7 +113,6 @@ struct NullServer : IFaxListServer
 {
     void ReportFaxState(const CFaxRecord &, const QString &) override {}
     void OnStatusPoll() override {}
-    void OnListLoaded(int) override {}
     void OnResetSlice() override {}
     QString ServerAddress() const override { return QString(); }
 };

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QString>
 
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -105,6 +106,13 @@ public:
     // Every record with one of the IDs that the load has still to read, read ahead so in one
     // statement and appended in list order.
     void ReadAheadByIds(const std::vector<int> &ids);
+    // The records with one of the statuses among the rows the load has not read yet that
+    // `wanted` accepts (every one without it), read ahead so in one statement: at most
+    // `limit`, the first in list order, appended in that order.
+    std::vector<CFaxRecord *> ReadAheadByStatus(const std::vector<int> &statuses,
+                                                const std::function<bool(const CFaxRecord &)> &wanted
+                                                = {},
+                                                int limit = INT_MAX);
 
     // Insert a row; on success the record gets the row's ID and the list takes it over. After
     // a failure the caller still owns the record.
@@ -159,10 +167,13 @@ private:
     void Indexed(CFaxRecord *record);
     // Reads ahead the rows not read yet that meet `condition` (SQL on FAXLIST's columns,
     // numbers in the text) and that the list keeps and `wanted` accepts, in list order, at
-    // most `limit`; the first of them, nullptr for none.
-    CFaxRecord *ReadAhead(const QString &condition,
-                          const std::function<bool(const CFaxRecord &)> &wanted,
-                          int limit);
+    // most `limit`; those read. With `scanWhenLong` the table is read along its length rather
+    // than through the list's index when the list is a good part of it (a condition the index
+    // cannot answer).
+    std::vector<CFaxRecord *> ReadAhead(const QString &condition,
+                                        const std::function<bool(const CFaxRecord &)> &wanted,
+                                        int limit,
+                                        bool scanWhenLong = false);
     int AddRecord(CFaxRecord *record, bool outgoing);
     // One statement of LoadPage: up to maxRows rows; the records appended.
     int ReadPage(int maxRows, int *rowsRead);

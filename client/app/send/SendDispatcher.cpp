@@ -79,8 +79,8 @@ CSendDispatcher::CSendDispatcher(CFaxListController &lists,
 
 FaxList &CSendDispatcher::Outbox() const
 {
-    // As read so far: what is looked up in it is listed already, or read ahead (OnFaxHeader);
-    // the re-queue and the status poll wait for the end of its load.
+    // As read so far: what is looked up in it is listed already, or read ahead (OnFaxHeader,
+    // the re-queue and the status poll).
     return *m_lists.GetLoadingFaxList(IDC_LIST_SEND);
 }
 
@@ -303,27 +303,11 @@ SendServer CSendDispatcher::QueryServerBusy()
     return best;
 }
 
-void CSendDispatcher::OnListLoaded(int listId)
-{
-    if (listId != IDC_LIST_SEND)
-        return;
-    if (m_resetPending) {
-        m_resetPending = false;
-        ResetUploadingFaxes();
-    }
-    if (m_pollPending) {
-        m_pollPending = false;
-        OnStatusPoll();
-    }
-}
-
 void CSendDispatcher::ResetUploadingFaxes()
 {
-    if (m_lists.IsListLoading(IDC_LIST_SEND)) {
-        m_resetPending = true;
-        return;
-    }
-    m_resetPending = false;
+    // The outbox's rows not read yet that the pass acts on are read ahead of its load, so
+    // that the pass need not wait for the rest.
+    m_lists.ReadAheadByStatus(IDC_LIST_SEND, {FAX_STATUS_UPLOADING, FAX_STATUS_UNSUBMIT});
     const FaxList &outbox = Outbox();
     m_resetIds.clear();
     m_resetIds.reserve(size_t(outbox.GetCount()));
@@ -644,6 +628,11 @@ void CSendDispatcher::ReportFaxState(const CFaxRecord &record, const QString &st
 
 QString CSendDispatcher::PollTaskIds(uint32_t serverId) const
 {
+    return PolledTaskIds(serverId).join(u',');
+}
+
+QStringList CSendDispatcher::PolledTaskIds(uint32_t serverId) const
+{
     const FaxList &outbox = Outbox();
     QStringList ids;
     for (int i = 0; i < outbox.GetCount() && ids.size() < kPollTaskIds; ++i) {
@@ -653,20 +642,33 @@ QString CSendDispatcher::PollTaskIds(uint32_t serverId) const
             && r->m_TaskId > 0 && ServerIdWord(r->m_ServerId) == serverId)
             ids << QString::number(r->m_TaskId);
     }
-    return ids.join(u',');
+    return ids;
+}
+
+void CSendDispatcher::ReadAheadPolled(uint32_t serverId)
+{
+    if (!m_lists.IsListLoading(IDC_LIST_SEND))
+        return;
+    const int known = int(PolledTaskIds(serverId).size());
+    if (known >= kPollTaskIds)
+        return;
+    m_lists.ReadAheadByStatus(
+        IDC_LIST_SEND,
+        {FAX_STATUS_WAITING, FAX_STATUS_SENDING, FAX_STATUS_SCHEDULE},
+        [serverId](const CFaxRecord &r) {
+            return r.m_TaskId > 0 && ServerIdWord(r.m_ServerId) == serverId;
+        },
+        kPollTaskIds - known);
 }
 
 void CSendDispatcher::OnStatusPoll()
 {
     m_clock.KillTimer(TIMER_STATUS_POLL);
-    if (m_lists.IsListLoading(IDC_LIST_SEND)) {
-        // The poll goes once the outbox's last slice came.
-        m_pollPending = true;
-        return;
-    }
-    if (!Outbox().IsEmpty() && !m_net.IsOfflineLogin() && m_net.IsOnline()
-        && m_net.HasMainConnection()) {
+    if (!m_net.IsOfflineLogin() && m_net.IsOnline() && m_net.HasMainConnection()) {
         for (const SendServer &server : m_net.LoggedInServers()) {
+            // The first faxes in list order: those read so far, then those the load has
+            // still to come to.
+            ReadAheadPolled(server.id);
             const QString ids = PollTaskIds(server.id);
             if (ids.isEmpty())
                 continue;

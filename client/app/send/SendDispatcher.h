@@ -8,6 +8,7 @@
 #include "platform/base/WinTypes.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <deque>
@@ -99,11 +100,11 @@ public:
     // After the login: every fax still waiting for its upload is started again. A fax whose
     // upload began and never ended (the client ended meanwhile, or the connection went) may be
     // on the server already: it is marked as not confirmed, never uploaded a second time.
-    // While My Outbox is still read in slices this waits for its last slice, so that the
-    // window does not stop to read the rest at once; so does the status poll. The faxes are
-    // then gone through in slices too (timer TIMER_RESET_SLICE), in list order: those in the
-    // outbox when the pass began, each as it is when its slice comes. A login during a pass
-    // begins it anew.
+    // While My Outbox is still read in slices its faxes of these two states are read ahead of
+    // the load (the window does not stop to read the rest of the list); so are the status
+    // poll's faxes. The faxes are gone through in slices (timer TIMER_RESET_SLICE), in list
+    // order: those in the outbox when the pass began, each as it is when its slice comes. A
+    // login during a pass begins it anew.
     void ResetUploadingFaxes();
     void OnResetSlice() override;
     // The least busy of the logged-in servers (the main server when no other answers).
@@ -115,7 +116,6 @@ public:
     // IFaxListServer.
     void ReportFaxState(const CFaxRecord &record, const QString &state) override;
     void OnStatusPoll() override;
-    void OnListLoaded(int listId) override;
     QString ServerAddress() const override;
 
     bool IsUploading() const { return m_busy > 0; }
@@ -133,6 +133,10 @@ private:
     void StartNextQueued();
     // Retry on faxes the server never confirmed (no TASK_ID): they can be submitted again.
     void ResubmitUnconfirmed();
+    // While My Outbox loads: the server's faxes that its status poll names and the load has
+    // not read yet are read ahead, as many as the poll still takes.
+    void ReadAheadPolled(uint32_t serverId);
+    QStringList PolledTaskIds(uint32_t serverId) const;
     // Step after a header changed an outbox record: manual, store, row.
     void AfterHeader(CFaxRecord *record, WPARAM code);
     template<class Request>
@@ -150,9 +154,6 @@ private:
     int m_busy = 0;
     // The record ID of the upload under way (0: none).
     int m_uploadingId = 0;
-    // A login asked for the restart, or the status poll came, while My Outbox was loading.
-    bool m_resetPending = false;
-    bool m_pollPending = false;
     // The pass of ResetUploadingFaxes: the IDs of the outbox records, and the next to look at.
     std::vector<int> m_resetIds;
     size_t m_resetNext = 0;

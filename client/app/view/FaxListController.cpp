@@ -230,10 +230,6 @@ void CFaxListController::LoadFirstPage(FaxList &list,
 {
     if (list.BeginPagedLoad(which, account)) {
         list.LoadPage(kFirstPageRows);
-        for (Slot &slot : m_slots) {
-            if (slot.faxList == &list)
-                slot.loadUntold = true;
-        }
         return;
     }
     if (which == FaxList::PagedSend)
@@ -280,22 +276,8 @@ void CFaxListController::LoadSlice()
         Fill(listId, slot->filled, false, 0);
         break;
     }
-    // The timer runs until no list loads, so a list that was read whole meanwhile is told
-    // of as well.
     if (!IsLoading())
         m_s.clock->KillTimer(TIMER_LOAD_SLICE);
-    TellLoadedLists();
-}
-
-void CFaxListController::TellLoadedLists()
-{
-    for (Slot &slot : m_slots) {
-        if (!slot.loadUntold || slot.faxList->IsPagedLoading())
-            continue;
-        slot.loadUntold = false;
-        if (m_s.server)
-            m_s.server->OnListLoaded(slot.listId);
-    }
 }
 
 void CFaxListController::Fill(int listId, int from, bool progress, UINT progressText)
@@ -527,6 +509,25 @@ CFaxRecord *CFaxListController::FindByHeader(int listId, const FAX_HEADER *heade
     if (!m_rowsMade)
         return GetFaxList(listId)->FindByHeader(header);
     return ListReadAhead(listId, slot->faxList->ReadAheadByHeader(header));
+}
+
+std::vector<CFaxRecord *> CFaxListController::ReadAheadByStatus(
+    int listId,
+    const std::vector<int> &statuses,
+    const std::function<bool(const CFaxRecord &)> &wanted,
+    int limit)
+{
+    Slot *slot = FindSlot(listId);
+    if (!slot)
+        return {};
+    if (!m_rowsMade) {
+        FinishLoad(listId);
+        return {};
+    }
+    std::vector<CFaxRecord *> records = slot->faxList->ReadAheadByStatus(statuses, wanted, limit);
+    for (CFaxRecord *record : records)
+        ListReadAhead(listId, record);
+    return records;
 }
 
 CFaxRecord *CFaxListController::RecordAt(int listId, int row) const

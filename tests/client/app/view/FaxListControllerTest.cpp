@@ -165,14 +165,10 @@ TEST_F(FaxListLongTest, FirstPageShowsAtOnceAndTheRestFollowsInSlices)
 
     EXPECT_TRUE(C().IsListLoading(IDC_LIST_RECV));
     EXPECT_FALSE(C().IsListLoading(IDC_LIST_SEND));
-    for (int slice = 0; slice < 10 && clock.timers.contains(TIMER_LOAD_SLICE); ++slice) {
-        // The server side hears of the inbox once it is whole, and once.
-        EXPECT_EQ(std::count(server.loaded.begin(), server.loaded.end(), IDC_LIST_RECV), 0);
+    for (int slice = 0; slice < 10 && clock.timers.contains(TIMER_LOAD_SLICE); ++slice)
         C().OnTimer(TIMER_LOAD_SLICE);
-    }
     EXPECT_FALSE(clock.timers.contains(TIMER_LOAD_SLICE));
     EXPECT_FALSE(C().IsLoading());
-    EXPECT_EQ(std::count(server.loaded.begin(), server.loaded.end(), IDC_LIST_RECV), 1);
     ExpectWholeInbox();
     EXPECT_EQ(C().GetNewFaxCount(), 1300);
 }
@@ -202,12 +198,9 @@ TEST_F(FaxListLongTest, WhatNeedsTheWholeListReadsTheRestFirst)
         }
         ExpectWholeInbox(c.extra);
         EXPECT_EQ(C().GetNewFaxCount(), 1300 + c.extra);
-        // A slice still pending finds nothing left, and tells of the list read whole (from
-        // the timer, not in the middle of what needed it).
-        server.loaded.clear();
+        // A slice still pending finds nothing left and stops the timer.
         C().OnTimer(TIMER_LOAD_SLICE);
         EXPECT_FALSE(clock.timers.contains(TIMER_LOAD_SLICE));
-        EXPECT_EQ(std::count(server.loaded.begin(), server.loaded.end(), IDC_LIST_RECV), 1);
         ExpectWholeInbox(c.extra);
     }
 }
@@ -323,7 +316,6 @@ TEST_F(FaxListControllerTest, RecycleBinsShowTheirFirstPageAndTheRestFollowsInSl
             ids.push_back(int(model->GetItemData(row)));
         EXPECT_TRUE(std::adjacent_find(ids.begin(), ids.end(), std::less_equal<>()) == ids.end())
             << bin;
-        EXPECT_EQ(std::count(server.loaded.begin(), server.loaded.end(), bin), 1) << bin;
     }
 }
 

@@ -65,14 +65,12 @@ struct FakeFaxListServer : IFaxListServer
 {
     std::vector<std::pair<int, QString>> reports; // record ID, state
     int polls = 0;
-    std::vector<int> loaded; // lists told whole, in order
     int resetSlices = 0;
     void ReportFaxState(const CFaxRecord &r, const QString &state) override
     {
         reports.emplace_back(r.m_Id, state);
     }
     void OnStatusPoll() override { ++polls; }
-    void OnListLoaded(int listId) override { loaded.push_back(listId); }
     void OnResetSlice() override { ++resetSlices; }
     QString ServerAddress() const override { return u"127.0.0.1"_qs; }
 };
