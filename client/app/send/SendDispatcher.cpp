@@ -647,18 +647,23 @@ QStringList CSendDispatcher::PolledTaskIds(uint32_t serverId) const
 
 void CSendDispatcher::ReadAheadPolled(uint32_t serverId)
 {
-    if (!m_lists.IsListLoading(IDC_LIST_SEND))
+    if (!m_lists.IsListLoading(IDC_LIST_SEND) || m_polledAhead.count(serverId))
         return;
     const int known = int(PolledTaskIds(serverId).size());
     if (known >= kPollTaskIds)
         return;
-    m_lists.ReadAheadByStatus(
+    const int wanted = kPollTaskIds - known;
+    const std::vector<CFaxRecord *> read = m_lists.ReadAheadByStatus(
         IDC_LIST_SEND,
         {FAX_STATUS_WAITING, FAX_STATUS_SENDING, FAX_STATUS_SCHEDULE},
         [serverId](const CFaxRecord &r) {
             return r.m_TaskId > 0 && ServerIdWord(r.m_ServerId) == serverId;
         },
-        kPollTaskIds - known);
+        wanted);
+    // The rows not read yet change only once read (a header reads its fax ahead first): when
+    // they held fewer than wanted, they hold no more, and the next polls need not ask again.
+    if (int(read.size()) < wanted)
+        m_polledAhead.insert(serverId);
 }
 
 void CSendDispatcher::OnStatusPoll()

@@ -137,6 +137,8 @@ private:
     // not read yet are read ahead, as many as the poll still takes.
     void ReadAheadPolled(uint32_t serverId);
     QStringList PolledTaskIds(uint32_t serverId) const;
+    // The servers whose polled faxes among the outbox's rows not read yet are all read ahead.
+    std::unordered_set<uint32_t> m_polledAhead;
     // Step after a header changed an outbox record: manual, store, row.
     void AfterHeader(CFaxRecord *record, WPARAM code);
     template<class Request>
