@@ -159,8 +159,9 @@ int Fill(const QString &folder, qint64 *firstScreenMs)
     if (firstScreenMs)
         *firstScreenMs = first;
     else
-        while (controller.IsLoading())
-            controller.OnTimer(FaxListIds::TIMER_LOAD_SLICE);
+        for (int id :
+             {FaxListIds::IDC_LIST_SEND, FaxListIds::IDC_LIST_RECV, FaxListIds::IDC_LIST_DELT})
+            controller.GetFaxList(id);
     int rows = 0;
     for (int id : {FaxListIds::IDC_LIST_SEND, FaxListIds::IDC_LIST_RECV, FaxListIds::IDC_LIST_DELT})
         rows += controller.Model(id)->GetItemCount();

@@ -90,11 +90,11 @@ public:
     // Columns, rows with progress on the splash, the first status poll; shows the inbox.
     void InitialUpdate();
     // A long list shows its newest rows first: the rest is read in slices on timer
-    // TIMER_LOAD_SLICE. Whatever needs a whole list (GetFaxList, a sort, an export) reads its
-    // rest at once; a new row goes in at the head without waiting for it; a record looked up
-    // (FindByTaskId, FindByHeader, the faxes of a user folder) is read ahead of the
-    // rest; counts and FindTaskIdByFile ask the database about the rows not read yet.
-    bool IsLoading() const;
+    // TIMER_LOAD_SLICE while the list is shown (a list not shown yet keeps its first page).
+    // Whatever needs a whole list (GetFaxList, a sort, an export) reads its rest at once; a
+    // new row goes in at the head without waiting for it; a record looked up (FindByTaskId,
+    // FindByHeader, the faxes of a user folder, ReadAheadByStatus) is read ahead of the rest;
+    // counts and FindTaskIdByFile ask the database about the rows not read yet.
     bool IsListLoading(int listId) const;
 
     bool IsDistributor() const { return (m_permission & 2) != 0; }

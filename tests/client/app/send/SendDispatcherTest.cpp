@@ -875,6 +875,7 @@ TEST_F(SendDispatcherTest, AFaxArrivingWhileTheInboxLoadsIsListedAndReadWithoutT
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->m_TaskId, 9001);
     EXPECT_EQ(f.Column(stored->m_Id, "REMARK"), u"OCR:Hello"_qs);
+    f.C().OnCommand(ID_MY_INBOX); // shown, it reads on
     for (int slice = 0; slice < 20 && f.clock.timers.contains(TIMER_LOAD_SLICE); ++slice)
         f.C().OnTimer(TIMER_LOAD_SLICE);
     ASSERT_FALSE(f.C().IsListLoading(IDC_LIST_RECV));
