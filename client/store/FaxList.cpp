@@ -474,22 +474,48 @@ int FaxList::FindPendingTaskIdByFile(const QString &fileName, uint32_t serverId)
 std::vector<CFaxRecord *> FaxList::ReadAhead(const QString &condition,
                                              const std::function<bool(const CFaxRecord &)> &wanted,
                                              int limit,
-                                             bool scanWhenLong)
+                                             bool scanWhenLong,
+                                             ReadAheadCursor *cursor)
 {
     std::lock_guard guard(S().lock);
     IFaxStoreBackend *store = Store();
-    if (!IsPagedLoading() || !store || limit <= 0)
+    if (!IsPagedLoading() || !store || limit <= 0 || (cursor && cursor->end)) {
+        if (cursor)
+            cursor->end = true;
         return {};
+    }
+    QString where = u" WHERE ("_qs + m_paged->Pending() + u") AND ("_qs + condition + u')';
+    QString tail = m_paged->Order();
+    if (cursor) {
+        // A step walks the list's index from where the last one stopped (rows without a key
+        // come last, by ID), as the pages do.
+        const QString key = QString::fromLatin1(m_paged->Key());
+        const QString id = QString::number(cursor->id);
+        if (cursor->key == u"NULL")
+            where += u" AND "_qs + key + u" IS NULL AND ID<"_qs + id;
+        else if (!cursor->key.isEmpty())
+            where += u" AND (("_qs + key + u", ID)<("_qs + cursor->key + u", "_qs + id + u") OR "_qs
+                     + key + u" IS NULL)"_qs;
+        tail += u" LIMIT "_qs + QString::number(limit);
+        scanWhenLong = false;
+    }
     std::vector<std::unique_ptr<CFaxRecord>> found;
-    store->QueryRows(m_paged->Select() + (scanWhenLong ? m_paged->ScanHint() : QString())
-                         + u" WHERE ("_qs + m_paged->Pending() + u") AND ("_qs + condition + u')'
-                         + m_paged->Order() + u';',
+    int rows = 0;
+    store->QueryRows(m_paged->Select() + (scanWhenLong ? m_paged->ScanHint() : QString()) + where
+                         + tail + u';',
                      {m_paged->account},
-                     [&](std::unique_ptr<CFaxRecord> r, QStringView) {
+                     [&](std::unique_ptr<CFaxRecord> r, QStringView key) {
+                         ++rows;
+                         if (cursor) {
+                             cursor->key = key.toString();
+                             cursor->id = r->m_Id;
+                         }
                          if (int(found.size()) < limit && KeepsRow(m_paged->which, *r)
                              && (!wanted || wanted(*r)))
                              found.push_back(std::move(r));
                      });
+    if (cursor && rows < limit)
+        cursor->end = true;
     std::vector<CFaxRecord *> added;
     added.reserve(found.size());
     for (std::unique_ptr<CFaxRecord> &r : found) {
@@ -549,6 +575,20 @@ std::vector<CFaxRecord *> FaxList::ReadAheadByStatus(
     if (texts.isEmpty())
         return {};
     return ReadAhead(u"STATUS IN ("_qs + texts.join(u',') + u')', wanted, limit, true);
+}
+
+std::vector<CFaxRecord *> FaxList::ReadAheadByStatus(const std::vector<int> &statuses,
+                                                     int limit,
+                                                     ReadAheadCursor *cursor)
+{
+    QStringList texts;
+    for (const int status : statuses)
+        texts << QString::number(status);
+    if (texts.isEmpty()) {
+        cursor->end = true;
+        return {};
+    }
+    return ReadAhead(u"STATUS IN ("_qs + texts.join(u',') + u')', {}, limit, false, cursor);
 }
 
 int FaxList::GetSendList(const QString &accountName)

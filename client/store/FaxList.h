@@ -113,6 +113,18 @@ public:
                                                 const std::function<bool(const CFaxRecord &)> &wanted
                                                 = {},
                                                 int limit = INT_MAX);
+    // The same in steps, each a statement of at most `limit` rows: where the previous step
+    // stopped (a new cursor starts at the head of the rows not read yet) and moved past the
+    // rows read; `end` once none are left.
+    struct ReadAheadCursor
+    {
+        QString key; // the last row's sort key as an SQL literal; empty: none read yet
+        int64_t id = 0;
+        bool end = false;
+    };
+    std::vector<CFaxRecord *> ReadAheadByStatus(const std::vector<int> &statuses,
+                                                int limit,
+                                                ReadAheadCursor *cursor);
 
     // Insert a row; on success the record gets the row's ID and the list takes it over. After
     // a failure the caller still owns the record.
@@ -170,10 +182,12 @@ private:
     // most `limit`; those read. With `scanWhenLong` the table is read along its length rather
     // than through the list's index when the list is a good part of it (a condition the index
     // cannot answer).
+    // With a cursor, a step as ReadAheadByStatus takes it.
     std::vector<CFaxRecord *> ReadAhead(const QString &condition,
                                         const std::function<bool(const CFaxRecord &)> &wanted,
                                         int limit,
-                                        bool scanWhenLong = false);
+                                        bool scanWhenLong = false,
+                                        ReadAheadCursor *cursor = nullptr);
     int AddRecord(CFaxRecord *record, bool outgoing);
     // One statement of LoadPage: up to maxRows rows; the records appended.
     int ReadPage(int maxRows, int *rowsRead);

@@ -305,15 +305,17 @@ SendServer CSendDispatcher::QueryServerBusy()
 
 void CSendDispatcher::ResetUploadingFaxes()
 {
-    // The outbox's rows not read yet that the pass acts on are read ahead of its load, so
-    // that the pass need not wait for the rest.
-    m_lists.ReadAheadByStatus(IDC_LIST_SEND, {FAX_STATUS_UPLOADING, FAX_STATUS_UNSUBMIT});
     const FaxList &outbox = Outbox();
     m_resetIds.clear();
+    m_resetSeen.clear();
     m_resetIds.reserve(size_t(outbox.GetCount()));
     for (int i = 0; i < outbox.GetCount(); ++i)
-        m_resetIds.push_back(outbox.GetAt(i)->m_Id);
+        AddResetId(outbox.GetAt(i)->m_Id);
     m_resetNext = 0;
+    // The outbox's rows not read yet that the pass acts on are read ahead of its load, step
+    // by step as the pass comes to them, so that it need not wait for the rest.
+    m_resetAhead = {};
+    m_resetAhead.end = !m_lists.IsListLoading(IDC_LIST_SEND);
     OnResetSlice();
 }
 
@@ -321,16 +323,45 @@ void CSendDispatcher::OnResetSlice()
 {
     m_clock.KillTimer(TIMER_RESET_SLICE);
     // A record looked at costs 1, one restarted (its row rewritten, perhaps its upload
-    // started) 20: a slice stays within a few milliseconds.
+    // started) 20, a step read ahead 2 a record: a slice stays within a few milliseconds.
     int budget = kResetSliceCost;
-    while (budget > 0 && m_resetNext < m_resetIds.size())
-        budget -= ResetNext();
-    if (m_resetNext < m_resetIds.size()) {
+    auto more = [this] { return m_resetNext < m_resetIds.size() || !m_resetAhead.end; };
+    while (budget > 0 && more())
+        budget -= m_resetNext < m_resetIds.size() ? ResetNext() : ReadAheadResets();
+    if (more()) {
         m_clock.SetTimer(TIMER_RESET_SLICE, 0);
         return;
     }
     m_resetIds.clear();
+    m_resetSeen.clear();
     m_resetNext = 0;
+}
+
+void CSendDispatcher::AddResetId(int id)
+{
+    if (m_resetSeen.insert(id).second)
+        m_resetIds.push_back(id);
+}
+
+int CSendDispatcher::ReadAheadResets()
+{
+    if (!m_lists.IsListLoading(IDC_LIST_SEND)) {
+        // The load ended meanwhile (the outbox was shown): what it read is listed now; faxes
+        // added to the outbox since the pass began are not the pass's.
+        const FaxList &outbox = Outbox();
+        for (int i = 0; i < outbox.GetCount(); ++i) {
+            if (!outbox.IsAddedDuringLoad(outbox.GetAt(i)))
+                AddResetId(outbox.GetAt(i)->m_Id);
+        }
+        m_resetAhead.end = true;
+        return kResetAheadRows;
+    }
+    for (CFaxRecord *record : m_lists.ReadAheadByStatus(IDC_LIST_SEND,
+                                                        {FAX_STATUS_UPLOADING, FAX_STATUS_UNSUBMIT},
+                                                        kResetAheadRows,
+                                                        &m_resetAhead))
+        AddResetId(record->m_Id);
+    return 2 * kResetAheadRows;
 }
 
 int CSendDispatcher::ResetNext()

@@ -5,6 +5,7 @@
 
 #include "client/app/view/FaxListServer.h"
 #include "client/store/FaxHeader.h"
+#include "client/store/FaxList.h"
 #include "platform/base/WinTypes.h"
 
 #include <QString>
@@ -17,7 +18,6 @@
 #include <unordered_set>
 
 class CFaxListController;
-class FaxList;
 class IFaxListClock;
 class IFaxListUi;
 class ISendConnections;
@@ -101,8 +101,8 @@ public:
     // upload began and never ended (the client ended meanwhile, or the connection went) may be
     // on the server already: it is marked as not confirmed, never uploaded a second time.
     // While My Outbox is still read in slices its faxes of these two states are read ahead of
-    // the load (the window does not stop to read the rest of the list); so are the status
-    // poll's faxes. The faxes are gone through in slices (timer TIMER_RESET_SLICE), in list
+    // the load in steps (the window does not stop to read the rest of the list); the status
+    // poll's faxes are read ahead too. The faxes are gone through in slices (timer TIMER_RESET_SLICE), in list
     // order: those in the outbox when the pass began, each as it is when its slice comes. A
     // login during a pass begins it anew.
     void ResetUploadingFaxes();
@@ -125,6 +125,8 @@ public:
     static constexpr int kStatusPollMs = 10000;
     static constexpr int kPollTaskIds = 10;
     static constexpr int kResetSliceCost = 2000;
+    // The outbox rows that a step of the re-queue reads ahead of the outbox's load.
+    static constexpr int kResetAheadRows = 200;
 
 private:
     FaxList &Outbox() const;
@@ -156,11 +158,17 @@ private:
     int m_busy = 0;
     // The record ID of the upload under way (0: none).
     int m_uploadingId = 0;
-    // The pass of ResetUploadingFaxes: the IDs of the outbox records, and the next to look at.
+    // The pass of ResetUploadingFaxes: the IDs of the outbox records, and the next to look at;
+    // where its steps through the rows the outbox's load has not read yet stand.
     std::vector<int> m_resetIds;
+    std::unordered_set<int> m_resetSeen;
     size_t m_resetNext = 0;
-    // Restarts the next record of the pass; its cost in slice units.
+    FaxList::ReadAheadCursor m_resetAhead;
+    void AddResetId(int id);
+    // Restarts the next record of the pass, or reads the next step ahead; its cost in slice
+    // units.
     int ResetNext();
+    int ReadAheadResets();
     std::function<QString(CFaxRecord &)> m_ocr;
     // Received faxes waiting for their remark: list and record ID.
     std::deque<std::pair<int, int>> m_ocrQueue;

@@ -514,6 +514,24 @@ std::vector<CFaxRecord *> CFaxListController::ReadAheadByStatus(
     return records;
 }
 
+std::vector<CFaxRecord *> CFaxListController::ReadAheadByStatus(int listId,
+                                                                const std::vector<int> &statuses,
+                                                                int limit,
+                                                                FaxList::ReadAheadCursor *cursor)
+{
+    Slot *slot = FindSlot(listId);
+    if (!slot || !m_rowsMade) {
+        if (slot)
+            FinishLoad(listId);
+        cursor->end = true;
+        return {};
+    }
+    std::vector<CFaxRecord *> records = slot->faxList->ReadAheadByStatus(statuses, limit, cursor);
+    for (CFaxRecord *record : records)
+        ListReadAhead(listId, record);
+    return records;
+}
+
 CFaxRecord *CFaxListController::RecordAt(int listId, int row) const
 {
     const CReportModel *model = Model(listId);

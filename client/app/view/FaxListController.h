@@ -118,6 +118,12 @@ public:
                                                 const std::function<bool(const CFaxRecord &)> &wanted
                                                 = {},
                                                 int limit = INT_MAX);
+    // The same in steps (FaxList::ReadAheadByStatus with a cursor); before the lists have
+    // rows the cursor ends at once.
+    std::vector<CFaxRecord *> ReadAheadByStatus(int listId,
+                                                const std::vector<int> &statuses,
+                                                int limit,
+                                                FaxList::ReadAheadCursor *cursor);
     int CurrentListId() const { return m_curList; }
     int FolderOf(const CFaxRecord &record) const { return m_folders.FolderOf(record.m_Id); }
     QString &OpenFile() { return m_strOpenFile; }

@@ -1152,6 +1152,18 @@ TEST_P(FaxListPaged, ReadAheadByStatusTakesTheFirstPendingRowsInListOrder)
         EXPECT_EQ(send.GetCount(), 6);
         EXPECT_EQ(send.GetTail()->m_TaskId, 4);
         EXPECT_TRUE(send.ReadAheadByStatus({3}).empty()); // the load ended
+
+        // In steps, each going on where the last stopped.
+        FaxList steps;
+        ASSERT_TRUE(steps.BeginPagedLoad(FaxList::PagedSend, u"alice"_qs));
+        FaxList::ReadAheadCursor cursor;
+        EXPECT_EQ(tasks(steps.ReadAheadByStatus({5, 3}, 2, &cursor)), (std::vector{8, 7}));
+        EXPECT_FALSE(cursor.end);
+        EXPECT_EQ(tasks(steps.ReadAheadByStatus({5, 3}, 2, &cursor)), (std::vector{5, 4}));
+        EXPECT_FALSE(cursor.end);
+        EXPECT_TRUE(steps.ReadAheadByStatus({5, 3}, 2, &cursor).empty());
+        EXPECT_TRUE(cursor.end);
+        EXPECT_EQ(steps.LoadPage(100), 2); // 9 and 6
     }
 }
 
