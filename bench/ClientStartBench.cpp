@@ -10,7 +10,9 @@
 // and after it until the watch ended, and when after the paint the process settled (the end
 // of its last 100 ms with more than 10 ms of CPU). With "pushed" the simulator pushes new
 // faxes on the receive connection of the login, so that they arrive while the lists still
-// load. Build without sanitizers and run each start as one repetition:
+// load. Build without sanitizers (with the tools, which the release build leaves out) and
+// run each start as one repetition:
+//   cmake -S . -B build-rel -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANE_WERROR=ON
 //   ninja -C build-rel bench_client_start Dunmere-scripted orvane-demo-login
 //   taskset -c 4,5 build-rel/bench/bench_client_start --benchmark_repetitions=5
 #include "tools/faxsim/FaxSimServer.h"

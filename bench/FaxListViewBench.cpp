@@ -113,7 +113,6 @@ struct NullServer : IFaxListServer
 {
     void ReportFaxState(const CFaxRecord &, const QString &) override {}
     void OnStatusPoll() override {}
-    void OnListLoaded(int) override {}
     void OnResetSlice() override {}
     void OnNextUpload() override {}
     QString ServerAddress() const override { return QString(); }
@@ -161,8 +160,9 @@ int Fill(const QString &folder, qint64 *firstScreenMs)
     if (firstScreenMs)
         *firstScreenMs = first;
     else
-        while (controller.IsLoading())
-            controller.OnTimer(FaxListIds::TIMER_LOAD_SLICE);
+        for (int id :
+             {FaxListIds::IDC_LIST_SEND, FaxListIds::IDC_LIST_RECV, FaxListIds::IDC_LIST_DELT})
+            controller.GetFaxList(id);
     int rows = 0;
     for (int id : {FaxListIds::IDC_LIST_SEND, FaxListIds::IDC_LIST_RECV, FaxListIds::IDC_LIST_DELT})
         rows += controller.Model(id)->GetItemCount();

@@ -159,6 +159,11 @@ struct FaxListPagedLoad
         return u"SELECT "_qs + FaxColumns::SelectList() + u", quote("_qs
                + QString::fromLatin1(Key()) + u") AS PAGE_KEY FROM FAXLIST"_qs;
     }
+    // For a condition on a column the list's index lacks (STATUS): through the index each row
+    // is looked up in the table on its own. Where the list is a good part of the table, one
+    // pass along the whole table is cheaper (about a fifth of a lookup a row: 20 ms against
+    // 65 ms for an inbox of 50,000 in a table of 100,000).
+    QString ScanHint() const { return int64_t(total) * 4 > maxId ? u" NOT INDEXED"_qs : QString(); }
     // The next rows in list order, at most `limit`, each range seeking in its own index.
     QString Page(int limit) const
     {
@@ -184,6 +189,11 @@ bool HeaderNames(const CFaxRecord &h, const CFaxRecord &r)
 bool KeepsRow(FaxList::PagedList which, const CFaxRecord &r)
 {
     return which != FaxList::PagedSend || (r.m_Status >= 1 && r.m_Status <= 10);
+}
+
+CFaxRecord *FirstReadAhead(const std::vector<CFaxRecord *> &records)
+{
+    return records.empty() ? nullptr : records.front();
 }
 
 } // namespace
@@ -441,15 +451,10 @@ int FaxList::CountPendingStatus(int status) const
     IFaxStoreBackend *store = Store();
     if (!IsPagedLoading() || !store)
         return 0;
-    // The status is in the table, not in the list's index: through the index each row is
-    // looked up in the table on its own. Where the list is a good part of the table, one pass
-    // along the whole table is cheaper (about a fifth of a lookup a row: 20 ms against 65 ms
-    // for an inbox of 50,000 in a table of 100,000).
-    const bool scan = int64_t(m_paged->total) * 4 > m_paged->maxId;
     int64_t count = 0;
-    store->QueryNumber(u"SELECT COUNT(*) FROM FAXLIST"_qs + (scan ? u" NOT INDEXED"_qs : QString())
-                           + u" WHERE ("_qs + m_paged->Pending() + u") AND STATUS="_qs
-                           + QString::number(status) + u';',
+    store->QueryNumber(u"SELECT COUNT(*) FROM FAXLIST"_qs + m_paged->ScanHint() + u" WHERE ("_qs
+                           + m_paged->Pending() + u") AND STATUS="_qs + QString::number(status)
+                           + u';',
                        {m_paged->account},
                        &count);
     return static_cast<int>(count);
@@ -475,36 +480,68 @@ int FaxList::FindPendingTaskIdByFile(const QString &fileName, uint32_t serverId)
     return taskId;
 }
 
-CFaxRecord *FaxList::ReadAhead(const QString &condition,
-                               const std::function<bool(const CFaxRecord &)> &wanted,
-                               int limit)
+std::vector<CFaxRecord *> FaxList::ReadAhead(const QString &condition,
+                                             const std::function<bool(const CFaxRecord &)> &wanted,
+                                             int limit,
+                                             bool scanWhenLong,
+                                             ReadAheadCursor *cursor)
 {
     std::lock_guard guard(S().lock);
     IFaxStoreBackend *store = Store();
-    if (!IsPagedLoading() || !store || limit <= 0)
-        return nullptr;
+    if (!IsPagedLoading() || !store || limit <= 0 || (cursor && cursor->end)) {
+        if (cursor)
+            cursor->end = true;
+        return {};
+    }
+    QString where = u" WHERE ("_qs + m_paged->Pending() + u") AND ("_qs + condition + u')';
+    QString tail = m_paged->Order();
+    if (cursor) {
+        // A step walks the list's index from where the last one stopped (rows without a key
+        // come last, by ID), as the pages do.
+        const QString key = QString::fromLatin1(m_paged->Key());
+        const QString id = QString::number(cursor->id);
+        if (cursor->key == u"NULL")
+            where += u" AND "_qs + key + u" IS NULL AND ID<"_qs + id;
+        else if (!cursor->key.isEmpty())
+            where += u" AND (("_qs + key + u", ID)<("_qs + cursor->key + u", "_qs + id + u") OR "_qs
+                     + key + u" IS NULL)"_qs;
+        tail += u" LIMIT "_qs + QString::number(limit);
+        scanWhenLong = false;
+    }
     std::vector<std::unique_ptr<CFaxRecord>> found;
-    store->QueryRows(m_paged->Select() + u" WHERE ("_qs + m_paged->Pending() + u") AND ("_qs
-                         + condition + u')' + m_paged->Order() + u';',
+    int rows = 0;
+    store->QueryRows(m_paged->Select() + (scanWhenLong ? m_paged->ScanHint() : QString()) + where
+                         + tail + u';',
                      {m_paged->account},
-                     [&](std::unique_ptr<CFaxRecord> r, QStringView) {
-                         if (int(found.size()) < limit && KeepsRow(m_paged->which, *r) && wanted(*r))
+                     [&](std::unique_ptr<CFaxRecord> r, QStringView key) {
+                         ++rows;
+                         if (cursor) {
+                             cursor->key = key.toString();
+                             cursor->id = r->m_Id;
+                         }
+                         if (int(found.size()) < limit && KeepsRow(m_paged->which, *r)
+                             && (!wanted || wanted(*r)))
                              found.push_back(std::move(r));
                      });
-    CFaxRecord *first = found.empty() ? nullptr : found.front().get();
-    for (std::unique_ptr<CFaxRecord> &r : found)
+    if (cursor && rows < limit)
+        cursor->end = true;
+    std::vector<CFaxRecord *> added;
+    added.reserve(found.size());
+    for (std::unique_ptr<CFaxRecord> &r : found) {
+        added.push_back(r.get());
         AddTail(r.release());
-    return first;
+    }
+    return added;
 }
 
 CFaxRecord *FaxList::ReadAheadByTaskId(int taskId, uint32_t serverId)
 {
-    return ReadAhead(
+    return FirstReadAhead(ReadAhead(
         u"TASK_ID="_qs + QString::number(taskId),
         [&](const CFaxRecord &r) {
             return r.m_TaskId == taskId && ServerIdWord(r.m_ServerId) == serverId;
         },
-        1);
+        1));
 }
 
 CFaxRecord *FaxList::ReadAheadByHeader(const FAX_HEADER *header)
@@ -513,10 +550,10 @@ CFaxRecord *FaxList::ReadAheadByHeader(const FAX_HEADER *header)
         return nullptr;
     CFaxRecord h;
     h.FromHeader(header);
-    return ReadAhead(
+    return FirstReadAhead(ReadAhead(
         u"TASK_ID="_qs + QString::number(h.m_TaskId) + u" OR ID="_qs + QString::number(h.m_Id),
         [&](const CFaxRecord &r) { return HeaderNames(h, r); },
-        1);
+        1));
 }
 
 void FaxList::ReadAheadByIds(const std::vector<int> &ids)
@@ -527,10 +564,34 @@ void FaxList::ReadAheadByIds(const std::vector<int> &ids)
             texts << QString::number(id);
     }
     if (!texts.isEmpty())
-        ReadAhead(
-            u"ID IN ("_qs + texts.join(u',') + u')',
-            [](const CFaxRecord &) { return true; },
-            int(texts.size()));
+        ReadAhead(u"ID IN ("_qs + texts.join(u',') + u')', {}, int(texts.size()));
+}
+
+std::vector<CFaxRecord *> FaxList::ReadAheadByStatus(
+    const std::vector<int> &statuses,
+    const std::function<bool(const CFaxRecord &)> &wanted,
+    int limit)
+{
+    QStringList texts;
+    for (const int status : statuses)
+        texts << QString::number(status);
+    if (texts.isEmpty())
+        return {};
+    return ReadAhead(u"STATUS IN ("_qs + texts.join(u',') + u')', wanted, limit, true);
+}
+
+std::vector<CFaxRecord *> FaxList::ReadAheadByStatus(const std::vector<int> &statuses,
+                                                     int limit,
+                                                     ReadAheadCursor *cursor)
+{
+    QStringList texts;
+    for (const int status : statuses)
+        texts << QString::number(status);
+    if (texts.isEmpty()) {
+        cursor->end = true;
+        return {};
+    }
+    return ReadAhead(u"STATUS IN ("_qs + texts.join(u',') + u')', {}, limit, false, cursor);
 }
 
 int FaxList::GetSendList(const QString &accountName)

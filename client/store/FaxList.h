@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QString>
 
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -108,6 +109,25 @@ public:
     // Every record with one of the IDs that the load has still to read, read ahead so in one
     // statement and appended in list order.
     void ReadAheadByIds(const std::vector<int> &ids);
+    // The records with one of the statuses among the rows the load has not read yet that
+    // `wanted` accepts (every one without it), read ahead so in one statement: at most
+    // `limit`, the first in list order, appended in that order.
+    std::vector<CFaxRecord *> ReadAheadByStatus(const std::vector<int> &statuses,
+                                                const std::function<bool(const CFaxRecord &)> &wanted
+                                                = {},
+                                                int limit = INT_MAX);
+    // The same in steps, each a statement of at most `limit` rows: where the previous step
+    // stopped (a new cursor starts at the head of the rows not read yet) and moved past the
+    // rows read; `end` once none are left.
+    struct ReadAheadCursor
+    {
+        QString key; // the last row's sort key as an SQL literal; empty: none read yet
+        int64_t id = 0;
+        bool end = false;
+    };
+    std::vector<CFaxRecord *> ReadAheadByStatus(const std::vector<int> &statuses,
+                                                int limit,
+                                                ReadAheadCursor *cursor);
 
     // Insert a row; on success the record gets the row's ID and the list takes it over. After
     // a failure the caller still owns the record.
@@ -162,10 +182,15 @@ private:
     void Indexed(CFaxRecord *record);
     // Reads ahead the rows not read yet that meet `condition` (SQL on FAXLIST's columns,
     // numbers in the text) and that the list keeps and `wanted` accepts, in list order, at
-    // most `limit`; the first of them, nullptr for none.
-    CFaxRecord *ReadAhead(const QString &condition,
-                          const std::function<bool(const CFaxRecord &)> &wanted,
-                          int limit);
+    // most `limit`; those read. With `scanWhenLong` the table is read along its length rather
+    // than through the list's index when the list is a good part of it (a condition the index
+    // cannot answer).
+    // With a cursor, a step as ReadAheadByStatus takes it.
+    std::vector<CFaxRecord *> ReadAhead(const QString &condition,
+                                        const std::function<bool(const CFaxRecord &)> &wanted,
+                                        int limit,
+                                        bool scanWhenLong = false,
+                                        ReadAheadCursor *cursor = nullptr);
     int AddRecord(CFaxRecord *record, bool outgoing);
     // One statement of LoadPage: up to maxRows rows; the records appended.
     int ReadPage(int maxRows, int *rowsRead);

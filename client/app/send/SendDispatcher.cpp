@@ -79,8 +79,8 @@ CSendDispatcher::CSendDispatcher(CFaxListController &lists,
 
 FaxList &CSendDispatcher::Outbox() const
 {
-    // As read so far: what is looked up in it is listed already, or read ahead (OnFaxHeader);
-    // the re-queue and the status poll wait for the end of its load.
+    // As read so far: what is looked up in it is listed already, or read ahead (OnFaxHeader,
+    // the re-queue and the status poll).
     return *m_lists.GetLoadingFaxList(IDC_LIST_SEND);
 }
 
@@ -310,33 +310,19 @@ SendServer CSendDispatcher::QueryServerBusy()
     return best;
 }
 
-void CSendDispatcher::OnListLoaded(int listId)
-{
-    if (listId != IDC_LIST_SEND)
-        return;
-    if (m_resetPending) {
-        m_resetPending = false;
-        ResetUploadingFaxes();
-    }
-    if (m_pollPending) {
-        m_pollPending = false;
-        OnStatusPoll();
-    }
-}
-
 void CSendDispatcher::ResetUploadingFaxes()
 {
-    if (m_lists.IsListLoading(IDC_LIST_SEND)) {
-        m_resetPending = true;
-        return;
-    }
-    m_resetPending = false;
     const FaxList &outbox = Outbox();
     m_resetIds.clear();
+    m_resetSeen.clear();
     m_resetIds.reserve(size_t(outbox.GetCount()));
     for (int i = 0; i < outbox.GetCount(); ++i)
-        m_resetIds.push_back(outbox.GetAt(i)->m_Id);
+        AddResetId(outbox.GetAt(i)->m_Id);
     m_resetNext = 0;
+    // The outbox's rows not read yet that the pass acts on are read ahead of its load, step
+    // by step as the pass comes to them, so that it need not wait for the rest.
+    m_resetAhead = {};
+    m_resetAhead.end = !m_lists.IsListLoading(IDC_LIST_SEND);
     OnResetSlice();
 }
 
@@ -344,16 +330,45 @@ void CSendDispatcher::OnResetSlice()
 {
     m_clock.KillTimer(TIMER_RESET_SLICE);
     // A record looked at costs 1, one restarted (its row rewritten, perhaps its upload
-    // started) 20: a slice stays within a few milliseconds.
+    // started) 20, a step read ahead 2 a record: a slice stays within a few milliseconds.
     int budget = kResetSliceCost;
-    while (budget > 0 && m_resetNext < m_resetIds.size())
-        budget -= ResetNext();
-    if (m_resetNext < m_resetIds.size()) {
+    auto more = [this] { return m_resetNext < m_resetIds.size() || !m_resetAhead.end; };
+    while (budget > 0 && more())
+        budget -= m_resetNext < m_resetIds.size() ? ResetNext() : ReadAheadResets();
+    if (more()) {
         m_clock.SetTimer(TIMER_RESET_SLICE, 0);
         return;
     }
     m_resetIds.clear();
+    m_resetSeen.clear();
     m_resetNext = 0;
+}
+
+void CSendDispatcher::AddResetId(int id)
+{
+    if (m_resetSeen.insert(id).second)
+        m_resetIds.push_back(id);
+}
+
+int CSendDispatcher::ReadAheadResets()
+{
+    if (!m_lists.IsListLoading(IDC_LIST_SEND)) {
+        // The load ended meanwhile (the outbox was shown): what it read is listed now; faxes
+        // added to the outbox since the pass began are not the pass's.
+        const FaxList &outbox = Outbox();
+        for (int i = 0; i < outbox.GetCount(); ++i) {
+            if (!outbox.IsAddedDuringLoad(outbox.GetAt(i)))
+                AddResetId(outbox.GetAt(i)->m_Id);
+        }
+        m_resetAhead.end = true;
+        return kResetAheadRows;
+    }
+    for (CFaxRecord *record : m_lists.ReadAheadByStatus(IDC_LIST_SEND,
+                                                        {FAX_STATUS_UPLOADING, FAX_STATUS_UNSUBMIT},
+                                                        kResetAheadRows,
+                                                        &m_resetAhead))
+        AddResetId(record->m_Id);
+    return 2 * kResetAheadRows;
 }
 
 int CSendDispatcher::ResetNext()
@@ -658,6 +673,11 @@ void CSendDispatcher::ReportFaxState(const CFaxRecord &record, const QString &st
 
 QString CSendDispatcher::PollTaskIds(uint32_t serverId) const
 {
+    return PolledTaskIds(serverId).join(u',');
+}
+
+QStringList CSendDispatcher::PolledTaskIds(uint32_t serverId) const
+{
     const FaxList &outbox = Outbox();
     QStringList ids;
     for (int i = 0; i < outbox.GetCount() && ids.size() < kPollTaskIds; ++i) {
@@ -667,20 +687,38 @@ QString CSendDispatcher::PollTaskIds(uint32_t serverId) const
             && r->m_TaskId > 0 && ServerIdWord(r->m_ServerId) == serverId)
             ids << QString::number(r->m_TaskId);
     }
-    return ids.join(u',');
+    return ids;
+}
+
+void CSendDispatcher::ReadAheadPolled(uint32_t serverId)
+{
+    if (!m_lists.IsListLoading(IDC_LIST_SEND) || m_polledAhead.count(serverId))
+        return;
+    const int known = int(PolledTaskIds(serverId).size());
+    if (known >= kPollTaskIds)
+        return;
+    const int wanted = kPollTaskIds - known;
+    const std::vector<CFaxRecord *> read = m_lists.ReadAheadByStatus(
+        IDC_LIST_SEND,
+        {FAX_STATUS_WAITING, FAX_STATUS_SENDING, FAX_STATUS_SCHEDULE},
+        [serverId](const CFaxRecord &r) {
+            return r.m_TaskId > 0 && ServerIdWord(r.m_ServerId) == serverId;
+        },
+        wanted);
+    // The rows not read yet change only once read (a header reads its fax ahead first): when
+    // they held fewer than wanted, they hold no more, and the next polls need not ask again.
+    if (int(read.size()) < wanted)
+        m_polledAhead.insert(serverId);
 }
 
 void CSendDispatcher::OnStatusPoll()
 {
     m_clock.KillTimer(TIMER_STATUS_POLL);
-    if (m_lists.IsListLoading(IDC_LIST_SEND)) {
-        // The poll goes once the outbox's last slice came.
-        m_pollPending = true;
-        return;
-    }
-    if (!Outbox().IsEmpty() && !m_net.IsOfflineLogin() && m_net.IsOnline()
-        && m_net.HasMainConnection()) {
+    if (!m_net.IsOfflineLogin() && m_net.IsOnline() && m_net.HasMainConnection()) {
         for (const SendServer &server : m_net.LoggedInServers()) {
+            // The first faxes in list order: those read so far, then those the load has
+            // still to come to.
+            ReadAheadPolled(server.id);
             const QString ids = PollTaskIds(server.id);
             if (ids.isEmpty())
                 continue;

@@ -5,9 +5,11 @@
 
 #include "client/app/view/FaxListServer.h"
 #include "client/store/FaxHeader.h"
+#include "client/store/FaxList.h"
 #include "platform/base/WinTypes.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <deque>
@@ -16,7 +18,6 @@
 #include <unordered_set>
 
 class CFaxListController;
-class FaxList;
 class IFaxListClock;
 class IFaxListUi;
 class ISendConnections;
@@ -99,11 +100,11 @@ public:
     // After the login: every fax still waiting for its upload is started again. A fax whose
     // upload began and never ended (the client ended meanwhile, or the connection went) may be
     // on the server already: it is marked as not confirmed, never uploaded a second time.
-    // While My Outbox is still read in slices this waits for its last slice, so that the
-    // window does not stop to read the rest at once; so does the status poll. The faxes are
-    // then gone through in slices too (timer TIMER_RESET_SLICE), in list order: those in the
-    // outbox when the pass began, each as it is when its slice comes. A login during a pass
-    // begins it anew.
+    // While My Outbox is still read in slices its faxes of these two states are read ahead of
+    // the load in steps (the window does not stop to read the rest of the list); the status
+    // poll's faxes are read ahead too. The faxes are gone through in slices (timer TIMER_RESET_SLICE), in list
+    // order: those in the outbox when the pass began, each as it is when its slice comes. A
+    // login during a pass begins it anew.
     void ResetUploadingFaxes();
     void OnResetSlice() override;
     // The timer that the end of an upload armed (TIMER_NEXT_UPLOAD): the next queued fax goes.
@@ -117,7 +118,6 @@ public:
     // IFaxListServer.
     void ReportFaxState(const CFaxRecord &record, const QString &state) override;
     void OnStatusPoll() override;
-    void OnListLoaded(int listId) override;
     QString ServerAddress() const override;
 
     bool IsUploading() const { return m_busy > 0; }
@@ -127,6 +127,8 @@ public:
     static constexpr int kStatusPollMs = 10000;
     static constexpr int kPollTaskIds = 10;
     static constexpr int kResetSliceCost = 2000;
+    // The outbox rows that a step of the re-queue reads ahead of the outbox's load.
+    static constexpr int kResetAheadRows = 200;
 
 private:
     FaxList &Outbox() const;
@@ -135,6 +137,12 @@ private:
     void StartNextQueued();
     // Retry on faxes the server never confirmed (no TASK_ID): they can be submitted again.
     void ResubmitUnconfirmed();
+    // While My Outbox loads: the server's faxes that its status poll names and the load has
+    // not read yet are read ahead, as many as the poll still takes.
+    void ReadAheadPolled(uint32_t serverId);
+    QStringList PolledTaskIds(uint32_t serverId) const;
+    // The servers whose polled faxes among the outbox's rows not read yet are all read ahead.
+    std::unordered_set<uint32_t> m_polledAhead;
     // Step after a header changed an outbox record: manual, store, row.
     void AfterHeader(CFaxRecord *record, WPARAM code);
     template<class Request>
@@ -155,14 +163,17 @@ private:
     // An upload ended and the next queued one waits for TIMER_NEXT_UPLOAD: a fax started
     // meanwhile queues behind it.
     bool m_nextPending = false;
-    // A login asked for the restart, or the status poll came, while My Outbox was loading.
-    bool m_resetPending = false;
-    bool m_pollPending = false;
-    // The pass of ResetUploadingFaxes: the IDs of the outbox records, and the next to look at.
+    // The pass of ResetUploadingFaxes: the IDs of the outbox records, and the next to look at;
+    // where its steps through the rows the outbox's load has not read yet stand.
     std::vector<int> m_resetIds;
+    std::unordered_set<int> m_resetSeen;
     size_t m_resetNext = 0;
-    // Restarts the next record of the pass; its cost in slice units.
+    FaxList::ReadAheadCursor m_resetAhead;
+    void AddResetId(int id);
+    // Restarts the next record of the pass, or reads the next step ahead; its cost in slice
+    // units.
     int ResetNext();
+    int ReadAheadResets();
     std::function<QString(CFaxRecord &)> m_ocr;
     // Received faxes waiting for their remark: list and record ID.
     std::deque<std::pair<int, int>> m_ocrQueue;

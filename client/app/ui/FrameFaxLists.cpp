@@ -109,12 +109,6 @@ void CFrameFaxLists::OnStatusPoll()
         m_send->OnStatusPoll();
 }
 
-void CFrameFaxLists::OnListLoaded(int listId)
-{
-    if (m_send)
-        m_send->OnListLoaded(listId);
-}
-
 void CFrameFaxLists::OnResetSlice()
 {
     if (m_send)

@@ -54,7 +54,6 @@ public:
     // IFaxListServer
     void ReportFaxState(const CFaxRecord &record, const QString &state) override;
     void OnStatusPoll() override;
-    void OnListLoaded(int listId) override;
     void OnResetSlice() override;
     void OnNextUpload() override;
     QString ServerAddress() const override { return m_strServerAddress; }

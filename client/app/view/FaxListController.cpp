@@ -32,15 +32,12 @@ namespace {
 constexpr int kSendIssueColumn = 9;
 
 // A list longer than its first page shows that page when the window opens; the rest follows
-// in slices while the window is idle. A page is several screens; a slice takes some
-// milliseconds, short enough not to hold up a click or the window's first paint (5,000 rows
-// took 80 to 150 ms on a busy machine).
+// in slices while the window is idle and the list is shown (another list reads on once it is
+// shown: reading every list whole kept a long start busy for seconds after the first paint).
+// A page is several screens; a slice takes some milliseconds, short enough not to hold up a
+// click or the window's first paint (5,000 rows took 80 to 150 ms on a busy machine).
 constexpr int kFirstPageRows = 500;
 constexpr int kSliceRows = 1000;
-
-// The lists that load in pages, in the order their slices come.
-constexpr int kPagedLists[]
-    = {IDC_LIST_RECV, IDC_LIST_SEND, IDC_LIST_PUB_RECV, IDC_LIST_DELT, IDC_LIST_PUB_DELT};
 
 bool IsInboxList(int listId)
 {
@@ -230,10 +227,6 @@ void CFaxListController::LoadFirstPage(FaxList &list,
 {
     if (list.BeginPagedLoad(which, account)) {
         list.LoadPage(kFirstPageRows);
-        for (Slot &slot : m_slots) {
-            if (slot.faxList == &list)
-                slot.loadUntold = true;
-        }
         return;
     }
     if (which == FaxList::PagedSend)
@@ -242,13 +235,6 @@ void CFaxListController::LoadFirstPage(FaxList &list,
         list.GetRecvList(account);
     else
         list.GetDeletedList(account);
-}
-
-bool CFaxListController::IsLoading() const
-{
-    return std::any_of(m_slots.begin(), m_slots.end(), [](const Slot &slot) {
-        return slot.faxList->IsPagedLoading();
-    });
 }
 
 bool CFaxListController::IsListLoading(int listId) const
@@ -272,30 +258,12 @@ bool CFaxListController::FinishLoad(int listId)
 
 void CFaxListController::LoadSlice()
 {
-    for (int listId : kPagedLists) {
-        Slot *slot = FindSlot(listId);
-        if (!slot->faxList->IsPagedLoading())
-            continue;
+    if (Slot *slot = FindSlot(m_curList); slot && slot->faxList->IsPagedLoading()) {
         slot->faxList->LoadPage(kSliceRows);
-        Fill(listId, slot->filled, false, 0);
-        break;
+        Fill(m_curList, slot->filled, false, 0);
     }
-    // The timer runs until no list loads, so a list that was read whole meanwhile is told
-    // of as well.
-    if (!IsLoading())
+    if (!IsListLoading(m_curList))
         m_s.clock->KillTimer(TIMER_LOAD_SLICE);
-    TellLoadedLists();
-}
-
-void CFaxListController::TellLoadedLists()
-{
-    for (Slot &slot : m_slots) {
-        if (!slot.loadUntold || slot.faxList->IsPagedLoading())
-            continue;
-        slot.loadUntold = false;
-        if (m_s.server)
-            m_s.server->OnListLoaded(slot.listId);
-    }
 }
 
 void CFaxListController::Fill(int listId, int from, bool progress, UINT progressText)
@@ -370,8 +338,6 @@ void CFaxListController::InitialUpdate()
         model->SetHeaderImage(0, 1, TRUE);
     }
     m_rowsMade = true;
-    if (IsLoading())
-        m_s.clock->SetTimer(TIMER_LOAD_SLICE, 0);
     m_s.ui->ShowSplash(LoadString(IDS_UPDATING_STATUS));
     m_s.clock->SetTimer(TIMER_STATUS_POLL, STATUS_POLL_FIRST_MS);
     m_s.ui->HideSplash();
@@ -534,6 +500,43 @@ CFaxRecord *CFaxListController::FindByHeader(int listId, const FAX_HEADER *heade
         [&](FaxList &list) { return list.ReadAheadByHeader(header); });
 }
 
+std::vector<CFaxRecord *> CFaxListController::ReadAheadByStatus(
+    int listId,
+    const std::vector<int> &statuses,
+    const std::function<bool(const CFaxRecord &)> &wanted,
+    int limit)
+{
+    Slot *slot = FindSlot(listId);
+    if (!slot)
+        return {};
+    if (!m_rowsMade) {
+        FinishLoad(listId);
+        return {};
+    }
+    std::vector<CFaxRecord *> records = slot->faxList->ReadAheadByStatus(statuses, wanted, limit);
+    for (CFaxRecord *record : records)
+        ListReadAhead(listId, record);
+    return records;
+}
+
+std::vector<CFaxRecord *> CFaxListController::ReadAheadByStatus(int listId,
+                                                                const std::vector<int> &statuses,
+                                                                int limit,
+                                                                FaxList::ReadAheadCursor *cursor)
+{
+    Slot *slot = FindSlot(listId);
+    if (!slot || !m_rowsMade) {
+        if (slot)
+            FinishLoad(listId);
+        cursor->end = true;
+        return {};
+    }
+    std::vector<CFaxRecord *> records = slot->faxList->ReadAheadByStatus(statuses, limit, cursor);
+    for (CFaxRecord *record : records)
+        ListReadAhead(listId, record);
+    return records;
+}
+
 CFaxRecord *CFaxListController::RecordAt(int listId, int row) const
 {
     const CReportModel *model = Model(listId);
@@ -647,6 +650,8 @@ void CFaxListController::ShowCurrentList()
 {
     m_s.ui->ShowList(m_curList);
     UpdateStatusBar();
+    if (m_rowsMade && IsListLoading(m_curList))
+        m_s.clock->SetTimer(TIMER_LOAD_SLICE, 0);
 }
 
 void CFaxListController::OnCommand(UINT id)

@@ -9,6 +9,8 @@
 #include <QLocale>
 #include <QString>
 
+#include <climits>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -88,11 +90,11 @@ public:
     // Columns, rows with progress on the splash, the first status poll; shows the inbox.
     void InitialUpdate();
     // A long list shows its newest rows first: the rest is read in slices on timer
-    // TIMER_LOAD_SLICE. Whatever needs a whole list (GetFaxList, a sort, an export) reads its
-    // rest at once; a new row goes in at the head without waiting for it; a record looked up
-    // (FindByTaskId, FindByHeader, the faxes of a user folder) is read ahead of the
-    // rest; counts and FindTaskIdByFile ask the database about the rows not read yet.
-    bool IsLoading() const;
+    // TIMER_LOAD_SLICE while the list is shown (a list not shown yet keeps its first page).
+    // Whatever needs a whole list (GetFaxList, a sort, an export) reads its rest at once; a
+    // new row goes in at the head without waiting for it; a record looked up (FindByTaskId,
+    // FindByHeader, the faxes of a user folder, ReadAheadByStatus) is read ahead of the rest;
+    // counts and FindTaskIdByFile ask the database about the rows not read yet.
     bool IsListLoading(int listId) const;
 
     bool IsDistributor() const { return (m_permission & 2) != 0; }
@@ -107,6 +109,21 @@ public:
     // yet is read ahead of it and gets its row after the rows read so far. nullptr for none.
     CFaxRecord *FindByTaskId(int listId, int taskId, uint32_t serverId);
     CFaxRecord *FindByHeader(int listId, const FAX_HEADER *header);
+    // The records with one of the statuses (that `wanted` accepts) among those the list's
+    // load has not read yet, at most `limit`, read ahead of it in list order with their rows
+    // as above; so the list holds them wherever its load stands. Before the lists have rows
+    // the rest of the list is read instead, and nothing comes back.
+    std::vector<CFaxRecord *> ReadAheadByStatus(int listId,
+                                                const std::vector<int> &statuses,
+                                                const std::function<bool(const CFaxRecord &)> &wanted
+                                                = {},
+                                                int limit = INT_MAX);
+    // The same in steps (FaxList::ReadAheadByStatus with a cursor); before the lists have
+    // rows the cursor ends at once.
+    std::vector<CFaxRecord *> ReadAheadByStatus(int listId,
+                                                const std::vector<int> &statuses,
+                                                int limit,
+                                                FaxList::ReadAheadCursor *cursor);
     int CurrentListId() const { return m_curList; }
     int FolderOf(const CFaxRecord &record) const { return m_folders.FolderOf(record.m_Id); }
     QString &OpenFile() { return m_strOpenFile; }
@@ -179,8 +196,6 @@ private:
         std::unique_ptr<RowSource> source;
         // While the list loads: its records before this index have their rows.
         int filled = 0;
-        // Its load began in slices, and the server side has not been told of its end yet.
-        bool loadUntold = false;
     };
     const Slot *FindSlot(int listId) const;
     Slot *FindSlot(int listId);
@@ -190,7 +205,6 @@ private:
     void LoadFirstPage(FaxList &list, FaxList::PagedList which, const QString &account);
     void RecoverStore();
     void LoadSlice();
-    void TellLoadedLists();
     // Reads the rest of the list and makes its rows; true when anything was left to read.
     bool FinishLoad(int listId);
     void SetRowCells(int listId, int row, CFaxRecord *record, bool progress);

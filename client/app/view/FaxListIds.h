@@ -94,7 +94,7 @@ constexpr UINT TIMER_MARK_READ = 9001;
 constexpr UINT TIMER_STATUS_POLL = 9002;
 constexpr int MARK_READ_DELAY_MS = 1500;
 constexpr int STATUS_POLL_FIRST_MS = 1000;
-// Reads the next slice of a long list once the window shows (0 ms: whenever the window is idle).
+// Reads the next slice of the long list shown (0 ms: whenever the window is idle).
 constexpr UINT TIMER_LOAD_SLICE = 9003;
 // The next slice of the outbox faxes restarted after a login (0 ms, as above).
 constexpr UINT TIMER_RESET_SLICE = 9004;

@@ -16,9 +16,6 @@ public:
     virtual void ReportFaxState(const CFaxRecord &record, const QString &state) = 0;
     // Timer 9002 fired: poll the send status of the outbox.
     virtual void OnStatusPoll() = 0;
-    // A list that was read in slices (FaxListIds) is whole now: its last slice came, or
-    // something that needed it whole read the rest. Told once per list, from the slice timer.
-    virtual void OnListLoaded(int listId) = 0;
     // Timer 9004 fired: restart the next slice of the outbox faxes after a login.
     virtual void OnResetSlice() = 0;
     // Timer 9005 fired: start the next queued upload.

@@ -1219,6 +1219,60 @@ TEST_P(FaxListPaged, PendingCountsAgreeWhetherTheListIsMostOfTheTableOrLittleOfI
     }
 }
 
+TEST_P(FaxListPaged, ReadAheadByStatusTakesTheFirstPendingRowsInListOrder)
+{
+    // Alice's outbox, highest task first: 9 sent, 8 waiting, 7 on another server waiting,
+    // 6 sending, 5 waiting, 4 unsubmitted; 30 holds a status the outbox does not keep.
+    Sql("INSERT INTO FAXLIST (TASK_ID, SERVER_ID, STATUS, DATE_TIME, RECEIVER, SENDER) VALUES "
+        "(9, 7, 2, '2026-01-01 00:00:00', 'bob', 'alice'),"
+        "(8, 7, 5, '2026-01-01 00:00:00', 'bob', 'alice'),"
+        "(7, 8, 5, '2026-01-01 00:00:00', 'bob', 'alice'),"
+        "(6, 7, 6, '2026-01-01 00:00:00', 'bob', 'alice'),"
+        "(5, 7, 5, '2026-01-01 00:00:00', 'bob', 'alice'),"
+        "(4, 7, 3, '2026-01-01 00:00:00', 'bob', 'alice'),"
+        "(30, 7, 11, '2026-01-01 00:00:00', 'bob', 'alice');");
+    const auto tasks = [](const std::vector<CFaxRecord *> &records) {
+        std::vector<int> out;
+        for (const CFaxRecord *r : records)
+            out.push_back(r->m_TaskId);
+        return out;
+    };
+    // The outbox the whole table (read along it), then a small part of it (through its index).
+    for (const char *others : {"", "carol"}) {
+        SCOPED_TRACE(others);
+        if (*others)
+            Sql("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40) "
+                "INSERT INTO FAXLIST (TASK_ID, SERVER_ID, STATUS, DATE_TIME, SENDER) "
+                "SELECT 100 + i, 7, 5, '2026-01-03 00:00:00', 'carol' FROM n;");
+        FaxList send;
+        ASSERT_TRUE(send.Connect(m_path));
+        ASSERT_TRUE(send.BeginPagedLoad(FaxList::PagedSend, u"alice"_qs));
+        EXPECT_EQ(send.LoadPage(2), 1); // 9; 30 is not kept
+        const auto onServer7 = [](const CFaxRecord &r) { return ServerIdWord(r.m_ServerId) == 7; };
+        EXPECT_EQ(tasks(send.ReadAheadByStatus({5, 6}, onServer7, 2)), (std::vector{8, 6}));
+        EXPECT_EQ(tasks(send.ReadAheadByStatus({5, 6, 2})), (std::vector{7, 5}));
+        EXPECT_TRUE(send.ReadAheadByStatus({5, 6, 11}).empty());
+        EXPECT_TRUE(send.ReadAheadByStatus({}).empty());
+        // The rest of the load skips them.
+        EXPECT_EQ(send.LoadPage(100), 1);
+        EXPECT_EQ(send.GetCount(), 6);
+        EXPECT_EQ(send.GetTail()->m_TaskId, 4);
+        EXPECT_TRUE(send.ReadAheadByStatus({3}).empty()); // the load ended
+
+        // In steps, each going on where the last stopped.
+        FaxList steps;
+        ASSERT_TRUE(steps.BeginPagedLoad(FaxList::PagedSend, u"alice"_qs));
+        FaxList::ReadAheadCursor cursor;
+        EXPECT_EQ(tasks(steps.ReadAheadByStatus({5, 3}, 2, &cursor)), (std::vector{8, 7}));
+        EXPECT_FALSE(cursor.end);
+        EXPECT_EQ(tasks(steps.ReadAheadByStatus({5, 3}, 2, &cursor)), (std::vector{5, 4}));
+        EXPECT_FALSE(cursor.end);
+        EXPECT_TRUE(steps.ReadAheadByStatus({5, 3}, 2, &cursor).empty());
+        EXPECT_TRUE(cursor.end);
+        EXPECT_EQ(steps.LoadPage(100), 2); // 9 and 6
+    }
+}
+
 TEST_P(FaxListPaged, NamesWithQuotesOrMarkersPageOnlyTheirRows)
 {
     // The ODBC way writes the account into its statements: quotes and parameter markers in a

@@ -439,47 +439,64 @@ TEST_F(SendDispatcherTest, ALoginBeforeTheUploadReportedQueuesNothingTwice)
     EXPECT_EQ(net.uploads.size(), 1u);
 }
 
-TEST_F(SendDispatcherTest, LoginDuringALongOutboxLoadRestartsUploadsOnceItsLastSliceCame)
+TEST_F(SendDispatcherTest, LoginAndStatusPollDuringALongOutboxLoadGoWithoutItsRest)
 {
-    // The faxes to restart lie past the first page, whichever end the list starts from.
+    // The faxes to restart and to poll lie past the first page and the first slice.
     FaxRow sent;
     sent.sender = u"alice"_qs;
-    sent.status = FAX_STATUS_WAITING;
-    sent.taskId = 7;
-    f.Add(sent, 700);
+    sent.status = FAX_STATUS_SUCCESS;
+    sent.taskId = 9;
+    f.Add(sent, 1600);
     const int lost = AddSent(FAX_STATUS_UPLOADING, 0);
     const int waiting = AddSent(FAX_STATUS_UNSUBMIT, 0);
-    f.Add(sent, 700);
+    AddSent(FAX_STATUS_WAITING, 3);
+    AddSent(FAX_STATUS_SENDING, 4);
+    AddSent(FAX_STATUS_WAITING, 5, 3, kBoundId);
     Reload();
-    ASSERT_TRUE(f.C().IsListLoading(IDC_LIST_SEND));
+    net.bound = {{kBoundId, u"10.0.0.2"_qs}};
+    auto loading = [&] { return f.C().IsListLoading(IDC_LIST_SEND); };
+    ASSERT_TRUE(loading());
+    f.C().OnTimer(TIMER_LOAD_SLICE);
+    ASSERT_TRUE(loading());
+    ASSERT_LT(f.RowOf(IDC_LIST_SEND, waiting), 0);
 
-    // Two logins while the outbox loads: nothing is read whole, nothing starts yet.
     d->ResetUploadingFaxes();
-    d->ResetUploadingFaxes();
-    EXPECT_TRUE(f.C().IsListLoading(IDC_LIST_SEND));
-    EXPECT_TRUE(net.uploads.empty());
-    EXPECT_EQ(f.Column(lost, "STATUS"), u"4"_qs);
-    // So does the status poll.
-    d->OnStatusPoll();
-    EXPECT_TRUE(f.C().IsListLoading(IDC_LIST_SEND));
-    EXPECT_TRUE(net.commands.empty());
-
-    // The slices come from the timer; the frame hands on what the lists tell.
-    for (int slice = 0; slice < 20 && f.clock.timers.contains(TIMER_LOAD_SLICE); ++slice) {
-        f.server.loaded.clear();
-        f.C().OnTimer(TIMER_LOAD_SLICE);
-        for (int listId : f.server.loaded)
-            d->OnListLoaded(listId);
-    }
-    EXPECT_FALSE(f.C().IsListLoading(IDC_LIST_SEND));
+    EXPECT_TRUE(loading());
     ASSERT_EQ(net.uploads.size(), 1u);
     EXPECT_EQ(net.uploads[0].id, waiting);
     EXPECT_EQ(f.Column(lost, "STATUS"), u"1"_qs);
-    ASSERT_EQ(net.commands.size(), 1u);
-    EXPECT_TRUE(net.commands[0].second.contains(u"GET_SEND_FAX_STATUS"_qs));
+    EXPECT_GE(f.RowOf(IDC_LIST_SEND, waiting), 0);
+    EXPECT_GE(f.RowOf(IDC_LIST_SEND, lost), 0);
+    // A second login meanwhile queues nothing twice.
+    d->ResetUploadingFaxes();
+    EXPECT_EQ(d->QueueLength(), 0);
+    EXPECT_EQ(net.uploads.size(), 1u);
+
+    // Each server is asked about its faxes, in list order.
+    d->OnStatusPoll();
+    EXPECT_TRUE(loading());
+    ASSERT_EQ(net.commands.size(), 2u);
+    EXPECT_EQ(net.commands[0].first, u"10.0.0.1"_qs);
+    EXPECT_TRUE(net.commands[0].second.contains(u"<TASK_ID_LIST>4,3</TASK_ID_LIST>"_qs));
+    EXPECT_EQ(net.commands[1].first, u"10.0.0.2"_qs);
+    EXPECT_TRUE(net.commands[1].second.contains(u"<TASK_ID_LIST>5</TASK_ID_LIST>"_qs));
     EXPECT_EQ(f.clock.timers.value(TIMER_STATUS_POLL), CSendDispatcher::kStatusPollMs);
-    // Told again (another list), it does nothing more.
-    d->OnListLoaded(IDC_LIST_SEND);
+    // A second poll reads nothing ahead again and asks the same.
+    d->OnStatusPoll();
+    ASSERT_EQ(net.commands.size(), 4u);
+    EXPECT_EQ(net.commands[2].second, net.commands[0].second);
+
+    // The load ends with each fax listed once.
+    for (int slice = 0; slice < 20 && loading(); ++slice)
+        f.C().OnTimer(TIMER_LOAD_SLICE);
+    ASSERT_FALSE(loading());
+    CReportModel *model = f.C().Model(IDC_LIST_SEND);
+    std::set<DWORD> ids;
+    for (int r = 0; r < model->GetItemCount(); ++r)
+        ids.insert(model->GetItemData(r));
+    EXPECT_EQ(model->GetItemCount(), 1605);
+    EXPECT_EQ(ids.size(), 1605u);
+    EXPECT_EQ(Outbox().GetCount(), 1605);
     EXPECT_EQ(net.uploads.size(), 1u);
 }
 
@@ -909,6 +926,7 @@ TEST_F(SendDispatcherTest, AFaxArrivingWhileTheInboxLoadsIsListedAndReadWithoutT
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->m_TaskId, 9001);
     EXPECT_EQ(f.Column(stored->m_Id, "REMARK"), u"OCR:Hello"_qs);
+    f.C().OnCommand(ID_MY_INBOX); // shown, it reads on
     for (int slice = 0; slice < 20 && f.clock.timers.contains(TIMER_LOAD_SLICE); ++slice)
         f.C().OnTimer(TIMER_LOAD_SLICE);
     ASSERT_FALSE(f.C().IsListLoading(IDC_LIST_RECV));

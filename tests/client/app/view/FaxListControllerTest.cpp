@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <tuple>
 
 using namespace FaxListIds;
 
@@ -146,7 +147,6 @@ TEST_F(FaxListLongTest, FirstPageShowsAtOnceAndTheRestFollowsInSlices)
 {
     Open();
     EXPECT_EQ(C().Model(IDC_LIST_RECV)->GetItemCount(), 500);
-    EXPECT_TRUE(C().IsLoading());
     EXPECT_EQ(clock.timers.value(TIMER_LOAD_SLICE, -1), 0);
     EXPECT_EQ(ui.shownList, IDC_LIST_RECV);
     // The splash counts the whole list: the first page is 20% of it.
@@ -165,14 +165,10 @@ TEST_F(FaxListLongTest, FirstPageShowsAtOnceAndTheRestFollowsInSlices)
 
     EXPECT_TRUE(C().IsListLoading(IDC_LIST_RECV));
     EXPECT_FALSE(C().IsListLoading(IDC_LIST_SEND));
-    for (int slice = 0; slice < 10 && clock.timers.contains(TIMER_LOAD_SLICE); ++slice) {
-        // The server side hears of the inbox once it is whole, and once.
-        EXPECT_EQ(std::count(server.loaded.begin(), server.loaded.end(), IDC_LIST_RECV), 0);
+    for (int slice = 0; slice < 10 && clock.timers.contains(TIMER_LOAD_SLICE); ++slice)
         C().OnTimer(TIMER_LOAD_SLICE);
-    }
     EXPECT_FALSE(clock.timers.contains(TIMER_LOAD_SLICE));
-    EXPECT_FALSE(C().IsLoading());
-    EXPECT_EQ(std::count(server.loaded.begin(), server.loaded.end(), IDC_LIST_RECV), 1);
+    EXPECT_FALSE(C().IsListLoading(IDC_LIST_RECV));
     ExpectWholeInbox();
     EXPECT_EQ(C().GetNewFaxCount(), 1300);
 }
@@ -193,21 +189,18 @@ TEST_F(FaxListLongTest, WhatNeedsTheWholeListReadsTheRestFirst)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         Open();
-        ASSERT_TRUE(C().IsLoading());
+        ASSERT_TRUE(C().IsListLoading(IDC_LIST_RECV));
         c.act(*this);
-        EXPECT_FALSE(C().IsLoading());
+        EXPECT_FALSE(C().IsListLoading(IDC_LIST_RECV));
         if (std::string(c.what) == "a sort") {
             EXPECT_EQ(C().Model(IDC_LIST_RECV)->GetItemCount(), 2500);
             continue;
         }
         ExpectWholeInbox(c.extra);
         EXPECT_EQ(C().GetNewFaxCount(), 1300 + c.extra);
-        // A slice still pending finds nothing left, and tells of the list read whole (from
-        // the timer, not in the middle of what needed it).
-        server.loaded.clear();
+        // A slice still pending finds nothing left and stops the timer.
         C().OnTimer(TIMER_LOAD_SLICE);
         EXPECT_FALSE(clock.timers.contains(TIMER_LOAD_SLICE));
-        EXPECT_EQ(std::count(server.loaded.begin(), server.loaded.end(), IDC_LIST_RECV), 1);
         ExpectWholeInbox(c.extra);
     }
 }
@@ -235,9 +228,15 @@ TEST_F(FaxListLongTest, AUserFolderShowsItsFaxesWhileTheInboxLoads)
     }
     EXPECT_EQ(C().GetNewFaxCount(), 1300);
 
-    for (int slice = 0; slice < 10 && C().IsLoading(); ++slice)
+    // The inbox reads on once it is shown again.
+    const int read = inbox->GetCount();
+    C().OnTimer(TIMER_LOAD_SLICE);
+    EXPECT_FALSE(clock.timers.contains(TIMER_LOAD_SLICE));
+    EXPECT_EQ(inbox->GetCount(), read);
+    C().OnCommand(ID_MY_INBOX);
+    for (int slice = 0; slice < 10 && clock.timers.contains(TIMER_LOAD_SLICE); ++slice)
         C().OnTimer(TIMER_LOAD_SLICE);
-    ASSERT_FALSE(C().IsLoading());
+    ASSERT_FALSE(C().IsListLoading(IDC_LIST_RECV));
     // The inbox shows every other fax once, newest first, and none of the filed ones.
     const std::vector<int> ids = Ids(IDC_LIST_RECV);
     ASSERT_EQ(ids.size(), 2497u);
@@ -278,7 +277,7 @@ TEST_F(FaxListLongTest, FaxesArrivingDuringTheLoadAreListedOnceAtTheHead)
 
     for (int slice = 0; slice < 10 && clock.timers.contains(TIMER_LOAD_SLICE); ++slice)
         C().OnTimer(TIMER_LOAD_SLICE);
-    ASSERT_FALSE(C().IsLoading());
+    ASSERT_FALSE(C().IsListLoading(IDC_LIST_RECV));
     // The two at the head, then every other row of the file once, newest first.
     const std::vector<int> ids = Ids(IDC_LIST_RECV);
     ASSERT_EQ(ids.size(), 2501u);
@@ -299,7 +298,7 @@ TEST_F(FaxListLongTest, FaxesArrivingDuringTheLoadAreListedOnceAtTheHead)
     EXPECT_EQ(RowOf(IDC_LIST_RECV, later->m_Id), 2501);
 }
 
-TEST_F(FaxListControllerTest, RecycleBinsShowTheirFirstPageAndTheRestFollowsInSlices)
+TEST_F(FaxListControllerTest, RecycleBinsShowTheirFirstPageAndTheRestFollowsInSlicesOnceShown)
 {
     FaxRow del;
     del.isDel = 1;
@@ -307,14 +306,20 @@ TEST_F(FaxListControllerTest, RecycleBinsShowTheirFirstPageAndTheRestFollowsInSl
     del.receiver = u"public"_qs;
     Add(del, 700);
     Open(6);
+    // The inbox is shown: nothing else reads on, and the slices stop.
+    EXPECT_FALSE(clock.timers.contains(TIMER_LOAD_SLICE));
+    C().OnTimer(TIMER_LOAD_SLICE);
     for (int bin : {IDC_LIST_DELT, IDC_LIST_PUB_DELT}) {
         EXPECT_EQ(C().Model(bin)->GetItemCount(), 500) << bin;
+        EXPECT_EQ(C().GetLoadingFaxList(bin)->GetCount(), 500) << bin;
         EXPECT_TRUE(C().IsListLoading(bin)) << bin;
     }
-    for (int slice = 0; slice < 20 && clock.timers.contains(TIMER_LOAD_SLICE); ++slice)
-        C().OnTimer(TIMER_LOAD_SLICE);
-    ASSERT_FALSE(C().IsLoading());
-    for (auto [bin, rows] : {std::pair{IDC_LIST_DELT, 1200}, {IDC_LIST_PUB_DELT, 700}}) {
+    for (auto [bin, rows, command] : {std::tuple{IDC_LIST_DELT, 1200, ID_MY_RECYCLE},
+                                      {IDC_LIST_PUB_DELT, 700, ID_PUB_RECYCLE}}) {
+        C().OnCommand(command);
+        for (int slice = 0; slice < 20 && clock.timers.contains(TIMER_LOAD_SLICE); ++slice)
+            C().OnTimer(TIMER_LOAD_SLICE);
+        ASSERT_FALSE(C().IsListLoading(bin));
         // Every row once, newest first (one date: by ID).
         CReportModel *model = C().Model(bin);
         ASSERT_EQ(model->GetItemCount(), rows) << bin;
@@ -323,7 +328,6 @@ TEST_F(FaxListControllerTest, RecycleBinsShowTheirFirstPageAndTheRestFollowsInSl
             ids.push_back(int(model->GetItemData(row)));
         EXPECT_TRUE(std::adjacent_find(ids.begin(), ids.end(), std::less_equal<>()) == ids.end())
             << bin;
-        EXPECT_EQ(std::count(server.loaded.begin(), server.loaded.end(), bin), 1) << bin;
     }
 }
 
@@ -347,7 +351,7 @@ TEST_F(FaxListLongTest, OutboxLookupsAndMarkReadDuringTheLoad)
     EXPECT_EQ(C().FindTaskIdByFile(probe, 1), 0);
     probe.m_FileName = u"o.fax"_qs;
     EXPECT_EQ(C().FindTaskIdByFile(probe, 3232235777u), 7);
-    EXPECT_TRUE(C().IsLoading()); // answered without reading the rest
+    EXPECT_TRUE(C().IsListLoading(IDC_LIST_SEND)); // answered without reading the rest
 
     // Marking a shown fax read while the rest is unread in the file: the count follows.
     CFaxRecord *shown = C().RecordAt(IDC_LIST_RECV, 0);
@@ -361,7 +365,7 @@ TEST_F(FaxListLongTest, OutboxLookupsAndMarkReadDuringTheLoad)
     C().OnTimer(TIMER_MARK_READ);
     EXPECT_EQ(shown->m_Status, FAX_STATUS_READ);
     EXPECT_EQ(C().GetNewFaxCount(), 1300);
-    EXPECT_TRUE(C().IsLoading());
+    EXPECT_TRUE(C().IsListLoading(IDC_LIST_RECV));
 }
 
 TEST_F(FaxListControllerTest, DatabaseThatCannotBeOpenedEndsWithAnErrorCode)

@@ -65,7 +65,6 @@ struct FakeFaxListServer : IFaxListServer
 {
     std::vector<std::pair<int, QString>> reports; // record ID, state
     int polls = 0;
-    std::vector<int> loaded; // lists told whole, in order
     int resetSlices = 0;
     int nextUploads = 0;
     void ReportFaxState(const CFaxRecord &r, const QString &state) override
@@ -73,7 +72,6 @@ struct FakeFaxListServer : IFaxListServer
         reports.emplace_back(r.m_Id, state);
     }
     void OnStatusPoll() override { ++polls; }
-    void OnListLoaded(int listId) override { loaded.push_back(listId); }
     void OnResetSlice() override { ++resetSlices; }
     void OnNextUpload() override { ++nextUploads; }
     QString ServerAddress() const override { return u"127.0.0.1"_qs; }
