@@ -18,6 +18,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/StringTable.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -496,9 +497,10 @@ void CMainFrameController::DownloadServerLogs(const QDate &today)
                    MB_OK | MB_ICONERROR);
         return;
     }
-    // Days without a log (a server keeps none for a day it was off) are named once at the
-    // end, not in a box each.
+    // Days without a log (a server keeps none for a day it was off) and days whose transfer
+    // failed are named once at the end, not in a box each.
     QStringList missing;
+    QStringList failed;
     for (int back = 6; back >= 0; --back) {
         const QDate day = today.addDays(-back);
         const IMainFrameUi::DownloadResult result = m_ui.RunDownload(
@@ -516,10 +518,21 @@ void CMainFrameController::DownloadServerLogs(const QDate &today)
         QFile::remove(tmpPath);
         if (result == IMainFrameUi::DownloadCancelled)
             break;
-        if (result == IMainFrameUi::DownloadFailed)
-            missing << wformat(u"%04d-%02d-%02d", day.year(), day.month(), day.day());
+        const QString name = wformat(u"%04d-%02d-%02d", day.year(), day.month(), day.day());
+        if (result == IMainFrameUi::DownloadMissing)
+            missing << name;
+        else if (result == IMainFrameUi::DownloadFailed)
+            failed << name;
     }
     log.close();
+    if (!failed.isEmpty())
+        MessageBox(0,
+                   QCoreApplication::translate("CMainFrameController",
+                                               "Failed to download the server logs of "
+                                               "these days:\r\n%1")
+                       .arg(failed.join(QStringLiteral("\r\n"))),
+                   LoadString(IDS_MESSAGE_CAPTION),
+                   MB_OK | MB_ICONERROR);
     if (!missing.isEmpty())
         Say(wformat(LoadString(IDS_LOGS_MISSING), missing.join(QStringLiteral("\r\n"))));
     if (!m_ui.OpenWithShell(logPath))
