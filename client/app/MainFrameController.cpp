@@ -13,6 +13,7 @@
 #include "client/store/FaxList.h"
 #include "common/HandOverBlock.h"
 #include "common/LogFile.h"
+#include "platform/kernel/OwnerOnly.h"
 #include "platform/settings/Registry.h"
 #include "platform/text/WFormat.h"
 #include "platform/ui/MessageBox.h"
@@ -21,6 +22,9 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using dunmere::IMainFrameUi;
 
@@ -489,8 +493,13 @@ void CMainFrameController::DownloadServerLogs(const QDate &today)
     const QString logPath = m_programFolder + QStringLiteral("SvrLog.txt");
     const QString tmpPath = m_programFolder + QStringLiteral("SvrLog.tmp");
     QFile::remove(logPath);
-    QFile log(logPath);
-    if (!log.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    // The server's log names accounts and numbers: the user's alone, like the rest of their data.
+    QFile log;
+    const int fd = OpenOwnerOnly(logPath, O_WRONLY | O_CREAT | O_APPEND);
+    if (fd < 0
+        || !log.open(fd, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            ::close(fd);
         MessageBox(0,
                    wformat(LoadString(IDS_LOG_OPEN_FAILED), logPath),
                    QStringLiteral("Orvane Error"),

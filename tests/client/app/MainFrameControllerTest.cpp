@@ -399,6 +399,11 @@ TEST_F(MainFrameControllerTest, ServerLogsOfSevenDaysOldestFirstAcrossLeapDay)
         EXPECT_EQ(m_ui.downloads[i].local, m_folder.file(u"SvrLog.tmp"_qs));
     }
     EXPECT_EQ(m_folder.read(u"SvrLog.txt"_qs), QByteArray("day1\nday3\nday4\nday6\nday7\n"));
+    // Made afresh for the user alone, though the stale one was readable to all.
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup
+                                            | QFileDevice::ReadOther | QFileDevice::WriteOther;
+    EXPECT_EQ(QFile::permissions(m_folder.file(u"SvrLog.txt"_qs)) & others,
+              QFileDevice::Permissions());
     EXPECT_FALSE(QFile::exists(m_folder.file(u"SvrLog.tmp"_qs)));
     EXPECT_EQ(m_ui.shellOpened, m_folder.file(u"SvrLog.txt"_qs));
     // A day the server has no log for and a day whose transfer failed are told apart.
