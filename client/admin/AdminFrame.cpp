@@ -5,6 +5,13 @@
 
 #include <atomic>
 
+namespace {
+
+// The wait ends by its event alone: a reply sets it, and so does the user who gives up.
+constexpr const std::atomic<intptr_t> *kNoAbort = nullptr;
+
+} // namespace
+
 QString AdminReply::Text()
 {
     const std::unique_ptr<QString> text = object.Take<QString>();
@@ -44,29 +51,22 @@ AdminReply CAdminFrame::Request(ICommandConnection &connection,
     } else {
         if (!m_calls)
             m_calls = std::make_unique<CBackgroundCalls>(m_boxes.Progress());
-        // The waiting thread holds only the event and this state, never the connection,
+        // The waiting thread holds only the event and the result, never the connection,
         // which the dialog may stop and free once the user has given up.
-        struct WaitState
-        {
-            std::atomic<intptr_t> givenUp{0};
-            std::atomic<DWORD> result{WAIT_TIMEOUT};
-        };
-        auto state = std::make_shared<WaitState>();
+        auto result = std::make_shared<std::atomic<DWORD>>(WAIT_TIMEOUT);
         const DWORD totalMs = wait == Wait::Sliced ? m_timings.syncWaitMs : m_timings.plainWaitMs;
         const int slices = wait == Wait::Sliced ? m_timings.syncSlices : 1;
         m_waiting = true;
-        const bool waited = m_calls->Run([event, state, totalMs, slices] {
-            state->result = WaitWithAbort(event, totalMs, &state->givenUp, slices);
+        const bool waited = m_calls->Run([event, result, totalMs, slices] {
+            *result = WaitWithAbort(event, totalMs, kNoAbort, slices);
         });
         m_waiting = false;
         if (!waited) {
             // The user gave up: the waiting thread ends at once, and the connection drops the
             // request below so that its late reply cannot answer a later one.
-            state->givenUp = 1;
             event->Set();
         }
-        CSendCmdThread::WaitResult r = connection.FinishWait(waited ? state->result.load()
-                                                                    : WAIT_TIMEOUT);
+        CSendCmdThread::WaitResult r = connection.FinishWait(waited ? result->load() : WAIT_TIMEOUT);
         reply.code = r.code;
         reply.object = std::move(r.object);
         reply.status = r.code != 0 ? AdminReply::Answered : AdminReply::NoReply;

@@ -56,11 +56,6 @@ EventHandle CCmdConnection::ArmWaiter()
     return Ensure().ArmWaiter();
 }
 
-const std::atomic<intptr_t> *CCmdConnection::ResultWord() const
-{
-    return m_thread ? &m_thread->m_nResult : &m_noResult;
-}
-
 CSendCmdThread::WaitResult CCmdConnection::FinishWait(DWORD waitResult)
 {
     if (!m_thread) {

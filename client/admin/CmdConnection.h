@@ -23,7 +23,6 @@ public:
     void SetUploadFile(const QString &path) override;
     BOOL SendCmd(const QString &request) override;
     EventHandle ArmWaiter() override;
-    const std::atomic<intptr_t> *ResultWord() const override;
     CSendCmdThread::WaitResult FinishWait(DWORD waitResult) override;
     bool Stop(DWORD boundMs) override;
 
@@ -39,6 +38,4 @@ private:
     bool m_keep = false;
     QString m_uploadFile;
     std::unique_ptr<CSendCmdThread> m_thread;
-    // The result word read while no thread exists: always 0.
-    std::atomic<intptr_t> m_noResult{0};
 };

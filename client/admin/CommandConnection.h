@@ -4,7 +4,6 @@
 
 #include <QString>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -14,9 +13,9 @@
 // 0x5F8 (WM_LOGIN_THREAD_LOST) and 0x6BD (WM_CMD_NO_REPLY) are posted to, the keep-connection
 // flag, the local file of an UP_FILE, the queue (SendCmd) and the waiter slot.
 //
-// A synchronous request (CAdminFrame::Request) is: ArmWaiter, SendCmd, a wait on the event
-// (bounded, with ResultWord as the abort word of the sliced wait), FinishWait. FinishWait
-// always clears the waiter slot, so a reply that comes after the wait signals nothing.
+// A synchronous request (CAdminFrame::Request) is: ArmWaiter, SendCmd, a bounded wait on the
+// event, FinishWait. FinishWait always clears the waiter slot, so a reply that comes after the
+// wait signals nothing.
 class ICommandConnection
 {
 public:
@@ -33,8 +32,6 @@ public:
 
     // A fresh auto-reset event in the waiter slot, the reply result 0.
     virtual EventHandle ArmWaiter() = 0;
-    // The reply result word while a waiter is armed (nonzero once a result came).
-    virtual const std::atomic<intptr_t> *ResultWord() const = 0;
     // Takes the result and the reply object, clears the slot and sets the result back to 0.
     virtual CSendCmdThread::WaitResult FinishWait(DWORD waitResult) = 0;
 

@@ -1,5 +1,7 @@
 #include "FakeCommandConnection.h"
 
+#include <utility>
+
 void CFakeCommandConnection::QueueCode(intptr_t code)
 {
     std::lock_guard<std::mutex> guard(m_lock);
@@ -80,7 +82,7 @@ CSendCmdThread::WaitResult CFakeCommandConnection::FinishWait(DWORD waitResult)
     std::lock_guard<std::mutex> guard(m_lock);
     CSendCmdThread::WaitResult r;
     r.wait = waitResult;
-    r.code = m_result.exchange(0);
+    r.code = std::exchange(m_result, 0);
     r.object = std::move(m_object);
     m_event.reset();
     return r;

@@ -34,7 +34,6 @@ public:
     void SetUploadFile(const QString &path) override { m_uploadFile = path; }
     BOOL SendCmd(const QString &request) override;
     EventHandle ArmWaiter() override;
-    const std::atomic<intptr_t> *ResultWord() const override { return &m_result; }
     CSendCmdThread::WaitResult FinishWait(DWORD waitResult) override;
     bool Stop(DWORD boundMs) override;
 
@@ -69,6 +68,6 @@ private:
     DWORD m_lastBound = 0;
     EventHandle m_event;
     EventHandle m_lastEvent;
-    std::atomic<intptr_t> m_result{0};
+    intptr_t m_result = 0;
     CPayload m_object;
 };

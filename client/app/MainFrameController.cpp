@@ -13,13 +13,18 @@
 #include "client/store/FaxList.h"
 #include "common/HandOverBlock.h"
 #include "common/LogFile.h"
+#include "platform/kernel/OwnerOnly.h"
 #include "platform/settings/Registry.h"
 #include "platform/text/WFormat.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/StringTable.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using dunmere::IMainFrameUi;
 
@@ -486,17 +491,23 @@ void CMainFrameController::DownloadServerLogs(const QDate &today)
     const QString logPath = m_programFolder + QStringLiteral("SvrLog.txt");
     const QString tmpPath = m_programFolder + QStringLiteral("SvrLog.tmp");
     QFile::remove(logPath);
-    QFile log(logPath);
-    if (!log.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    // The server's log names accounts and numbers: the user's alone, like the rest of their data.
+    QFile log;
+    const int fd = OpenOwnerOnly(logPath, O_WRONLY | O_CREAT | O_APPEND);
+    if (fd < 0
+        || !log.open(fd, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            ::close(fd);
         MessageBox(0,
                    wformat(LoadString(IDS_LOG_OPEN_FAILED), logPath),
                    QStringLiteral("Orvane Error"),
                    MB_OK | MB_ICONERROR);
         return;
     }
-    // Days without a log (a server keeps none for a day it was off) are named once at the
-    // end, not in a box each.
+    // Days without a log (a server keeps none for a day it was off) and days whose transfer
+    // failed are named once at the end, not in a box each.
     QStringList missing;
+    QStringList failed;
     for (int back = 6; back >= 0; --back) {
         const QDate day = today.addDays(-back);
         const IMainFrameUi::DownloadResult result = m_ui.RunDownload(
@@ -514,10 +525,21 @@ void CMainFrameController::DownloadServerLogs(const QDate &today)
         QFile::remove(tmpPath);
         if (result == IMainFrameUi::DownloadCancelled)
             break;
-        if (result == IMainFrameUi::DownloadFailed)
-            missing << wformat(u"%04d-%02d-%02d", day.year(), day.month(), day.day());
+        const QString name = wformat(u"%04d-%02d-%02d", day.year(), day.month(), day.day());
+        if (result == IMainFrameUi::DownloadMissing)
+            missing << name;
+        else if (result == IMainFrameUi::DownloadFailed)
+            failed << name;
     }
     log.close();
+    if (!failed.isEmpty())
+        MessageBox(0,
+                   QCoreApplication::translate("CMainFrameController",
+                                               "Failed to download the server logs of "
+                                               "these days:\r\n%1")
+                       .arg(failed.join(QStringLiteral("\r\n"))),
+                   LoadString(IDS_MESSAGE_CAPTION),
+                   MB_OK | MB_ICONERROR);
     if (!missing.isEmpty())
         Say(wformat(LoadString(IDS_LOGS_MISSING), missing.join(QStringLiteral("\r\n"))));
     if (!m_ui.OpenWithShell(logPath))

@@ -12,8 +12,9 @@ namespace dunmere {
 class IMainFrameUi
 {
 public:
-    // How a server download ended.
-    enum DownloadResult { DownloadOk, DownloadFailed, DownloadCancelled };
+    // How a server download ended: DownloadMissing when the server has no such file,
+    // DownloadFailed when the transfer itself failed (no server, a connection lost).
+    enum DownloadResult { DownloadOk, DownloadFailed, DownloadCancelled, DownloadMissing };
 
     virtual ~IMainFrameUi() = default;
 

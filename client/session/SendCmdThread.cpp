@@ -718,7 +718,7 @@ BOOL CSendCmdThread::cmd_DOWN_FILE(const QString &text, int phase)
     if (length < 0 || end != lengthText.size() || lengthText.isEmpty()) {
         // A length that is no count of bytes cannot be waited for.
         WriteLog(nullptr, u"CSendCmdThread::cmd_DOWN_FILE() bad FILE_LEN \"%s\"\r\n", lengthText);
-        PostMsg(WM_CMD_DOWN_FILE_FAILED, 0, LPARAM(0));
+        PostMsg(WM_CMD_DOWN_FILE_FAILED, 1, LPARAM(0));
         return TRUE;
     }
     PostMsg(WM_CMD_DOWN_FILE_LEN, WPARAM(length), LPARAM(0));

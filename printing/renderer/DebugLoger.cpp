@@ -1,8 +1,9 @@
 #include "DebugLoger.h"
 
+#include "platform/kernel/OwnerOnly.h"
+
 #include <QByteArray>
 #include <QDateTime>
-#include <QFile>
 #include <QLatin1StringView>
 
 #include <algorithm>
@@ -120,10 +121,9 @@ CDebugLoger::CDebugLoger(const QString &path)
     if (g_instances++ != 0 || g_fd >= 0 || path.isEmpty())
         return;
     // Never through a link, and only into a regular file of one name: a log beside a program
-    // that root runs must not let the folder's owner point root's writes elsewhere.
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK,
-                          0644);
+    // that root runs must not let the folder's owner point root's writes elsewhere. The log
+    // names the account and its folders: it is the owner's alone, as an older one becomes.
+    const int fd = OpenOwnerOnly(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
         return;
     struct stat st

@@ -3,10 +3,11 @@
 #include <QString>
 
 // The diagnostic log of the fax printer's installer and renderer: one UTF-8 file per process,
-// shared by every CDebugLoger object. The first object opens the file (its path decides for
-// the whole process) and writes "#DBGLOG+++"; the last one to go writes "#DBGLOG---" and closes
-// it. Each line is stamped with the time and with who wrote it, so that a job printed through
-// the CUPS backend (which runs as another account) can be matched to the user:
+// shared by every CDebugLoger object, readable by its owner alone. The first object opens the
+// file (its path decides for the whole process) and writes "#DBGLOG+++"; the last one to go
+// writes "#DBGLOG---" and closes it. Each line is stamped with the time and with who wrote
+// it, so that a job printed through the CUPS backend (which runs as another account) can be
+// matched to the user:
 //   [2026-12-12 17:56:26.042 / U:"ann" / S:1234 / P:00001F2A / T:00001F2B / WTS:1234 CON:0
 //    OS:x64 VER:x64] message
 // S and WTS are the session (getsid); Linux has no console session, so CON is 0. Callers end

@@ -74,7 +74,7 @@ void CDownloadFile::StartFile()
         return;
     const std::optional<QString> request = CmdDownFileRequest(m_params.serverFile, kBufSize);
     if (!request || !Connection().SendCmd(*request))
-        m_view.PostToSelf(WM_CMD_DOWN_FILE_FAILED);
+        Fail(IDS_DOWNLOAD_FAILED);
 }
 
 void CDownloadFile::NextBatch()
@@ -193,10 +193,18 @@ bool CDownloadFile::OnMessage(MSG &msg)
         End(m_received >= m_total && ReplaceTarget() ? IDOK : IDCANCEL);
         return true;
     case WM_CMD_DOWN_FILE_FAILED:
+        // The server's refusal before any of the file: it has none by that name.
+        if (!m_ended && msg.wParam == 0 && !m_file.isOpen())
+            m_refused = true;
         Fail(IDS_DOWNLOAD_FAILED);
         return true;
     case WM_CMD_FAX_LIST_FAILED:
         Fail(IDS_GET_FAX_LIST_FAILED);
+        return true;
+    case WM_CMD_NO_REPLY:
+        // The connection ended with the request unanswered (a server that cannot be reached
+        // ends it before the login): nothing more will come.
+        Fail(m_params.serverFile.isEmpty() ? IDS_GET_FAX_LIST_FAILED : IDS_DOWNLOAD_FAILED);
         return true;
     case WM_NET_ON_CLOSE:
     case WM_LOGIN_THREAD_LOST:

@@ -61,6 +61,9 @@ public:
     qint64 Total() const { return m_total; }
     qint64 Received() const { return m_received; }
     bool Cancelled() const { return m_cancelled; }
+    // The server answered that it has no such file (as it does for a day without a log),
+    // rather than the transfer failing.
+    bool Refused() const { return m_refused; }
     // The indexes not yet asked for.
     size_t PendingIndexes() const { return m_params.indexes.size(); }
     QString TempPath() const { return m_params.localPath + QStringLiteral(".tmp"); }
@@ -87,5 +90,6 @@ private:
     qint64 m_received = 0;
     bool m_listStarted = false;
     bool m_cancelled = false;
+    bool m_refused = false;
     bool m_ended = false;
 };

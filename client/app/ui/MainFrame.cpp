@@ -793,7 +793,9 @@ IMainFrameUi::DownloadResult CMainFrame::RunDownload(const QString &title,
     CDownloadDlg dialog(std::move(params), this);
     if (dialog.exec() == QDialog::Accepted)
         return DownloadOk;
-    return dialog.Logic().Cancelled() ? DownloadCancelled : DownloadFailed;
+    if (dialog.Logic().Cancelled())
+        return DownloadCancelled;
+    return dialog.Logic().Refused() ? DownloadMissing : DownloadFailed;
 }
 
 bool CMainFrame::OpenWithShell(const QString &path)

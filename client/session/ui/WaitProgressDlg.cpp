@@ -1,5 +1,7 @@
 #include "WaitProgressDlg.h"
 
+#include "InputHold.h"
+
 #include <QEventLoop>
 #include <QObject>
 #include <QProgressDialog>
@@ -13,6 +15,9 @@ bool CWaitProgressDlg::Wait(const std::function<bool()> &finished)
 {
     if (finished())
         return true;
+    // The window takes no clicks or keys from the start: before the box shows, they would
+    // reach a dialog that is in the middle of this wait.
+    CInputHold hold(m_parent);
     QProgressDialog dialog(QObject::tr("Waiting for the server's answer ..."),
                            QObject::tr("Cancel"),
                            0,

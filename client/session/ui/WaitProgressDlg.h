@@ -5,7 +5,8 @@
 class QWidget;
 
 // The wait for the server on screen: a small box with a busy bar and Cancel over the window,
-// shown only once a wait lasts long enough to be noticed. The window's events run all along.
+// shown only once a wait lasts long enough to be noticed. The window's events run all along,
+// but from the wait's start the window and its dialogs take no clicks or keys.
 class CWaitProgressDlg : public IWaitProgress
 {
 public:

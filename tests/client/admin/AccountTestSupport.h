@@ -22,7 +22,6 @@ public:
     void SetUploadFile(const QString &path) override { m_server.SetUploadFile(path); }
     BOOL SendCmd(const QString &request) override { return m_server.SendCmd(request); }
     EventHandle ArmWaiter() override { return m_server.ArmWaiter(); }
-    const std::atomic<intptr_t> *ResultWord() const override { return m_server.ResultWord(); }
     CSendCmdThread::WaitResult FinishWait(DWORD waitResult) override
     {
         return m_server.FinishWait(waitResult);

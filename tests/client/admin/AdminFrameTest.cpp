@@ -122,7 +122,13 @@ TEST_F(AdminFrameTest, RequestOutcomes)
         EXPECT_TRUE(v.m_disabledOnce[kButton]);
         EXPECT_TRUE(v.m_enabled[kButton]);
         EXPECT_FALSE(conn.WaiterArmed());
-        EXPECT_EQ(conn.ResultWord()->load(), 0);
+        // Nothing of this request answers the next one: met by silence, it fails with its box.
+        conn.QueueSilence();
+        const AdminReply next
+            = f.Request(conn, QStringLiteral("<ACTION>Y</ACTION>"), c.wait, IDS_SMTP_APPLY_FAILED);
+        EXPECT_EQ(next.status, AdminReply::NoReply);
+        ASSERT_FALSE(sink.Boxes().empty());
+        EXPECT_EQ(sink.Boxes().back().text, LoadString(IDS_SMTP_APPLY_FAILED));
     }
 }
 

@@ -2,6 +2,7 @@
 // simulator: the busy box over the dialog and its Cancel. (Not among the tests of threaded code:
 // the busy box's widgets start Qt's pooled threads, which the race detector cannot see into.)
 #include "client/admin/ui/ServerInfoDlg.h"
+#include "client/admin/ui/TimeSettingDlg.h"
 #include "client/core/ClientContext.h"
 #include "platform/ui/MessageBoxSpy.h"
 #include "platform/ui/StringTable.h"
@@ -11,11 +12,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 namespace {
+
+// The busy box of the dialog's wait: present while a wait runs, shown once it lasts.
+QProgressDialog *BusyBox(QWidget &dialog)
+{
+    return dialog.findChild<QProgressDialog *>(u"WaitForServer"_qs);
+}
 
 // A server that holds its answer: the dialog's window keeps serving its events while it
 // waits, the busy box comes up over it, and Cancel ends the wait at once, long before the
@@ -44,7 +53,7 @@ TEST(AdminWaitSimTest, SilentServerKeepsTheWindowAnsweringAndCancelEndsTheWait)
     int beatsAfterCancel = 0;
     QTimer beat;
     QObject::connect(&beat, &QTimer::timeout, [&] {
-        auto *busy = dialog.findChild<QProgressDialog *>(u"WaitForServer"_qs);
+        QProgressDialog *busy = BusyBox(dialog);
         if (!busy || !busy->isVisible())
             return;
         if (busySeen) {
@@ -65,6 +74,66 @@ TEST(AdminWaitSimTest, SilentServerKeepsTheWindowAnsweringAndCancelEndsTheWait)
     EXPECT_TRUE(sim.log().contains(u"<< <ACTION>GET_SVR_INFO</ACTION>"_qs));
     ASSERT_EQ(boxes.Count(), 1u);
     EXPECT_EQ(boxes.Calls()[0].flags, UINT(MB_ICONERROR));
+}
+
+// Apply and Esc in the first moments of a refresh, before the busy box shows: neither reaches
+// the dialog in the middle of its wait. The dialog stays open, the clock goes on refreshing
+// (an Apply taken then was refused by the waiting request and stopped the refresh for good),
+// and nothing is set on the server behind the user's back; once the wait is over, Apply works.
+TEST(AdminWaitSimTest, InputBeforeTheBusyBoxShowsDoesNotReachTheDialog)
+{
+    TestApplication();
+    LoadAppStrings(BuildBinFolder(), QStringLiteral("Dunmere"), 1033);
+    FaxSimProcess sim;
+    ASSERT_TRUE(sim.start({u"--account"_qs,
+                           u"admin:"_qs + kStored + u":1"_qs,
+                           u"--cmd-delay"_qs,
+                           u"GET_TIME_SETTING:800"_qs}));
+    ClientContext &context = ClientContext::Instance();
+    context.SetCurrentServerAddress(sim.address());
+    context.SetCurrentUserName(u"admin"_qs);
+    context.SetCurrentPassword(kStored);
+    context.SetOffline(false);
+    CMessageBoxSpy boxes;
+    CTimeSettingDlg dialog;
+    auto *apply = dialog.findChild<QPushButton *>(u"1046"_qs);
+    ASSERT_TRUE(apply);
+    bool pressed = false;
+    QTimer early;
+    QObject::connect(&early, &QTimer::timeout, [&] {
+        QProgressDialog *busy = BusyBox(dialog);
+        if (pressed || !busy || busy->isVisible())
+            return;
+        pressed = true;
+        QTest::mouseClick(apply, Qt::LeftButton);
+        QWidget *focus = dialog.focusWidget();
+        QTest::keyClick(focus ? focus : &dialog, Qt::Key_Escape);
+    });
+    early.start(5);
+    dialog.show();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return pressed; }, 10000));
+    early.stop();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(ProcessEventsUntil(
+        [&] { return sim.log().count(u"<< <ACTION>GET_TIME_SETTING</ACTION>"_qs) >= 3; }, 15000));
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_FALSE(sim.log().contains(u"SET_TIME_SETTING"_qs));
+    EXPECT_EQ(boxes.Count(), 0u);
+
+    // Between two refreshes the click is the dialog's again.
+    bool applied = false;
+    QTimer later;
+    QObject::connect(&later, &QTimer::timeout, [&] {
+        if (!applied && !BusyBox(dialog)) {
+            applied = true;
+            QTest::mouseClick(apply, Qt::LeftButton);
+        }
+    });
+    later.start(5);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return boxes.Count() > 0; }, 15000));
+    EXPECT_TRUE(sim.log().contains(u"<< <ACTION>SET_TIME_SETTING</ACTION>"_qs));
+    EXPECT_EQ(boxes.Calls()[0].text, u"Time settings modified"_qs);
+    dialog.reject();
 }
 
 } // namespace

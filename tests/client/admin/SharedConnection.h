@@ -16,7 +16,6 @@ public:
     void SetUploadFile(const QString &path) override { m_fake->SetUploadFile(path); }
     BOOL SendCmd(const QString &request) override { return m_fake->SendCmd(request); }
     EventHandle ArmWaiter() override { return m_fake->ArmWaiter(); }
-    const std::atomic<intptr_t> *ResultWord() const override { return m_fake->ResultWord(); }
     CSendCmdThread::WaitResult FinishWait(DWORD waitResult) override
     {
         return m_fake->FinishWait(waitResult);

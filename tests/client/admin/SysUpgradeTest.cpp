@@ -340,7 +340,6 @@ TEST_F(SysUpgradeTest, RebootRequest)
         void SetUploadFile(const QString &p) override { c.SetUploadFile(p); }
         BOOL SendCmd(const QString &r) override { return c.SendCmd(r); }
         EventHandle ArmWaiter() override { return c.ArmWaiter(); }
-        const std::atomic<intptr_t> *ResultWord() const override { return c.ResultWord(); }
         CSendCmdThread::WaitResult FinishWait(DWORD w) override { return c.FinishWait(w); }
         bool Stop(DWORD b) override { return c.Stop(b); }
     };

@@ -376,7 +376,7 @@ TEST_F(MainFrameControllerTest, ServerLogsOfSevenDaysOldestFirstAcrossLeapDay)
     m_folder.write(u"SvrLog.txt"_qs, "stale");
     CMessageBoxSpy boxes;
     m_ui.downloadScript = {{R::DownloadOk, "day1\n"},
-                           {R::DownloadFailed, "partial"},
+                           {R::DownloadMissing, "partial"},
                            {R::DownloadOk, "day3\n"},
                            {R::DownloadOk, "day4\n"},
                            {R::DownloadFailed, ""},
@@ -399,12 +399,19 @@ TEST_F(MainFrameControllerTest, ServerLogsOfSevenDaysOldestFirstAcrossLeapDay)
         EXPECT_EQ(m_ui.downloads[i].local, m_folder.file(u"SvrLog.tmp"_qs));
     }
     EXPECT_EQ(m_folder.read(u"SvrLog.txt"_qs), QByteArray("day1\nday3\nday4\nday6\nday7\n"));
+    // Made afresh for the user alone, though the stale one was readable to all.
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup
+                                            | QFileDevice::ReadOther | QFileDevice::WriteOther;
+    EXPECT_EQ(QFile::permissions(m_folder.file(u"SvrLog.txt"_qs)) & others,
+              QFileDevice::Permissions());
     EXPECT_FALSE(QFile::exists(m_folder.file(u"SvrLog.tmp"_qs)));
     EXPECT_EQ(m_ui.shellOpened, m_folder.file(u"SvrLog.txt"_qs));
-    // The two days without a log are named in one message.
-    ASSERT_EQ(boxes.Count(), 1u);
+    // A day the server has no log for and a day whose transfer failed are told apart.
+    ASSERT_EQ(boxes.Count(), 2u);
     EXPECT_EQ(boxes.Calls()[0].text,
-              u"No server log could be downloaded for these days:\r\n2024-02-27\r\n2024-03-01"_qs);
+              u"Failed to download the server logs of these days:\r\n2024-03-01"_qs);
+    EXPECT_EQ(boxes.Calls()[0].flags, UINT(MB_OK | MB_ICONERROR));
+    EXPECT_EQ(boxes.Calls()[1].text, u"The server has no log for these days:\r\n2024-02-27"_qs);
 }
 
 TEST_F(MainFrameControllerTest, ServerLogsStopOnCancelAndReportAnUnopenableResult)

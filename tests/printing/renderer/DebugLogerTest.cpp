@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -12,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -65,6 +68,29 @@ TEST(DebugLoger, AnUnopenablePathWritesNothingAndTheNextLoggerStartsAfresh)
         log.WriteLog("kept\r\n");
     }
     EXPECT_EQ(Lines(temp.read("later.log")).size(), 3);
+}
+
+// The log names the account, its session and its folders: a new one is the owner's alone, and
+// one an older version left readable to all is narrowed when it is opened again.
+TEST(DebugLoger, TheLogIsTheOwnersAlone)
+{
+    TempFolder temp;
+    const QString fresh = temp.file("fresh.log");
+    const QString older = temp.file("older.log");
+    ASSERT_TRUE(temp.write("older.log", "#DBGLOG+++\r\n"));
+    ASSERT_EQ(::chmod(QFile::encodeName(older).constData(), 0644), 0);
+    for (const QString &path : {fresh, older}) {
+        SCOPED_TRACE(path.toStdString());
+        {
+            CDebugLoger log(path);
+            log.WriteLog("line\r\n");
+        }
+        struct stat st = {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        EXPECT_TRUE(
+            Lines(temp.read(QFileInfo(path).fileName())).contains(QStringLiteral("#DBGLOG---")));
+    }
 }
 
 TEST(DebugLoger, LongUnconvertibleAndConcurrentLines)

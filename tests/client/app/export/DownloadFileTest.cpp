@@ -133,6 +133,7 @@ TEST_F(DownloadFileTest, ShortOrFailedDownloadKeepsTheOldTarget)
         {"socket closed mid-file", WM_NET_ON_CLOSE, false, 0},
         {"server failure", WM_CMD_DOWN_FILE_FAILED, false, 1},
         {"server failure, quiet", WM_CMD_DOWN_FILE_FAILED, true, 0},
+        {"connection ended unanswered", WM_CMD_NO_REPLY, false, 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -154,6 +155,43 @@ TEST_F(DownloadFileTest, ShortOrFailedDownloadKeepsTheOldTarget)
             EXPECT_EQ(boxes.Boxes()[0].text, u"Failed to download file"_qs);
             EXPECT_EQ(boxes.Boxes()[0].caption, u"Orvane"_qs);
         }
+    }
+}
+
+// Only the server's refusal of the file says that it has none (a day without a log); a
+// connection that never came or broke off, or a reply that cannot be used, is a failed transfer.
+TEST_F(DownloadFileTest, RefusalIsToldFromAFailedTransfer)
+{
+    struct Case
+    {
+        const char *name;
+        bool started; // the file's length had come
+        UINT end;
+        WPARAM wParam;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"refused", false, WM_CMD_DOWN_FILE_FAILED, 0, true},
+        {"unreadable length", false, WM_CMD_DOWN_FILE_FAILED, 1, false},
+        {"connection lost", false, WM_LOGIN_THREAD_LOST, 0, false},
+        {"no connection", false, WM_CMD_NO_REPLY, 0, false},
+        {"failure after the file began", true, WM_CMD_DOWN_FILE_FAILED, 0, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        view = CRecordingTransferView();
+        DownloadParams p = FileParams();
+        p.quiet = true;
+        auto d = Make(p);
+        d->OnInitDialog();
+        RunPosts(*d);
+        if (c.started)
+            Deliver(*d, WM_CMD_DOWN_FILE_LEN, 10);
+        Deliver(*d, c.end, c.wParam);
+        EXPECT_EQ(view.m_result, IDCANCEL);
+        EXPECT_EQ(d->Refused(), c.refused);
+        EXPECT_FALSE(d->Cancelled());
+        EXPECT_EQ(Target(), "old log");
     }
 }
 

@@ -8,6 +8,7 @@
 #include "client/app/ClientSession.h"
 #include "client/app/DunmereApp.h"
 #include "client/app/MainFrameController.h"
+#include "client/app/export/ui/DownloadDlg.h"
 #include "client/app/notify/AppNotifyOptions.h"
 #include "client/app/ui/AppDialogs.h"
 #include "client/app/ui/DistributeDlg.h"
@@ -363,7 +364,8 @@ namespace {
 // Program Options as the client wires them: the application, its notice options, the tool
 // dialogs and the main window the host makes.
 // A server log the server does not have ends the window's download quietly: the caller
-// names every missing day in one message instead of a box per day.
+// names every missing day in one message instead of a box per day. A server that is gone is
+// a failed transfer, not a missing day.
 TEST_F(MainFrameWiringTest, AMissingServerLogShowsNoBoxOfItsOwn)
 {
     TempFolder logs;
@@ -381,7 +383,7 @@ TEST_F(MainFrameWiringTest, AMissingServerLogShowsNoBoxOfItsOwn)
                                    u"Synchronizing server logs 2026-12-12"_qs,
                                    local,
                                    u"$STG_DIR$log\\2026-12-12.log"_qs),
-              IMainFrameUi::DownloadFailed);
+              IMainFrameUi::DownloadMissing);
     EXPECT_EQ(boxes.Count(), 0u);
     EXPECT_EQ(m_frame->RunDownload(u"Orvane"_qs,
                                    u"Synchronizing server logs 2026-12-13"_qs,
@@ -389,6 +391,33 @@ TEST_F(MainFrameWiringTest, AMissingServerLogShowsNoBoxOfItsOwn)
                                    u"$STG_DIR$log\\2026-12-13.log"_qs),
               IMainFrameUi::DownloadOk);
     EXPECT_EQ(m_folder.read(u"SvrLog.tmp"_qs), QByteArray("the server's day\n"));
+    EXPECT_EQ(boxes.Count(), 0u);
+
+    QString goneAddress;
+    {
+        FaxSimProcess gone;
+        ASSERT_TRUE(gone.start({u"--account"_qs,
+                                kAccount + u":"_qs + kStored + u":7:801"_qs,
+                                u"--files"_qs,
+                                logs.path()}));
+        goneAddress = gone.address();
+    }
+    context.SetCurrentServerAddress(goneAddress);
+    // A download that never ends is closed after a while, and then reads as given up.
+    QTimer bound;
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, [&] {
+        if (auto *dialog = m_frame->findChild<CDownloadDlg *>()) {
+            if (auto *cancel = dialog->findChild<QPushButton *>(u"1108"_qs))
+                cancel->click();
+        }
+    });
+    bound.start(20000);
+    EXPECT_EQ(m_frame->RunDownload(u"Orvane"_qs,
+                                   u"Synchronizing server logs 2026-12-13"_qs,
+                                   local,
+                                   u"$STG_DIR$log\\2026-12-13.log"_qs),
+              IMainFrameUi::DownloadFailed);
     EXPECT_EQ(boxes.Count(), 0u);
 }
 

@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
+#include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -59,4 +62,59 @@ TEST(WaitProgressDlg, QuickAnswerShowsNothingAndASlowOneCanBeGivenUp)
     EXPECT_FALSE(progress.Wait([] { return false; }));
     EXPECT_EQ(text, u"Waiting for the server's answer ..."_qs);
     EXPECT_EQ(ShownBox(), nullptr);
+}
+
+// From the wait's start the window and the dialogs it owns take no clicks, while a box that a
+// handler brings up during the wait is answered as usual (held, it could never be closed, and
+// the wait under it would never return).
+TEST(WaitProgressDlg, HoldsTheWindowsInputButNotABoxOpenedMeanwhile)
+{
+    TestApplication();
+    QWidget window;
+    auto *button = new QPushButton(u"Go"_qs, &window);
+    window.show();
+    QDialog owned(&window);
+    auto *ownedButton = new QPushButton(u"Go"_qs, &owned);
+    owned.show();
+    QWidget stranger;
+    auto *strangerButton = new QPushButton(u"Go"_qs, &stranger);
+    stranger.show();
+    int clicks = 0;
+    int ownedClicks = 0;
+    int strangerClicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+    QObject::connect(ownedButton, &QPushButton::clicked, [&] { ++ownedClicks; });
+    QObject::connect(strangerButton, &QPushButton::clicked, [&] { ++strangerClicks; });
+    CWaitProgressDlg progress(&window);
+
+    int answer = -1;
+    bool boxStuck = false;
+    QTimer::singleShot(10, [&] {
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTest::mouseClick(ownedButton, Qt::LeftButton);
+        QTest::mouseClick(strangerButton, Qt::LeftButton);
+        QMessageBox box(QMessageBox::Question,
+                        u"Q"_qs,
+                        u"Q?"_qs,
+                        QMessageBox::Yes | QMessageBox::No,
+                        &window);
+        QTimer::singleShot(50, &box, [&box] {
+            QTest::mouseClick(box.button(QMessageBox::No), Qt::LeftButton);
+        });
+        QTimer::singleShot(2000, &box, [&] {
+            boxStuck = true;
+            box.done(QMessageBox::Yes);
+        });
+        answer = box.exec();
+    });
+    EXPECT_TRUE(progress.Wait([&] { return answer != -1; }));
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(ownedClicks, 0);
+    EXPECT_EQ(strangerClicks, 1);
+    EXPECT_FALSE(boxStuck);
+    EXPECT_EQ(answer, int(QMessageBox::No));
+
+    // The hold ends with the wait.
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(clicks, 1);
 }

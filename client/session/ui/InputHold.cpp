@@ -1,0 +1,82 @@
+#include "InputHold.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace {
+
+// The window at the top of the owner chain: a dialog's owner is its parent's window.
+QWidget *TopOwner(QWidget *widget)
+{
+    QWidget *window = widget->window();
+    while (QWidget *owner = window->parentWidget())
+        window = owner->window();
+    return window;
+}
+
+bool IsUserInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::NonClientAreaMouseButtonPress:
+    case QEvent::NonClientAreaMouseButtonRelease:
+    case QEvent::NonClientAreaMouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Shortcut:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+CInputHold::CInputHold(QWidget *widget)
+{
+    QWidget *top = widget ? TopOwner(widget) : nullptr;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && (!top || TopOwner(window) == top))
+            m_windows.emplace_back(window);
+    }
+    qApp->installEventFilter(this);
+}
+
+CInputHold::~CInputHold()
+{
+    qApp->removeEventFilter(this);
+}
+
+bool CInputHold::Held(QObject *watched) const
+{
+    if (!watched->isWidgetType())
+        return false;
+    const QWidget *window = static_cast<QWidget *>(watched)->window();
+    return std::any_of(m_windows.begin(), m_windows.end(), [window](const QPointer<QWidget> &w) {
+        return w == window;
+    });
+}
+
+bool CInputHold::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride && Held(watched)) {
+        // Taken here, so that no shortcut of the window fires; the key itself is held below.
+        event->accept();
+        return true;
+    }
+    if (IsUserInput(event->type()) && Held(watched))
+        return true;
+    return QObject::eventFilter(watched, event);
+}

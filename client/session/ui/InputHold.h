@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include <vector>
+
+class QWidget;
+
+// Holds the user's mouse and keys away from a window and from the dialogs and boxes it owns
+// while it lives: what is clicked or typed there meanwhile is not taken. Windows that come up
+// while it lives (the busy box, a box a handler shows meanwhile) are not held, so that they
+// can still be answered.
+class CInputHold : public QObject
+{
+public:
+    // The window of `widget` and every window of the same family that shows now; without a
+    // widget, every window that shows now.
+    explicit CInputHold(QWidget *widget);
+    ~CInputHold() override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool Held(QObject *watched) const;
+
+    std::vector<QPointer<QWidget>> m_windows;
+};
