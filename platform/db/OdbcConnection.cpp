@@ -62,7 +62,7 @@ COdbcConnection::~COdbcConnection()
     SQLFreeHandle(SQL_HANDLE_DBC, m_hdbc);
 }
 
-bool COdbcConnection::Execute(const QString &sql,
+SQLHSTMT COdbcConnection::Run(const QString &sql,
                               const std::vector<Variant> &parameters,
                               OdbcError &error)
 {
@@ -70,48 +70,45 @@ bool COdbcConnection::Execute(const QString &sql,
     SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_STMT, m_hdbc, &hstmt);
     if (!SQL_SUCCEEDED(rc)) {
         error = OdbcErrorOf(SQL_HANDLE_DBC, m_hdbc, rc);
-        return false;
-    }
-    std::vector<QByteArray> storage;
-    std::vector<SQLLEN> indicators;
-    QByteArray text = sql.toUtf8();
-    bool ok = BindOdbcParameters(hstmt, parameters, storage, indicators, error);
-    if (ok) {
-        rc = SQLExecDirect(hstmt, reinterpret_cast<SQLCHAR *>(text.data()), SQL_NTS);
-        // SQL_NO_DATA: a searched UPDATE or DELETE that matched no row.
-        ok = SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA;
-        if (!ok)
-            error = OdbcErrorOf(SQL_HANDLE_STMT, hstmt, rc);
-    }
-    SQLFreeHandle(SQL_HANDLE_STMT, hstmt);
-    return ok;
-}
-
-std::unique_ptr<IOdbcRows> COdbcConnection::Query(const QString &sql,
-                                                  const std::vector<Variant> &parameters,
-                                                  OdbcError &error)
-{
-    SQLHSTMT hstmt = SQL_NULL_HSTMT;
-    SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_STMT, m_hdbc, &hstmt);
-    if (!SQL_SUCCEEDED(rc)) {
-        error = OdbcErrorOf(SQL_HANDLE_DBC, m_hdbc, rc);
-        return nullptr;
+        return SQL_NULL_HSTMT;
     }
     std::vector<QByteArray> storage;
     std::vector<SQLLEN> indicators;
     QByteArray text = sql.toUtf8();
     if (!BindOdbcParameters(hstmt, parameters, storage, indicators, error)) {
         SQLFreeHandle(SQL_HANDLE_STMT, hstmt);
-        return nullptr;
+        return SQL_NULL_HSTMT;
     }
     rc = SQLExecDirect(hstmt, reinterpret_cast<SQLCHAR *>(text.data()), SQL_NTS);
+    // SQL_NO_DATA: a searched UPDATE or DELETE that matched no row.
     if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
         error = OdbcErrorOf(SQL_HANDLE_STMT, hstmt, rc);
         SQLFreeHandle(SQL_HANDLE_STMT, hstmt);
-        return nullptr;
+        return SQL_NULL_HSTMT;
     }
     // The parameters were taken at execution; unbind them before their buffers go.
     SQLFreeStmt(hstmt, SQL_RESET_PARAMS);
+    return hstmt;
+}
+
+bool COdbcConnection::Execute(const QString &sql,
+                              const std::vector<Variant> &parameters,
+                              OdbcError &error)
+{
+    const SQLHSTMT hstmt = Run(sql, parameters, error);
+    if (hstmt == SQL_NULL_HSTMT)
+        return false;
+    SQLFreeHandle(SQL_HANDLE_STMT, hstmt);
+    return true;
+}
+
+std::unique_ptr<IOdbcRows> COdbcConnection::Query(const QString &sql,
+                                                  const std::vector<Variant> &parameters,
+                                                  OdbcError &error)
+{
+    const SQLHSTMT hstmt = Run(sql, parameters, error);
+    if (hstmt == SQL_NULL_HSTMT)
+        return nullptr;
     return std::make_unique<COdbcRows>(hstmt, m_getDataBound);
 }
 

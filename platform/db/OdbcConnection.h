@@ -22,6 +22,10 @@ public:
     bool EndTransaction(bool commit, OdbcError &error) override;
 
 private:
+    // Runs one statement with its parameters bound: the statement, its parameters unbound, or
+    // null with the error.
+    SQLHSTMT Run(const QString &sql, const std::vector<Variant> &parameters, OdbcError &error);
+
     SQLHDBC m_hdbc;
     // The driver reads a bound column again with SQLGetData: the rows may bind their columns.
     bool m_getDataBound = false;

@@ -26,6 +26,20 @@ QProgressDialog *BusyBox(QWidget &dialog)
     return dialog.findChild<QProgressDialog *>(u"WaitForServer"_qs);
 }
 
+// The simulator with an administrator whose answers to one command are held back (the
+// simulator's "COMMAND:MS" delay); the client's session names it and that administrator.
+bool StartAdminSession(FaxSimProcess &sim, const QString &delay)
+{
+    if (!sim.start({u"--account"_qs, u"admin:"_qs + kStored + u":1"_qs, u"--cmd-delay"_qs, delay}))
+        return false;
+    ClientContext &context = ClientContext::Instance();
+    context.SetCurrentServerAddress(sim.address());
+    context.SetCurrentUserName(u"admin"_qs);
+    context.SetCurrentPassword(kStored);
+    context.SetOffline(false);
+    return true;
+}
+
 // A server that holds its answer: the dialog's window keeps serving its events while it
 // waits, the busy box comes up over it, and Cancel ends the wait at once, long before the
 // wait's own bound; the reading request's failure follows and the dialog closes.
@@ -34,15 +48,7 @@ TEST(AdminWaitSimTest, SilentServerKeepsTheWindowAnsweringAndCancelEndsTheWait)
     TestApplication();
     LoadAppStrings(BuildBinFolder(), QStringLiteral("Dunmere"), 1033);
     FaxSimProcess sim;
-    ASSERT_TRUE(sim.start({u"--account"_qs,
-                           u"admin:"_qs + kStored + u":1"_qs,
-                           u"--cmd-delay"_qs,
-                           u"GET_SVR_INFO:120000"_qs}));
-    ClientContext &context = ClientContext::Instance();
-    context.SetCurrentServerAddress(sim.address());
-    context.SetCurrentUserName(u"admin"_qs);
-    context.SetCurrentPassword(kStored);
-    context.SetOffline(false);
+    ASSERT_TRUE(StartAdminSession(sim, u"GET_SVR_INFO:120000"_qs));
     CMessageBoxSpy boxes;
     AdminTimings timings;
     timings.plainWaitMs = 60000;
@@ -85,15 +91,7 @@ TEST(AdminWaitSimTest, InputBeforeTheBusyBoxShowsDoesNotReachTheDialog)
     TestApplication();
     LoadAppStrings(BuildBinFolder(), QStringLiteral("Dunmere"), 1033);
     FaxSimProcess sim;
-    ASSERT_TRUE(sim.start({u"--account"_qs,
-                           u"admin:"_qs + kStored + u":1"_qs,
-                           u"--cmd-delay"_qs,
-                           u"GET_TIME_SETTING:800"_qs}));
-    ClientContext &context = ClientContext::Instance();
-    context.SetCurrentServerAddress(sim.address());
-    context.SetCurrentUserName(u"admin"_qs);
-    context.SetCurrentPassword(kStored);
-    context.SetOffline(false);
+    ASSERT_TRUE(StartAdminSession(sim, u"GET_TIME_SETTING:800"_qs));
     CMessageBoxSpy boxes;
     CTimeSettingDlg dialog;
     auto *apply = dialog.findChild<QPushButton *>(u"1046"_qs);
