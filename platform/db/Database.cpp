@@ -21,12 +21,12 @@ IOdbcLibrary *OdbcLibrary(QString *error)
     return library;
 }
 
-OdbcError NotOpen()
+} // namespace
+
+OdbcError CDatabase::NotOpenError()
 {
     return {kSqlError, u"08003"_qs, u"Connection not open."_qs};
 }
-
-} // namespace
 
 CDatabase::CDatabase() = default;
 
@@ -37,9 +37,6 @@ CDatabase::~CDatabase()
 
 QString CDatabase::SqliteDriverPath()
 {
-    const QByteArray env = qgetenv("ORVANE_SQLITE_ODBC_DRIVER");
-    if (!env.isEmpty())
-        return QString::fromLocal8Bit(env);
     for (const char *candidate : {"/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so",
                                   "/usr/lib/aarch64-linux-gnu/odbc/libsqlite3odbc.so",
                                   "/usr/lib/odbc/libsqlite3odbc.so",
@@ -82,7 +79,7 @@ void CDatabase::Close()
 int CDatabase::ExecuteSQL(const QString &sql, const std::vector<Variant> &parameters)
 {
     if (!m_connection) {
-        m_error = NotOpen();
+        m_error = NotOpenError();
         return 0;
     }
     return m_connection->Execute(sql, parameters, m_error) ? 1 : 0;
@@ -91,7 +88,7 @@ int CDatabase::ExecuteSQL(const QString &sql, const std::vector<Variant> &parame
 int CDatabase::BeginTrans()
 {
     if (!m_connection) {
-        m_error = NotOpen();
+        m_error = NotOpenError();
         return 0;
     }
     return m_connection->SetAutocommit(false, m_error) ? 1 : 0;
@@ -100,7 +97,7 @@ int CDatabase::BeginTrans()
 int CDatabase::CommitTrans()
 {
     if (!m_connection) {
-        m_error = NotOpen();
+        m_error = NotOpenError();
         return 0;
     }
     // A failed commit leaves the transaction open: the caller rolls it back.

@@ -47,6 +47,8 @@ public:
     int Rollback();
 
     const OdbcError &GetLastOdbcError() const { return m_error; }
+    // What a call on a connection that is not open fails with.
+    static OdbcError NotOpenError();
     IOdbcConnection *Connection() const { return m_connection.get(); }
 
     // The connection string for a SQLite file through the SQLite3 ODBC driver, which must not
@@ -57,8 +59,7 @@ public:
     // same connection while such rows are being read ends them; read the rows to their end,
     // under the owner's lock, before anything else runs.
     static QString SqliteConnectString(const QString &path, bool streamRows = false);
-    // The driver library: $ORVANE_SQLITE_ODBC_DRIVER when set (a test makes the driver
-    // unavailable with a path that does not exist), else the installed one.
+    // The installed driver library; empty when there is none.
     static QString SqliteDriverPath();
 
     void SetError(const OdbcError &error) { m_error = error; }

@@ -22,7 +22,7 @@ int CRecordset::Open(const QString &sql, const std::vector<Variant> &parameters)
 {
     Close();
     if (!m_pDatabase || !m_pDatabase->IsOpen()) {
-        m_error = {-1, u"08003"_qs, u"Connection not open."_qs};
+        m_error = CDatabase::NotOpenError();
         return 0;
     }
     m_rows = m_pDatabase->Connection()->Query(sql, parameters, m_error);

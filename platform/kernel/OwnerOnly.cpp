@@ -49,8 +49,10 @@ int OpenOwnerOnly(const QString &path, int flags)
         = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC, kOwnerOnlyFileMode);
     if (fd < 0 || (flags & O_ACCMODE) == O_RDONLY)
         return fd;
+    // A file of more than one name is left as it is: the other name may be a file of the
+    // system's that a folder's owner linked to the name written here.
     struct stat st = {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_uid == ::geteuid()
         && (st.st_mode & 077) != 0) {
         ::fchmod(fd, st.st_mode & 0600);
     }

@@ -16,7 +16,8 @@ constexpr mode_t kOwnerOnlyFileMode = 0600;
 constexpr mode_t kOwnerOnlyFolderMode = 0700;
 
 // open(2) with O_CLOEXEC; a file it creates gets mode 0600. An existing regular file of ours
-// opened for writing is narrowed to 0600 as well (an older version made it 0644). -1 with errno.
+// of one name opened for writing is narrowed to 0600 as well (an older version made it 0644).
+// -1 with errno.
 int OpenOwnerOnly(const QString &path, int flags);
 
 // Replaces the file at `path` by `bytes` in one step: written to a 0600 file beside it,

@@ -589,7 +589,6 @@ protected:
     {
         AdoConnection::SetUnavailableProviders({});
         FaxList::SetOdbcSwitch(false);
-        qunsetenv("ORVANE_SQLITE_ODBC_DRIVER");
     }
     TempFolder m_folder;
     QString m_path;
@@ -651,11 +650,6 @@ TEST_F(FaxListConnect, EveryWayFailingCreatesNoFile)
             u"FaxList::Connect ODBC Open\r\nFaxList::Connect ODBC Open failed.\r\n"_qs));
     }
     EXPECT_FALSE(QFile::exists(missing));
-
-    qputenv("ORVANE_SQLITE_ODBC_DRIVER", "/nonexistent/libsqlite3odbc.so");
-    FaxList::SetOdbcSwitch(true);
-    FaxList list;
-    EXPECT_FALSE(list.Connect(m_path));
 }
 
 TEST_F(FaxListConnect, AFileThatIsNoDatabaseFailsCleanly)

@@ -62,6 +62,19 @@ TEST(OwnerOnly, FilesAndFoldersAreTheUsersAloneUnderTheUsualUmask)
     EXPECT_TRUE(IsOwnerOnly(fd));
     ::close(fd);
     EXPECT_EQ(ModeOf(folder.file(u"mark.max"_qs)), 0600);
+
+    // A second name of another file (a hard link to a file readable to all) is written but
+    // not narrowed: the mode is the other file's too.
+    ASSERT_TRUE(folder.write(u"shared.txt"_qs, "s"));
+    QFile::setPermissions(folder.file(u"shared.txt"_qs),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+    ASSERT_EQ(::link(QFile::encodeName(folder.file(u"shared.txt"_qs)).constData(),
+                     QFile::encodeName(folder.file(u"second.log"_qs)).constData()),
+              0);
+    fd = OpenOwnerOnly(folder.file(u"second.log"_qs), O_WRONLY | O_APPEND);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    EXPECT_EQ(ModeOf(folder.file(u"shared.txt"_qs)), 0604);
 }
 
 TEST(OwnerOnly, RestrictNarrowsWhatIsOursAndLeavesLinksAlone)
