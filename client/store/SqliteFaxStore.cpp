@@ -1,7 +1,6 @@
 #include "client/store/SqliteFaxStore.h"
 
 #include "client/store/FaxColumns.h"
-#include "client/store/WalWriteBatch.h"
 #include "common/ADOCommand.h"
 #include "common/ADODatabase.h"
 #include "common/ADOParameter.h"
@@ -365,8 +364,6 @@ CSqliteFaxStore::CSqliteFaxStore()
     // Every call on the connection runs under the store's lock: SQLite's own lock on each
     // call would only repeat it.
     m_db->GetActiveConnection()->SetSerialisedByOwner(true);
-    // A received fax's commit reaches the log in one write (WalWriteBatch.h).
-    m_db->GetActiveConnection()->SetVfs(WalWriteBatchVfs());
 }
 
 CSqliteFaxStore::~CSqliteFaxStore()

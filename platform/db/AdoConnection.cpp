@@ -126,7 +126,7 @@ bool AdoConnection::Open(const QString &connectionString, AdoError &error)
                           &db,
                           SQLITE_OPEN_READWRITE
                               | (m_ownerSerialises ? SQLITE_OPEN_NOMUTEX : SQLITE_OPEN_FULLMUTEX),
-                          m_vfs);
+                          nullptr);
     if (rc != SQLITE_OK) {
         error = {E_FAIL_HR,
                  u"SQLite"_qs,

@@ -44,9 +44,6 @@ public:
     void SetTimeout(int seconds) { m_timeout = seconds; }
     // Takes effect at the next Open.
     void SetSerialisedByOwner(bool on) { m_ownerSerialises = on; }
-    // The SQLite file layer (VFS) by name, nullptr for the default; takes effect at the next
-    // Open.
-    void SetVfs(const char *name) { m_vfs = name; }
 
     // The SQL of a stored query; false with an error when the file holds no such query. Each
     // query is read from the file once per Open.
@@ -72,7 +69,6 @@ private:
     sqlite3 *m_db = nullptr;
     int m_timeout = 0;
     bool m_ownerSerialises = false;
-    const char *m_vfs = nullptr;
     std::mutex m_cacheLock;
     std::map<QString, QString> m_queries;
     std::map<QString, std::vector<sqlite3_stmt *>> m_cache;

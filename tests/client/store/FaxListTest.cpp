@@ -731,52 +731,6 @@ TEST_F(FaxListConnect, FaxesCommittedIntoTheLogsRoomAreThereAfterACrash)
     sqlite3_close(db);
 }
 
-// Write calls the process has made so far ("syscw" of /proc/self/io), or -1.
-long long WriteCalls()
-{
-    QFile io(u"/proc/self/io"_qs);
-    if (!io.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : io.readAll().split('\n'))
-        if (line.startsWith("syscw:"))
-            return line.mid(6).trimmed().toLongLong();
-    return -1;
-}
-
-// A received fax's commit (the row, its sequence, four indexes: six or seven log frames of a
-// header and a page each) reaches the log in one write call before its sync, not one call for
-// each header and page; another program reads it as soon as AddFax returns. (The first commit
-// into the log after the store opens writes and syncs the log's header first.)
-TEST_F(FaxListConnect, AReceivedFaxReachesTheLogInOneWrite)
-{
-    FaxList list;
-    ASSERT_TRUE(list.Connect(m_path));
-    ASSERT_TRUE(list.AddFax(new CFaxRecord));
-    sqlite3 *reader = nullptr;
-    ASSERT_EQ(sqlite3_open(m_path.toUtf8().constData(), &reader), SQLITE_OK);
-    for (int i = 0; i < 5; ++i) {
-        auto *r = new CFaxRecord;
-        r->m_TaskId = 700 + i;
-        r->m_Receiver = u"alice"_qs;
-        r->m_FileName = QString::asprintf("2026121407000000%d.fax", i);
-        const long long before = WriteCalls();
-        ASSERT_GE(before, 0);
-        ASSERT_TRUE(list.AddFax(r));
-        EXPECT_EQ(WriteCalls() - before, 1) << "fax " << i;
-        sqlite3_stmt *st = nullptr;
-        ASSERT_EQ(sqlite3_prepare_v2(reader,
-                                     "SELECT count(*) FROM FAXLIST WHERE RECEIVER='alice'",
-                                     -1,
-                                     &st,
-                                     nullptr),
-                  SQLITE_OK);
-        ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
-        EXPECT_EQ(sqlite3_column_int(st, 0), i + 1);
-        sqlite3_finalize(st);
-    }
-    sqlite3_close(reader);
-}
-
 // The log and its room stay when the store closes, so the next open neither writes nor syncs
 // the room again; a program that removes the log at its close (an older client) still opens the
 // store, and the open after it makes the room anew.
