@@ -210,7 +210,8 @@ void CMainFrameController::StoreFaxHeaders()
     if (m_pendingHeaders.empty())
         return;
     // Nothing handled here waits on the server (the next upload starts from a timer of its
-    // own): the batch holds the store's other writers only while the headers are applied.
+    // own). The batch holds the store's other writers while the headers are applied, and
+    // while a sent fax's automatic export or print, local work bounded by its own waits, runs.
     FaxList::WriteBatch batch;
     while (!m_pendingHeaders.empty()) {
         auto [code, header] = std::move(m_pendingHeaders.front());
