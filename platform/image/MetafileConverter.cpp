@@ -55,6 +55,11 @@ QString Cancelled()
     return QStringLiteral("The conversion of the metafile was cancelled");
 }
 
+QString Busy()
+{
+    return QStringLiteral("LibreOffice is busy: the metafile was not converted");
+}
+
 // Waits in short steps for `taken` to hold, until `deadline`; false when the time is out or the
 // user gave up first (then *cancelled).
 template<typename Try>
@@ -94,12 +99,17 @@ bool CMetafileConverter::ToPng(const unsigned char *data,
                                QString &error)
 {
     // LibreOffice takes seconds, more at its first start: the window waits with a busy box.
+    // One asked for while the window's thread already waits for another is refused.
     bool converted = false;
-    RunBusy(QCoreApplication::translate("CMetafileConverter",
-                                        "Converting the picture with LibreOffice ..."),
-            [&](const std::atomic<bool> &cancel) {
-                converted = ToPng(data, size, png, error, cancel);
-            });
+    if (!RunBusy(QCoreApplication::translate("CMetafileConverter",
+                                             "Converting the picture with LibreOffice ..."),
+                 [&](const std::atomic<bool> &cancel) {
+                     converted = ToPng(data, size, png, error, cancel);
+                 })) {
+        png.clear();
+        error = Busy();
+        return false;
+    }
     return converted;
 }
 
@@ -151,8 +161,7 @@ bool CMetafileConverter::ToPng(const unsigned char *data,
                   deadline,
                   cancel,
                   &cancelled)) {
-        error = cancelled ? Cancelled()
-                          : QStringLiteral("LibreOffice is busy: the metafile was not converted");
+        error = cancelled ? Cancelled() : Busy();
         return false;
     }
     // Programs of the account take turns too: two LibreOffice processes on one profile hand
@@ -175,7 +184,7 @@ bool CMetafileConverter::ToPng(const unsigned char *data,
         || !profileLock.isLocked()) {
         error = cancelled ? Cancelled()
                 : profileLock.error() == QLockFile::LockFailedError
-                    ? QStringLiteral("LibreOffice is busy: the metafile was not converted")
+                    ? Busy()
                     : QStringLiteral("Cannot convert the metafile: LibreOffice's profile "
                                      "cannot be made in ")
                           + cache;
