@@ -124,8 +124,10 @@ bool CMetafileConverter::ToPng(const unsigned char *data,
         error = Cancelled();
         return false;
     }
-    // One bound for the whole conversion: the turns waited for, LibreOffice's start and its work.
-    const QDeadlineTimer deadline(kTimeoutMs);
+    // The turns waited for have one bound; LibreOffice's start and work get a bound of their own
+    // once the turns are held, so that time queued behind another conversion is not taken from
+    // this one's work.
+    const QDeadlineTimer turnDeadline(kTimeoutMs);
     const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
     if (office.isEmpty()) {
         error = QStringLiteral("Enhanced metafiles (EMF) are opened through LibreOffice "
@@ -158,7 +160,7 @@ bool CMetafileConverter::ToPng(const unsigned char *data,
     std::unique_lock<std::timed_mutex> turn(g_turn, std::defer_lock);
     bool cancelled = false;
     if (!TakeTurn([&turn] { return turn.try_lock_for(std::chrono::milliseconds(kCancelPollMs)); },
-                  deadline,
+                  turnDeadline,
                   cancel,
                   &cancelled)) {
         error = cancelled ? Cancelled() : Busy();
@@ -178,7 +180,7 @@ bool CMetafileConverter::ToPng(const unsigned char *data,
                 return profileLock.tryLock(kCancelPollMs)
                        || profileLock.error() != QLockFile::LockFailedError;
             },
-            deadline,
+            turnDeadline,
             cancel,
             &cancelled)
         || !profileLock.isLocked()) {
@@ -190,6 +192,8 @@ bool CMetafileConverter::ToPng(const unsigned char *data,
                           + cache;
         return false;
     }
+    // Held from here to the end at most this long and the kill's time: within the stale-lock time.
+    const QDeadlineTimer deadline(kTimeoutMs);
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     // A group of its own: soffice is a script whose program stays when only the script is
@@ -205,29 +209,25 @@ bool CMetafileConverter::ToPng(const unsigned char *data,
                    QStringLiteral("--outdir"),
                    folder.path(),
                    source});
-    // Its start and its work are waited for in short steps, each looking at the user's Cancel.
-    const auto ended = [&](bool (QProcess::*wait)(int)) {
-        while (!(process.*wait)(kCancelPollMs)) {
-            if (process.state() == QProcess::NotRunning)
-                return true;
-            if (cancel || deadline.hasExpired()) {
-                Kill(process);
-                error = cancel ? Cancelled()
-                               : QStringLiteral("LibreOffice did not convert the metafile in time");
-                return false;
-            }
-        }
-        return true;
-    };
-    if (!ended(&QProcess::waitForStarted))
-        return false;
-    if (process.state() == QProcess::NotRunning && process.error() == QProcess::FailedToStart) {
+    // The start returns as soon as the program is executed (or could not be).
+    if (!process.waitForStarted()) {
+        if (process.state() != QProcess::NotRunning)
+            Kill(process);
         error = QStringLiteral("Cannot start ") + office + QStringLiteral(": ")
                 + process.errorString();
         return false;
     }
-    if (!ended(&QProcess::waitForFinished))
-        return false;
+    // Its work is waited for in short steps, each looking at the user's Cancel.
+    while (!process.waitForFinished(kCancelPollMs)) {
+        if (process.state() == QProcess::NotRunning)
+            break;
+        if (cancel || deadline.hasExpired()) {
+            Kill(process);
+            error = cancel ? Cancelled()
+                           : QStringLiteral("LibreOffice did not convert the metafile in time");
+            return false;
+        }
+    }
     QFile result(folder.filePath(QStringLiteral("picture.png")));
     if (process.exitStatus() != QProcess::NormalExit || !result.open(QIODevice::ReadOnly)) {
         error = NotConverted();

@@ -20,9 +20,10 @@
 class CMetafileConverter
 {
 public:
-    // A conversion that takes longer in all (its turn after the others', LibreOffice's start and
-    // its work) is ended: LibreOffice's first start with a new profile takes several seconds,
-    // far more on a busy machine.
+    // A conversion that waits longer for its turn after the others' is given up, and one whose
+    // LibreOffice (its start and its work, once the turn is held) takes longer is ended:
+    // LibreOffice's first start with a new profile takes several seconds, far more on a busy
+    // machine.
     static constexpr int kTimeoutMs = 120000;
 
     // The metafile's bytes as a PNG picture; false with the reason (which names the missing
