@@ -55,6 +55,11 @@ QString Cancelled()
     return QStringLiteral("The conversion of the metafile was cancelled");
 }
 
+QString Busy()
+{
+    return QStringLiteral("LibreOffice is busy: the metafile was not converted");
+}
+
 // Waits in short steps for `taken` to hold, until `deadline`; false when the time is out or the
 // user gave up first (then *cancelled).
 template<typename Try>
@@ -94,12 +99,17 @@ bool CMetafileConverter::ToPng(const unsigned char *data,
                                QString &error)
 {
     // LibreOffice takes seconds, more at its first start: the window waits with a busy box.
+    // One asked for while the window's thread already waits for another is refused.
     bool converted = false;
-    RunBusy(QCoreApplication::translate("CMetafileConverter",
-                                        "Converting the picture with LibreOffice ..."),
-            [&](const std::atomic<bool> &cancel) {
-                converted = ToPng(data, size, png, error, cancel);
-            });
+    if (!RunBusy(QCoreApplication::translate("CMetafileConverter",
+                                             "Converting the picture with LibreOffice ..."),
+                 [&](const std::atomic<bool> &cancel) {
+                     converted = ToPng(data, size, png, error, cancel);
+                 })) {
+        png.clear();
+        error = Busy();
+        return false;
+    }
     return converted;
 }
 
@@ -114,8 +124,10 @@ bool CMetafileConverter::ToPng(const unsigned char *data,
         error = Cancelled();
         return false;
     }
-    // One bound for the whole conversion: the turns waited for, LibreOffice's start and its work.
-    const QDeadlineTimer deadline(kTimeoutMs);
+    // The turns waited for have one bound; LibreOffice's start and work get a bound of their own
+    // once the turns are held, so that time queued behind another conversion is not taken from
+    // this one's work.
+    const QDeadlineTimer turnDeadline(kTimeoutMs);
     const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
     if (office.isEmpty()) {
         error = QStringLiteral("Enhanced metafiles (EMF) are opened through LibreOffice "
@@ -148,11 +160,10 @@ bool CMetafileConverter::ToPng(const unsigned char *data,
     std::unique_lock<std::timed_mutex> turn(g_turn, std::defer_lock);
     bool cancelled = false;
     if (!TakeTurn([&turn] { return turn.try_lock_for(std::chrono::milliseconds(kCancelPollMs)); },
-                  deadline,
+                  turnDeadline,
                   cancel,
                   &cancelled)) {
-        error = cancelled ? Cancelled()
-                          : QStringLiteral("LibreOffice is busy: the metafile was not converted");
+        error = cancelled ? Cancelled() : Busy();
         return false;
     }
     // Programs of the account take turns too: two LibreOffice processes on one profile hand
@@ -169,18 +180,20 @@ bool CMetafileConverter::ToPng(const unsigned char *data,
                 return profileLock.tryLock(kCancelPollMs)
                        || profileLock.error() != QLockFile::LockFailedError;
             },
-            deadline,
+            turnDeadline,
             cancel,
             &cancelled)
         || !profileLock.isLocked()) {
         error = cancelled ? Cancelled()
                 : profileLock.error() == QLockFile::LockFailedError
-                    ? QStringLiteral("LibreOffice is busy: the metafile was not converted")
+                    ? Busy()
                     : QStringLiteral("Cannot convert the metafile: LibreOffice's profile "
                                      "cannot be made in ")
                           + cache;
         return false;
     }
+    // Held from here to the end at most this long and the kill's time: within the stale-lock time.
+    const QDeadlineTimer deadline(kTimeoutMs);
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     // A group of its own: soffice is a script whose program stays when only the script is
@@ -196,29 +209,25 @@ bool CMetafileConverter::ToPng(const unsigned char *data,
                    QStringLiteral("--outdir"),
                    folder.path(),
                    source});
-    // Its start and its work are waited for in short steps, each looking at the user's Cancel.
-    const auto ended = [&](bool (QProcess::*wait)(int)) {
-        while (!(process.*wait)(kCancelPollMs)) {
-            if (process.state() == QProcess::NotRunning)
-                return true;
-            if (cancel || deadline.hasExpired()) {
-                Kill(process);
-                error = cancel ? Cancelled()
-                               : QStringLiteral("LibreOffice did not convert the metafile in time");
-                return false;
-            }
-        }
-        return true;
-    };
-    if (!ended(&QProcess::waitForStarted))
-        return false;
-    if (process.state() == QProcess::NotRunning && process.error() == QProcess::FailedToStart) {
+    // The start returns as soon as the program is executed (or could not be).
+    if (!process.waitForStarted()) {
+        if (process.state() != QProcess::NotRunning)
+            Kill(process);
         error = QStringLiteral("Cannot start ") + office + QStringLiteral(": ")
                 + process.errorString();
         return false;
     }
-    if (!ended(&QProcess::waitForFinished))
-        return false;
+    // Its work is waited for in short steps, each looking at the user's Cancel.
+    while (!process.waitForFinished(kCancelPollMs)) {
+        if (process.state() == QProcess::NotRunning)
+            break;
+        if (cancel || deadline.hasExpired()) {
+            Kill(process);
+            error = cancel ? Cancelled()
+                           : QStringLiteral("LibreOffice did not convert the metafile in time");
+            return false;
+        }
+    }
     QFile result(folder.filePath(QStringLiteral("picture.png")));
     if (process.exitStatus() != QProcess::NormalExit || !result.open(QIODevice::ReadOnly)) {
         error = NotConverted();

@@ -20,14 +20,16 @@
 class CMetafileConverter
 {
 public:
-    // A conversion that takes longer in all (its turn after the others', LibreOffice's start and
-    // its work) is ended: LibreOffice's first start with a new profile takes several seconds,
-    // far more on a busy machine.
+    // A conversion that waits longer for its turn after the others' is given up, and one whose
+    // LibreOffice (its start and its work, once the turn is held) takes longer is ended:
+    // LibreOffice's first start with a new profile takes several seconds, far more on a busy
+    // machine.
     static constexpr int kTimeoutMs = 120000;
 
     // The metafile's bytes as a PNG picture; false with the reason (which names the missing
     // program where LibreOffice is not installed) otherwise. On the window's thread LibreOffice
-    // is waited for with a busy box whose Cancel ends it (RunBusy).
+    // is waited for with a busy box whose Cancel ends it (RunBusy); a conversion asked for there
+    // while another is waited for is refused as LibreOffice being busy.
     static bool ToPng(const unsigned char *data, size_t size, QByteArray &png, QString &error);
     // The same on the calling thread; once `cancel` is set (before the call too), whatever is
     // waited for is given up, LibreOffice's process group is killed (as at the time limit) and

@@ -73,10 +73,12 @@ const char *kindName(quint16 kind)
 CMsgEndpoint &CMsgEndpoint::Instance()
 {
     // Never destroyed: a worker left to end alone may post after main returned. The socket
-    // closes at exit all the same, for good.
+    // closes at exit all the same, for good, and at a quick exit (a program that cannot wait
+    // for its static objects' end) too: its socket and lock file are not left behind.
     static auto *endpoint = [] {
         auto *built = new CMsgEndpoint;
         std::atexit([] { Instance().Close(); });
+        std::at_quick_exit([] { Instance().Close(); });
         return built;
     }();
     return *endpoint;

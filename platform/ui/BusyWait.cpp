@@ -21,7 +21,7 @@ void SetBusyHandler(BusyHandler handler)
     g_handler = std::move(handler);
 }
 
-void RunBusy(const QString &text, const BusyCall &call)
+bool RunBusy(const QString &text, const BusyCall &call)
 {
     BusyHandler handler;
     {
@@ -31,16 +31,13 @@ void RunBusy(const QString &text, const BusyCall &call)
     std::atomic<bool> cancel{false};
     if (!handler || !IsGuiThread()) {
         call(cancel);
-        return;
+        return true;
     }
-    if (t_waiting) {
-        // The call is given up before it starts: waited for here, it would keep the wait below
-        // it from ending, and it may need what the call below holds (metafile conversions
-        // take turns).
-        cancel = true;
-        call(cancel);
-        return;
-    }
+    // The call below goes on by itself on its worker, but its wait cannot end while a second
+    // one is stacked above it on this thread; the second call may also need what the first
+    // holds (metafile conversions take turns). It is refused instead.
+    if (t_waiting)
+        return false;
     t_waiting = true;
     std::atomic<bool> done{false};
     std::thread worker([&] {
@@ -54,4 +51,5 @@ void RunBusy(const QString &text, const BusyCall &call)
         cancel = true;
     worker.join();
     t_waiting = false;
+    return true;
 }

@@ -11,11 +11,13 @@
 // noticed, and the user's input goes to it alone. Cancel sets the flag the call is given, and
 // the call must end soon after it is set. Elsewhere the call runs right there with a flag that
 // is never set. RunBusy returns once the call has ended, so the call may use the caller's
-// memory. A call asked for while the window's thread is already waiting for one (from a timer
-// or a posted message run during that wait) runs right there with the flag already set: it is
-// given up before it starts.
+// memory, and true. A call asked for while the window's thread is already waiting for one (from
+// a timer or a posted message run during that wait) is refused: RunBusy returns false without
+// running it. The call already waited for goes on to its end on its own thread; the refusal
+// keeps the window's thread from being stacked under a second wait, which the first one's
+// could not end before.
 using BusyCall = std::function<void(const std::atomic<bool> &cancel)>;
-void RunBusy(const QString &text, const BusyCall &call);
+bool RunBusy(const QString &text, const BusyCall &call);
 
 // The busy box: waits, showing `text`, until finished() holds; the user's Cancel sets `cancel`.
 // The programs install the widget one at start-up (InstallWidgetUi); empty: calls run on the

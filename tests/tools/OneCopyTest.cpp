@@ -133,8 +133,14 @@ TEST(OneCopy, NoClassIsDefinedInTwoBinariesOfTheProgramFolder)
     // The scan sees the platform's members and free functions. The self-contained renderer and
     // backend carry copies of some, local ones: a global copy would show as a second definition.
     EXPECT_FALSE(definedIn.value(QStringLiteral("CWinThread::CWinThread()")).isEmpty());
-    EXPECT_EQ(definedIn.value(QStringLiteral("MakeFaxSidecar(FAX_HEADER const&, QString const&)")),
-              QStringList{QStringLiteral("libOrvanePlatform.so")});
+    // Found by its name, whatever its parameters are spelled as.
+    QStringList sidecarIn;
+    for (auto it = definedIn.cbegin(); it != definedIn.cend(); ++it) {
+        if (it.key().startsWith(QLatin1String("MakeFaxSidecar(")))
+            sidecarIn << it.value();
+    }
+    sidecarIn.removeDuplicates();
+    EXPECT_EQ(sidecarIn, QStringList{QStringLiteral("libOrvanePlatform.so")});
     QStringList twice;
     for (auto it = definedIn.cbegin(); it != definedIn.cend(); ++it) {
         if (it.value().size() > 1)

@@ -33,12 +33,17 @@ void ViewerScript::CloseDialogWhenAsked()
         return;
     auto *poll = new QTimer(qApp);
     const QDeadlineTimer deadline(30000);
+    // Once the file is there, the polling goes on until a dialog is up to be closed (or the
+    // deadline passes, when whatever dialog is up is closed).
     QObject::connect(poll, &QTimer::timeout, [poll, deadline, path] {
-        if (!QFile::exists(path) && !deadline.hasExpired())
+        const bool expired = deadline.hasExpired();
+        if (!expired && !QFile::exists(path))
             return;
-        poll->stop();
-        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (dialog)
             dialog->reject();
+        if (dialog || expired)
+            poll->stop();
     });
     poll->start(50);
 }

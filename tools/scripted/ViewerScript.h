@@ -5,9 +5,9 @@
 //   ORVANE_TEST_ANSWER=N      every message box is answered with N (IDYES 6, IDNO 7)
 //   ORVANE_QUIT_AFTER_MS=N    the program ends N ms after its main window shows
 //   ORVANE_CLOSE_DIALOG_WHEN=FILE
-//                             once FILE exists (at most 30 s after the start), the dialog then
-//                             shown (an option dialog of the command line) is closed as by its
-//                             Cancel
+//                             once FILE exists, the dialog shown then or the first shown after
+//                             (an option dialog of the command line) is closed as by its Cancel;
+//                             30 s after the start, whatever dialog is shown
 //   ORVANE_VIEWER_SHOT=FILE   once the window shows a page (at most 30 s), one line goes to
 //                             FILE: "pages=N width=W height=H ink=K", K the dark pixels of the
 //                             page view as it is painted; then the program ends

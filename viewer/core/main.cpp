@@ -62,10 +62,11 @@ int main(int argc, char *argv[])
     });
     // The scan settings leave a search for the scanners' sources that a scanner never answered
     // still in SANE's code. The normal end of the process would destroy what that code may
-    // reach as it goes on: past a short wait the process ends as it stands.
+    // reach as it goes on: past a short wait the process ends as it stands, with only its
+    // quick-exit handlers run (the message endpoint removes its socket and lock file).
     if (!CScanSourceSearch::ListingsEnded(CScanSourceSearch::kEndWaitMs)) {
         std::fflush(nullptr);
-        std::_Exit(code);
+        std::quick_exit(code);
     }
     return code;
 }

@@ -191,9 +191,10 @@ TEST(MetafileConverter, ACancelledConversionEndsLibreOfficesGroup)
 }
 
 // The window's thread serves its timers while it waits for a conversion; a second conversion
-// asked for there is given up at once, and starts no LibreOffice: it would otherwise wait for
-// the first one's turn, which cannot end while the second is on the stack above it.
-TEST(MetafileConverter, AConversionAskedDuringAnotherIsGivenUpAtOnce)
+// asked for there is refused at once as LibreOffice being busy, and starts no LibreOffice. The
+// first one's LibreOffice runs on by itself, but the wait for it could not end while a second
+// wait was stacked above it on the window's thread.
+TEST(MetafileConverter, AConversionAskedDuringAnotherIsRefusedAsBusy)
 {
     FakeOffice office;
     int depth = 0;
@@ -236,7 +237,7 @@ TEST(MetafileConverter, AConversionAskedDuringAnotherIsGivenUpAtOnce)
                                   error));
     EXPECT_EQ(error, kCancelled);
     EXPECT_FALSE(nestedConverted);
-    EXPECT_EQ(nestedError, kCancelled);
+    EXPECT_EQ(nestedError, u"LibreOffice is busy: the metafile was not converted"_qs);
     EXPECT_GE(nestedMs, 0);
     EXPECT_LT(nestedMs, 2000);
     EXPECT_EQ(office.starts(), 1);

@@ -274,27 +274,23 @@ TEST_F(UiWidgetsTest, ALongCallShowsABusyBoxWhoseCancelReachesIt)
     EXPECT_FALSE(boxShown);
 }
 
-// A call asked for by a timer while the window's thread waits for another is given up before
-// it starts: it runs there with the flag set, and the call below goes on to its own end.
-TEST_F(UiWidgetsTest, ACallAskedDuringABusyWaitIsGivenUpAtOnce)
+// A call asked for by a timer while the window's thread waits for another is refused without
+// running, and the call below goes on to its own end, not cancelled.
+TEST_F(UiWidgetsTest, ACallAskedDuringABusyWaitIsRefused)
 {
     InstallWidgetUi();
     QWidget window;
     window.show();
     bool nestedRan = false;
-    bool nestedCancelled = false;
-    bool nestedOnGuiThread = false;
+    bool nestedAccepted = true;
     std::atomic<bool> nestedDone{false};
     QTimer::singleShot(20, [&] {
-        RunBusy(u"Converting"_qs, [&](const std::atomic<bool> &cancel) {
-            nestedRan = true;
-            nestedCancelled = cancel;
-            nestedOnGuiThread = QThread::currentThread() == qApp->thread();
-        });
+        nestedAccepted = RunBusy(u"Converting"_qs,
+                                 [&](const std::atomic<bool> &) { nestedRan = true; });
         nestedDone = true;
     });
     bool outerCancelled = true;
-    RunBusy(u"Converting"_qs, [&](const std::atomic<bool> &cancel) {
+    const bool outerAccepted = RunBusy(u"Converting"_qs, [&](const std::atomic<bool> &cancel) {
         QElapsedTimer bound;
         bound.start();
         while (!nestedDone && !cancel && bound.elapsed() < 10000)
@@ -302,10 +298,14 @@ TEST_F(UiWidgetsTest, ACallAskedDuringABusyWaitIsGivenUpAtOnce)
         outerCancelled = cancel;
     });
     EXPECT_TRUE(nestedDone);
-    EXPECT_TRUE(nestedRan);
-    EXPECT_TRUE(nestedCancelled);
-    EXPECT_TRUE(nestedOnGuiThread);
+    EXPECT_FALSE(nestedAccepted);
+    EXPECT_FALSE(nestedRan);
+    EXPECT_TRUE(outerAccepted);
     EXPECT_FALSE(outerCancelled);
+    // Once the wait is over, a call is run again.
+    bool laterRan = false;
+    EXPECT_TRUE(RunBusy(u"Converting"_qs, [&](const std::atomic<bool> &) { laterRan = true; }));
+    EXPECT_TRUE(laterRan);
 }
 
 } // namespace
