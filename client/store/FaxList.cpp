@@ -20,6 +20,10 @@
 
 namespace {
 
+// The rows of the list a step of a read-ahead looks at, at most (a row looked up in the table
+// costs about a microsecond).
+constexpr int kReadAheadStepRows = 2000;
+
 // Process-wide state of all lists.
 struct Shared
 {
@@ -495,16 +499,38 @@ std::vector<CFaxRecord *> FaxList::ReadAhead(const QString &condition,
     }
     QString where = u" WHERE ("_qs + m_paged->Pending() + u") AND ("_qs + condition + u')';
     QString tail = m_paged->Order();
+    // A step's last row of the list (its key as a literal, its ID): the step looks at no row
+    // past it. Empty key: the step reaches the list's end.
+    QString stepKey;
+    int64_t stepId = 0;
     if (cursor) {
         // A step walks the list's index from where the last one stopped (rows without a key
         // come last, by ID), as the pages do.
         const QString key = QString::fromLatin1(m_paged->Key());
+        QString range = u" WHERE ("_qs + m_paged->Pending() + u')';
         const QString id = QString::number(cursor->id);
         if (cursor->key == u"NULL")
-            where += u" AND "_qs + key + u" IS NULL AND ID<"_qs + id;
+            range += u" AND "_qs + key + u" IS NULL AND ID<"_qs + id;
         else if (!cursor->key.isEmpty())
-            where += u" AND (("_qs + key + u", ID)<("_qs + cursor->key + u", "_qs + id + u") OR "_qs
+            range += u" AND (("_qs + key + u", ID)<("_qs + cursor->key + u", "_qs + id + u") OR "_qs
                      + key + u" IS NULL)"_qs;
+        // The condition is not in the list's index, so each row it looks at is looked up in
+        // the table: a step that finds few rows would otherwise go through the rest of the
+        // list at once. It looks at kReadAheadStepRows rows at most, found along the index.
+        store->QueryRows(m_paged->Select() + range + tail + u" LIMIT 1 OFFSET "_qs
+                             + QString::number(kReadAheadStepRows - 1) + u';',
+                         {m_paged->account},
+                         [&](std::unique_ptr<CFaxRecord> r, QStringView rowKey) {
+                             stepKey = rowKey.toString();
+                             stepId = r->m_Id;
+                         });
+        where = range + u" AND ("_qs + condition + u')';
+        const QString last = QString::number(stepId);
+        if (stepKey == u"NULL")
+            where += u" AND ("_qs + key + u" IS NOT NULL OR ID>="_qs + last + u')';
+        else if (!stepKey.isEmpty())
+            where += u" AND "_qs + key + u" IS NOT NULL AND ("_qs + key + u", ID)>=("_qs + stepKey
+                     + u", "_qs + last + u')';
         tail += u" LIMIT "_qs + QString::number(limit);
         scanWhenLong = false;
     }
@@ -523,8 +549,12 @@ std::vector<CFaxRecord *> FaxList::ReadAhead(const QString &condition,
                              && (!wanted || wanted(*r)))
                              found.push_back(std::move(r));
                      });
-    if (cursor && rows < limit)
-        cursor->end = true;
+    if (cursor && rows < limit) {
+        // The step found fewer than it may take: it goes on after the last row it looked at.
+        cursor->end = stepKey.isEmpty();
+        cursor->key = stepKey;
+        cursor->id = stepId;
+    }
     std::vector<CFaxRecord *> added;
     added.reserve(found.size());
     for (std::unique_ptr<CFaxRecord> &r : found) {

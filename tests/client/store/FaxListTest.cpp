@@ -1219,6 +1219,20 @@ TEST_P(FaxListPaged, ReadAheadByStatusTakesTheFirstPendingRowsInListOrder)
         EXPECT_TRUE(cursor.end);
         EXPECT_EQ(steps.LoadPage(100), 2); // 9 and 6
     }
+
+    // A step looks at a bounded part of the list: 2,500 sent faxes above the waiting ones
+    // take a step that finds nothing and goes on.
+    Sql("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2500) "
+        "INSERT INTO FAXLIST (TASK_ID, SERVER_ID, STATUS, DATE_TIME, RECEIVER, SENDER) "
+        "SELECT 1000 + i, 7, 2, '2026-01-01 00:00:00', 'bob', 'alice' FROM n;");
+    FaxList steps;
+    ASSERT_TRUE(steps.Connect(m_path));
+    ASSERT_TRUE(steps.BeginPagedLoad(FaxList::PagedSend, u"alice"_qs));
+    FaxList::ReadAheadCursor cursor;
+    EXPECT_TRUE(steps.ReadAheadByStatus({5, 3}, 10, &cursor).empty());
+    EXPECT_FALSE(cursor.end);
+    EXPECT_EQ(tasks(steps.ReadAheadByStatus({5, 3}, 10, &cursor)), (std::vector{8, 7, 5, 4}));
+    EXPECT_TRUE(cursor.end);
 }
 
 TEST_P(FaxListPaged, NamesWithQuotesOrMarkersPageOnlyTheirRows)
