@@ -29,6 +29,7 @@ bool IsUserInput(QEvent::Type type)
     case QEvent::Wheel:
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
+    case QEvent::InputMethod:
     case QEvent::Shortcut:
     case QEvent::ContextMenu:
     case QEvent::TouchBegin:
@@ -78,5 +79,11 @@ bool CInputHold::eventFilter(QObject *watched, QEvent *event)
     }
     if (IsUserInput(event->type()) && Held(watched))
         return true;
+    // The window manager's close (the title bar's button, Alt+F4) is the user's too: a dialog
+    // would reject under the wait, the window close. A close the program asks for is not held.
+    if (event->type() == QEvent::Close && event->spontaneous() && Held(watched)) {
+        event->ignore();
+        return true;
+    }
     return QObject::eventFilter(watched, event);
 }
