@@ -363,6 +363,9 @@ void CMainFrameController::OnTrayCallback(WPARAM id, LPARAM mouse)
 {
     if (id != WPARAM(m_templateId))
         return;
+    if ((mouse == WM_LBUTTONDOWN || mouse == WM_RBUTTONDOWN)
+        && DropClickDuringWait(u"OnTrayCallback"))
+        return;
     if (mouse == WM_LBUTTONDOWN) {
         if (m_view.GetNewFaxCount() > 0)
             m_view.PostCommand(m_view.GetMyNewFaxCount() > 0 ? ID_MY_INBOX : ID_PUB_INBOX);
@@ -374,6 +377,8 @@ void CMainFrameController::OnTrayCallback(WPARAM id, LPARAM mouse)
 
 void CMainFrameController::OnToastClick(WPARAM kind)
 {
+    if (DropClickDuringWait(u"OnToastClick"))
+        return;
     switch (kind) {
     case 2:
         m_view.PostCommand(ID_CONTACTS);
@@ -390,6 +395,14 @@ void CMainFrameController::OnToastClick(WPARAM kind)
         break;
     }
     Activate();
+}
+
+bool CMainFrameController::DropClickDuringWait(QStringView handler)
+{
+    if (!m_ui.IsInputHeld())
+        return false;
+    WriteLog(nullptr, u"CMainFrame::%s() click dropped during a wait\r\n", handler);
+    return true;
 }
 
 bool CMainFrameController::OnCommand(UINT id)

@@ -64,6 +64,10 @@ public:
         return false;
     }
 
+    // A wait on the server holds the windows' input: clicks that come from outside them (the
+    // tray icon, a toast) are not taken either.
+    virtual bool IsInputHeld() const { return false; }
+
     // The listen-in window: open, close, record into a file.
     virtual bool IsListenInOpen() const = 0;
     // Open but not connected yet: its connect runs, or it is saying why it failed.

@@ -8,6 +8,8 @@
 
 namespace {
 
+int g_activeHolds = 0;
+
 // The window at the top of the owner chain: a dialog's owner is its parent's window.
 QWidget *TopOwner(QWidget *widget)
 {
@@ -53,11 +55,18 @@ CInputHold::CInputHold(QWidget *widget)
             m_windows.emplace_back(window);
     }
     qApp->installEventFilter(this);
+    ++g_activeHolds;
 }
 
 CInputHold::~CInputHold()
 {
+    --g_activeHolds;
     qApp->removeEventFilter(this);
+}
+
+int CInputHold::Active()
+{
+    return g_activeHolds;
 }
 
 bool CInputHold::Held(QObject *watched) const

@@ -19,6 +19,9 @@ public:
     explicit CInputHold(QWidget *widget);
     ~CInputHold() override;
 
+    // How many holds live now. The windows' thread alone makes holds and asks.
+    static int Active();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

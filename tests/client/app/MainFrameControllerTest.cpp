@@ -99,6 +99,8 @@ struct FakeUi : IMainFrameUi
     }
     bool canPost = false;
     std::vector<UINT> posted;
+    bool held = false;
+    bool IsInputHeld() const override { return held; }
     void SetTimer(UINT id, int ms) override { timers[id] = ms; }
     void KillTimer(UINT id) override { timers.erase(id); }
     int RunExitChoice(bool *remember) override
@@ -858,15 +860,19 @@ TEST_F(MainFrameControllerTest, TrayAndToastClicks)
         {"toast outbox", C::WM_TOAST_CLICK, 3, 0, 0, 0, {u"cmd 1102"_qs}, front},
         {"toast other", C::WM_TOAST_CLICK, 0, 0, 0, 0, {}, front},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        m_ui.calls.clear();
-        m_view.calls.clear();
-        m_view.unread = c.unread;
-        m_view.myUnread = c.myUnread;
-        Send(MSG(0, c.message, c.w, c.l));
-        EXPECT_EQ(m_view.calls, c.view);
-        EXPECT_EQ(m_ui.calls, c.ui);
+    for (bool held : {false, true}) {
+        // While a wait holds the windows, no click posts a command or opens the menu.
+        m_ui.held = held;
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (held ? ", held" : ""));
+            m_ui.calls.clear();
+            m_view.calls.clear();
+            m_view.unread = c.unread;
+            m_view.myUnread = c.myUnread;
+            Send(MSG(0, c.message, c.w, c.l));
+            EXPECT_EQ(m_view.calls, held ? QStringList() : c.view);
+            EXPECT_EQ(m_ui.calls, held ? QStringList() : c.ui);
+        }
     }
 }
 

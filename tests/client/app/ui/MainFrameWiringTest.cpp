@@ -19,6 +19,7 @@
 #include "client/app/view/FaxListIds.h"
 #include "client/core/ClientContext.h"
 #include "client/session/RecvFaxThread.h"
+#include "client/session/ui/WaitProgressDlg.h"
 #include "client/store/FaxList.h"
 #include "client/store/FaxRecord.h"
 #include "client/store/ui/FolderTreeBar.h"
@@ -306,6 +307,33 @@ TEST_F(MainFrameWiringTest, PopupChoicesGateTheToastsAsTheyAreNow)
     PostMessage(frame, WM_RECV_THREAD_MSG, RECV_EVENT_LOGGED_IN, 0);
     ASSERT_TRUE(ProcessEventsUntil([&] { return m_notifier.m_nToasts == 2; }));
     EXPECT_EQ(m_notifier.m_strToast, LoadString(10010 /* Connected */));
+}
+
+// A tray or toast click during a wait on the server would run its command inside the wait: it
+// is dropped, and the next click after the wait is taken.
+TEST_F(MainFrameWiringTest, TrayAndToastClicksDuringAWaitAreDropped)
+{
+    using C = CMainFrameController;
+    MakeFrame();
+    const HWND frame = m_frame->GetSafeHwnd();
+    CFaxListController &lists = m_frame->Lists();
+    const int listBefore = lists.CurrentListId();
+    ASSERT_NE(listBefore, IDC_LIST_SEND);
+    m_frame->hide();
+
+    CWaitProgressDlg wait(m_frame.get());
+    QElapsedTimer clock;
+    clock.start();
+    PostMessage(frame, C::WM_TRAY_CALLBACK, 1117, C::WM_LBUTTONDOWN);
+    PostMessage(frame, C::WM_TOAST_CLICK, 3 /* the outbox */, 0);
+    EXPECT_TRUE(wait.Wait([&] { return clock.elapsed() > 300; }));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(m_frame->isVisible());
+    EXPECT_EQ(lists.CurrentListId(), listBefore);
+
+    PostMessage(frame, C::WM_TOAST_CLICK, 3, 0);
+    EXPECT_TRUE(ProcessEventsUntil(
+        [&] { return m_frame->isVisible() && lists.CurrentListId() == IDC_LIST_SEND; }));
 }
 
 TEST_F(MainFrameWiringTest, AddressBookOpensBesideTheWindowAndNamesTheRowsWhenItCloses)
