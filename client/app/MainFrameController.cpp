@@ -521,6 +521,9 @@ void CMainFrameController::DownloadServerLogs(const QDate &today)
     // failed are named once at the end, not in a box each.
     QStringList missing;
     QStringList failed;
+    const auto dayName = [](const QDate &day) {
+        return wformat(u"%04d-%02d-%02d", day.year(), day.month(), day.day());
+    };
     for (int back = 6; back >= 0; --back) {
         const QDate day = today.addDays(-back);
         const IMainFrameUi::DownloadResult result = m_ui.RunDownload(
@@ -538,11 +541,16 @@ void CMainFrameController::DownloadServerLogs(const QDate &today)
         QFile::remove(tmpPath);
         if (result == IMainFrameUi::DownloadCancelled)
             break;
-        const QString name = wformat(u"%04d-%02d-%02d", day.year(), day.month(), day.day());
+        if (result == IMainFrameUi::DownloadUnreached) {
+            // No connection came about: every day left would wait out the same connect again.
+            for (int rest = back; rest >= 0; --rest)
+                failed << dayName(today.addDays(-rest));
+            break;
+        }
         if (result == IMainFrameUi::DownloadMissing)
-            missing << name;
+            missing << dayName(day);
         else if (result == IMainFrameUi::DownloadFailed)
-            failed << name;
+            failed << dayName(day);
     }
     log.close();
     if (!failed.isEmpty())

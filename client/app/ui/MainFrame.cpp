@@ -796,7 +796,9 @@ IMainFrameUi::DownloadResult CMainFrame::RunDownload(const QString &title,
         return DownloadOk;
     if (dialog.Logic().Cancelled())
         return DownloadCancelled;
-    return dialog.Logic().Refused() ? DownloadMissing : DownloadFailed;
+    if (dialog.Logic().Refused())
+        return DownloadMissing;
+    return dialog.Logic().Unreached() ? DownloadUnreached : DownloadFailed;
 }
 
 bool CMainFrame::OpenWithShell(const QString &path)

@@ -433,6 +433,26 @@ TEST_F(MainFrameControllerTest, ServerLogsStopOnCancelAndReportAnUnopenableResul
                   + m_folder.file(u"SvrLog.txt"_qs) + u"!"_qs);
 }
 
+// A transfer that broke off leaves the next day to try; a day that found no server ends the
+// loop, the days left named failed with it.
+TEST_F(MainFrameControllerTest, ServerLogsStopAtTheFirstDayWithoutAConnection)
+{
+    using R = IMainFrameUi::DownloadResult;
+    CMessageBoxSpy boxes;
+    m_ui.downloadScript = {{R::DownloadOk, "one\n"},
+                           {R::DownloadFailed, ""},
+                           {R::DownloadUnreached, ""},
+                           {R::DownloadOk, "never\n"}};
+    m_frame.DownloadServerLogs(QDate(2024, 1, 3));
+    EXPECT_EQ(m_ui.downloads.size(), 3u);
+    EXPECT_EQ(m_folder.read(u"SvrLog.txt"_qs), QByteArray("one\n"));
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].text,
+              u"Failed to download the server logs of these days:\r\n2023-12-29\r\n2023-12-30\r\n"
+              u"2023-12-31\r\n2024-01-01\r\n2024-01-02\r\n2024-01-03"_qs);
+    EXPECT_EQ(m_ui.shellOpened, m_folder.file(u"SvrLog.txt"_qs));
+}
+
 TEST_F(MainFrameControllerTest, ServerLogsOnlyWhenConnected)
 {
     m_session.connected = false;

@@ -71,6 +71,24 @@ constexpr UINT ID_RETRY = 32861;
 constexpr UINT ID_DISTRIBUTE = 32823;
 constexpr UINT ID_CONTACTS = 1114;
 
+// Counts the download dialogs that show, each with its own connection.
+class CDownloadDlgCounter : public QObject
+{
+public:
+    CDownloadDlgCounter() { qApp->installEventFilter(this); }
+    ~CDownloadDlgCounter() override { qApp->removeEventFilter(this); }
+
+    int shown = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && dynamic_cast<CDownloadDlg *>(watched))
+            ++shown;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 class MainFrameWiringTest : public ::testing::Test
 {
 protected:
@@ -445,8 +463,19 @@ TEST_F(MainFrameWiringTest, AMissingServerLogShowsNoBoxOfItsOwn)
                                    u"Synchronizing server logs 2026-12-13"_qs,
                                    local,
                                    u"$STG_DIR$log\\2026-12-13.log"_qs),
-              IMainFrameUi::DownloadFailed);
+              IMainFrameUi::DownloadUnreached);
     EXPECT_EQ(boxes.Count(), 0u);
+
+    // The week's logs from a server that cannot be reached: one connection is tried, not one
+    // a day, and every day is named failed.
+    CDownloadDlgCounter dialogs;
+    bound.start(20000);
+    m_frame->Controller().DownloadServerLogs(QDate(2026, 12, 13));
+    EXPECT_EQ(dialogs.shown, 1);
+    ASSERT_GE(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].text,
+              u"Failed to download the server logs of these days:\r\n2026-12-07\r\n2026-12-08\r\n"
+              u"2026-12-09\r\n2026-12-10\r\n2026-12-11\r\n2026-12-12\r\n2026-12-13"_qs);
 }
 
 TEST(ProgramOptionsWiring, OkWritesTheProgramsOwnPathAndThePopupChoicesReachTheFrame)
