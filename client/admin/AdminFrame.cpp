@@ -5,13 +5,6 @@
 
 #include <atomic>
 
-namespace {
-
-// The wait ends by its event alone: a reply sets it, and so does the user who gives up.
-constexpr const std::atomic<intptr_t> *kNoAbort = nullptr;
-
-} // namespace
-
 QString AdminReply::Text()
 {
     const std::unique_ptr<QString> text = object.Take<QString>();
@@ -55,11 +48,10 @@ AdminReply CAdminFrame::Request(ICommandConnection &connection,
         // which the dialog may stop and free once the user has given up.
         auto result = std::make_shared<std::atomic<DWORD>>(WAIT_TIMEOUT);
         const DWORD totalMs = wait == Wait::Sliced ? m_timings.syncWaitMs : m_timings.plainWaitMs;
-        const int slices = wait == Wait::Sliced ? m_timings.syncSlices : 1;
         m_waiting = true;
-        const bool waited = m_calls->Run([event, result, totalMs, slices] {
-            *result = WaitWithAbort(event, totalMs, kNoAbort, slices);
-        });
+        // The wait ends by its event alone: a reply sets it, and so does the user who gives up.
+        const bool waited = m_calls->Run(
+            [event, result, totalMs] { *result = WaitForSingleObject(event, totalMs); });
         m_waiting = false;
         if (!waited) {
             // The user gave up: the waiting thread ends at once, and the connection drops the

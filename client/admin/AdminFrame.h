@@ -48,7 +48,7 @@ class CAdminFrame
 {
 public:
     enum class Wait {
-        Sliced, // syncWaitMs in syncSlices slices
+        Sliced, // one wait of syncWaitMs
         Plain,  // one wait of plainWaitMs (the five reading requests)
     };
 

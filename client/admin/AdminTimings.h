@@ -6,9 +6,8 @@
 // short ones to the dialog they make.
 struct AdminTimings
 {
-    // The synchronous request: its wait in slices, ending early once the result word is set.
+    // The synchronous request's wait for its reply.
     DWORD syncWaitMs = 10000;
-    int syncSlices = 10;
     // The plain wait of the reading requests (GET_SVR_INFO, GET_PUB_SMTP_SETTING ...).
     DWORD plainWaitMs = 8000;
     // Timer 888: the first request after the dialog is shown, and the information refresh.

@@ -364,6 +364,9 @@ void CMainFrameController::OnTrayCallback(WPARAM id, LPARAM mouse)
 {
     if (id != WPARAM(m_templateId))
         return;
+    if ((mouse == WM_LBUTTONDOWN || mouse == WM_RBUTTONDOWN)
+        && DropClickDuringWait(u"OnTrayCallback"))
+        return;
     if (mouse == WM_LBUTTONDOWN) {
         if (m_view.GetNewFaxCount() > 0)
             m_view.PostCommand(m_view.GetMyNewFaxCount() > 0 ? ID_MY_INBOX : ID_PUB_INBOX);
@@ -375,6 +378,8 @@ void CMainFrameController::OnTrayCallback(WPARAM id, LPARAM mouse)
 
 void CMainFrameController::OnToastClick(WPARAM kind)
 {
+    if (DropClickDuringWait(u"OnToastClick"))
+        return;
     switch (kind) {
     case 2:
         m_view.PostCommand(ID_CONTACTS);
@@ -391,6 +396,14 @@ void CMainFrameController::OnToastClick(WPARAM kind)
         break;
     }
     Activate();
+}
+
+bool CMainFrameController::DropClickDuringWait(QStringView handler)
+{
+    if (!m_ui.IsInputHeld())
+        return false;
+    WriteLog(nullptr, u"CMainFrame::%s() click dropped during a wait\r\n", handler);
+    return true;
 }
 
 bool CMainFrameController::OnCommand(UINT id)
@@ -509,6 +522,9 @@ void CMainFrameController::DownloadServerLogs(const QDate &today)
     // failed are named once at the end, not in a box each.
     QStringList missing;
     QStringList failed;
+    const auto dayName = [](const QDate &day) {
+        return wformat(u"%04d-%02d-%02d", day.year(), day.month(), day.day());
+    };
     for (int back = 6; back >= 0; --back) {
         const QDate day = today.addDays(-back);
         const IMainFrameUi::DownloadResult result = m_ui.RunDownload(
@@ -526,11 +542,16 @@ void CMainFrameController::DownloadServerLogs(const QDate &today)
         QFile::remove(tmpPath);
         if (result == IMainFrameUi::DownloadCancelled)
             break;
-        const QString name = wformat(u"%04d-%02d-%02d", day.year(), day.month(), day.day());
+        if (result == IMainFrameUi::DownloadUnreached) {
+            // No connection came about: every day left would wait out the same connect again.
+            for (int rest = back; rest >= 0; --rest)
+                failed << dayName(today.addDays(-rest));
+            break;
+        }
         if (result == IMainFrameUi::DownloadMissing)
-            missing << name;
+            missing << dayName(day);
         else if (result == IMainFrameUi::DownloadFailed)
-            failed << name;
+            failed << dayName(day);
     }
     log.close();
     if (!failed.isEmpty())

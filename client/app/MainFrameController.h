@@ -125,6 +125,9 @@ private:
     void OnViewerSendFax(LPARAM block);
     void OnTrayCallback(WPARAM id, LPARAM mouse);
     void OnToastClick(WPARAM kind);
+    // True (and logged) when a wait holds the windows: a click from the tray or a toast is
+    // then dropped, since its command or menu would run inside the wait.
+    bool DropClickDuringWait(QStringView handler);
     void RunAdmin(UINT id);
     void OpenFromShare();
     void CheckBoundServers();

@@ -13,8 +13,16 @@ class IMainFrameUi
 {
 public:
     // How a server download ended: DownloadMissing when the server has no such file,
-    // DownloadFailed when the transfer itself failed (no server, a connection lost).
-    enum DownloadResult { DownloadOk, DownloadFailed, DownloadCancelled, DownloadMissing };
+    // DownloadFailed when the transfer itself failed (a connection lost on the way),
+    // DownloadUnreached when no connection came about (no server, the login lost before the
+    // server answered).
+    enum DownloadResult {
+        DownloadOk,
+        DownloadFailed,
+        DownloadCancelled,
+        DownloadMissing,
+        DownloadUnreached
+    };
 
     virtual ~IMainFrameUi() = default;
 
@@ -63,6 +71,10 @@ public:
         (void) message;
         return false;
     }
+
+    // A wait on the server holds the windows' input: clicks that come from outside them (the
+    // tray icon, a toast) are not taken either.
+    virtual bool IsInputHeld() const { return false; }
 
     // The listen-in window: open, close, record into a file.
     virtual bool IsListenInOpen() const = 0;

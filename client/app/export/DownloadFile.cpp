@@ -73,8 +73,14 @@ void CDownloadFile::StartFile()
     if (m_ended)
         return;
     const std::optional<QString> request = CmdDownFileRequest(m_params.serverFile, kBufSize);
-    if (!request || !Connection().SendCmd(*request))
+    if (!request) {
         Fail(IDS_DOWNLOAD_FAILED);
+        return;
+    }
+    if (!Connection().SendCmd(*request)) {
+        ConnectionEnded();
+        Fail(IDS_DOWNLOAD_FAILED);
+    }
 }
 
 void CDownloadFile::NextBatch()
@@ -151,8 +157,25 @@ bool CDownloadFile::ReplaceTarget()
     return true;
 }
 
+void CDownloadFile::ConnectionEnded()
+{
+    if (!m_ended && !m_answered)
+        m_unreached = true;
+}
+
 bool CDownloadFile::OnMessage(MSG &msg)
 {
+    switch (msg.message) {
+    case WM_CMD_DOWN_FILE_LEN:
+    case WM_CMD_DOWN_FILE_DATA:
+    case WM_CMD_DOWN_FILE_DONE:
+    case WM_CMD_DOWN_FILE_FAILED:
+    case WM_CMD_FAX_LIST_DATA:
+        m_answered = true;
+        break;
+    default:
+        break;
+    }
     switch (msg.message) {
     case WM_DOWNLOAD_START:
         StartFile();
@@ -204,12 +227,14 @@ bool CDownloadFile::OnMessage(MSG &msg)
     case WM_CMD_NO_REPLY:
         // The connection ended with the request unanswered (a server that cannot be reached
         // ends it before the login): nothing more will come.
+        ConnectionEnded();
         Fail(m_params.serverFile.isEmpty() ? IDS_GET_FAX_LIST_FAILED : IDS_DOWNLOAD_FAILED);
         return true;
     case WM_NET_ON_CLOSE:
     case WM_LOGIN_THREAD_LOST:
         if (m_ended)
             return true;
+        ConnectionEnded();
         // The connection closed: after the last byte that is the end of a whole file.
         End(m_file.isOpen() && m_received >= m_total && ReplaceTarget() ? IDOK : IDCANCEL);
         return true;

@@ -64,6 +64,9 @@ public:
     // The server answered that it has no such file (as it does for a day without a log),
     // rather than the transfer failing.
     bool Refused() const { return m_refused; }
+    // The connection ended before the server answered anything: none could be made (no
+    // server at the address, the login lost), as against a transfer that broke off.
+    bool Unreached() const { return m_unreached; }
     // The indexes not yet asked for.
     size_t PendingIndexes() const { return m_params.indexes.size(); }
     QString TempPath() const { return m_params.localPath + QStringLiteral(".tmp"); }
@@ -77,6 +80,8 @@ private:
     // Closes the temporary file and moves it onto the target; false when that fails.
     bool ReplaceTarget();
     void Fail(UINT textId);
+    // The connection ended: unreached when nothing had been answered.
+    void ConnectionEnded();
     void End(int result);
     ICommandConnection &Connection();
 
@@ -91,5 +96,7 @@ private:
     bool m_listStarted = false;
     bool m_cancelled = false;
     bool m_refused = false;
+    bool m_answered = false;
+    bool m_unreached = false;
     bool m_ended = false;
 };

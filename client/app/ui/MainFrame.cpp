@@ -37,6 +37,7 @@
 #include "client/session/FaxHeaderMessage.h"
 #include "client/session/SendCmdThread.h"
 #include "client/session/WindowPostFlow.h"
+#include "client/session/ui/InputHold.h"
 #include "client/session/ui/ListenInDlg.h"
 #include "client/session/ui/WaitProgressDlg.h"
 #include "client/store/ui/FolderTreeBar.h"
@@ -795,7 +796,9 @@ IMainFrameUi::DownloadResult CMainFrame::RunDownload(const QString &title,
         return DownloadOk;
     if (dialog.Logic().Cancelled())
         return DownloadCancelled;
-    return dialog.Logic().Refused() ? DownloadMissing : DownloadFailed;
+    if (dialog.Logic().Refused())
+        return DownloadMissing;
+    return dialog.Logic().Unreached() ? DownloadUnreached : DownloadFailed;
 }
 
 bool CMainFrame::OpenWithShell(const QString &path)
@@ -838,6 +841,11 @@ bool CMainFrame::Launch(const QString &program, const QString &parameters)
 bool CMainFrame::PostToFrame(UINT message)
 {
     return PostMessage(CMessageWindow::GetSafeHwnd(), message, 0, 0);
+}
+
+bool CMainFrame::IsInputHeld() const
+{
+    return CInputHold::Active() > 0;
 }
 
 bool CMainFrame::IsListenInOpen() const

@@ -161,6 +161,7 @@ public:
     // Also the viewer's start (IViewerLauncher).
     bool Launch(const QString &program, const QString &parameters) override;
     bool PostToFrame(UINT message) override;
+    bool IsInputHeld() const override;
     bool IsListenInOpen() const override;
     bool IsListenInConnecting() const override;
     void CloseListenIn() override;

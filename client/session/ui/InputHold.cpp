@@ -8,6 +8,8 @@
 
 namespace {
 
+int g_activeHolds = 0;
+
 // The window at the top of the owner chain: a dialog's owner is its parent's window.
 QWidget *TopOwner(QWidget *widget)
 {
@@ -29,6 +31,7 @@ bool IsUserInput(QEvent::Type type)
     case QEvent::Wheel:
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
+    case QEvent::InputMethod:
     case QEvent::Shortcut:
     case QEvent::ContextMenu:
     case QEvent::TouchBegin:
@@ -52,11 +55,18 @@ CInputHold::CInputHold(QWidget *widget)
             m_windows.emplace_back(window);
     }
     qApp->installEventFilter(this);
+    ++g_activeHolds;
 }
 
 CInputHold::~CInputHold()
 {
+    --g_activeHolds;
     qApp->removeEventFilter(this);
+}
+
+int CInputHold::Active()
+{
+    return g_activeHolds;
 }
 
 bool CInputHold::Held(QObject *watched) const
@@ -78,5 +88,11 @@ bool CInputHold::eventFilter(QObject *watched, QEvent *event)
     }
     if (IsUserInput(event->type()) && Held(watched))
         return true;
+    // The window manager's close (the title bar's button, Alt+F4) is the user's too: a dialog
+    // would reject under the wait, the window close. A close the program asks for is not held.
+    if (event->type() == QEvent::Close && event->spontaneous() && Held(watched)) {
+        event->ignore();
+        return true;
+    }
     return QObject::eventFilter(watched, event);
 }

@@ -7,10 +7,10 @@
 
 class QWidget;
 
-// Holds the user's mouse and keys away from a window and from the dialogs and boxes it owns
-// while it lives: what is clicked or typed there meanwhile is not taken. Windows that come up
-// while it lives (the busy box, a box a handler shows meanwhile) are not held, so that they
-// can still be answered.
+// Holds the user's mouse and keys (an input method's text too) and the window manager's close
+// away from a window and from the dialogs and boxes it owns while it lives: what is clicked,
+// typed or closed there meanwhile is not taken. Windows that come up while it lives (the busy
+// box, a box a handler shows meanwhile) are not held, so that they can still be answered.
 class CInputHold : public QObject
 {
 public:
@@ -18,6 +18,9 @@ public:
     // widget, every window that shows now.
     explicit CInputHold(QWidget *widget);
     ~CInputHold() override;
+
+    // How many holds live now. The windows' thread alone makes holds and asks.
+    static int Active();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -73,7 +73,6 @@ inline AdminTimings ShortAccountTimings()
     AdminTimings t;
     t.plainWaitMs = 100;
     t.syncWaitMs = 200;
-    t.syncSlices = 2;
     t.stopBoundMs = 1000;
     return t;
 }

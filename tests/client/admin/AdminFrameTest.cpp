@@ -21,7 +21,6 @@ AdminTimings ShortTimings()
 {
     AdminTimings t;
     t.syncWaitMs = 200;
-    t.syncSlices = 4;
     t.plainWaitMs = 100;
     return t;
 }

@@ -34,7 +34,6 @@ AdminTimings FaxSettingTimings()
     AdminTimings t;
     t.plainWaitMs = 100;
     t.syncWaitMs = 200;
-    t.syncSlices = 2;
     return t;
 }
 

@@ -28,7 +28,6 @@ AdminTimings PubSmtpTimings()
     AdminTimings t;
     t.plainWaitMs = 100;
     t.syncWaitMs = 200;
-    t.syncSlices = 2;
     return t;
 }
 

@@ -31,7 +31,6 @@ AdminTimings BindingTimings()
     AdminTimings t;
     t.plainWaitMs = 100;
     t.syncWaitMs = 200;
-    t.syncSlices = 2;
     return t;
 }
 

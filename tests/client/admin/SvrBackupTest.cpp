@@ -110,7 +110,6 @@ protected:
     {
         AdminTimings t;
         t.syncWaitMs = 100;
-        t.syncSlices = 1;
         return t;
     }
     CSvrBackup

@@ -63,7 +63,6 @@ AdminTimings UpgradeTimings()
 {
     AdminTimings t;
     t.syncWaitMs = 200;
-    t.syncSlices = 2;
     return t;
 }
 

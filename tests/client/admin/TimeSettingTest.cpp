@@ -44,7 +44,6 @@ AdminTimings TimeSettingTimings()
     AdminTimings t;
     t.plainWaitMs = 100;
     t.syncWaitMs = 200;
-    t.syncSlices = 2;
     return t;
 }
 

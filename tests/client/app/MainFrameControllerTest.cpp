@@ -99,6 +99,8 @@ struct FakeUi : IMainFrameUi
     }
     bool canPost = false;
     std::vector<UINT> posted;
+    bool held = false;
+    bool IsInputHeld() const override { return held; }
     void SetTimer(UINT id, int ms) override { timers[id] = ms; }
     void KillTimer(UINT id) override { timers.erase(id); }
     int RunExitChoice(bool *remember) override
@@ -429,6 +431,26 @@ TEST_F(MainFrameControllerTest, ServerLogsStopOnCancelAndReportAnUnopenableResul
     EXPECT_EQ(boxes.Calls()[0].text,
               u"Open the log file failed. Please check the file below:\r\n "_qs
                   + m_folder.file(u"SvrLog.txt"_qs) + u"!"_qs);
+}
+
+// A transfer that broke off leaves the next day to try; a day that found no server ends the
+// loop, the days left named failed with it.
+TEST_F(MainFrameControllerTest, ServerLogsStopAtTheFirstDayWithoutAConnection)
+{
+    using R = IMainFrameUi::DownloadResult;
+    CMessageBoxSpy boxes;
+    m_ui.downloadScript = {{R::DownloadOk, "one\n"},
+                           {R::DownloadFailed, ""},
+                           {R::DownloadUnreached, ""},
+                           {R::DownloadOk, "never\n"}};
+    m_frame.DownloadServerLogs(QDate(2024, 1, 3));
+    EXPECT_EQ(m_ui.downloads.size(), 3u);
+    EXPECT_EQ(m_folder.read(u"SvrLog.txt"_qs), QByteArray("one\n"));
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].text,
+              u"Failed to download the server logs of these days:\r\n2023-12-29\r\n2023-12-30\r\n"
+              u"2023-12-31\r\n2024-01-01\r\n2024-01-02\r\n2024-01-03"_qs);
+    EXPECT_EQ(m_ui.shellOpened, m_folder.file(u"SvrLog.txt"_qs));
 }
 
 TEST_F(MainFrameControllerTest, ServerLogsOnlyWhenConnected)
@@ -858,15 +880,19 @@ TEST_F(MainFrameControllerTest, TrayAndToastClicks)
         {"toast outbox", C::WM_TOAST_CLICK, 3, 0, 0, 0, {u"cmd 1102"_qs}, front},
         {"toast other", C::WM_TOAST_CLICK, 0, 0, 0, 0, {}, front},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        m_ui.calls.clear();
-        m_view.calls.clear();
-        m_view.unread = c.unread;
-        m_view.myUnread = c.myUnread;
-        Send(MSG(0, c.message, c.w, c.l));
-        EXPECT_EQ(m_view.calls, c.view);
-        EXPECT_EQ(m_ui.calls, c.ui);
+    for (bool held : {false, true}) {
+        // While a wait holds the windows, no click posts a command or opens the menu.
+        m_ui.held = held;
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (held ? ", held" : ""));
+            m_ui.calls.clear();
+            m_view.calls.clear();
+            m_view.unread = c.unread;
+            m_view.myUnread = c.myUnread;
+            Send(MSG(0, c.message, c.w, c.l));
+            EXPECT_EQ(m_view.calls, held ? QStringList() : c.view);
+            EXPECT_EQ(m_ui.calls, held ? QStringList() : c.ui);
+        }
     }
 }
 

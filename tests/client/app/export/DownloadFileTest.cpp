@@ -159,7 +159,8 @@ TEST_F(DownloadFileTest, ShortOrFailedDownloadKeepsTheOldTarget)
 }
 
 // Only the server's refusal of the file says that it has none (a day without a log); a
-// connection that never came or broke off, or a reply that cannot be used, is a failed transfer.
+// connection that never came or broke off, or a reply that cannot be used, is a failed transfer,
+// and one that ended before the server answered anything was no connection at all.
 TEST_F(DownloadFileTest, RefusalIsToldFromAFailedTransfer)
 {
     struct Case
@@ -169,13 +170,17 @@ TEST_F(DownloadFileTest, RefusalIsToldFromAFailedTransfer)
         UINT end;
         WPARAM wParam;
         bool refused;
+        bool unreached;
     };
     const Case cases[] = {
-        {"refused", false, WM_CMD_DOWN_FILE_FAILED, 0, true},
-        {"unreadable length", false, WM_CMD_DOWN_FILE_FAILED, 1, false},
-        {"connection lost", false, WM_LOGIN_THREAD_LOST, 0, false},
-        {"no connection", false, WM_CMD_NO_REPLY, 0, false},
-        {"failure after the file began", true, WM_CMD_DOWN_FILE_FAILED, 0, false},
+        {"refused", false, WM_CMD_DOWN_FILE_FAILED, 0, true, false},
+        {"unreadable length", false, WM_CMD_DOWN_FILE_FAILED, 1, false, false},
+        {"login lost before a reply", false, WM_LOGIN_THREAD_LOST, 0, false, true},
+        {"closed before a reply", false, WM_NET_ON_CLOSE, 0, false, true},
+        {"no connection", false, WM_CMD_NO_REPLY, 0, false, true},
+        {"failure after the file began", true, WM_CMD_DOWN_FILE_FAILED, 0, false, false},
+        {"connection lost after the file began", true, WM_LOGIN_THREAD_LOST, 0, false, false},
+        {"no reply after the file began", true, WM_CMD_NO_REPLY, 0, false, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -190,6 +195,7 @@ TEST_F(DownloadFileTest, RefusalIsToldFromAFailedTransfer)
         Deliver(*d, c.end, c.wParam);
         EXPECT_EQ(view.m_result, IDCANCEL);
         EXPECT_EQ(d->Refused(), c.refused);
+        EXPECT_EQ(d->Unreached(), c.unreached);
         EXPECT_FALSE(d->Cancelled());
         EXPECT_EQ(Target(), "old log");
     }

@@ -19,6 +19,7 @@
 #include "client/app/view/FaxListIds.h"
 #include "client/core/ClientContext.h"
 #include "client/session/RecvFaxThread.h"
+#include "client/session/ui/WaitProgressDlg.h"
 #include "client/store/FaxList.h"
 #include "client/store/FaxRecord.h"
 #include "client/store/ui/FolderTreeBar.h"
@@ -69,6 +70,24 @@ constexpr UINT ID_DELETE = 1080;
 constexpr UINT ID_RETRY = 32861;
 constexpr UINT ID_DISTRIBUTE = 32823;
 constexpr UINT ID_CONTACTS = 1114;
+
+// Counts the download dialogs that show, each with its own connection.
+class CDownloadDlgCounter : public QObject
+{
+public:
+    CDownloadDlgCounter() { qApp->installEventFilter(this); }
+    ~CDownloadDlgCounter() override { qApp->removeEventFilter(this); }
+
+    int shown = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && dynamic_cast<CDownloadDlg *>(watched))
+            ++shown;
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 class MainFrameWiringTest : public ::testing::Test
 {
@@ -308,6 +327,33 @@ TEST_F(MainFrameWiringTest, PopupChoicesGateTheToastsAsTheyAreNow)
     EXPECT_EQ(m_notifier.m_strToast, LoadString(10010 /* Connected */));
 }
 
+// A tray or toast click during a wait on the server would run its command inside the wait: it
+// is dropped, and the next click after the wait is taken.
+TEST_F(MainFrameWiringTest, TrayAndToastClicksDuringAWaitAreDropped)
+{
+    using C = CMainFrameController;
+    MakeFrame();
+    const HWND frame = m_frame->GetSafeHwnd();
+    CFaxListController &lists = m_frame->Lists();
+    const int listBefore = lists.CurrentListId();
+    ASSERT_NE(listBefore, IDC_LIST_SEND);
+    m_frame->hide();
+
+    CWaitProgressDlg wait(m_frame.get());
+    QElapsedTimer clock;
+    clock.start();
+    PostMessage(frame, C::WM_TRAY_CALLBACK, 1117, C::WM_LBUTTONDOWN);
+    PostMessage(frame, C::WM_TOAST_CLICK, 3 /* the outbox */, 0);
+    EXPECT_TRUE(wait.Wait([&] { return clock.elapsed() > 300; }));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(m_frame->isVisible());
+    EXPECT_EQ(lists.CurrentListId(), listBefore);
+
+    PostMessage(frame, C::WM_TOAST_CLICK, 3, 0);
+    EXPECT_TRUE(ProcessEventsUntil(
+        [&] { return m_frame->isVisible() && lists.CurrentListId() == IDC_LIST_SEND; }));
+}
+
 TEST_F(MainFrameWiringTest, AddressBookOpensBesideTheWindowAndNamesTheRowsWhenItCloses)
 {
     QString name;
@@ -417,8 +463,19 @@ TEST_F(MainFrameWiringTest, AMissingServerLogShowsNoBoxOfItsOwn)
                                    u"Synchronizing server logs 2026-12-13"_qs,
                                    local,
                                    u"$STG_DIR$log\\2026-12-13.log"_qs),
-              IMainFrameUi::DownloadFailed);
+              IMainFrameUi::DownloadUnreached);
     EXPECT_EQ(boxes.Count(), 0u);
+
+    // The week's logs from a server that cannot be reached: one connection is tried, not one
+    // a day, and every day is named failed.
+    CDownloadDlgCounter dialogs;
+    bound.start(20000);
+    m_frame->Controller().DownloadServerLogs(QDate(2026, 12, 13));
+    EXPECT_EQ(dialogs.shown, 1);
+    ASSERT_GE(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].text,
+              u"Failed to download the server logs of these days:\r\n2026-12-07\r\n2026-12-08\r\n"
+              u"2026-12-09\r\n2026-12-10\r\n2026-12-11\r\n2026-12-12\r\n2026-12-13"_qs);
 }
 
 TEST(ProgramOptionsWiring, OkWritesTheProgramsOwnPathAndThePopupChoicesReachTheFrame)

@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QInputMethodEvent>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -25,6 +28,22 @@ QProgressDialog *ShownBox()
             return box;
     }
     return nullptr;
+}
+
+// A close as the window manager delivers it (the title bar's button, Alt+F4): to the native
+// window, from where it reaches the widget as a spontaneous close.
+void CloseFromWindowManager(QWidget &widget)
+{
+    QCloseEvent close;
+    QCoreApplication::sendEvent(widget.windowHandle(), &close);
+}
+
+// Text an input method (a compose key, a CJK input) commits.
+void CommitText(QWidget *widget, const QString &text)
+{
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QCoreApplication::sendEvent(widget, &commit);
 }
 
 } // namespace
@@ -64,9 +83,9 @@ TEST(WaitProgressDlg, QuickAnswerShowsNothingAndASlowOneCanBeGivenUp)
     EXPECT_EQ(ShownBox(), nullptr);
 }
 
-// From the wait's start the window and the dialogs it owns take no clicks, while a box that a
-// handler brings up during the wait is answered as usual (held, it could never be closed, and
-// the wait under it would never return).
+// From the wait's start the window and the dialogs it owns take no clicks, keys or closes from
+// the window manager, while a box that a handler brings up during the wait is answered as usual
+// (held, it could never be closed, and the wait under it would never return).
 TEST(WaitProgressDlg, HoldsTheWindowsInputButNotABoxOpenedMeanwhile)
 {
     TestApplication();
@@ -75,6 +94,8 @@ TEST(WaitProgressDlg, HoldsTheWindowsInputButNotABoxOpenedMeanwhile)
     window.show();
     QDialog owned(&window);
     auto *ownedButton = new QPushButton(u"Go"_qs, &owned);
+    auto *ownedEdit = new QLineEdit(&owned);
+    ownedEdit->move(0, 40);
     owned.show();
     QWidget stranger;
     auto *strangerButton = new QPushButton(u"Go"_qs, &stranger);
@@ -85,11 +106,17 @@ TEST(WaitProgressDlg, HoldsTheWindowsInputButNotABoxOpenedMeanwhile)
     QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
     QObject::connect(ownedButton, &QPushButton::clicked, [&] { ++ownedClicks; });
     QObject::connect(strangerButton, &QPushButton::clicked, [&] { ++strangerClicks; });
+    int ownedRejects = 0;
+    QObject::connect(&owned, &QDialog::rejected, [&] { ++ownedRejects; });
     CWaitProgressDlg progress(&window);
 
     int answer = -1;
     bool boxStuck = false;
     QTimer::singleShot(10, [&] {
+        QTest::keyClick(&owned, Qt::Key_Escape);
+        CloseFromWindowManager(owned);
+        CloseFromWindowManager(window);
+        CommitText(ownedEdit, u"x"_qs);
         QTest::mouseClick(button, Qt::LeftButton);
         QTest::mouseClick(ownedButton, Qt::LeftButton);
         QTest::mouseClick(strangerButton, Qt::LeftButton);
@@ -113,8 +140,18 @@ TEST(WaitProgressDlg, HoldsTheWindowsInputButNotABoxOpenedMeanwhile)
     EXPECT_EQ(strangerClicks, 1);
     EXPECT_FALSE(boxStuck);
     EXPECT_EQ(answer, int(QMessageBox::No));
+    EXPECT_EQ(ownedRejects, 0);
+    EXPECT_TRUE(owned.isVisible());
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(ownedEdit->text(), QString());
 
-    // The hold ends with the wait.
+    // The hold ends with the wait, for the window and the dialog it owns alike.
     QTest::mouseClick(button, Qt::LeftButton);
+    QTest::mouseClick(ownedButton, Qt::LeftButton);
     EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(ownedClicks, 1);
+    CommitText(ownedEdit, u"x"_qs);
+    EXPECT_EQ(ownedEdit->text(), u"x"_qs);
+    CloseFromWindowManager(owned);
+    EXPECT_EQ(ownedRejects, 1);
 }
