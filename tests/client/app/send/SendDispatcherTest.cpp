@@ -133,6 +133,20 @@ protected:
         }
         return nullptr;
     }
+    // The rest of the outbox's load, in slices: each of its faxes listed once.
+    void ExpectOutboxLoadEndsWithEachFaxOnce(int count)
+    {
+        for (int slice = 0; slice < 20 && f.C().IsListLoading(IDC_LIST_SEND); ++slice)
+            f.C().OnTimer(TIMER_LOAD_SLICE);
+        ASSERT_FALSE(f.C().IsListLoading(IDC_LIST_SEND));
+        CReportModel *model = f.C().Model(IDC_LIST_SEND);
+        std::set<DWORD> ids;
+        for (int r = 0; r < model->GetItemCount(); ++r)
+            ids.insert(model->GetItemData(r));
+        EXPECT_EQ(model->GetItemCount(), count);
+        EXPECT_EQ(ids.size(), size_t(count));
+        EXPECT_EQ(Outbox().GetCount(), count);
+    }
     // An outbox row of alice's, reloaded into the lists.
     int AddSent(int status, int taskId, int dialTotal = 3, uint32_t server = kMainId)
     {
@@ -487,16 +501,7 @@ TEST_F(SendDispatcherTest, LoginAndStatusPollDuringALongOutboxLoadGoWithoutItsRe
     EXPECT_EQ(net.commands[2].second, net.commands[0].second);
 
     // The load ends with each fax listed once.
-    for (int slice = 0; slice < 20 && loading(); ++slice)
-        f.C().OnTimer(TIMER_LOAD_SLICE);
-    ASSERT_FALSE(loading());
-    CReportModel *model = f.C().Model(IDC_LIST_SEND);
-    std::set<DWORD> ids;
-    for (int r = 0; r < model->GetItemCount(); ++r)
-        ids.insert(model->GetItemData(r));
-    EXPECT_EQ(model->GetItemCount(), 1605);
-    EXPECT_EQ(ids.size(), 1605u);
-    EXPECT_EQ(Outbox().GetCount(), 1605);
+    ExpectOutboxLoadEndsWithEachFaxOnce(1605);
     EXPECT_EQ(net.uploads.size(), 1u);
 }
 
@@ -546,16 +551,7 @@ TEST_F(SendDispatcherTest, HeadersAndHandOversDuringALongOutboxLoadLeaveItRunnin
     EXPECT_EQ(f.RowOf(IDC_LIST_SEND, handed), 0);
     EXPECT_TRUE(loading());
 
-    for (int slice = 0; slice < 20 && loading(); ++slice)
-        f.C().OnTimer(TIMER_LOAD_SLICE);
-    ASSERT_FALSE(loading());
-    CReportModel *model = f.C().Model(IDC_LIST_SEND);
-    std::set<DWORD> ids;
-    for (int r = 0; r < model->GetItemCount(); ++r)
-        ids.insert(model->GetItemData(r));
-    EXPECT_EQ(model->GetItemCount(), 703);
-    EXPECT_EQ(ids.size(), 703u);
-    EXPECT_EQ(Outbox().GetCount(), 703);
+    ExpectOutboxLoadEndsWithEachFaxOnce(703);
     EXPECT_EQ(ById(failing)->m_Status, FAX_STATUS_FAILED);
     EXPECT_EQ(ById(stopped)->m_Status, FAX_STATUS_STOPPED);
 }
