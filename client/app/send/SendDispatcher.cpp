@@ -352,23 +352,27 @@ void CSendDispatcher::AddResetId(int id)
 
 int CSendDispatcher::ReadAheadResets()
 {
-    if (!m_lists.IsListLoading(IDC_LIST_SEND)) {
-        // The load ended meanwhile (the outbox was shown): what it read is listed now; faxes
-        // added to the outbox since the pass began are not the pass's.
-        const FaxList &outbox = Outbox();
-        for (int i = 0; i < outbox.GetCount(); ++i) {
-            if (!outbox.IsAddedDuringLoad(outbox.GetAt(i)))
-                AddResetId(outbox.GetAt(i)->m_Id);
-        }
-        m_resetAhead.end = true;
-        return kResetAheadRows;
+    if (m_lists.IsListLoading(IDC_LIST_SEND)) {
+        for (CFaxRecord *record : m_lists.ReadAheadByStatus(IDC_LIST_SEND,
+                                                            {FAX_STATUS_UPLOADING,
+                                                             FAX_STATUS_UNSUBMIT},
+                                                            kResetAheadRows,
+                                                            &m_resetAhead))
+            AddResetId(record->m_Id);
+        // A step asked before the lists' rows are made reads the rest of the list instead:
+        // then, as when the load ended meanwhile, the pass takes what the list holds.
+        if (m_lists.IsListLoading(IDC_LIST_SEND))
+            return 2 * kResetAheadRows;
     }
-    for (CFaxRecord *record : m_lists.ReadAheadByStatus(IDC_LIST_SEND,
-                                                        {FAX_STATUS_UPLOADING, FAX_STATUS_UNSUBMIT},
-                                                        kResetAheadRows,
-                                                        &m_resetAhead))
-        AddResetId(record->m_Id);
-    return 2 * kResetAheadRows;
+    // The load ended (the outbox was shown): what it read is listed now; faxes added to the
+    // outbox since the pass began are not the pass's.
+    const FaxList &outbox = Outbox();
+    for (int i = 0; i < outbox.GetCount(); ++i) {
+        if (!outbox.IsAddedDuringLoad(outbox.GetAt(i)))
+            AddResetId(outbox.GetAt(i)->m_Id);
+    }
+    m_resetAhead.end = true;
+    return kResetAheadRows;
 }
 
 int CSendDispatcher::ResetNext()
