@@ -654,8 +654,9 @@ int FaxList::GetRecvListOf(const QString &accountName, const std::vector<int> &i
     // In the inbox's order, as its paged load reads it.
     FaxListPagedLoad shape;
     shape.which = PagedRecv;
-    return store->QueryRows(shape.Select() + u" WHERE "_qs + shape.Ranges().front() + u" AND ID IN ("_qs
-                                + texts.join(u',') + u')' + shape.Order() + u';',
+    return store->QueryRows(shape.Select() + u" WHERE "_qs + shape.Ranges().front()
+                                + u" AND ID IN ("_qs + texts.join(u',') + u')' + shape.Order()
+                                + u';',
                             {accountName},
                             [this](std::unique_ptr<CFaxRecord> record, QStringView) {
                                 m_records.push_back(std::move(record));

@@ -353,11 +353,11 @@ void CSendDispatcher::AddResetId(int id)
 int CSendDispatcher::ReadAheadResets()
 {
     if (m_lists.IsListLoading(IDC_LIST_SEND)) {
-        for (CFaxRecord *record : m_lists.ReadAheadByStatus(IDC_LIST_SEND,
-                                                            {FAX_STATUS_UPLOADING,
-                                                             FAX_STATUS_UNSUBMIT},
-                                                            kResetAheadRows,
-                                                            &m_resetAhead))
+        for (CFaxRecord *record :
+             m_lists.ReadAheadByStatus(IDC_LIST_SEND,
+                                       {FAX_STATUS_UPLOADING, FAX_STATUS_UNSUBMIT},
+                                       kResetAheadRows,
+                                       &m_resetAhead))
             AddResetId(record->m_Id);
         // A step asked before the lists' rows are made reads the rest of the list instead:
         // then, as when the load ended meanwhile, the pass takes what the list holds.
