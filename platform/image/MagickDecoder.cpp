@@ -57,15 +57,37 @@ int toDpi(double value, ResolutionType units)
     return value < 1 || value > 100000 ? 0 : int(std::lround(value));
 }
 
-bool decode(const QByteArray &coder,
-            const unsigned char *data,
-            size_t size,
-            int frame,
-            QImage &image,
-            int &frameCount,
-            int &xdpi,
-            int &ydpi,
-            QString &error)
+class CMagickLibrary final : public IMagickLibrary
+{
+public:
+    bool Decode(const QByteArray &coder,
+                const unsigned char *data,
+                size_t size,
+                int frame,
+                QImage &image,
+                int &frameCount,
+                int &xdpi,
+                int &ydpi,
+                QString &error) override;
+};
+
+} // namespace
+
+IMagickLibrary *OrvaneMagickLibrary()
+{
+    static CMagickLibrary library;
+    return &library;
+}
+
+bool CMagickLibrary::Decode(const QByteArray &coder,
+                            const unsigned char *data,
+                            size_t size,
+                            int frame,
+                            QImage &image,
+                            int &frameCount,
+                            int &xdpi,
+                            int &ydpi,
+                            QString &error)
 {
     // MagickDecode has reset the results and refused empty input.
     startMagick();
@@ -122,29 +144,4 @@ bool decode(const QByteArray &coder,
     ydpi = toDpi(ry, units);
     error.clear();
     return true;
-}
-
-class CMagickLibrary final : public IMagickLibrary
-{
-public:
-    bool Decode(const QByteArray &coder,
-                const unsigned char *data,
-                size_t size,
-                int frame,
-                QImage &image,
-                int &frameCount,
-                int &xdpi,
-                int &ydpi,
-                QString &error) override
-    {
-        return decode(coder, data, size, frame, image, frameCount, xdpi, ydpi, error);
-    }
-};
-
-} // namespace
-
-IMagickLibrary *OrvaneMagickLibrary()
-{
-    static CMagickLibrary library;
-    return &library;
 }
