@@ -65,6 +65,9 @@ protected:
                                     m_home.path() + QLatin1String(name)));
         ASSERT_TRUE(QFile::link(ScriptedBinFolder() + u"Dunmere"_qs, m_home.file(u"Dunmere"_qs)));
         ASSERT_TRUE(LoadAppStrings(m_home.path(), u"Lintrel"_qs, 1033));
+        // The client keeps its log where the file exists: a failed step shows what it did.
+        QFile log(m_home.file(u"Dunmere.log"_qs));
+        ASSERT_TRUE(log.open(QIODevice::WriteOnly));
 
         // The account on the server, remembered with the automatic login switched on.
         const QString stored = CLoginThread::MD5String4(u"secret"_qs);
@@ -184,6 +187,14 @@ protected:
             kWaitMs);
     }
 
+    // What went wrong, as the server and the client saw it.
+    std::string Logs()
+    {
+        QFile log(m_home.file(u"Dunmere.log"_qs));
+        const QByteArray client = log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+        return m_sim.log().toStdString() + "\n--- the client's log:\n" + client.toStdString();
+    }
+
     TempFolder m_runtime;
     TempFolder m_home;
     FaxSimProcess m_sim;
@@ -213,7 +224,7 @@ TEST_F(FrameEndToEnd, SendReplyAndForwardThroughTheRunningClient)
     EXPECT_EQ(edit->text(), u"Bob Carr <5550150>;"_qs);
     EXPECT_TRUE(SaveScreenshot(frame.get(), u"viewer_frame_send"_qs));
     ASSERT_TRUE(SendAndWaitForClose(*frame));
-    EXPECT_TRUE(Uploaded(u"5550150"_qs)) << m_sim.log().toStdString();
+    EXPECT_TRUE(Uploaded(u"5550150"_qs)) << Logs();
     EXPECT_EQ(m_boxes.Count(), 0u);
     // The client took the file away: the draft is in its outbox now.
     EXPECT_FALSE(QFile::exists(frame->Document().GetPathName()));
@@ -229,7 +240,7 @@ TEST_F(FrameEndToEnd, SendReplyAndForwardThroughTheRunningClient)
     EXPECT_FALSE(frame->Controller().ReplyAnnounced());
     ASSERT_TRUE(SendAndWaitForClose(*frame));
     EXPECT_TRUE(frame->Controller().ReplyAnnounced());
-    EXPECT_TRUE(Uploaded(u"5550101"_qs));
+    EXPECT_TRUE(Uploaded(u"5550101"_qs)) << Logs();
     // The fax replied to is untouched.
     EXPECT_TRUE(QFile::exists(received));
     frame.reset();
@@ -240,7 +251,7 @@ TEST_F(FrameEndToEnd, SendReplyAndForwardThroughTheRunningClient)
     EXPECT_FALSE(frame->Controller().Replying());
     frame->RecipientBarWidget()->Recipients()->setEditText(u"5550177"_qs);
     ASSERT_TRUE(SendAndWaitForClose(*frame));
-    EXPECT_TRUE(Uploaded(u"5550177"_qs));
+    EXPECT_TRUE(Uploaded(u"5550177"_qs)) << Logs();
     EXPECT_EQ(m_boxes.Count(), 0u);
 }
 
@@ -250,7 +261,7 @@ TEST_F(FrameEndToEnd, AnAbsentClientIsStartedWithTheFramesHandle)
     auto frame = Frame(VIEWER_MODE_SEND, WriteFax(u"draft.tif"_qs));
     frame->RecipientBarWidget()->Recipients()->setEditText(u"5550188"_qs);
     ASSERT_TRUE(SendAndWaitForClose(*frame));
-    EXPECT_TRUE(Uploaded(u"5550188"_qs)) << m_sim.log().toStdString();
+    EXPECT_TRUE(Uploaded(u"5550188"_qs)) << Logs();
     EXPECT_EQ(m_boxes.Count(), 0u);
 }
 
