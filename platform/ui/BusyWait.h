@@ -8,9 +8,10 @@
 // A call that can take long (a helper program's conversion), kept off the window's thread. On
 // the GUI thread, with a busy box installed, the call runs on a thread of its own while the
 // windows keep painting; a busy box with Cancel shows once the wait is long enough to be
-// noticed, and the user's input goes to it alone. Cancel sets the flag the call is given, and
-// the call must end soon after it is set. Elsewhere the call runs right there with a flag that
-// is never set. RunBusy returns once the call has ended, so the call may use the caller's
+// noticed, and the user's input goes to it alone: what is clicked, typed or closed in the
+// other windows meanwhile is dropped, not run after the wait. Cancel sets the flag the call is
+// given, and the call must end soon after it is set. Elsewhere the call runs right there with a
+// flag that is never set. RunBusy returns once the call has ended, so the call may use the caller's
 // memory, and true. A call asked for while the window's thread is already waiting for one (from
 // a timer or a posted message run during that wait) is refused: RunBusy returns false without
 // running it. The call already waited for goes on to its end on its own thread; the refusal

@@ -37,7 +37,6 @@
 #include "client/session/FaxHeaderMessage.h"
 #include "client/session/SendCmdThread.h"
 #include "client/session/WindowPostFlow.h"
-#include "client/session/ui/InputHold.h"
 #include "client/session/ui/ListenInDlg.h"
 #include "client/session/ui/WaitProgressDlg.h"
 #include "client/store/ui/FolderTreeBar.h"
@@ -49,6 +48,7 @@
 #include "platform/ui/FilePicker.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/StringTable.h"
+#include "platform/ui/widgets/InputHold.h"
 #include "platform/ui/widgets/LockKeyPanes.h"
 #include "signatures/ui/SignDlg.h"
 

@@ -1,6 +1,6 @@
 #include "WaitProgressDlg.h"
 
-#include "InputHold.h"
+#include "platform/ui/widgets/InputHold.h"
 
 #include <QEventLoop>
 #include <QObject>

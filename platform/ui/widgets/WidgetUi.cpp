@@ -1,6 +1,7 @@
 #include "WidgetUi.h"
 
 #include "DialogTitleWidth.h"
+#include "InputHold.h"
 
 #include "platform/kernel/QuitOnSignals.h"
 #include "platform/messages/Messages.h"
@@ -194,12 +195,16 @@ constexpr int kBusyPollMs = 20;
 
 void showBusy(const QString &text, const std::function<bool()> &finished, std::atomic<bool> &cancel)
 {
+    // From the wait's start what the user clicks, types or closes in the program's windows is
+    // dropped, not kept for after it: the window that asked for the call is in the middle of it,
+    // and a click kept would run its command again once the call is over, on whatever is under
+    // it then. The box comes up after the hold begins, so its Cancel is taken.
+    CInputHold hold(nullptr);
     QProgressDialog box(QApplication::activeWindow());
     box.setObjectName(QStringLiteral("BusyBox"));
     box.setLabelText(text);
     box.setRange(0, 0);
-    // While the call runs only the box takes the user's input: the window that asked for the
-    // call is still in the middle of it.
+    // While the call runs only the box takes the user's input.
     box.setWindowModality(Qt::ApplicationModal);
     box.setAutoReset(false);
     box.setAutoClose(false);
@@ -213,14 +218,13 @@ void showBusy(const QString &text, const std::function<bool()> &finished, std::a
         // A quit asked meanwhile gives the call up, as Cancel does.
         if (QuitOnSignals::Asked())
             cancel = true;
-        // Before the box shows, and once it is cancelled, the windows repaint and serve their
-        // timers, but what the user types or clicks waits for the call's end.
-        const bool showing = !cancel && waited.elapsed() >= kBusyShowAfterMs;
-        if (showing && !box.isVisible())
+        // The box shows once the wait is long enough to be noticed, and not again once it is
+        // cancelled; all along the windows repaint and serve their timers.
+        if (!cancel && !box.isVisible() && waited.elapsed() >= kBusyShowAfterMs)
             box.show();
         QEventLoop pause;
         QTimer::singleShot(kBusyPollMs, &pause, &QEventLoop::quit);
-        pause.exec(showing ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+        pause.exec();
     }
 }
 

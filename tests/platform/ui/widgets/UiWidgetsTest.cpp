@@ -11,7 +11,9 @@
 #include "tests/support/GuiTest.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -22,6 +24,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
@@ -306,6 +309,72 @@ TEST_F(UiWidgetsTest, ACallAskedDuringABusyWaitIsRefused)
     bool laterRan = false;
     EXPECT_TRUE(RunBusy(u"Converting"_qs, [&](const std::atomic<bool> &) { laterRan = true; }));
     EXPECT_TRUE(laterRan);
+}
+
+// What the user does in the program's windows during a busy wait is dropped, not run once the
+// wait is over: a double-click on a command's button, a key typed, a shortcut, the window
+// manager's close; before the box shows and while it does. The box's Cancel is still taken.
+TEST_F(UiWidgetsTest, ABusyWaitDropsTheWindowsInputAndKeepsItsCancel)
+{
+    InstallWidgetUi();
+    QWidget window;
+    window.resize(300, 200);
+    auto *button = new QPushButton(u"Delete"_qs, &window);
+    auto *edit = new QLineEdit(&window);
+    edit->move(0, 60);
+    auto *shortcut = new QAction(&window);
+    shortcut->setShortcut(Qt::CTRL | Qt::Key_D);
+    window.addAction(shortcut);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    edit->setFocus();
+    int clicks = 0;
+    int shortcuts = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+    QObject::connect(shortcut, &QAction::triggered, [&] { ++shortcuts; });
+
+    const auto useTheWindow = [&] {
+        // Through the window, as the window system delivers it, and to the widgets.
+        QTest::mouseDClick(window.windowHandle(), Qt::LeftButton, {}, button->geometry().center());
+        QTest::mouseDClick(button, Qt::LeftButton);
+        QTest::keyClicks(edit, u"x"_qs);
+        QTest::keyClick(edit, Qt::Key_D, Qt::ControlModifier);
+        QCloseEvent close;
+        QCoreApplication::sendEvent(window.windowHandle(), &close);
+    };
+    QTimer::singleShot(50, useTheWindow);
+    bool usedUnderTheBox = false;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
+        if (!box || box->objectName() != u"BusyBox"_qs)
+            return;
+        user.stop();
+        useTheWindow();
+        usedUnderTheBox = true;
+        if (auto *cancel = box->findChild<QPushButton *>())
+            QTest::mouseClick(cancel, Qt::LeftButton);
+    });
+    user.start(20);
+    bool sawCancel = false;
+    RunBusy(u"Deleting"_qs, [&](const std::atomic<bool> &cancel) {
+        QElapsedTimer bound;
+        bound.start();
+        while (!cancel && bound.elapsed() < 10000)
+            QThread::msleep(5);
+        sawCancel = cancel;
+    });
+    EXPECT_TRUE(usedUnderTheBox);
+    EXPECT_TRUE(sawCancel);
+    // Nothing of it comes after the wait either.
+    ProcessEventsUntil([] { return false; }, 200);
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(shortcuts, 0);
+    EXPECT_EQ(edit->text(), QString());
+    EXPECT_TRUE(window.isVisible());
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(clicks, 1);
 }
 
 } // namespace
