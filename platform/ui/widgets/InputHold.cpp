@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QMouseEvent>
 #include <QWidget>
 
 #include <algorithm>
@@ -48,6 +49,7 @@ bool IsUserInput(QEvent::Type type)
 } // namespace
 
 CInputHold::CInputHold(QWidget *widget)
+    : m_pressedBefore(QGuiApplication::mouseButtons())
 {
     QWidget *top = widget ? TopOwner(widget) : nullptr;
     for (QWidget *window : QApplication::topLevelWidgets()) {
@@ -79,8 +81,40 @@ bool CInputHold::Held(QObject *watched) const
     });
 }
 
+bool CInputHold::EndPressFromBefore(QObject *watched, const QMouseEvent &release)
+{
+    // The window's own copy of the event comes first; the widgets' is the one that counts.
+    if (!watched->isWidgetType() || release.button() == Qt::NoButton)
+        return false;
+    const bool pressedBefore = m_pressedBefore.testFlag(release.button());
+    m_pressedBefore.setFlag(release.button(), false);
+    if (!pressedBefore || !Held(watched))
+        return false;
+    // Qt sends a release to the widget that had the press. This one reaches it outside its
+    // area, so that a button pressed before comes up without a click and a list's drag ends
+    // without an item's click; the screen position stays, for a splitter's handle.
+    QMouseEvent outside(QEvent::MouseButtonRelease,
+                        QPointF(-1, -1),
+                        release.globalPosition(),
+                        release.button(),
+                        release.buttons(),
+                        release.modifiers(),
+                        release.pointingDevice());
+    m_passing = true;
+    QCoreApplication::sendEvent(watched, &outside);
+    m_passing = false;
+    return true;
+}
+
 bool CInputHold::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::MouseButtonRelease) {
+        // The release sent below, on its way up from the widget to its parents.
+        if (m_passing)
+            return QObject::eventFilter(watched, event);
+        if (EndPressFromBefore(watched, *static_cast<QMouseEvent *>(event)))
+            return true;
+    }
     if (event->type() == QEvent::ShortcutOverride && Held(watched)) {
         // Taken here, so that no shortcut of the window fires; the key itself is held below.
         event->accept();

@@ -5,12 +5,16 @@
 
 #include <vector>
 
+class QMouseEvent;
 class QWidget;
 
 // Holds the user's mouse and keys (an input method's text too) and the window manager's close
 // away from a window and from the dialogs and boxes it owns while it lives: what is clicked,
 // typed or closed there meanwhile is not taken. Windows that come up while it lives (the busy
-// box, a box a handler shows meanwhile) are not held, so that they can still be answered.
+// box, a box a handler shows meanwhile) are not held, so that they can still be answered. A
+// press made before the hold is still ended by its release (a list's selection by dragging, a
+// splitter's handle would otherwise stay held down), away from the widget, so that nothing is
+// clicked under the wait.
 class CInputHold : public QObject
 {
 public:
@@ -27,6 +31,10 @@ protected:
 
 private:
     bool Held(QObject *watched) const;
+    bool EndPressFromBefore(QObject *watched, const QMouseEvent &release);
 
     std::vector<QPointer<QWidget>> m_windows;
+    // The mouse buttons down when the hold began: their releases still end those presses.
+    Qt::MouseButtons m_pressedBefore;
+    bool m_passing = false;
 };

@@ -7,6 +7,7 @@
 #include "platform/ui/FilePicker.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/widgets/DialogTitleWidth.h"
+#include "platform/ui/widgets/InputHold.h"
 #include "platform/ui/widgets/WidgetUi.h"
 #include "tests/support/GuiTest.h"
 
@@ -374,6 +375,36 @@ TEST_F(UiWidgetsTest, ABusyWaitDropsTheWindowsInputAndKeepsItsCancel)
     EXPECT_TRUE(window.isVisible());
 
     QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(clicks, 1);
+}
+
+// A press made before a hold began is ended by its release during the hold: the button comes up
+// (without a click, under the wait), where it stayed held down until the hold ended. A press
+// made during the hold is dropped with its release.
+TEST_F(UiWidgetsTest, APressFromBeforeAHoldIsReleased)
+{
+    QWidget window;
+    window.resize(200, 100);
+    auto *button = new QPushButton(u"Apply"_qs, &window);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+    QWindow *handle = window.windowHandle();
+    const QPoint at = button->geometry().center();
+
+    QTest::mousePress(handle, Qt::LeftButton, {}, at);
+    ASSERT_TRUE(button->isDown());
+    {
+        CInputHold hold(&window);
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, at);
+        EXPECT_FALSE(button->isDown());
+        QTest::mousePress(handle, Qt::LeftButton, {}, at);
+        EXPECT_FALSE(button->isDown());
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, at);
+    }
+    EXPECT_EQ(clicks, 0);
+    QTest::mouseClick(handle, Qt::LeftButton, {}, at);
     EXPECT_EQ(clicks, 1);
 }
 
