@@ -337,7 +337,7 @@ TEST_F(UiWidgetsTest, ABusyWaitDropsTheWindowsInputAndKeepsItsCancel)
     const auto useTheWindow = [&] {
         // Through the window, as the window system delivers it, and to the widgets.
         QTest::mouseDClick(window.windowHandle(), Qt::LeftButton, {}, button->geometry().center());
-        QTest::mouseDClick(button, Qt::LeftButton);
+        QTest::mouseClick(button, Qt::LeftButton);
         QTest::keyClicks(edit, u"x"_qs);
         QTest::keyClick(edit, Qt::Key_D, Qt::ControlModifier);
         QCloseEvent close;

@@ -28,17 +28,21 @@
 #include "platform/messages/MessageWindow.h"
 #include "platform/messages/Messages.h"
 #include "platform/text/Utf16Field.h"
+#include "platform/ui/BusyWait.h"
 #include "platform/ui/FilePickerSpy.h"
 #include "platform/ui/MessageBoxSpy.h"
+#include "platform/ui/widgets/WidgetUi.h"
 #include "tests/platform/PrivateRuntimeFolder.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/ScopedRestore.h"
 #include "tests/support/TempFolder.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -50,6 +54,8 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -57,6 +63,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -748,4 +755,75 @@ TEST_F(ViewerAsUserTest, AnEnhancedMetafileOpensThroughLibreOffice)
     EXPECT_EQ(frame->findChild<QLabel *>(u"2068"_qs)->text(), u"1/1"_qs);
     EXPECT_EQ(frame->Pane(3)->text(), u"1728 x 2200"_qs);
     EXPECT_EQ(m_boxes.Count(), 1u) << "only the box of the first start";
+}
+
+// While a page from a metafile waits for LibreOffice, what the user does in the viewer's window
+// is dropped, before the busy box shows and while it does: a double-click on Rotate, Ctrl+O and
+// the window manager's close run nothing during the wait or after it. The box's Cancel ends the
+// conversion.
+TEST_F(ViewerAsUserTest, InputDuringAConversionIsDropped)
+{
+    // A LibreOffice that does not finish.
+    TempFolder bin;
+    ASSERT_TRUE(bin.write(u"soffice"_qs, "#!/bin/sh\nsleep 60 &\nwait\n"));
+    QFile::setPermissions(bin.file(u"soffice"_qs),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    ScopedReset restore([path] {
+        qputenv("PATH", path);
+        SetBusyHandler({});
+    });
+    qputenv("PATH", bin.path().toUtf8() + ":" + path);
+    const QString drawing = m_home.file(u"drawing.emf"_qs);
+    ASSERT_TRUE(QFile::copy(TestDataFolder() + u"image/drawing.emf"_qs, drawing));
+
+    CMainFrame *frame = Start(ReceivedFax());
+    ASSERT_TRUE(frame);
+    // The program's busy box; boxes and pickers still answered here.
+    InstallWidgetUi();
+    CMessageBoxSpy boxes;
+    CFilePickerSpy picker;
+    QWidget *focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus);
+    QAction *rotate = frame->ToolBar(1)->actions().value(0);
+    ASSERT_TRUE(rotate);
+    auto *rotateButton = qobject_cast<QToolButton *>(frame->ToolBar(1)->widgetForAction(rotate));
+    ASSERT_TRUE(rotateButton);
+    int rotations = 0;
+    QObject::connect(rotate, &QAction::triggered, [&] { ++rotations; });
+
+    const auto useTheWindow = [&] {
+        QTest::mouseDClick(frame->windowHandle(),
+                           Qt::LeftButton,
+                           {},
+                           rotateButton->mapTo(frame, rotateButton->rect().center()));
+        QTest::keyClick(focus, Qt::Key_O, Qt::ControlModifier);
+        QCloseEvent close;
+        QCoreApplication::sendEvent(frame->windowHandle(), &close);
+    };
+    QTimer::singleShot(50, useTheWindow);
+    bool usedUnderTheBox = false;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
+        if (!box || box->objectName() != u"BusyBox"_qs)
+            return;
+        user.stop();
+        useTheWindow();
+        usedUnderTheBox = true;
+        if (auto *cancel = box->findChild<QPushButton *>())
+            QTest::mouseClick(cancel, Qt::LeftButton);
+    });
+    user.start(20);
+    picker.QueueFiles({drawing});
+    QElapsedTimer clock;
+    clock.start();
+    MenuCommand(frame, CLintrelDoc::ID_NEW_PAGE_FROM_FILE)->trigger();
+    EXPECT_LT(clock.elapsed(), 15000);
+    EXPECT_TRUE(usedUnderTheBox);
+    ProcessEventsUntil([] { return false; }, 200);
+    EXPECT_EQ(rotations, 0);
+    EXPECT_EQ(picker.FileRequests().size(), 1u) << "only the page's";
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(frame->findChild<QLabel *>(u"2068"_qs)->text(), u"1/1"_qs);
 }
