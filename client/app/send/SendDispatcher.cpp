@@ -13,6 +13,7 @@
 #include "client/session/CmdRequests.h"
 #include "client/store/FaxList.h"
 #include "common/FileCipher.h"
+#include "common/LogFile.h"
 #include "platform/ui/StringTable.h"
 
 #include <QDir>
@@ -76,6 +77,17 @@ CSendDispatcher::CSendDispatcher(CFaxListController &lists,
     , m_clock(clock)
     , m_settings(std::move(settings))
 {}
+
+CSendDispatcher::~CSendDispatcher()
+{
+    // The client ends (the window's last reports were stored as it closed): what those found
+    // sent is still exported and printed, not dropped.
+    if (!m_sentWork.empty())
+        WriteLog(nullptr,
+                 u"SendDispatcher: %d exports or prints of sent faxes run as the client ends\r\n",
+                 int(m_sentWork.size()));
+    WorkOffSentFaxes();
+}
 
 FaxList &CSendDispatcher::Outbox() const
 {
@@ -461,21 +473,26 @@ void CSendDispatcher::AfterHeader(CFaxRecord *record, WPARAM code)
         record->m_Status = FAX_STATUS_MANUAL;
     const SentFaxExportOptions ex = m_settings.currentAutoExport ? m_settings.currentAutoExport()
                                                                  : m_settings.autoExport;
+    // The export runs a converter and the print goes to the print system: both wait, so they
+    // run from a timer, once the report is stored. Their names and options are those in force
+    // now.
     if (record->m_Status == FAX_STATUS_SUCCESS && ex.on && !ex.path.isEmpty()) {
         const QString contact = ex.subFolder == 2 ? m_ui.FindContactNameByNumber(record->m_Phone)
                                                   : QString();
-        ExportSentFax(SentFaxExportName(ex, *record, m_settings.userName, contact),
-                      record->GetFilePath(m_settings.programFolder, m_settings.userName),
-                      m_settings.userName,
-                      ex.type,
-                      m_settings.toPdf);
+        SentFaxWork work;
+        work.faxPath = record->GetFilePath(m_settings.programFolder, m_settings.userName);
+        work.target = SentFaxExportName(ex, *record, m_settings.userName, contact);
+        work.type = ex.type;
+        QueueSentFaxWork(std::move(work));
     }
-    if (record->m_Status == FAX_STATUS_SUCCESS && m_settings.currentAutoPrint)
-        PrintSentFax(m_settings.currentAutoPrint(),
-                     record->GetFilePath(m_settings.programFolder, m_settings.userName),
-                     m_settings.userName,
-                     m_settings.programFolder,
-                     m_settings.print);
+    if (record->m_Status == FAX_STATUS_SUCCESS && m_settings.currentAutoPrint) {
+        SentFaxWork work;
+        work.kind = SentFaxWork::Print;
+        work.faxPath = record->GetFilePath(m_settings.programFolder, m_settings.userName);
+        work.print = m_settings.currentAutoPrint();
+        if (work.print.on)
+            QueueSentFaxWork(std::move(work));
+    }
     if (record->m_Status == FAX_STATUS_UPLOADING || record->m_Status == FAX_STATUS_SENDING)
         record->m_Issue.clear();
     // An upload under way is stored as such: should the client end before the server's
@@ -484,6 +501,44 @@ void CSendDispatcher::AfterHeader(CFaxRecord *record, WPARAM code)
     if (record->m_Status != FAX_STATUS_SENDING)
         Outbox().UpdateFax(record);
     m_lists.FillList(IDC_LIST_SEND, record, code == 777);
+}
+
+void CSendDispatcher::QueueSentFaxWork(SentFaxWork work)
+{
+    m_sentWork.push_back(std::move(work));
+    m_clock.SetTimer(TIMER_SENT_FAX_WORK, 0);
+}
+
+void CSendDispatcher::OnSentFaxWork()
+{
+    m_clock.KillTimer(TIMER_SENT_FAX_WORK);
+    WorkOffSentFaxes();
+}
+
+void CSendDispatcher::WorkOffSentFaxes()
+{
+    // A print may run a loop of its own that delivers further reports (and this timer): their
+    // work only joins the queue that the running pass works off.
+    if (m_sentWorkRunning)
+        return;
+    m_sentWorkRunning = true;
+    while (!m_sentWork.empty()) {
+        SentFaxWork work = std::move(m_sentWork.front());
+        m_sentWork.pop_front();
+        if (work.kind == SentFaxWork::Export)
+            ExportSentFax(work.target,
+                          work.faxPath,
+                          m_settings.userName,
+                          work.type,
+                          m_settings.toPdf);
+        else
+            PrintSentFax(work.print,
+                         work.faxPath,
+                         m_settings.userName,
+                         m_settings.programFolder,
+                         m_settings.print);
+    }
+    m_sentWorkRunning = false;
 }
 
 void CSendDispatcher::OnDistributed(int taskId, uint32_t serverId)

@@ -928,6 +928,11 @@ void CFaxListController::OnTimer(UINT id)
             m_s.server->OnNextUpload();
         return;
     }
+    if (id == TIMER_SENT_FAX_WORK) {
+        if (m_s.server)
+            m_s.server->OnSentFaxWork();
+        return;
+    }
     if (id != TIMER_MARK_READ)
         return;
     m_s.clock->KillTimer(TIMER_MARK_READ);
