@@ -145,9 +145,12 @@ private:
     // Retry on faxes the server never confirmed (no TASK_ID): they can be submitted again.
     void ResubmitUnconfirmed();
     // While My Outbox loads: the server's faxes that its status poll names and the load has
-    // not read yet are read ahead, as many as the poll still takes.
-    void ReadAheadPolled(uint32_t serverId);
-    QStringList PolledTaskIds(uint32_t serverId) const;
+    // not read yet are read ahead, as many as the poll still takes (the poll has `polled` of
+    // the faxes read so far), and their TASK_IDs join `polled`. False when the read-ahead
+    // read the rest of the list instead (the lists had no rows yet).
+    bool ReadAheadPolled(uint32_t serverId, QStringList *polled);
+    // The TASK_IDs the status poll names for each server, from one pass over the outbox.
+    std::vector<QStringList> PolledTaskIds(const std::vector<uint32_t> &servers) const;
     // The servers whose polled faxes among the outbox's rows not read yet are all read ahead.
     std::unordered_set<uint32_t> m_polledAhead;
     // Step after a header changed an outbox record: manual, store, row.
