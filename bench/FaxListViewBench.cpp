@@ -115,6 +115,7 @@ struct NullServer : IFaxListServer
     void OnStatusPoll() override {}
     void OnResetSlice() override {}
     void OnNextUpload() override {}
+    void OnSentFaxWork() override {}
     QString ServerAddress() const override { return QString(); }
 };
 struct NullLauncher : IFaxListLauncher

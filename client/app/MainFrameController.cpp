@@ -209,9 +209,9 @@ void CMainFrameController::StoreFaxHeaders()
 {
     if (m_pendingHeaders.empty())
         return;
-    // Nothing handled here waits on the server (the next upload starts from a timer of its
-    // own). The batch holds the store's other writers while the headers are applied, and
-    // while a sent fax's automatic export or print, local work bounded by its own waits, runs.
+    // Nothing handled here waits (the next upload, and a sent fax's automatic export and
+    // print, start from timers of their own): the batch holds the store's other writers only
+    // while the headers are applied.
     FaxList::WriteBatch batch;
     while (!m_pendingHeaders.empty()) {
         auto [code, header] = std::move(m_pendingHeaders.front());

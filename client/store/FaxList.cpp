@@ -195,6 +195,18 @@ bool KeepsRow(FaxList::PagedList which, const CFaxRecord &r)
     return which != FaxList::PagedSend || (r.m_Status >= 1 && r.m_Status <= 10);
 }
 
+// SQL on FAXLIST's columns that reads TASK_ID and SERVER_ID as the store's row reader does,
+// so that a condition on them keeps exactly the rows that the same test on the records read
+// would: TASK_ID as its 32-bit value (an integer keeps its low 32 bits, a real its whole part
+// when that fits; anything else reads as 0), SERVER_ID as ServerIdWord gives it.
+const QString kTaskIdAboveZero
+    = u"CASE typeof(TASK_ID) WHEN 'integer' THEN (TASK_ID & 4294967295) BETWEEN 1 AND 2147483647 "
+      "WHEN 'real' THEN TASK_ID >= 1 AND TASK_ID < 2147483648.0 ELSE 0 END"_qs;
+const QString kServerIdWord
+    = u"CASE WHEN typeof(SERVER_ID) IN ('integer', 'real') "
+      "AND abs(CAST(SERVER_ID AS REAL)) < 9.2e18 "
+      "THEN CAST(CAST(SERVER_ID AS REAL) AS INTEGER) & 4294967295 ELSE 0 END"_qs;
+
 CFaxRecord *FirstReadAhead(const std::vector<CFaxRecord *> &records)
 {
     return records.empty() ? nullptr : records.front();
@@ -488,7 +500,8 @@ std::vector<CFaxRecord *> FaxList::ReadAhead(const QString &condition,
                                              const std::function<bool(const CFaxRecord &)> &wanted,
                                              int limit,
                                              bool scanWhenLong,
-                                             ReadAheadCursor *cursor)
+                                             ReadAheadCursor *cursor,
+                                             bool exact)
 {
     std::lock_guard guard(S().lock);
     IFaxStoreBackend *store = Store();
@@ -533,6 +546,9 @@ std::vector<CFaxRecord *> FaxList::ReadAhead(const QString &condition,
                      + u", "_qs + last + u')';
         tail += u" LIMIT "_qs + QString::number(limit);
         scanWhenLong = false;
+    } else if (exact && limit < INT_MAX) {
+        // Every row found is taken: the statement ends with the last one wanted.
+        tail += u" LIMIT "_qs + QString::number(limit);
     }
     std::vector<std::unique_ptr<CFaxRecord>> found;
     int rows = 0;
@@ -597,17 +613,34 @@ void FaxList::ReadAheadByIds(const std::vector<int> &ids)
         ReadAhead(u"ID IN ("_qs + texts.join(u',') + u')', {}, int(texts.size()));
 }
 
-std::vector<CFaxRecord *> FaxList::ReadAheadByStatus(
-    const std::vector<int> &statuses,
-    const std::function<bool(const CFaxRecord &)> &wanted,
-    int limit)
+std::vector<CFaxRecord *> FaxList::ReadAheadByStatus(const std::vector<int> &statuses,
+                                                     std::optional<uint32_t> server,
+                                                     int limit)
 {
+    std::lock_guard guard(S().lock);
+    if (!IsPagedLoading())
+        return {};
+    // A status the list does not keep names none of its rows: left out, every row that the
+    // statement finds is one the list keeps.
     QStringList texts;
-    for (const int status : statuses)
-        texts << QString::number(status);
+    for (const int status : statuses) {
+        CFaxRecord r;
+        r.m_Status = status;
+        if (KeepsRow(m_paged->which, r))
+            texts << QString::number(status);
+    }
     if (texts.isEmpty())
         return {};
-    return ReadAhead(u"STATUS IN ("_qs + texts.join(u',') + u')', wanted, limit, true);
+    QString condition = u"STATUS IN ("_qs + texts.join(u',') + u')';
+    std::function<bool(const CFaxRecord &)> wanted;
+    if (server) {
+        condition += u" AND ("_qs + kTaskIdAboveZero + u") AND ("_qs + kServerIdWord + u")="_qs
+                     + QString::number(*server);
+        wanted = [id = *server](const CFaxRecord &r) {
+            return r.m_TaskId > 0 && ServerIdWord(r.m_ServerId) == id;
+        };
+    }
+    return ReadAhead(condition, wanted, limit, true, nullptr, true);
 }
 
 std::vector<CFaxRecord *> FaxList::ReadAheadByStatus(const std::vector<int> &statuses,

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -109,12 +110,12 @@ public:
     // Every record with one of the IDs that the load has still to read, read ahead so in one
     // statement and appended in list order.
     void ReadAheadByIds(const std::vector<int> &ids);
-    // The records with one of the statuses among the rows the load has not read yet that
-    // `wanted` accepts (every one without it), read ahead so in one statement: at most
-    // `limit`, the first in list order, appended in that order.
+    // The records with one of the statuses among the rows the load has not read yet (with
+    // `server`, only those with a TASK_ID above 0 whose ServerIdWord is that server), read
+    // ahead so in one statement that stops at the limit: at most `limit`, the first in list
+    // order, appended in that order.
     std::vector<CFaxRecord *> ReadAheadByStatus(const std::vector<int> &statuses,
-                                                const std::function<bool(const CFaxRecord &)> &wanted
-                                                = {},
+                                                std::optional<uint32_t> server = std::nullopt,
                                                 int limit = INT_MAX);
     // The same in steps, each a statement of at most `limit` rows: where the previous step
     // stopped (a new cursor starts at the head of the rows not read yet) and moved past the
@@ -185,12 +186,15 @@ private:
     // most `limit`; those read. With `scanWhenLong` the table is read along its length rather
     // than through the list's index when the list is a good part of it (a condition the index
     // cannot answer).
-    // With a cursor, a step as ReadAheadByStatus takes it.
+    // With a cursor, a step as ReadAheadByStatus takes it. With `exact` the condition holds
+    // for a row exactly when the list keeps it and `wanted` accepts it, so the statement
+    // itself stops at the limit.
     std::vector<CFaxRecord *> ReadAhead(const QString &condition,
                                         const std::function<bool(const CFaxRecord &)> &wanted,
                                         int limit,
                                         bool scanWhenLong = false,
-                                        ReadAheadCursor *cursor = nullptr);
+                                        ReadAheadCursor *cursor = nullptr,
+                                        bool exact = false);
     int AddRecord(CFaxRecord *record, bool outgoing);
     // One statement of LoadPage: up to maxRows rows; the records appended.
     int ReadPage(int maxRows, int *rowsRead);

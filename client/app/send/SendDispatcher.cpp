@@ -13,6 +13,7 @@
 #include "client/session/CmdRequests.h"
 #include "client/store/FaxList.h"
 #include "common/FileCipher.h"
+#include "common/LogFile.h"
 #include "platform/ui/StringTable.h"
 
 #include <QDir>
@@ -76,6 +77,17 @@ CSendDispatcher::CSendDispatcher(CFaxListController &lists,
     , m_clock(clock)
     , m_settings(std::move(settings))
 {}
+
+CSendDispatcher::~CSendDispatcher()
+{
+    // The client ends (the window's last reports were stored as it closed): what those found
+    // sent is still exported and printed, not dropped.
+    if (!m_sentWork.empty())
+        WriteLog(nullptr,
+                 u"SendDispatcher: %d exports or prints of sent faxes run as the client ends\r\n",
+                 int(m_sentWork.size()));
+    WorkOffSentFaxes();
+}
 
 FaxList &CSendDispatcher::Outbox() const
 {
@@ -461,21 +473,26 @@ void CSendDispatcher::AfterHeader(CFaxRecord *record, WPARAM code)
         record->m_Status = FAX_STATUS_MANUAL;
     const SentFaxExportOptions ex = m_settings.currentAutoExport ? m_settings.currentAutoExport()
                                                                  : m_settings.autoExport;
+    // The export runs a converter and the print goes to the print system: both wait, so they
+    // run from a timer, once the report is stored. Their names and options are those in force
+    // now.
     if (record->m_Status == FAX_STATUS_SUCCESS && ex.on && !ex.path.isEmpty()) {
         const QString contact = ex.subFolder == 2 ? m_ui.FindContactNameByNumber(record->m_Phone)
                                                   : QString();
-        ExportSentFax(SentFaxExportName(ex, *record, m_settings.userName, contact),
-                      record->GetFilePath(m_settings.programFolder, m_settings.userName),
-                      m_settings.userName,
-                      ex.type,
-                      m_settings.toPdf);
+        SentFaxWork work;
+        work.faxPath = record->GetFilePath(m_settings.programFolder, m_settings.userName);
+        work.target = SentFaxExportName(ex, *record, m_settings.userName, contact);
+        work.type = ex.type;
+        QueueSentFaxWork(std::move(work));
     }
-    if (record->m_Status == FAX_STATUS_SUCCESS && m_settings.currentAutoPrint)
-        PrintSentFax(m_settings.currentAutoPrint(),
-                     record->GetFilePath(m_settings.programFolder, m_settings.userName),
-                     m_settings.userName,
-                     m_settings.programFolder,
-                     m_settings.print);
+    if (record->m_Status == FAX_STATUS_SUCCESS && m_settings.currentAutoPrint) {
+        SentFaxWork work;
+        work.kind = SentFaxWork::Print;
+        work.faxPath = record->GetFilePath(m_settings.programFolder, m_settings.userName);
+        work.print = m_settings.currentAutoPrint();
+        if (work.print.on)
+            QueueSentFaxWork(std::move(work));
+    }
     if (record->m_Status == FAX_STATUS_UPLOADING || record->m_Status == FAX_STATUS_SENDING)
         record->m_Issue.clear();
     // An upload under way is stored as such: should the client end before the server's
@@ -484,6 +501,44 @@ void CSendDispatcher::AfterHeader(CFaxRecord *record, WPARAM code)
     if (record->m_Status != FAX_STATUS_SENDING)
         Outbox().UpdateFax(record);
     m_lists.FillList(IDC_LIST_SEND, record, code == 777);
+}
+
+void CSendDispatcher::QueueSentFaxWork(SentFaxWork work)
+{
+    m_sentWork.push_back(std::move(work));
+    m_clock.SetTimer(TIMER_SENT_FAX_WORK, 0);
+}
+
+void CSendDispatcher::OnSentFaxWork()
+{
+    m_clock.KillTimer(TIMER_SENT_FAX_WORK);
+    WorkOffSentFaxes();
+}
+
+void CSendDispatcher::WorkOffSentFaxes()
+{
+    // A print may run a loop of its own that delivers further reports (and this timer): their
+    // work only joins the queue that the running pass works off.
+    if (m_sentWorkRunning)
+        return;
+    m_sentWorkRunning = true;
+    while (!m_sentWork.empty()) {
+        SentFaxWork work = std::move(m_sentWork.front());
+        m_sentWork.pop_front();
+        if (work.kind == SentFaxWork::Export)
+            ExportSentFax(work.target,
+                          work.faxPath,
+                          m_settings.userName,
+                          work.type,
+                          m_settings.toPdf);
+        else
+            PrintSentFax(work.print,
+                         work.faxPath,
+                         m_settings.userName,
+                         m_settings.programFolder,
+                         m_settings.print);
+    }
+    m_sentWorkRunning = false;
 }
 
 void CSendDispatcher::OnDistributed(int taskId, uint32_t serverId)
@@ -677,57 +732,74 @@ void CSendDispatcher::ReportFaxState(const CFaxRecord &record, const QString &st
 
 QString CSendDispatcher::PollTaskIds(uint32_t serverId) const
 {
-    return PolledTaskIds(serverId).join(u',');
+    return PolledTaskIds({serverId}).front().join(u',');
 }
 
-QStringList CSendDispatcher::PolledTaskIds(uint32_t serverId) const
+std::vector<QStringList> CSendDispatcher::PolledTaskIds(const std::vector<uint32_t> &servers) const
 {
     const FaxList &outbox = Outbox();
-    QStringList ids;
-    for (int i = 0; i < outbox.GetCount() && ids.size() < kPollTaskIds; ++i) {
+    std::vector<QStringList> ids(servers.size());
+    size_t full = 0;
+    for (int i = 0; i < outbox.GetCount() && full < servers.size(); ++i) {
         const CFaxRecord *r = outbox.GetAt(i);
-        if ((r->m_Status == FAX_STATUS_WAITING || r->m_Status == FAX_STATUS_SENDING
-             || r->m_Status == FAX_STATUS_SCHEDULE)
-            && r->m_TaskId > 0 && ServerIdWord(r->m_ServerId) == serverId)
-            ids << QString::number(r->m_TaskId);
+        if ((r->m_Status != FAX_STATUS_WAITING && r->m_Status != FAX_STATUS_SENDING
+             && r->m_Status != FAX_STATUS_SCHEDULE)
+            || r->m_TaskId <= 0)
+            continue;
+        const uint32_t word = ServerIdWord(r->m_ServerId);
+        for (size_t s = 0; s < servers.size(); ++s) {
+            if (servers[s] == word && ids[s].size() < kPollTaskIds) {
+                ids[s] << QString::number(r->m_TaskId);
+                if (ids[s].size() == kPollTaskIds)
+                    ++full;
+            }
+        }
     }
     return ids;
 }
 
-void CSendDispatcher::ReadAheadPolled(uint32_t serverId)
+bool CSendDispatcher::ReadAheadPolled(uint32_t serverId, QStringList *polled)
 {
-    if (!m_lists.IsListLoading(IDC_LIST_SEND) || m_polledAhead.count(serverId))
-        return;
-    const int known = int(PolledTaskIds(serverId).size());
-    if (known >= kPollTaskIds)
-        return;
-    const int wanted = kPollTaskIds - known;
-    const std::vector<CFaxRecord *> read = m_lists.ReadAheadByStatus(
-        IDC_LIST_SEND,
-        {FAX_STATUS_WAITING, FAX_STATUS_SENDING, FAX_STATUS_SCHEDULE},
-        [serverId](const CFaxRecord &r) {
-            return r.m_TaskId > 0 && ServerIdWord(r.m_ServerId) == serverId;
-        },
-        wanted);
+    if (!m_lists.IsListLoading(IDC_LIST_SEND) || m_polledAhead.count(serverId)
+        || polled->size() >= kPollTaskIds)
+        return true;
+    const int wanted = kPollTaskIds - int(polled->size());
+    const std::vector<CFaxRecord *> read
+        = m_lists.ReadAheadByStatus(IDC_LIST_SEND,
+                                    {FAX_STATUS_WAITING, FAX_STATUS_SENDING, FAX_STATUS_SCHEDULE},
+                                    serverId,
+                                    wanted);
     // The rows not read yet change only once read (a header reads its fax ahead first): when
     // they held fewer than wanted, they hold no more, and the next polls need not ask again.
     if (int(read.size()) < wanted)
         m_polledAhead.insert(serverId);
+    if (!m_lists.IsListLoading(IDC_LIST_SEND))
+        return false;
+    // Those read are appended to the list, after every fax it held, in list order.
+    for (const CFaxRecord *r : read)
+        *polled << QString::number(r->m_TaskId);
+    return true;
 }
 
 void CSendDispatcher::OnStatusPoll()
 {
     m_clock.KillTimer(TIMER_STATUS_POLL);
     if (!m_net.IsOfflineLogin() && m_net.IsOnline() && m_net.HasMainConnection()) {
-        for (const SendServer &server : m_net.LoggedInServers()) {
-            // The first faxes in list order: those read so far, then those the load has
-            // still to come to.
-            ReadAheadPolled(server.id);
-            const QString ids = PollTaskIds(server.id);
+        const std::vector<SendServer> servers = m_net.LoggedInServers();
+        std::vector<uint32_t> serverIds;
+        for (const SendServer &server : servers)
+            serverIds.push_back(server.id);
+        // The first faxes in list order: those read so far, then those the load has still to
+        // come to.
+        std::vector<QStringList> polled = PolledTaskIds(serverIds);
+        for (size_t s = 0; s < servers.size(); ++s) {
+            if (!ReadAheadPolled(servers[s].id, &polled[s]))
+                polled = PolledTaskIds(serverIds);
+            const QString ids = polled[s].join(u',');
             if (ids.isEmpty())
                 continue;
             if (const auto request = CmdSendFaxStatusRequest(ids))
-                m_net.SendCommand(server.name, *request);
+                m_net.SendCommand(servers[s].name, *request);
         }
     }
     m_clock.SetTimer(TIMER_STATUS_POLL, kStatusPollMs);

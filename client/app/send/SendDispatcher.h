@@ -59,6 +59,10 @@ public:
                     IFaxListUi &ui,
                     IFaxListClock &clock,
                     Settings settings);
+    // The sent faxes whose export or print still waits for its timer are worked off here.
+    ~CSendDispatcher() override;
+    CSendDispatcher(const CSendDispatcher &) = delete;
+    CSendDispatcher &operator=(const CSendDispatcher &) = delete;
 
     // What became of a handed-over fax.
     enum HandOver {
@@ -109,6 +113,9 @@ public:
     void OnResetSlice() override;
     // The timer that the end of an upload armed (TIMER_NEXT_UPLOAD): the next queued fax goes.
     void OnNextUpload() override;
+    // The timer that a fax reported sent armed (TIMER_SENT_FAX_WORK): the automatic exports
+    // and prints queued so far run, in the order the reports came, each once.
+    void OnSentFaxWork() override;
     // The least busy of the logged-in servers (the main server when no other answers).
     SendServer QueryServerBusy();
     // The TASK_IDs of the server's faxes that are waiting, sending or scheduled: at most ten,
@@ -138,13 +145,32 @@ private:
     // Retry on faxes the server never confirmed (no TASK_ID): they can be submitted again.
     void ResubmitUnconfirmed();
     // While My Outbox loads: the server's faxes that its status poll names and the load has
-    // not read yet are read ahead, as many as the poll still takes.
-    void ReadAheadPolled(uint32_t serverId);
-    QStringList PolledTaskIds(uint32_t serverId) const;
+    // not read yet are read ahead, as many as the poll still takes (the poll has `polled` of
+    // the faxes read so far), and their TASK_IDs join `polled`. False when the read-ahead
+    // read the rest of the list instead (the lists had no rows yet).
+    bool ReadAheadPolled(uint32_t serverId, QStringList *polled);
+    // The TASK_IDs the status poll names for each server, from one pass over the outbox.
+    std::vector<QStringList> PolledTaskIds(const std::vector<uint32_t> &servers) const;
     // The servers whose polled faxes among the outbox's rows not read yet are all read ahead.
     std::unordered_set<uint32_t> m_polledAhead;
     // Step after a header changed an outbox record: manual, store, row.
     void AfterHeader(CFaxRecord *record, WPARAM code);
+    // The automatic export or print of a fax reported sent, as the report found it: the fax
+    // file, the export's target and type, the print options in force.
+    struct SentFaxWork
+    {
+        enum Kind { Export, Print } kind = Export;
+        QString faxPath;
+        QString target;
+        int type = 0;
+        SentFaxPrintOptions print;
+    };
+    // Queued while the report is handled (inside the lists' write batch, which holds every
+    // other writer of the store), run from the timer once it was stored.
+    std::deque<SentFaxWork> m_sentWork;
+    bool m_sentWorkRunning = false;
+    void QueueSentFaxWork(SentFaxWork work);
+    void WorkOffSentFaxes();
     template<class Request>
     void SendToSelected(std::initializer_list<int> statuses, Request request);
 

@@ -121,6 +121,12 @@ void CFrameFaxLists::OnNextUpload()
         m_send->OnNextUpload();
 }
 
+void CFrameFaxLists::OnSentFaxWork()
+{
+    if (m_send)
+        m_send->OnSentFaxWork();
+}
+
 void CFrameFaxLists::OpenFaxInFrame(CFaxRecord *record)
 {
     if (m_opener && m_lists && record)

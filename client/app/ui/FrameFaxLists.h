@@ -56,6 +56,7 @@ public:
     void OnStatusPoll() override;
     void OnResetSlice() override;
     void OnNextUpload() override;
+    void OnSentFaxWork() override;
     QString ServerAddress() const override { return m_strServerAddress; }
 
     // IFaxListLauncher

@@ -500,11 +500,10 @@ CFaxRecord *CFaxListController::FindByHeader(int listId, const FAX_HEADER *heade
         [&](FaxList &list) { return list.ReadAheadByHeader(header); });
 }
 
-std::vector<CFaxRecord *> CFaxListController::ReadAheadByStatus(
-    int listId,
-    const std::vector<int> &statuses,
-    const std::function<bool(const CFaxRecord &)> &wanted,
-    int limit)
+std::vector<CFaxRecord *> CFaxListController::ReadAheadByStatus(int listId,
+                                                                const std::vector<int> &statuses,
+                                                                std::optional<uint32_t> server,
+                                                                int limit)
 {
     Slot *slot = FindSlot(listId);
     if (!slot)
@@ -513,7 +512,7 @@ std::vector<CFaxRecord *> CFaxListController::ReadAheadByStatus(
         FinishLoad(listId);
         return {};
     }
-    std::vector<CFaxRecord *> records = slot->faxList->ReadAheadByStatus(statuses, wanted, limit);
+    std::vector<CFaxRecord *> records = slot->faxList->ReadAheadByStatus(statuses, server, limit);
     for (CFaxRecord *record : records)
         ListReadAhead(listId, record);
     return records;
@@ -926,6 +925,11 @@ void CFaxListController::OnTimer(UINT id)
     if (id == TIMER_NEXT_UPLOAD) {
         if (m_s.server)
             m_s.server->OnNextUpload();
+        return;
+    }
+    if (id == TIMER_SENT_FAX_WORK) {
+        if (m_s.server)
+            m_s.server->OnSentFaxWork();
         return;
     }
     if (id != TIMER_MARK_READ)

@@ -109,14 +109,14 @@ public:
     // yet is read ahead of it and gets its row after the rows read so far. nullptr for none.
     CFaxRecord *FindByTaskId(int listId, int taskId, uint32_t serverId);
     CFaxRecord *FindByHeader(int listId, const FAX_HEADER *header);
-    // The records with one of the statuses (that `wanted` accepts) among those the list's
-    // load has not read yet, at most `limit`, read ahead of it in list order with their rows
-    // as above; so the list holds them wherever its load stands. Before the lists have rows
-    // the rest of the list is read instead, and nothing comes back.
+    // The records with one of the statuses (with `server`, those with a task on that server:
+    // FaxList::ReadAheadByStatus) among those the list's load has not read yet, at most
+    // `limit`, read ahead of it in list order with their rows as above; so the list holds
+    // them wherever its load stands. Before the lists have rows the rest of the list is read
+    // instead, and nothing comes back.
     std::vector<CFaxRecord *> ReadAheadByStatus(int listId,
                                                 const std::vector<int> &statuses,
-                                                const std::function<bool(const CFaxRecord &)> &wanted
-                                                = {},
+                                                std::optional<uint32_t> server = std::nullopt,
                                                 int limit = INT_MAX);
     // The same in steps (FaxList::ReadAheadByStatus with a cursor); before the lists have
     // rows the cursor ends at once.

@@ -101,5 +101,8 @@ constexpr UINT TIMER_RESET_SLICE = 9004;
 // The next queued upload, started once the report of the last one's end has been handled
 // (0 ms, as above).
 constexpr UINT TIMER_NEXT_UPLOAD = 9005;
+// The automatic export and print of faxes just sent, run once the reports that found them
+// sent have been stored (0 ms, as above).
+constexpr UINT TIMER_SENT_FAX_WORK = 9006;
 
 } // namespace FaxListIds

@@ -20,5 +20,7 @@ public:
     virtual void OnResetSlice() = 0;
     // Timer 9005 fired: start the next queued upload.
     virtual void OnNextUpload() = 0;
+    // Timer 9006 fired: export and print the faxes just sent.
+    virtual void OnSentFaxWork() = 0;
     virtual QString ServerAddress() const = 0;
 };

@@ -1196,8 +1196,7 @@ TEST_P(FaxListPaged, ReadAheadByStatusTakesTheFirstPendingRowsInListOrder)
         ASSERT_TRUE(send.Connect(m_path));
         ASSERT_TRUE(send.BeginPagedLoad(FaxList::PagedSend, u"alice"_qs));
         EXPECT_EQ(send.LoadPage(2), 1); // 9; 30 is not kept
-        const auto onServer7 = [](const CFaxRecord &r) { return ServerIdWord(r.m_ServerId) == 7; };
-        EXPECT_EQ(tasks(send.ReadAheadByStatus({5, 6}, onServer7, 2)), (std::vector{8, 6}));
+        EXPECT_EQ(tasks(send.ReadAheadByStatus({5, 6}, 7u, 2)), (std::vector{8, 6}));
         EXPECT_EQ(tasks(send.ReadAheadByStatus({5, 6, 2})), (std::vector{7, 5}));
         EXPECT_TRUE(send.ReadAheadByStatus({5, 6, 11}).empty());
         EXPECT_TRUE(send.ReadAheadByStatus({}).empty());
@@ -1233,6 +1232,49 @@ TEST_P(FaxListPaged, ReadAheadByStatusTakesTheFirstPendingRowsInListOrder)
     EXPECT_FALSE(cursor.end);
     EXPECT_EQ(tasks(steps.ReadAheadByStatus({5, 3}, 10, &cursor)), (std::vector{8, 7, 5, 4}));
     EXPECT_TRUE(cursor.end);
+}
+
+TEST_P(FaxListPaged, ReadAheadOfAServersFaxesTakesTheRowsTheListWouldHold)
+{
+    // The statement stops at the limit, so its test of TASK_ID and SERVER_ID must be the one
+    // made on the records read: task 4294967295 reads as -1 and 2147483648 as negative, 8.5 as
+    // 8; servers 4294967303, 7.9 and -4294967289 read as 7, text and 1e19 as 0.
+    Sql("INSERT INTO FAXLIST (TASK_ID, SERVER_ID, STATUS, DATE_TIME, SENDER) VALUES "
+        "(4294967295, 7, 5, '2026-01-01 00:00:00', 'alice'),"
+        "(2147483648, 7, 5, '2026-01-01 00:00:00', 'alice'),"
+        "(12, 1e19, 5, '2026-01-01 00:00:00', 'alice'),"
+        "(11, 'x', 5, '2026-01-01 00:00:00', 'alice'),"
+        "(10, 8, 5, '2026-01-01 00:00:00', 'alice'),"
+        "(9, -4294967289, 5, '2026-01-01 00:00:00', 'alice'),"
+        "(8.5, 7, 6, '2026-01-01 00:00:00', 'alice'),"
+        "(7, 7.9, 5, '2026-01-01 00:00:00', 'alice'),"
+        "(6, 4294967303, 5, '2026-01-01 00:00:00', 'alice'),"
+        "(5, 7, 5, '2026-01-01 00:00:00', 'alice'),"
+        "(4, 0, 5, '2026-01-01 00:00:00', 'alice');");
+    FaxList whole;
+    ASSERT_TRUE(whole.Connect(m_path));
+    ASSERT_TRUE(whole.BeginPagedLoad(FaxList::PagedSend, u"alice"_qs));
+    whole.LoadPage(100);
+    for (const uint32_t server : {7u, 0u}) {
+        for (const int limit : {2, 100}) {
+            SCOPED_TRACE(server * 1000 + limit);
+            std::vector<int> expected;
+            for (int i = 0; i < whole.GetCount() && int(expected.size()) < limit; ++i) {
+                const CFaxRecord *r = whole.GetAt(i);
+                if (r->m_TaskId > 0 && ServerIdWord(r->m_ServerId) == server)
+                    expected.push_back(r->m_Id);
+            }
+            FaxList send;
+            ASSERT_TRUE(send.BeginPagedLoad(FaxList::PagedSend, u"alice"_qs));
+            std::vector<int> read;
+            for (const CFaxRecord *r : send.ReadAheadByStatus({5, 6}, server, limit))
+                read.push_back(r->m_Id);
+            EXPECT_EQ(read, expected);
+            EXPECT_GE(expected.size(), 2u);
+            send.RemoveAll();
+        }
+    }
+    whole.RemoveAll();
 }
 
 TEST_P(FaxListPaged, NamesWithQuotesOrMarkersPageOnlyTheirRows)

@@ -13,11 +13,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 
 #include <optional>
 #include <set>
+#include <utility>
 
 using namespace FaxListIds;
 
@@ -185,6 +187,31 @@ protected:
         d->OnFaxHeader(0, nullptr);
         if (f.clock.timers.contains(TIMER_NEXT_UPLOAD))
             d->OnNextUpload();
+    }
+    // The timer that a fax reported sent armed for its export and print, as the window fires it.
+    void FireSentFaxWork()
+    {
+        if (f.clock.timers.contains(TIMER_SENT_FAX_WORK))
+            d->OnSentFaxWork();
+    }
+    // An outbox fax of alice's with its file, encrypted with `key` (hers by default).
+    int AddSentWithFile(int taskId, const QByteArray &plain, QString key = {})
+    {
+        if (key.isEmpty())
+            key = GetFileCipherKey(u"alice"_qs);
+        const int id = AddSent(FAX_STATUS_SENDING, taskId);
+        const QString name = QString::number(id) + u".fax"_qs;
+        f.Exec(u"UPDATE FAXLIST SET FILE_NAME='"_qs + name + u"' WHERE ID="_qs
+               + QString::number(id));
+        QByteArray stored = plain;
+        CFileCipher cipher;
+        DWORD length = DWORD(stored.size());
+        cipher.Encrypt(reinterpret_cast<unsigned char *>(stored.data()), &length, key);
+        QDir().mkpath(f.ProgramFolder() + u"FaxFiles/alice/Send"_qs);
+        QFile file(f.ProgramFolder() + u"FaxFiles/alice/Send/"_qs + name);
+        if (!file.open(QIODevice::WriteOnly) || file.write(stored) != stored.size())
+            return 0;
+        return id;
     }
     QStringList SendFolderFiles() const
     {
@@ -1070,6 +1097,7 @@ TEST_F(SendDispatcherTest, SentFaxIsExportedAsTiffOrPdf)
         upd.m_Status = FAX_STATUS_SUCCESS;
         const FAX_HEADER h = HeaderOf(upd);
         d->OnFaxHeader(777, &h);
+        FireSentFaxWork();
         if (c.file.isEmpty()) {
             EXPECT_EQ(QDir(out.path()).entryList(QDir::Files), QStringList());
             continue;
@@ -1077,6 +1105,80 @@ TEST_F(SendDispatcherTest, SentFaxIsExportedAsTiffOrPdf)
         EXPECT_EQ(QDir(out.path()).entryList(QDir::Files), QStringList{c.file});
         EXPECT_EQ(out.read(c.file), m_plain);
     }
+}
+
+TEST_F(SendDispatcherTest, SentFaxesAreExportedAndPrintedFromATimerInTheOrderReported)
+{
+    std::vector<int> ids;
+    for (int n = 0; n < 4; ++n)
+        ids.push_back(AddSentWithFile(90 + n, m_plain));
+    ASSERT_EQ(std::count(ids.begin(), ids.end(), 0), 0);
+    f.Open();
+    TempFolder out;
+    SentFaxExportOptions ex{true, out.path(), 1, false, 0};
+    SentFaxPrintOptions print;
+    print.on = true;
+    print.printerName = u"Office"_qs;
+    QStringList events;
+    std::function<void()> whilePrinting;
+    CSendDispatcher::Settings s = SettingsFor(f.ProgramFolder());
+    s.currentAutoExport = [&ex] { return ex; };
+    s.currentAutoPrint = [&print] { return print; };
+    s.toPdf = [&](const QString &tiff, const QString &pdf) {
+        events << QFileInfo(pdf).fileName();
+        return QFile::copy(tiff, pdf);
+    };
+    s.print = [&](const QString &, const QString &printer, const QString &) {
+        events << printer;
+        if (whilePrinting)
+            std::exchange(whilePrinting, nullptr)();
+    };
+    d = std::make_unique<CSendDispatcher>(f.C(), net, f.ui, f.clock, s);
+    const auto reportSent = [&](int id, int minute) {
+        CFaxRecord upd = *ById(id);
+        upd.m_Status = FAX_STATUS_SUCCESS;
+        upd.m_DateTime = COleDateTime(2026, 3, 4, 5, minute, 0);
+        const FAX_HEADER h = HeaderOf(upd);
+        EXPECT_TRUE(d->OnFaxHeader(777, &h));
+    };
+    const auto pdf = [](int minute) {
+        return u"2026030405"_qs + QString::asprintf("%02d", minute)
+               + u"00_From_alice_To_0123(Zed).pdf"_qs;
+    };
+
+    // Two reports handled together, the printer changed between them: nothing runs yet, the
+    // stored report arms the timer.
+    reportSent(ids[0], 1);
+    print.printerName = u"Hall"_qs;
+    reportSent(ids[1], 2);
+    EXPECT_TRUE(events.isEmpty());
+    EXPECT_EQ(f.clock.timers.value(TIMER_SENT_FAX_WORK, -1), 0);
+    EXPECT_EQ(f.Column(ids[0], "STATUS"), QString::number(FAX_STATUS_SUCCESS));
+    f.C().OnTimer(TIMER_SENT_FAX_WORK);
+    EXPECT_EQ(f.server.sentFaxWorks, 1);
+
+    // The first print runs a loop of its own, which stores a third report and fires the timer
+    // again: that fax joins the pass under way, after those before it. Options changed since
+    // a report leave what it queued as it was.
+    whilePrinting = [&] {
+        reportSent(ids[2], 3);
+        d->OnSentFaxWork();
+    };
+    ex.path = out.file(u"later"_qs);
+    print.printerName = u"Later"_qs;
+    d->OnSentFaxWork();
+    EXPECT_EQ(events, (QStringList{pdf(1), u"Office"_qs, pdf(2), u"Hall"_qs, pdf(3), u"Later"_qs}));
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files), (QStringList{pdf(1), pdf(2)}));
+    EXPECT_EQ(QDir(out.file(u"later"_qs)).entryList(QDir::Files), QStringList{pdf(3)});
+    EXPECT_FALSE(f.clock.timers.contains(TIMER_SENT_FAX_WORK));
+    // Each once.
+    d->OnSentFaxWork();
+    EXPECT_EQ(events.size(), 6);
+
+    // A sent fax whose timer never came when the client ends is exported and printed then.
+    reportSent(ids[3], 4);
+    d.reset();
+    EXPECT_EQ(events.mid(6), (QStringList{pdf(4), u"Later"_qs}));
 }
 
 TEST_F(SendDispatcherTest, SentFaxIsPrintedFromATemporaryCopyThatGoes)
@@ -1158,6 +1260,7 @@ TEST_F(SendDispatcherTest, SentFaxIsPrintedFromATemporaryCopyThatGoes)
         upd.m_Status = c.status;
         const FAX_HEADER h = HeaderOf(upd);
         EXPECT_TRUE(d->OnFaxHeader(777, &h));
+        FireSentFaxWork();
 
         ASSERT_EQ(printed.size(), c.handedOver ? 1u : 0u);
         if (c.handedOver) {

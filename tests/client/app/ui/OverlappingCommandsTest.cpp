@@ -24,11 +24,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <sqlite3.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 using dunmere::CMainFrame;
@@ -385,6 +387,91 @@ TEST_F(OverlappingCommandsTest, AFaxStoredWhileTheNextUploadAsksTheServersIsNotH
     // The row went in while the bound server still had B's question unanswered.
     EXPECT_EQ(answersWhenStored, 1);
     EXPECT_EQ(Column(91, QString(), "STATUS"), QString::number(FAX_STATUS_UNREAD));
+}
+
+TEST_F(OverlappingCommandsTest, AFaxStoredWhileASentFaxIsExportedIsNotHeldBack)
+{
+    ASSERT_TRUE(Start({}));
+    // The program's converter takes its time: it marks when it starts and when the PDF is in.
+    TempFolder install;
+    const QString started = install.file(u"started"_qs);
+    const QString converted = install.file(u"converted"_qs);
+    ASSERT_TRUE(install.write(u"tools/tiff2pdf"_qs,
+                              "#!/bin/sh\n: > '" + started.toUtf8()
+                                  + "'\nsleep 2\ncp \"$3\" \"$2\"\n: > '" + converted.toUtf8()
+                                  + "'\n"));
+    ASSERT_TRUE(QFile::setPermissions(install.file(u"tools/tiff2pdf"_qs),
+                                      QFile::ReadOwner | QFile::ExeOwner));
+    ClientContext &context = ClientContext::Instance();
+    const auto restore = qScopeGuard(
+        [&context, folder = context.InstallFolder()] { context.SetInstallFolder(folder); });
+    context.SetInstallFolder(install.path());
+    AutoExportOptions::Side &sent = m_client->client->app.m_autoExport.send;
+    sent.autoSaveAs = true;
+    sent.saveSubfolder = false;
+    sent.path = m_folder.file(u"export/"_qs);
+    sent.type = 1;
+    sent.autoPrint = true;
+    sent.printerName = u"Hall"_qs;
+
+    // X is on its server; then it is reported sent.
+    HandOver(4260, u"Xena <0700>"_qs);
+    CFaxRecord *x = nullptr;
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return (x = OutboxFax(u"0700"_qs)) && x->m_TaskId > 0; }, 20000));
+    CFaxRecord reported = *x;
+    reported.m_Status = FAX_STATUS_SUCCESS;
+    auto header = std::make_unique<FAX_HEADER>();
+    reported.ToHeader(header.get());
+
+    // Once the converter runs, a receive connection stores a fax, as it does before it
+    // acknowledges one: whether the PDF was in by the time the row was.
+    std::atomic<bool> stored = false;
+    bool convertingSeen = false;
+    bool convertedWhenStored = true;
+    std::thread receiver([&] {
+        for (int n = 0; n < 2000 && !convertingSeen; ++n) {
+            convertingSeen = QFile::exists(started);
+            if (!convertingSeen)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (convertingSeen) {
+            FaxList list;
+            auto record = std::make_unique<CFaxRecord>();
+            record->m_Receiver = kAccount;
+            record->m_TaskId = 92;
+            record->m_ServerId = kMainId;
+            record->m_Status = FAX_STATUS_UNREAD;
+            if (list.AddFax(record.get())) {
+                convertedWhenStored = QFile::exists(converted);
+                if (!list.Remove(record.get()))
+                    record.release();
+            }
+        }
+        stored = true;
+    });
+    PostMessage(m_frame->GetSafeHwnd(), WM_FAX_HEADER, 777, CPayload(std::move(header)));
+    const bool done = ProcessEventsUntil(
+        [&] {
+            return stored && m_client->Printed().size() == 1
+                   && !QDir(sent.path).entryList(QDir::Files).isEmpty();
+        },
+        30000);
+    receiver.join();
+    EXPECT_TRUE(done);
+    ASSERT_TRUE(convertingSeen);
+    EXPECT_FALSE(convertedWhenStored);
+    EXPECT_EQ(Column(92, QString(), "STATUS"), QString::number(FAX_STATUS_UNREAD));
+
+    // The fax was exported and printed once each, the PDF under the fax's name.
+    ProcessEventsUntil([] { return false; }, 300);
+    const QStringList exported = QDir(sent.path).entryList(QDir::Files);
+    ASSERT_EQ(exported.size(), 1);
+    EXPECT_TRUE(exported[0].endsWith(u"_From_ann_To_0700(Xena).pdf"_qs))
+        << exported[0].toStdString();
+    ASSERT_EQ(m_client->Printed().size(), 1);
+    EXPECT_TRUE(m_client->Printed()[0].endsWith(u"|Hall"_qs));
+    EXPECT_EQ(Column(x->m_TaskId, u"0700"_qs, "STATUS"), QString::number(FAX_STATUS_SUCCESS));
 }
 
 TEST_F(OverlappingCommandsTest, RetryOnAFaxTheServerNeverConfirmedMakesItSendableAgain)

@@ -67,6 +67,7 @@ struct FakeFaxListServer : IFaxListServer
     int polls = 0;
     int resetSlices = 0;
     int nextUploads = 0;
+    int sentFaxWorks = 0;
     void ReportFaxState(const CFaxRecord &r, const QString &state) override
     {
         reports.emplace_back(r.m_Id, state);
@@ -74,6 +75,7 @@ struct FakeFaxListServer : IFaxListServer
     void OnStatusPoll() override { ++polls; }
     void OnResetSlice() override { ++resetSlices; }
     void OnNextUpload() override { ++nextUploads; }
+    void OnSentFaxWork() override { ++sentFaxWorks; }
     QString ServerAddress() const override { return u"127.0.0.1"_qs; }
 };
 
