@@ -1,5 +1,6 @@
 #include "DunmereApp.h"
 
+#include "client/app/export/OcrRecognition.h"
 #include "client/session/RecvFaxStore.h"
 
 #include "common/FileOperation.h"
@@ -208,13 +209,7 @@ bool CDunmereApp::InitInstance()
     CFileOperation::DeleteFile(m_strProgramFolder + QStringLiteral("MDAC.exe"));
     CFileOperation::DeleteFile(m_strProgramFolder + QStringLiteral("MDAC_setup.exe"));
 
-    if (!ini.GetBool(u"OcrOptions", u"MakeDefParams", FALSE)) {
-        ini.WriteInt(u"OcrOptions", u"AutoCutHeadTail", 1);
-        ini.WriteInt(u"OcrOptions", u"AutoRemark", 0);
-        ini.WriteInt(u"OcrOptions", u"AutoRotate", 1);
-        ini.WriteInt(u"OcrOptions", u"AutoStraighten", 0);
-        ini.WriteInt(u"OcrOptions", u"MakeDefParams", 1);
-    }
+    OcrOptions::MakeDefaults(ini.GetPathName());
     ReadOptions();
 
     m_printer.CheckAndRepair();

@@ -14,9 +14,6 @@
 
 #include <QApplication>
 
-#include <cstdio>
-#include <cstdlib>
-
 #ifdef ORVANE_SCRIPTED_RUN
 #include "tools/scripted/ClientScript.h"
 #include "tools/scripted/StartWatch.h"
@@ -98,10 +95,8 @@ int main(int argc, char *argv[])
     const int status = RunClient(argc, argv);
     // Connections that end by themselves (a command, an upload) or outlived their owner's
     // bound still run: they read the process's statics, so they end before those go. One that
-    // will not end is left behind with the statics, never freed under it.
-    if (!CWinThread::StopAll(CWinThread::kStopBoundMs)) {
-        std::fflush(nullptr);
-        std::_Exit(status);
-    }
+    // will not end is left behind with the statics, never freed under it: the process then ends
+    // at once, its message endpoint closed.
+    CWinThread::EndUnlessAllStopped(status, CWinThread::kStopBoundMs);
     return status;
 }

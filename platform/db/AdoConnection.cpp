@@ -8,9 +8,6 @@
 
 namespace {
 
-std::mutex g_providerLock;
-QStringList g_unavailable;
-
 const QStringList &KnownProviders()
 {
     static const QStringList providers{u"Microsoft.Jet.OLEDB.4.0"_qs,
@@ -89,12 +86,6 @@ QString AdoConnection::DataSourceOf(const QString &connectionString, QString *pr
     return source;
 }
 
-void AdoConnection::SetUnavailableProviders(const QStringList &providers)
-{
-    std::lock_guard lock(g_providerLock);
-    g_unavailable = providers;
-}
-
 bool AdoConnection::Open(const QString &connectionString, AdoError &error)
 {
     Close();
@@ -104,11 +95,6 @@ bool AdoConnection::Open(const QString &connectionString, AdoError &error)
         bool known = false;
         for (const QString &p : KnownProviders())
             known = known || p.compare(provider, Qt::CaseInsensitive) == 0;
-        {
-            std::lock_guard lock(g_providerLock);
-            for (const QString &p : g_unavailable)
-                known = known && p.compare(provider, Qt::CaseInsensitive) != 0;
-        }
         if (!known) {
             error = {ADO_E_PROVIDERNOTFOUND,
                      u"ADODB.Connection"_qs,

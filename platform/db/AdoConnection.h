@@ -16,11 +16,11 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-// The connection object of the data-access layer over one SQLite file. The Access providers
-// that the system names in its connection strings ("Microsoft.Jet.OLEDB.4.0",
-// "Microsoft.ACE.OLEDB.12.0") all reach the file through SQLite; a test hook makes a provider
-// unavailable. The stored queries of the Access databases are the rows of the table
-// STORED_QUERIES (NAME, SQL) of the file itself.
+// The connection object of the data-access layer over one SQLite file. Every provider the
+// system names in its connection strings ("Microsoft.Jet.OLEDB.4.0", "Microsoft.ACE.OLEDB.12.0",
+// "SQLite") reaches the file through SQLite, so one of them fails to open a file exactly when the
+// others do; any other provider is not found. The stored queries of the Access databases are
+// the rows of the table STORED_QUERIES (NAME, SQL) of the file itself.
 //
 // Files are opened read-write without the create flag (a missing database is an error, never
 // an empty new file) and in serialised mode, so that one connection serves several threads.
@@ -57,9 +57,6 @@ public:
     void Release(sqlite3_stmt *statement);
 
     AdoError LastSqliteError(int rc) const;
-
-    // Test hook: a provider named here (case-insensitive) "is not installed".
-    static void SetUnavailableProviders(const QStringList &providers);
 
     // The path the connection string names: the "Data Source" value, unquoted, or the
     // whole string when it names no keys.

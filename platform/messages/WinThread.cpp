@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cxxabi.h>
 #include <set>
@@ -188,6 +189,14 @@ BOOL CWinThread::StopAll(DWORD timeoutMs)
         }
     }
     return all;
+}
+
+void CWinThread::EndUnlessAllStopped(int status, DWORD timeoutMs)
+{
+    if (StopAll(timeoutMs))
+        return;
+    std::fflush(nullptr);
+    std::quick_exit(status);
 }
 
 BOOL CWinThread::CreateThread()

@@ -86,6 +86,11 @@ public:
     // still runs, owned or auto-deleting, and waits up to timeoutMs in all for them to end.
     // TRUE when none runs any more; FALSE when some are left (each one logged).
     static BOOL StopAll(DWORD timeoutMs);
+    // The end of a program whose threads read its statics: StopAll(timeoutMs), and when some
+    // thread will not end, the process ends here with `status`, as it stands: standard output
+    // flushed and only the quick-exit handlers run (the message endpoint closes its socket and
+    // removes its files), no static destroyed under the threads left. Returns when all ended.
+    static void EndUnlessAllStopped(int status, DWORD timeoutMs);
 
     DWORD m_nThreadID = 0;
     AutoDeleteFlag m_bAutoDelete{*this};

@@ -74,12 +74,12 @@ TEST_F(ADOTest, OpenReopensWithKeptStringAndNeverCreatesAFile)
         + u"\";\nCADODataBase Error\n\tCode = 80004005\n\tCode meaning = Unspecified error\n"_qs));
     EXPECT_FALSE(missing.GetErrorDescription().isEmpty());
 
-    AdoConnection::SetUnavailableProviders({u"Microsoft.Jet.OLEDB.4.0"_qs});
-    CADODatabase jet;
+    // A provider the store does not know is not found, even for a good file.
+    CADODatabase unknown;
     EXPECT_FALSE(
-        jet.Open(u"Provider=Microsoft.Jet.OLEDB.4.0; Data Source=\""_qs + m_path + u"\";"_qs));
-    EXPECT_EQ(jet.GetLastError(), 0x800A0E7Au);
-    AdoConnection::SetUnavailableProviders({});
+        unknown.Open(u"Provider=Microsoft.Jet.OLEDB.3.51; Data Source=\""_qs + m_path + u"\";"_qs));
+    EXPECT_EQ(unknown.GetLastError(), 0x800A0E7Au);
+    EXPECT_FALSE(unknown.IsOpen());
 }
 
 TEST_F(ADOTest, FieldConversionsByType)

@@ -4,9 +4,12 @@
 #include "platform/image/TiffCodec.h"
 #include "platform/ocr/OcrEngine.h"
 #include "platform/ocr/PageStraightener.h"
+#include "platform/settings/PrivateProfile.h"
 
 #include <QFile>
 #include <QTransform>
+
+#include <utility>
 
 namespace {
 const auto kSection = u"OcrOptions";
@@ -42,6 +45,33 @@ void OcrOptions::ClearDontAsk(const QString &iniPath)
     CIniFile ini;
     ini.SetPathName(iniPath);
     ini.WriteInt(kSection, u"ComNotFoundDontAsk", 0);
+}
+
+void OcrOptions::MakeDefaults(const QString &iniPath)
+{
+    // The key read as CIniFile::GetBool reads it (its first 64 characters).
+    const auto made = [](const std::optional<QString> &value) {
+        return CIniFile::ParseBool(value.value_or(QString()).left(64), FALSE) != 0;
+    };
+    // Every later start only reads.
+    if (made(ReadProfileValue(iniPath, kSection, u"MakeDefParams")))
+        return;
+    UpdateProfileDocument(iniPath, [&](IniDocument &doc) {
+        // Another program may have made them since the look above.
+        if (made(doc.value(kSection, u"MakeDefParams")))
+            return false;
+        const std::pair<const char16_t *, const char16_t *> defaults[] = {
+            {u"AutoCutHeadTail", u"1"},
+            {u"AutoRemark", u"0"},
+            {u"AutoRotate", u"1"},
+            {u"AutoStraighten", u"0"},
+            {u"MakeDefParams", u"1"},
+        };
+        bool ok = true;
+        for (const auto &[key, value] : defaults)
+            ok = doc.setValue(kSection, key, value) && ok;
+        return ok;
+    });
 }
 
 COcrRecognition::COcrRecognition(IOcrEngine *engine)

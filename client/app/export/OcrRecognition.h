@@ -18,6 +18,10 @@ struct OcrOptions
     void Write(const QString &iniPath) const;
     // "ComNotFoundDontAsk" = 0: the missing engine is reported again.
     static void ClearDontAsk(const QString &iniPath);
+    // The switches a first start sets (cut head and tail, rotate on; remark and straighten
+    // off) and "MakeDefParams" = 1, all in one write of the file; nothing when that key says
+    // they were made before.
+    static void MakeDefaults(const QString &iniPath);
 };
 
 // One recognition of a TIFF file: every page is read in the OCR language, and the texts are

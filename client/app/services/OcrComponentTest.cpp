@@ -1,6 +1,7 @@
 #include "OcrComponentTest.h"
 
 #include "client/app/DunmereApp.h"
+#include "client/app/export/OcrRecognition.h"
 #include "common/IniFile.h"
 #include "platform/ocr/OcrEngine.h"
 #include "platform/ui/MessageBox.h"
@@ -37,13 +38,7 @@ bool COcrComponentTest::TestOcrComponent(bool quiet)
 {
     CIniFile ini;
     ini.SetPathName(m_programFolder + QStringLiteral("UserSetting.ini"));
-    if (!ini.GetBool(u"OcrOptions", u"MakeDefParams", FALSE)) {
-        ini.WriteInt(u"OcrOptions", u"AutoCutHeadTail", 1);
-        ini.WriteInt(u"OcrOptions", u"AutoRemark", 0);
-        ini.WriteInt(u"OcrOptions", u"AutoRotate", 1);
-        ini.WriteInt(u"OcrOptions", u"AutoStraighten", 0);
-        ini.WriteInt(u"OcrOptions", u"MakeDefParams", 1);
-    }
+    OcrOptions::MakeDefaults(ini.GetPathName());
 
     std::unique_ptr<IOcrEngine> engine = m_services.engine ? m_services.engine()
                                                            : CreateOcrEngine();

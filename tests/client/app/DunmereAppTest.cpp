@@ -2,6 +2,7 @@
 #include "client/app/ClientCommandLine.h"
 #include "client/app/DunmereDoc.h"
 #include "client/app/LanguageChoice.h"
+#include "client/app/export/OcrRecognition.h"
 
 #include "client/core/ClientContext.h"
 #include "common/GlobalUserInfo.h"
@@ -25,6 +26,10 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
+
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace {
 
@@ -574,6 +579,77 @@ TEST_F(StartUpTest, LibtiffMessagesReachTheLog)
     const QByteArray closed = m_folder.read(u"Dunmere.log"_qs);
     decodeDamaged();
     EXPECT_EQ(m_folder.read(u"Dunmere.log"_qs), closed);
+}
+
+// The times a file of the folder was replaced, as the kernel reports them: the settings are
+// written to a temporary file that is renamed over the old one. The temporary files' creation
+// is watched too: the kernel merges an event with the same one queued just before it.
+class ReplacementCount
+{
+public:
+    explicit ReplacementCount(const QString &folder)
+        : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (m_fd >= 0)
+            ::inotify_add_watch(m_fd,
+                                QFile::encodeName(folder).constData(),
+                                IN_CREATE | IN_MOVED_TO);
+    }
+    ~ReplacementCount()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    ReplacementCount(const ReplacementCount &) = delete;
+    ReplacementCount &operator=(const ReplacementCount &) = delete;
+
+    bool IsValid() const { return m_fd >= 0; }
+    // The replacements of `name` so far (the events are queued when they happen).
+    int Of(const char *name)
+    {
+        alignas(inotify_event) char buffer[16384];
+        ssize_t n;
+        while ((n = ::read(m_fd, buffer, sizeof buffer)) > 0) {
+            for (ssize_t at = 0; at < n;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+                if ((event->mask & IN_MOVED_TO) && event->len)
+                    m_replaced.push_back(QByteArray(event->name));
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+        return int(m_replaced.count(QByteArray(name)));
+    }
+
+private:
+    int m_fd;
+    QList<QByteArray> m_replaced;
+};
+
+// A first start makes the OCR defaults in one write of the settings file, and the OCR
+// settings then show them.
+TEST_F(StartUpTest, AFirstStartWritesTheOcrDefaultsOnce)
+{
+    ASSERT_FALSE(QFile::exists(m_folder.file(u"UserSetting.ini"_qs)));
+    ReplacementCount writes(m_folder.path());
+    ASSERT_TRUE(writes.IsValid());
+    auto app = MakeApp(QString());
+    ASSERT_TRUE(app->InitInstance());
+    EXPECT_EQ(writes.Of("UserSetting.ini"), 1);
+
+    const OcrOptions shown = OcrOptions::Read(app->IniPath());
+    EXPECT_TRUE(shown.autoCutHeadTail);
+    EXPECT_TRUE(shown.autoRotate);
+    EXPECT_FALSE(shown.autoRemark);
+    EXPECT_FALSE(shown.autoStraighten);
+    EXPECT_EQ(Ini(u"OcrOptions"_qs, u"MakeDefParams"_qs), u"1"_qs);
+    app->ExitInstance();
+
+    // The next start finds them made and writes nothing for them.
+    const QByteArray made = m_folder.read(u"UserSetting.ini"_qs);
+    auto next = MakeApp(QString());
+    ASSERT_TRUE(next->InitInstance());
+    EXPECT_EQ(writes.Of("UserSetting.ini"), 1);
+    EXPECT_EQ(m_folder.read(u"UserSetting.ini"_qs), made);
 }
 
 TEST_F(StartUpTest, OcrDefaultsAreNotRewrittenOnceMade)

@@ -1,6 +1,5 @@
 #include "client/store/FaxList.h"
 #include "common/LogFile.h"
-#include "platform/db/AdoConnection.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -585,40 +584,54 @@ protected:
         ASSERT_TRUE(QFile::copy(TemplatePath(), m_path));
         QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner);
     }
-    void TearDown() override
-    {
-        AdoConnection::SetUnavailableProviders({});
-        FaxList::SetOdbcSwitch(false);
-    }
+    void TearDown() override { FaxList::SetOdbcSwitch(false); }
     TempFolder m_folder;
     QString m_path;
 };
 
+// Every provider reaches the file through SQLite: a file that is no database is refused by
+// Jet, its error logged, then in the same way by ACE, and the chain goes on to ODBC. A good
+// file opens through Jet at once.
 TEST_F(FaxListConnect, ProviderChainAndItsLog)
 {
-    AdoConnection::SetUnavailableProviders({u"Microsoft.Jet.OLEDB.4.0"_qs});
-    LogCapture log;
+    const QByteArray database = m_folder.read(u"Fax.fdb"_qs);
+    ASSERT_TRUE(m_folder.write(u"Fax.fdb"_qs, QByteArray(4096, 'x')));
+    const auto refusal = [this](const char16_t *provider) {
+        return u"Connection String = Provider="_qs + QString::fromUtf16(provider)
+               + u"; Data Source=\""_qs + m_path
+               + u"\";\nCADODataBase Error\n\tCode = 80004005\n\tCode meaning = Unspecified error\n"_qs;
+    };
     {
+        LogCapture log;
         FaxList list;
-        ASSERT_TRUE(list.Connect(m_path));
-        EXPECT_EQ(FaxList::GetConnectionKind(), u"ACE"_qs);
+        list.Connect(m_path);
+        EXPECT_EQ(FaxList::GetConnectionKind(), u"ODBC"_qs);
         const QString text = log.Text();
-        const QString jetError
-            = u"Connection String = Provider=Microsoft.Jet.OLEDB.4.0; Data Source=\""_qs + m_path
-              + u"\";\nCADODataBase Error\n\tCode = 800a0e7a\n"_qs;
-        EXPECT_TRUE(text.startsWith(u"FaxList::Connect Jet Open\r\n"_qs + jetError))
+        EXPECT_TRUE(text.startsWith(u"FaxList::Connect Jet Open\r\n"_qs
+                                    + refusal(u"Microsoft.Jet.OLEDB.4.0")))
             << text.toStdString();
-        EXPECT_TRUE(text.endsWith(
-            u"\r\nProvider cannot be found. It may not be properly installed.\r\nFaxList::Connect ACE Open\r\nFaxList::Connect ACE Opened success\r\n"_qs))
+        const qsizetype ace = text.indexOf(u"\r\nFaxList::Connect ACE Open\r\n"_qs
+                                           + refusal(u"Microsoft.ACE.OLEDB.12.0"));
+        EXPECT_GT(ace, 0) << text.toStdString();
+        EXPECT_GT(text.indexOf(u"\r\nFaxList::Connect ODBC Open\r\n"_qs), ace)
             << text.toStdString();
-
-        // A second list finds the connection open: nonzero, nothing logged.
-        FaxList second;
-        const qsizetype before = log.Text().size();
-        EXPECT_TRUE(second.Connect(m_path));
-        EXPECT_EQ(log.Text().size(), before);
+        EXPECT_FALSE(text.contains(u"Provider cannot be found"_qs)) << text.toStdString();
     }
     EXPECT_FALSE(FaxList::IsConnected());
+
+    ASSERT_TRUE(m_folder.write(u"Fax.fdb"_qs, database));
+    LogCapture log;
+    FaxList list;
+    ASSERT_TRUE(list.Connect(m_path));
+    EXPECT_EQ(FaxList::GetConnectionKind(), u"JET"_qs);
+    EXPECT_EQ(log.Text(),
+              u"FaxList::Connect Jet Open\r\nFaxList::Connect Jet Opened success\r\n"_qs);
+
+    // A second list finds the connection open: nonzero, nothing logged.
+    FaxList second;
+    const qsizetype before = log.Text().size();
+    EXPECT_TRUE(second.Connect(m_path));
+    EXPECT_EQ(log.Text().size(), before);
 }
 
 TEST_F(FaxListConnect, OdbcSwitchSkipsTheProviders)
@@ -634,21 +647,19 @@ TEST_F(FaxListConnect, OdbcSwitchSkipsTheProviders)
 
 TEST_F(FaxListConnect, EveryWayFailingCreatesNoFile)
 {
-    AdoConnection::SetUnavailableProviders(
-        {u"Microsoft.Jet.OLEDB.4.0"_qs, u"Microsoft.ACE.OLEDB.12.0"_qs});
     const QString missing = m_folder.file(u"none.fdb"_qs);
-    {
-        FaxList list;
-        EXPECT_FALSE(list.Connect(missing));
-    }
-    AdoConnection::SetUnavailableProviders({});
     {
         LogCapture log;
         FaxList list;
         EXPECT_FALSE(list.Connect(missing)); // the providers and ODBC all refuse a missing file
-        EXPECT_TRUE(log.Text().endsWith(
-            u"FaxList::Connect ODBC Open\r\nFaxList::Connect ODBC Open failed.\r\n"_qs));
+        const QString text = log.Text();
+        EXPECT_TRUE(text.startsWith(u"FaxList::Connect Jet Open\r\n"_qs)) << text.toStdString();
+        EXPECT_TRUE(text.contains(u"\r\nFaxList::Connect ACE Open\r\n"_qs)) << text.toStdString();
+        EXPECT_TRUE(text.endsWith(
+            u"FaxList::Connect ODBC Open\r\nFaxList::Connect ODBC Open failed.\r\n"_qs))
+            << text.toStdString();
     }
+    EXPECT_FALSE(FaxList::IsConnected());
     EXPECT_FALSE(QFile::exists(missing));
 }
 

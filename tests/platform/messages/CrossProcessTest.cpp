@@ -3,6 +3,7 @@
 
 #include "platform/messages/Messages.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QThread>
 
@@ -25,16 +26,18 @@ struct Peer
 {
     std::unique_ptr<QProcess> process = std::make_unique<QProcess>();
     HWND hwnd = 0;
+    qint64 pid = 0;
 };
 
-Peer StartPeer(HWND reportTo, LONG userData)
+Peer StartPeer(HWND reportTo, LONG userData, const QStringList &more = {})
 {
     Peer peer;
     peer.process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     peer.process->start(QCoreApplication::applicationDirPath() + QStringLiteral("/msg_peer"),
-                        {QString::number(reportTo), QString::number(userData)});
+                        QStringList{QString::number(reportTo), QString::number(userData)} + more);
     if (!peer.process->waitForStarted(10000))
         return peer;
+    peer.pid = peer.process->processId();
     QByteArray line;
     while (!line.contains('\n') && peer.process->waitForReadyRead(20000))
         line += peer.process->readAll();
@@ -67,9 +70,9 @@ protected:
         m_collector.DestroyHandle();
         m_app.reset();
     }
-    HWND Start(LONG userData)
+    HWND Start(LONG userData, const QStringList &more = {})
     {
-        m_peers.push_back(StartPeer(m_collector.GetSafeHwnd(), userData));
+        m_peers.push_back(StartPeer(m_collector.GetSafeHwnd(), userData, more));
         return m_peers.back().hwnd;
     }
     // The reports (WM_APP) that came from the given window.
@@ -134,6 +137,41 @@ TEST_F(CrossProcessTest, FindPostSendAndBroadcastReachOtherProcesses)
     EXPECT_FALSE(IsWindow(plain));
     // A window posted to before is not remembered past its end.
     EXPECT_FALSE(PostMessage(plain, WM_USER + 201, 0, 0));
+}
+
+// A program that ends at once past a thread that will not end (the client past a connection
+// that will not end): its message endpoint goes with it, no socket or lock file is left in the
+// runtime folder, and the next such program is found and takes messages.
+TEST_F(CrossProcessTest, AnEndPastAThreadThatWillNotEndLeavesNoEndpointBehind)
+{
+    const HWND first = Start(ClientMarker, {QStringLiteral("stuck")});
+    ASSERT_NE(first, 0);
+    // The runtime folder is the test's own (UsePrivateRuntimeFolder).
+    const QString endpoints = qEnvironmentVariable("XDG_RUNTIME_DIR")
+                              + QStringLiteral("/orvane/endpoints/");
+    const QString prefix = QString::number(m_peers[0].pid) + u'-';
+    const auto filesOfFirst = [&] {
+        return QDir(endpoints).entryList({prefix + u'*'},
+                                         QDir::AllEntries | QDir::System | QDir::Hidden);
+    };
+    EXPECT_FALSE(filesOfFirst().isEmpty()); // its sockets and lock files, while it runs
+
+    ASSERT_TRUE(PostMessage(first, WM_CLOSE, 0, 0));
+    ASSERT_TRUE(m_peers[0].process->waitForFinished(10000));
+    EXPECT_EQ(m_peers[0].process->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(m_peers[0].process->exitCode(), 3);
+    EXPECT_TRUE(filesOfFirst().isEmpty()) << filesOfFirst().join(u' ').toStdString();
+    EXPECT_FALSE(IsWindow(first));
+
+    const HWND next = Start(ClientMarker);
+    ASSERT_NE(next, 0);
+    EXPECT_EQ(FindTopLevelWindow(ClientMarker), next);
+    ASSERT_TRUE(PostMessage(next, WM_USER + 201, 0, 0));
+    ASSERT_TRUE(PumpUntil([&] { return !ReportsFrom(next).empty(); }));
+    EXPECT_EQ(ReportsFrom(next), std::vector<UINT>{WM_USER + 201});
+    LRESULT result = 0;
+    ASSERT_TRUE(SendMessageTimeout(next, WM_USER + 2, 40, 2, 5000, &result));
+    EXPECT_EQ(result, 42);
 }
 
 TEST_F(CrossProcessTest, WindowsOfAKilledProcessVanishAndPostsToThemFail)
