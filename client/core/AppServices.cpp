@@ -12,6 +12,8 @@
 #include <cerrno>
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 QString MakeTimeStampName(QDateTime *date)
@@ -31,8 +33,12 @@ QString MakeTimeStampName(QDateTime *date)
                    t.msec());
 }
 
-QString MakeUniqueTimeStampName(const QString &folder, const QString &suffix, QDateTime *date)
+QString MakeUniqueTimeStampName(const QString &folder,
+                                const QString &suffix,
+                                int *held,
+                                QDateTime *date)
 {
+    *held = -1;
     const QString stamp = MakeTimeStampName(date);
     const QString seconds = stamp.left(14);
     int milliseconds = stamp.mid(14).toInt();
@@ -41,12 +47,26 @@ QString MakeUniqueTimeStampName(const QString &folder, const QString &suffix, QD
         const QByteArray path = QFile::encodeName(folder + name + suffix);
         // The name of a fax file: the user's alone from the start.
         const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            ::close(fd);
+        if (fd < 0) {
+            if (errno != EEXIST)
+                return QString();
+            continue;
+        }
+        // A clearing pass that came to the empty file before the lock was taken removes it
+        // under its own lock: once the lock is ours the file is looked at again, and a file
+        // that is gone gives up its name.
+        int locked = 0;
+        do {
+            locked = ::flock(fd, LOCK_EX);
+        } while (locked != 0 && errno == EINTR);
+        struct stat st = {};
+        if (locked == 0 && ::fstat(fd, &st) == 0 && st.st_nlink > 0) {
+            *held = fd;
             return name;
         }
-        if (errno != EEXIST)
-            return QString();
+        if (locked != 0)
+            ::unlink(path.constData());
+        ::close(fd);
     }
     return QString();
 }

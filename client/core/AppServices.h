@@ -14,13 +14,17 @@
 // minute, second and millisecond. The time used is stored in `date` when given.
 QString MakeTimeStampName(QDateTime *date = nullptr);
 
-// Two receive threads storing into the shared receive folder in the same millisecond would get
-// one name, and the second fax would replace the first. This reserves a name: it creates the
-// empty file folder + stamp + suffix, which must not exist yet, moving the last three digits on
-// while the name is taken (the first 14 digits always match `date`). Returns the stamp, or an
-// empty string when no file could be created (a missing folder, say).
+// Two faxes stored into one folder in the same millisecond would get one name, and the second
+// would replace the first. This reserves a name: it creates the empty file folder + stamp +
+// suffix, which must not exist yet, moving the last three digits on while the name is taken
+// (the first 14 digits always match `date`). The file is left open for writing in *held, under
+// an exclusive lock (flock): the caller writes the fax into it and closes it once the fax is
+// whole and its sidecar in place. Until then the clearing of unfinished faxes that a starting
+// receive connection runs (CRecvFaxStore::RemoveLeftovers) leaves it alone. Returns the stamp,
+// or an empty string (*held -1) when no file could be created (a missing folder, say).
 QString MakeUniqueTimeStampName(const QString &folder,
                                 const QString &suffix,
+                                int *held,
                                 QDateTime *date = nullptr);
 
 // The default time limit of a conversion.

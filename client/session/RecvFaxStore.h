@@ -115,8 +115,8 @@ public:
 
     // Removes from one receive folder what unfinished receives left (a crash, a kill): their
     // unfinished sidecars and the fax files that never got a sidecar. Receives still running
-    // (in this or another process) hold locks on their files and are left alone. Returns the
-    // number of fax files removed.
+    // (in this or another process), and faxes handed over into the outbox meanwhile, hold locks
+    // on their files and are left alone. Returns the number of fax files removed.
     static int RemoveLeftovers(const QString &folder);
     // Run where the store is opened, before the first receive: narrows "FaxFiles" to its owner
     // and removes leftovers from every receive folder below it.

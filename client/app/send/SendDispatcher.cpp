@@ -22,6 +22,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 
 #include <unistd.h>
@@ -43,6 +44,21 @@ bool WriteWhole(const QString &path, const QByteArray &bytes)
 {
     QSaveFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+}
+
+// Writes the whole of bytes into the open file and commits them to disk.
+bool WriteHeld(int fd, const QByteArray &bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return ::fsync(fd) == 0;
 }
 
 int StatusOfWord(const QString &word)
@@ -129,10 +145,19 @@ CSendDispatcher::HandOver CSendDispatcher::SendFaxFiles(const QString &path)
     if (!ParseFaxSidecar(sidecarBytes, &header, &recipients))
         return HandOverRefused;
 
+    CFileCipher cipher;
+    DWORD length = DWORD(bytes.size());
+    if (!bytes.isEmpty()
+        && !cipher.Encrypt(reinterpret_cast<unsigned char *>(bytes.data()),
+                           &length,
+                           GetFileCipherKey(m_settings.userName)))
+        return HandOverRefused;
+
     const QString folder = SendFolder();
     if (!QDir().mkpath(folder))
         return HandOverRefused;
-    const QString stamp = MakeUniqueTimeStampName(folder, u".fax"_qs);
+    int held = -1;
+    const QString stamp = MakeUniqueTimeStampName(folder, u".fax"_qs, &held);
     if (stamp.isEmpty())
         return HandOverRefused;
     const QString fileName = stamp + u".fax"_qs;
@@ -143,19 +168,17 @@ CSendDispatcher::HandOver CSendDispatcher::SendFaxFiles(const QString &path)
         QFile::remove(targetSidecar);
     };
 
-    CFileCipher cipher;
-    DWORD length = DWORD(bytes.size());
-    if (!bytes.isEmpty()
-        && !cipher.Encrypt(reinterpret_cast<unsigned char *>(bytes.data()),
-                           &length,
-                           GetFileCipherKey(m_settings.userName))) {
+    // The fax goes into the file that reserved its name, which stays locked until the sidecar
+    // is in place: a receive connection that starts meanwhile clears fax files that are empty
+    // and have no sidecar from every fax folder, this one too, but leaves a locked one alone.
+    // (Written to a new file renamed over the reservation, the fax could be removed by a pass
+    // that had found the reservation empty.)
+    const bool written = WriteHeld(held, bytes) && WriteWhole(targetSidecar, sidecarBytes);
+    if (!written)
         dropTargets();
+    ::close(held);
+    if (!written)
         return HandOverRefused;
-    }
-    if (!WriteWhole(target, bytes) || !WriteWhole(targetSidecar, sidecarBytes)) {
-        dropTargets();
-        return HandOverRefused;
-    }
 
     CFaxRecord base;
     base.FromHeader(&header);

@@ -18,8 +18,11 @@
 #include <chrono>
 #include <vector>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <tiffio.h>
+#include <unistd.h>
 
 namespace {
 
@@ -131,10 +134,21 @@ TEST(TimeStampTest, ReservedNamesNeverRepeatWithinAMillisecond)
     QSet<QString> names;
     for (int i = 0; i < 50; ++i) {
         QDateTime date;
-        const QString name = MakeUniqueTimeStampName(folder.path(), QStringLiteral(".fax"), &date);
+        int held = -1;
+        const QString name
+            = MakeUniqueTimeStampName(folder.path(), QStringLiteral(".fax"), &held, &date);
         ASSERT_EQ(name.size(), 17);
         EXPECT_EQ(name.left(14), date.toString(QStringLiteral("yyyyMMddHHmmss")));
-        EXPECT_TRUE(QFileInfo::exists(folder.file(name + QStringLiteral(".fax"))));
+        // The file is the caller's to write, locked against anyone else until it is closed.
+        const QByteArray path = QFile::encodeName(folder.file(name + QStringLiteral(".fax")));
+        const int other = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(other, 0);
+        EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0);
+        ASSERT_EQ(::write(held, "II*", 3), 3);
+        ::close(held);
+        EXPECT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+        ::close(other);
+        EXPECT_EQ(folder.read(name + QStringLiteral(".fax")), QByteArray("II*"));
         names.insert(name);
     }
     EXPECT_EQ(names.size(), 50);
@@ -160,12 +174,16 @@ TEST(TimeStampTest, ReservedNamesNeverRepeatWithinAMillisecond)
     ASSERT_TRUE(fillNext());
     while (QDateTime::currentDateTime().addSecs(1).toString(format) >= next.toString(format))
         ASSERT_TRUE(fillNext());
-    const QString found = MakeUniqueTimeStampName(crowded.path(), QStringLiteral(".fax"));
+    int held = -1;
+    const QString found = MakeUniqueTimeStampName(crowded.path(), QStringLiteral(".fax"), &held);
     EXPECT_EQ(found.mid(14), u"500");
     EXPECT_EQ(crowded.read(found + QStringLiteral(".fax")), QByteArray());
+    ::close(held);
     EXPECT_EQ(MakeUniqueTimeStampName(folder.file(QStringLiteral("missing/")),
-                                      QStringLiteral(".fax")),
+                                      QStringLiteral(".fax"),
+                                      &held),
               QString());
+    EXPECT_EQ(held, -1);
 }
 
 TEST_F(ConvertTest, TheRealConverterMakesAPdfOfBothPages)

@@ -4,6 +4,7 @@
 #include "client/app/send/SendDispatcher.h"
 #include "client/app/send/SentFaxExport.h"
 #include "client/app/view/FaxListIds.h"
+#include "client/session/RecvFaxStore.h"
 #include "client/store/FaxList.h"
 #include "common/FileCipher.h"
 #include "platform/ui/StringTable.h"
@@ -11,14 +12,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 
+#include <atomic>
 #include <optional>
 #include <set>
+#include <thread>
 #include <utility>
 
 using namespace FaxListIds;
@@ -328,6 +332,53 @@ TEST_F(SendDispatcherTest, HandOverOfAnotherUsersFileIsRefused)
     EXPECT_EQ(viewer.read(u"draft0001.fax"_qs), m_plain);
     EXPECT_TRUE(SendFolderFiles().isEmpty());
     EXPECT_EQ(Outbox().GetCount(), 0);
+}
+
+TEST_F(SendDispatcherTest, AHandOverBesideAStartingReceiveKeepsItsFaxFile)
+{
+    // A receive connection that starts clears what unfinished faxes left in every fax folder,
+    // the outbox's too: among them fax files that are empty and have no sidecar. The viewer
+    // may hand a fax over just then. Here clearing passes run all along while faxes are handed
+    // over, beside up to 40 faxes of an older version (without sidecars): the passes look at
+    // those after the new fax, so that its files are written at varying points of a pass.
+    // Every handed-over fax must lie whole in the outbox.
+    const QString folder = d->SendFolder();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    std::atomic<bool> done{false};
+    std::atomic<int> passes{0};
+    std::thread sweeper([&] {
+        while (!done.load()) {
+            CRecvFaxStore::RemoveLeftovers(folder);
+            passes.fetch_add(1);
+        }
+    });
+    constexpr int kHandOvers = 100;
+    QStringList lost;
+    for (int i = 0; i < kHandOvers; ++i) {
+        QFile old(folder + u"old%1.fax"_qs.arg(i % 40));
+        if (i % 40 == 0) {
+            for (const QString &name : QDir(folder).entryList({u"old*"_qs}))
+                ASSERT_TRUE(QFile::remove(folder + name));
+        }
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly) && old.write("II*") == 3);
+        old.close();
+        const int seen = passes.load();
+        ASSERT_EQ(d->SendFaxFiles(HandOverFile(u"0456"_qs)), CSendDispatcher::HandOverTaken);
+        const QString name = Outbox().GetAt(Outbox().GetCount() - 1)->m_FileName;
+        // A pass that may have looked at the fax half-written comes to its end.
+        const QDeadlineTimer bound(10000);
+        while (passes.load() < seen + 2 && !bound.hasExpired()) {
+        }
+        if (QFileInfo(folder + name).size() != m_plain.size())
+            lost << name;
+        // The passes stay as short as at a start beside a few faxes.
+        QFile::remove(folder + name);
+        QFile::remove(folder + name + u".ffd"_qs);
+    }
+    done = true;
+    sweeper.join();
+    EXPECT_TRUE(lost.isEmpty()) << lost.size() << " of " << kHandOvers << " lost, first "
+                                << lost.value(0).toStdString();
 }
 
 TEST_F(SendDispatcherTest, ManualFaxIsStoredSoItsHeadersFindIt)
