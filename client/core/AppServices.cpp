@@ -52,23 +52,23 @@ QString MakeUniqueTimeStampName(const QString &folder,
                 return QString();
             continue;
         }
-        // A clearing pass that came to the empty file before the lock was taken removes it
-        // under its own lock: once the lock is ours the file is looked at again, and a file
-        // that is gone gives up its name.
-        int locked = 0;
-        do {
-            locked = ::flock(fd, LOCK_EX);
-        } while (locked != 0 && errno == EINTR);
-        struct stat st = {};
-        if (locked == 0 && ::fstat(fd, &st) == 0 && st.st_nlink > 0) {
+        if (LockReservation(fd)) {
             *held = fd;
             return name;
         }
-        if (locked != 0)
-            ::unlink(path.constData());
         ::close(fd);
     }
     return QString();
+}
+
+bool LockReservation(int fd)
+{
+    int locked = 0;
+    do {
+        locked = ::flock(fd, LOCK_EX);
+    } while (locked != 0 && errno == EINTR);
+    struct stat st = {};
+    return locked == 0 && ::fstat(fd, &st) == 0 && st.st_nlink > 0;
 }
 
 BOOL ConvertTiffToPdf(const QString &tiff, const QString &pdf, HWND owner, DWORD limit)

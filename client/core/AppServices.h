@@ -27,6 +27,12 @@ QString MakeUniqueTimeStampName(const QString &folder,
                                 int *held,
                                 QDateTime *date = nullptr);
 
+// Takes the exclusive lock (flock) on a file just created to reserve a fax's name, waiting
+// while a clearing pass of unfinished faxes holds it. Such a pass that came to the empty file
+// before the lock was taken removes it under its own lock: false when the file is gone once
+// the lock is ours (or cannot be locked), and the name is then to be given up.
+bool LockReservation(int fd);
+
 // The default time limit of a conversion.
 constexpr DWORD ConvertTiffToPdfLimit = 20000;
 

@@ -311,7 +311,10 @@ bool CRecvFaxStore::Reserve()
             ::unlink(QFile::encodeName(m_folder + name).constData());
             continue;
         }
-        ::flock(fd, LOCK_EX | LOCK_NB);
+        if (!LockReservation(fd)) {
+            ::close(fd);
+            continue;
+        }
         m_reserveFd = fd;
         m_fileName = name;
         m_faxPath = m_folder + name;

@@ -186,6 +186,25 @@ TEST(TimeStampTest, ReservedNamesNeverRepeatWithinAMillisecond)
     EXPECT_EQ(held, -1);
 }
 
+TEST(TimeStampTest, AReservationRemovedBeforeItsLockGivesUpItsName)
+{
+    // A clearing pass may remove an empty reservation between its creation and its lock.
+    TempFolder folder;
+    ASSERT_TRUE(folder.write(QStringLiteral("kept.fax"), QByteArray()));
+    ASSERT_TRUE(folder.write(QStringLiteral("gone.fax"), QByteArray()));
+    const int kept = ::open(QFile::encodeName(folder.file(QStringLiteral("kept.fax"))).constData(),
+                            O_WRONLY);
+    const int gone = ::open(QFile::encodeName(folder.file(QStringLiteral("gone.fax"))).constData(),
+                            O_WRONLY);
+    ASSERT_GE(kept, 0);
+    ASSERT_GE(gone, 0);
+    ASSERT_TRUE(QFile::remove(folder.file(QStringLiteral("gone.fax"))));
+    EXPECT_TRUE(LockReservation(kept));
+    EXPECT_FALSE(LockReservation(gone));
+    ::close(kept);
+    ::close(gone);
+}
+
 TEST_F(ConvertTest, TheRealConverterMakesAPdfOfBothPages)
 {
     ASSERT_TRUE(QFile::link(QStringLiteral("/usr/bin/tiff2pdf"), Converter()));
