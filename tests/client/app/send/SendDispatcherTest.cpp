@@ -344,10 +344,10 @@ TEST_F(SendDispatcherTest, AHandOverBesideAStartingReceiveKeepsItsFaxFile)
     // Every handed-over fax must lie whole in the outbox.
     const QString folder = d->SendFolder();
     ASSERT_TRUE(QDir().mkpath(folder));
-    std::atomic<bool> done{false};
     std::atomic<int> passes{0};
-    std::thread sweeper([&] {
-        while (!done.load()) {
+    // Stopped and joined on the way out, a failed assertion's too.
+    std::jthread sweeper([&](std::stop_token stop) {
+        while (!stop.stop_requested()) {
             CRecvFaxStore::RemoveLeftovers(folder);
             passes.fetch_add(1);
         }
@@ -367,16 +367,14 @@ TEST_F(SendDispatcherTest, AHandOverBesideAStartingReceiveKeepsItsFaxFile)
         const QString name = Outbox().GetAt(Outbox().GetCount() - 1)->m_FileName;
         // A pass that may have looked at the fax half-written comes to its end.
         const QDeadlineTimer bound(10000);
-        while (passes.load() < seen + 2 && !bound.hasExpired()) {
-        }
+        while (passes.load() < seen + 2 && !bound.hasExpired())
+            std::this_thread::yield();
         if (QFileInfo(folder + name).size() != m_plain.size())
             lost << name;
         // The passes stay as short as at a start beside a few faxes.
         QFile::remove(folder + name);
         QFile::remove(folder + name + u".ffd"_qs);
     }
-    done = true;
-    sweeper.join();
     EXPECT_TRUE(lost.isEmpty()) << lost.size() << " of " << kHandOvers << " lost, first "
                                 << lost.value(0).toStdString();
 }
