@@ -44,7 +44,7 @@ UINT CIniFile::GetUInt(QStringView section, QStringView key, UINT def, int base)
 
 BOOL CIniFile::GetBool(QStringView section, QStringView key, BOOL def) const
 {
-    return ParseBool(GetString(section, key).left(kNumberChars), def);
+    return ParseBool(GetString(section, key), def);
 }
 
 BOOL CIniFile::WriteInt(QStringView section, QStringView key, int value, int base)
@@ -62,8 +62,9 @@ int CIniFile::NormalizeBase(int base)
     return (base == 2 || base == 8 || base == 16) ? base : 10;
 }
 
-BOOL CIniFile::ParseBool(QStringView text, BOOL def)
+BOOL CIniFile::ParseBool(QStringView value, BOOL def)
 {
+    const QStringView text = value.left(kNumberChars);
     if (text.isEmpty())
         return def;
     if (text.compare(u"true", Qt::CaseInsensitive) == 0

@@ -35,8 +35,9 @@ public:
 
     // 2, 8 and 16 stay; anything else is 10.
     static int NormalizeBase(int base);
-    // Empty or null: `def`; "true"/"yes" in any case: 1; else a nonzero wcstol value: 1; else 0.
-    static BOOL ParseBool(QStringView text, BOOL def);
+    // Of the value's first 64 characters: empty or null: `def`; "true"/"yes" in any case: 1;
+    // else a nonzero wcstol value: 1; else 0.
+    static BOOL ParseBool(QStringView value, BOOL def);
     // Base 2 by ToBinary, 8 "%o", 16 "%X", otherwise "%d".
     static QString FormatInt(int value, int base);
     // Binary digits of the 32-bit pattern (so -1 is 32 ones), at most `limit` of them taken from

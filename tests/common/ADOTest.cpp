@@ -79,6 +79,9 @@ TEST_F(ADOTest, OpenReopensWithKeptStringAndNeverCreatesAFile)
     EXPECT_FALSE(
         unknown.Open(u"Provider=Microsoft.Jet.OLEDB.3.51; Data Source=\""_qs + m_path + u"\";"_qs));
     EXPECT_EQ(unknown.GetLastError(), 0x800A0E7Au);
+    EXPECT_TRUE(unknown.GetLastErrorString().contains(u"Code = 800a0e7a"_qs));
+    EXPECT_EQ(unknown.GetErrorDescription(),
+              u"Provider cannot be found. It may not be properly installed."_qs);
     EXPECT_FALSE(unknown.IsOpen());
 }
 

@@ -49,9 +49,9 @@ void OcrOptions::ClearDontAsk(const QString &iniPath)
 
 void OcrOptions::MakeDefaults(const QString &iniPath)
 {
-    // The key read as CIniFile::GetBool reads it (its first 64 characters).
+    // The key read as CIniFile::GetBool reads it.
     const auto made = [](const std::optional<QString> &value) {
-        return CIniFile::ParseBool(value.value_or(QString()).left(64), FALSE) != 0;
+        return CIniFile::ParseBool(value.value_or(QString()), FALSE) != 0;
     };
     // Every later start only reads.
     if (made(ReadProfileValue(iniPath, kSection, u"MakeDefParams")))

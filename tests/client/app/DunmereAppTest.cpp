@@ -646,9 +646,10 @@ TEST_F(StartUpTest, AFirstStartWritesTheOcrDefaultsOnce)
 
     // The next start finds them made and writes nothing for them.
     const QByteArray made = m_folder.read(u"UserSetting.ini"_qs);
+    const int before = writes.Of("UserSetting.ini");
     auto next = MakeApp(QString());
     ASSERT_TRUE(next->InitInstance());
-    EXPECT_EQ(writes.Of("UserSetting.ini"), 1);
+    EXPECT_EQ(writes.Of("UserSetting.ini"), before);
     EXPECT_EQ(m_folder.read(u"UserSetting.ini"_qs), made);
 }
 

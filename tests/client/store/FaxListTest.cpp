@@ -604,7 +604,7 @@ TEST_F(FaxListConnect, ProviderChainAndItsLog)
     {
         LogCapture log;
         FaxList list;
-        list.Connect(m_path);
+        EXPECT_TRUE(list.Connect(m_path)); // ODBC opens the file at its first statement
         EXPECT_EQ(FaxList::GetConnectionKind(), u"ODBC"_qs);
         const QString text = log.Text();
         EXPECT_TRUE(text.startsWith(u"FaxList::Connect Jet Open\r\n"_qs

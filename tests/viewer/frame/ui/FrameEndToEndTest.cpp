@@ -223,7 +223,7 @@ TEST_F(FrameEndToEnd, SendReplyAndForwardThroughTheRunningClient)
     QTest::keyClick(edit, Qt::Key_Return);
     EXPECT_EQ(edit->text(), u"Bob Carr <5550150>;"_qs);
     EXPECT_TRUE(SaveScreenshot(frame.get(), u"viewer_frame_send"_qs));
-    ASSERT_TRUE(SendAndWaitForClose(*frame));
+    ASSERT_TRUE(SendAndWaitForClose(*frame)) << Logs();
     EXPECT_TRUE(Uploaded(u"5550150"_qs)) << Logs();
     EXPECT_EQ(m_boxes.Count(), 0u);
     // The client took the file away: the draft is in its outbox now.
@@ -238,7 +238,7 @@ TEST_F(FrameEndToEnd, SendReplyAndForwardThroughTheRunningClient)
     EXPECT_EQ(frame->RecipientBarWidget()->Recipients()->currentText(), u"Anna Berg <5550101>"_qs);
     // The fax is marked replied when the client took the reply, not before.
     EXPECT_FALSE(frame->Controller().ReplyAnnounced());
-    ASSERT_TRUE(SendAndWaitForClose(*frame));
+    ASSERT_TRUE(SendAndWaitForClose(*frame)) << Logs();
     EXPECT_TRUE(frame->Controller().ReplyAnnounced());
     EXPECT_TRUE(Uploaded(u"5550101"_qs)) << Logs();
     // The fax replied to is untouched.
@@ -250,7 +250,7 @@ TEST_F(FrameEndToEnd, SendReplyAndForwardThroughTheRunningClient)
     frame->Action(CViewerFrameController::ID_FAX_FORWARD)->trigger();
     EXPECT_FALSE(frame->Controller().Replying());
     frame->RecipientBarWidget()->Recipients()->setEditText(u"5550177"_qs);
-    ASSERT_TRUE(SendAndWaitForClose(*frame));
+    ASSERT_TRUE(SendAndWaitForClose(*frame)) << Logs();
     EXPECT_TRUE(Uploaded(u"5550177"_qs)) << Logs();
     EXPECT_EQ(m_boxes.Count(), 0u);
 }
@@ -260,7 +260,7 @@ TEST_F(FrameEndToEnd, AnAbsentClientIsStartedWithTheFramesHandle)
     ASSERT_EQ(FindTopLevelWindow(IClientLink::ClientMarker), 0);
     auto frame = Frame(VIEWER_MODE_SEND, WriteFax(u"draft.tif"_qs));
     frame->RecipientBarWidget()->Recipients()->setEditText(u"5550188"_qs);
-    ASSERT_TRUE(SendAndWaitForClose(*frame));
+    ASSERT_TRUE(SendAndWaitForClose(*frame)) << Logs();
     EXPECT_TRUE(Uploaded(u"5550188"_qs)) << Logs();
     EXPECT_EQ(m_boxes.Count(), 0u);
 }
