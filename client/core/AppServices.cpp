@@ -67,8 +67,11 @@ bool LockReservation(int fd)
     do {
         locked = ::flock(fd, LOCK_EX);
     } while (locked != 0 && errno == EINTR);
+    // A file that cannot be locked at all (no locks on an NFS home, say) is used without the
+    // lock: a clearing pass cannot lock it either and leaves it alone. Only a file that is
+    // gone gives up its name.
     struct stat st = {};
-    return locked == 0 && ::fstat(fd, &st) == 0 && st.st_nlink > 0;
+    return ::fstat(fd, &st) != 0 || st.st_nlink > 0;
 }
 
 BOOL ConvertTiffToPdf(const QString &tiff, const QString &pdf, HWND owner, DWORD limit)
