@@ -464,16 +464,18 @@ bool CSendDispatcher::OnFaxHeader(WPARAM code, const FAX_HEADER *header)
         CFaxRecord *record
             = m_lists.FindByTaskId(IDC_LIST_SEND, update.m_TaskId, ServerIdWord(update.m_ServerId));
         if (record) {
+            const bool wasSent = record->m_Status == FAX_STATUS_SUCCESS;
             record->m_Status = update.m_Status;
             record->m_TaskId = update.m_TaskId;
             record->m_ServerId = update.m_ServerId;
-            AfterHeader(record, code);
+            AfterHeader(record, code, wasSent);
         }
         return true;
     }
     CFaxRecord *record = m_lists.FindByHeader(IDC_LIST_SEND, header);
     if (!record)
         return false;
+    const bool wasSent = record->m_Status == FAX_STATUS_SUCCESS;
     record->m_TaskId = update.m_TaskId;
     record->m_ServerId = update.m_ServerId;
     record->m_Status = update.m_Status;
@@ -486,11 +488,11 @@ bool CSendDispatcher::OnFaxHeader(WPARAM code, const FAX_HEADER *header)
               std::begin(record->m_ServerStatus));
     record->m_SpendTime = update.m_SpendTime;
     record->m_DateTime = update.m_DateTime;
-    AfterHeader(record, code);
+    AfterHeader(record, code, wasSent);
     return true;
 }
 
-void CSendDispatcher::AfterHeader(CFaxRecord *record, WPARAM code)
+void CSendDispatcher::AfterHeader(CFaxRecord *record, WPARAM code, bool wasSent)
 {
     if (record->m_Status == FAX_STATUS_FAILED && record->m_DialTotal <= 0)
         record->m_Status = FAX_STATUS_MANUAL;
@@ -498,8 +500,10 @@ void CSendDispatcher::AfterHeader(CFaxRecord *record, WPARAM code)
                                                                  : m_settings.autoExport;
     // The export runs a converter and the print goes to the print system: both wait, so they
     // run from a timer, once the report is stored. Their names and options are those in force
-    // now.
-    if (record->m_Status == FAX_STATUS_SUCCESS && ex.on && !ex.path.isEmpty()) {
+    // now. A fax is reported sent more than once (the upload's last report, then the status
+    // poll's): only the report that finds it sent queues them.
+    const bool nowSent = record->m_Status == FAX_STATUS_SUCCESS && !wasSent;
+    if (nowSent && ex.on && !ex.path.isEmpty()) {
         const QString contact = ex.subFolder == 2 ? m_ui.FindContactNameByNumber(record->m_Phone)
                                                   : QString();
         SentFaxWork work;
@@ -508,7 +512,7 @@ void CSendDispatcher::AfterHeader(CFaxRecord *record, WPARAM code)
         work.type = ex.type;
         QueueSentFaxWork(std::move(work));
     }
-    if (record->m_Status == FAX_STATUS_SUCCESS && m_settings.currentAutoPrint) {
+    if (nowSent && m_settings.currentAutoPrint) {
         SentFaxWork work;
         work.kind = SentFaxWork::Print;
         work.faxPath = record->GetFilePath(m_settings.programFolder, m_settings.userName);

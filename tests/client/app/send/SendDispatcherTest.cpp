@@ -1230,6 +1230,63 @@ TEST_F(SendDispatcherTest, SentFaxesAreExportedAndPrintedFromATimerInTheOrderRep
     EXPECT_EQ(events.mid(6), (QStringList{pdf(4), u"Later"_qs}));
 }
 
+TEST_F(SendDispatcherTest, AFaxReportedSentMoreThanOnceIsExportedAndPrintedOnce)
+{
+    struct Report
+    {
+        WPARAM code;
+        int status;
+    };
+    struct Case
+    {
+        const char *name;
+        std::vector<Report> reports;
+    };
+    // The upload's last report and the status poll's may both say sent, in either order.
+    const Case cases[] = {
+        {"777 then 999", {{777, FAX_STATUS_SUCCESS}, {999, FAX_STATUS_SUCCESS}}},
+        {"999 then 777", {{999, FAX_STATUS_SUCCESS}, {777, FAX_STATUS_SUCCESS}}},
+        {"777 twice", {{777, FAX_STATUS_SUCCESS}, {777, FAX_STATUS_SUCCESS}}},
+        {"failed, then sent", {{777, FAX_STATUS_FAILED}, {999, FAX_STATUS_SUCCESS}}},
+    };
+    std::vector<int> ids;
+    for (int n = 0; n < int(std::size(cases)); ++n)
+        ids.push_back(AddSentWithFile(120 + n, m_plain));
+    ASSERT_EQ(std::count(ids.begin(), ids.end(), 0), 0);
+    f.Open();
+    TempFolder out;
+    int exported = 0;
+    int printed = 0;
+    CSendDispatcher::Settings s = SettingsFor(f.ProgramFolder());
+    s.autoExport = {true, out.path(), 1, false, 0};
+    s.currentAutoPrint = [] {
+        SentFaxPrintOptions print;
+        print.on = true;
+        print.printerName = u"Office"_qs;
+        return print;
+    };
+    s.toPdf = [&](const QString &tiff, const QString &pdf) {
+        ++exported;
+        return QFile::copy(tiff, pdf);
+    };
+    s.print = [&](const QString &, const QString &, const QString &) { ++printed; };
+    d = std::make_unique<CSendDispatcher>(f.C(), net, f.ui, f.clock, s);
+    for (size_t n = 0; n < std::size(cases); ++n) {
+        SCOPED_TRACE(cases[n].name);
+        exported = printed = 0;
+        for (const Report &report : cases[n].reports) {
+            CFaxRecord upd = *ById(ids[n]);
+            upd.m_Status = report.status;
+            const FAX_HEADER h = HeaderOf(upd);
+            EXPECT_TRUE(d->OnFaxHeader(report.code, &h));
+            FireSentFaxWork();
+        }
+        EXPECT_EQ(ById(ids[n])->m_Status, FAX_STATUS_SUCCESS);
+        EXPECT_EQ(exported, 1);
+        EXPECT_EQ(printed, 1);
+    }
+}
+
 TEST_F(SendDispatcherTest, SentFaxIsPrintedFromATemporaryCopyThatGoes)
 {
     const auto encrypted = [](QByteArray bytes, const QString &key) {
