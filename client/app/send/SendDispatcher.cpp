@@ -14,12 +14,11 @@
 #include "client/store/FaxList.h"
 #include "common/FileCipher.h"
 #include "common/LogFile.h"
+#include "platform/kernel/OwnerOnly.h"
 #include "platform/ui/StringTable.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -39,12 +38,6 @@ constexpr UINT IDS_DISCONNECTED = 10021;
 
 // A handed-over path of fewer characters names no fax (an empty or cleared block).
 constexpr int kMinHandOverPath = 8;
-
-bool WriteWhole(const QString &path, const QByteArray &bytes)
-{
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-}
 
 // Writes the whole of bytes into the open file and commits them to disk.
 bool WriteHeld(int fd, const QByteArray &bytes)
@@ -154,7 +147,8 @@ CSendDispatcher::HandOver CSendDispatcher::SendFaxFiles(const QString &path)
         return HandOverRefused;
 
     const QString folder = SendFolder();
-    if (!QDir().mkpath(folder))
+    // The sidecar holds the header and the recipients' numbers: the user's alone, as the fax.
+    if (!MakeOwnerOnlyFolder(folder))
         return HandOverRefused;
     int held = -1;
     const QString stamp = MakeUniqueTimeStampName(folder, u".fax"_qs, &held);
@@ -173,7 +167,7 @@ CSendDispatcher::HandOver CSendDispatcher::SendFaxFiles(const QString &path)
     // and have no sidecar from every fax folder, this one too, but leaves a locked one alone.
     // (Written to a new file renamed over the reservation, the fax could be removed by a pass
     // that had found the reservation empty.)
-    const bool written = WriteHeld(held, bytes) && WriteWhole(targetSidecar, sidecarBytes);
+    const bool written = WriteHeld(held, bytes) && WriteOwnerOnlyFile(targetSidecar, sidecarBytes);
     if (!written)
         dropTargets();
     ::close(held);

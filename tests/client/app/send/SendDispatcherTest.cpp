@@ -288,6 +288,21 @@ TEST_F(SendDispatcherTest, HandOverMakesOneRecordPerRecipientAndUploadsInTurn)
     EXPECT_EQ(d->QueueLength(), 0);
 }
 
+TEST_F(SendDispatcherTest, HandedOverFaxIsTheUsersAloneUnderTheUsualUmask)
+{
+    // The sidecar holds the header and the recipients' numbers.
+    const ScopedUmask usual(022);
+    ASSERT_FALSE(QFileInfo::exists(d->SendFolder()));
+    ASSERT_EQ(d->SendFaxFiles(HandOverFile(u"0456"_qs)), CSendDispatcher::HandOverTaken);
+    const QStringList files = SendFolderFiles();
+    ASSERT_EQ(files.size(), 2);
+    EXPECT_EQ(ModeOf(d->SendFolder()), 0700);
+    for (const QString &name : files) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(ModeOf(d->SendFolder() + name), 0600);
+    }
+}
+
 TEST_F(SendDispatcherTest, RefusedHandOverLeavesTheViewersFilesAlone)
 {
     // No usable number: the user sees the text as typed, nothing stays in the outbox.
