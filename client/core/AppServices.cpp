@@ -74,6 +74,15 @@ bool LockReservation(int fd)
     return ::fstat(fd, &st) != 0 || st.st_nlink > 0;
 }
 
+void SyncFolder(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
 BOOL ConvertTiffToPdf(const QString &tiff, const QString &pdf, HWND owner, DWORD limit)
 {
     const QString converter = Tiff2PdfProgram(ClientContext::Instance().InstallFolder());

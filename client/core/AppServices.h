@@ -34,6 +34,10 @@ QString MakeUniqueTimeStampName(const QString &folder,
 // (where the file system has no locks) is kept without the lock: true.
 bool LockReservation(int fd);
 
+// Flushes a folder's entries to the disk: a name just given to a fax file by a rename stays
+// after a crash.
+void SyncFolder(const QString &folder);
+
 // The default time limit of a conversion.
 constexpr DWORD ConvertTiffToPdfLimit = 20000;
 

@@ -132,15 +132,6 @@ bool RenameNoReplace(const QByteArray &from, const QByteArray &to)
     return true;
 }
 
-void SyncFolder(const QString &folder)
-{
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 } // namespace
 
 void SetRecvFaxOptions(const RecvFaxOptions &options)

@@ -24,6 +24,7 @@
 #include <cerrno>
 #include <climits>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 using namespace FaxListIds;
@@ -52,6 +53,27 @@ bool WriteHeld(int fd, const QByteArray &bytes)
         done += n;
     }
     return ::fsync(fd) == 0;
+}
+
+// Writes a handed-over fax's sidecar as "<path>.part" and renames it into place once it is on
+// the disk. A hand-over cut short leaves its fax beside the ".part" file, as an unfinished
+// receive does, and the clearing of unfinished faxes (CRecvFaxStore::RemoveLeftovers) removes
+// both once the fax's lock is gone.
+bool PlaceSidecar(const QString &folder, const QString &path, const QByteArray &bytes)
+{
+    const QString part = path + u".part"_qs;
+    const int fd = OpenOwnerOnly(part, O_WRONLY | O_CREAT | O_TRUNC);
+    if (fd < 0)
+        return false;
+    const bool written = WriteHeld(fd, bytes);
+    ::close(fd);
+    if (!written
+        || ::rename(QFile::encodeName(part).constData(), QFile::encodeName(path).constData()) != 0) {
+        QFile::remove(part);
+        return false;
+    }
+    SyncFolder(folder);
+    return true;
 }
 
 int StatusOfWord(const QString &word)
@@ -166,8 +188,10 @@ CSendDispatcher::HandOver CSendDispatcher::SendFaxFiles(const QString &path)
     // is in place: a receive connection that starts meanwhile clears fax files that are empty
     // and have no sidecar from every fax folder, this one too, but leaves a locked one alone.
     // (Written to a new file renamed over the reservation, the fax could be removed by a pass
-    // that had found the reservation empty.)
-    const bool written = WriteHeld(held, bytes) && WriteOwnerOnlyFile(targetSidecar, sidecarBytes);
+    // that had found the reservation empty.) Once the sidecar has its name the folder is
+    // flushed, before the viewer's copies go.
+    const bool written = WriteHeld(held, bytes)
+                         && PlaceSidecar(folder, targetSidecar, sidecarBytes);
     if (!written)
         dropTargets();
     ::close(held);

@@ -25,6 +25,10 @@
 #include <thread>
 #include <utility>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
 using namespace FaxListIds;
 
 namespace {
@@ -392,6 +396,42 @@ TEST_F(SendDispatcherTest, AHandOverBesideAStartingReceiveKeepsItsFaxFile)
     }
     EXPECT_TRUE(lost.isEmpty()) << lost.size() << " of " << kHandOvers << " lost, first "
                                 << lost.value(0).toStdString();
+}
+
+TEST_F(SendDispatcherTest, AHandOverKilledBeforeItsSidecarIsInPlaceIsCleared)
+{
+    // A second process hands a fax over and is killed once its fax is written, while it
+    // writes the sidecar: the file size limit stops it there, as the sidecar (of a long
+    // recipient text) is larger than the fax.
+    const QString path = HandOverFile(QString(3000, u'A') + u" <0456>"_qs);
+    constexpr rlim_t kLimit = 4096;
+    ASSERT_LT(m_plain.size(), qsizetype(kLimit));
+    ASSERT_GT(QFileInfo(path + u".ffd"_qs).size(), qint64(kLimit));
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const rlimit noCore{0, 0};
+        const rlimit small{kLimit, kLimit};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        d->SendFaxFiles(path);
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_EQ(WTERMSIG(status), SIGXFSZ);
+    const QString folder = d->SendFolder();
+    const QStringList faxes = QDir(folder).entryList({u"*.fax"_qs}, QDir::Files);
+    ASSERT_EQ(faxes.size(), 1);
+    EXPECT_EQ(QFileInfo(folder + faxes[0]).size(), m_plain.size());
+    EXPECT_FALSE(QFileInfo::exists(folder + faxes[0] + u".ffd"_qs));
+
+    // The clearing at a receive connection's start takes both: the outbox never lists it, and
+    // the viewer still holds the fax to hand over again.
+    EXPECT_EQ(CRecvFaxStore::RemoveLeftovers(folder), 1);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
+    EXPECT_EQ(viewer.read(u"draft0001.fax"_qs), m_plain);
 }
 
 TEST_F(SendDispatcherTest, ManualFaxIsStoredSoItsHeadersFindIt)
