@@ -67,8 +67,20 @@ bool LockReservation(int fd)
     do {
         locked = ::flock(fd, LOCK_EX);
     } while (locked != 0 && errno == EINTR);
+    // A file that cannot be locked at all (no locks on an NFS home, say) is used without the
+    // lock: a clearing pass cannot lock it either and leaves it alone. Only a file that is
+    // gone gives up its name.
     struct stat st = {};
-    return locked == 0 && ::fstat(fd, &st) == 0 && st.st_nlink > 0;
+    return ::fstat(fd, &st) != 0 || st.st_nlink > 0;
+}
+
+void SyncFolder(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
 }
 
 BOOL ConvertTiffToPdf(const QString &tiff, const QString &pdf, HWND owner, DWORD limit)

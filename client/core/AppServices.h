@@ -30,8 +30,13 @@ QString MakeUniqueTimeStampName(const QString &folder,
 // Takes the exclusive lock (flock) on a file just created to reserve a fax's name, waiting
 // while a clearing pass of unfinished faxes holds it. Such a pass that came to the empty file
 // before the lock was taken removes it under its own lock: false when the file is gone once
-// the lock is ours (or cannot be locked), and the name is then to be given up.
+// the lock is ours, and the name is then to be given up. A file that cannot be locked at all
+// (where the file system has no locks) is kept without the lock: true.
 bool LockReservation(int fd);
+
+// Flushes a folder's entries to the disk: a name just given to a fax file by a rename stays
+// after a crash.
+void SyncFolder(const QString &folder);
 
 // The default time limit of a conversion.
 constexpr DWORD ConvertTiffToPdfLimit = 20000;

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryFile>
 
 #include <cerrno>
@@ -130,15 +131,6 @@ bool RenameNoReplace(const QByteArray &from, const QByteArray &to)
         return false;
     ::unlink(from.constData());
     return true;
-}
-
-void SyncFolder(const QString &folder)
-{
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
 }
 
 } // namespace
@@ -590,51 +582,58 @@ int CRecvFaxStore::RemoveLeftovers(const QString &folder)
     const QString part = QString::fromLatin1(kPartSuffix);
     // Names "<stamp>.fax" of faxes that were never finished: those whose sidecar was never put
     // in place, and reservations that stayed empty without a sidecar.
+    // (Looked up in sets: a folder may hold tens of thousands of faxes.)
     QStringList unplaced;
     QStringList reserved;
     const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    const QSet<QString> names(entries.begin(), entries.end());
+    const QString unplacedSuffix = QStringLiteral(".ffd") + part;
     for (const QString &name : entries) {
-        if (name.endsWith(QStringLiteral(".fax.ffd") + part)) {
-            unplaced << name.left(name.size() - 4 - part.size());
+        if (name.endsWith(QStringLiteral(".fax") + unplacedSuffix)) {
+            unplaced << name.left(name.size() - unplacedSuffix.size());
         } else if (name.endsWith(QLatin1String(".fax"))
-                   && !entries.contains(name + QStringLiteral(".ffd"))
+                   && !names.contains(name + QStringLiteral(".ffd"))
+                   && !names.contains(name + unplacedSuffix)
                    && QFileInfo(base + name).size() == 0) {
             // A reservation that never got its sidecar: the receive ended right after it.
             reserved << name;
         }
     }
-    reserved.removeIf([&](const QString &fax) { return unplaced.contains(fax); });
     int removed = 0;
-    for (const QString &fax : unplaced + reserved) {
-        const bool onlyReserved = !unplaced.contains(fax);
-        const QByteArray faxPath = QFile::encodeName(base + fax);
-        const QByteArray sidecarPart = QFile::encodeName(base + fax + QStringLiteral(".ffd") + part);
-        if (HeldByAReceive(sidecarPart))
-            continue;
-        // The fax file is looked at again and removed under its lock: its writer (a receive,
-        // or a hand-over from the viewer filling its reservation) holds that lock until the
-        // sidecar is in place, and one that locks the file after it was removed sees it gone.
-        const int fd = ::open(faxPath.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-        if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    for (const QStringList *list : {&unplaced, &reserved}) {
+        const bool onlyReserved = list == &reserved;
+        for (const QString &fax : *list) {
+            const QByteArray faxPath = QFile::encodeName(base + fax);
+            const QByteArray sidecarPart
+                = QFile::encodeName(base + fax + QStringLiteral(".ffd") + part);
+            if (HeldByAReceive(sidecarPart))
+                continue;
+            // The fax file is looked at again and removed under its lock: its writer (a receive,
+            // or a hand-over from the viewer filling its reservation) holds that lock until the
+            // sidecar is in place, and one that locks the file after it was removed sees it gone.
+            const int fd = ::open(faxPath.constData(),
+                                  O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+            if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+                ::close(fd);
+                continue;
+            }
+            if (!onlyReserved)
+                ::unlink(sidecarPart.constData());
+            if (fd < 0)
+                continue;
+            // A fax file without its sidecar was not acknowledged: the server sends it again. A
+            // reservation filled since it was listed is a fax whose sidecar is still to come.
+            struct stat opened = {};
+            struct stat named = {};
+            if (::fstat(fd, &opened) == 0 && (!onlyReserved || opened.st_size == 0)
+                && ::lstat(faxPath.constData(), &named) == 0 && named.st_ino == opened.st_ino
+                && named.st_dev == opened.st_dev
+                && !QFileInfo::exists(base + fax + QStringLiteral(".ffd"))
+                && ::unlink(faxPath.constData()) == 0) {
+                ++removed;
+            }
             ::close(fd);
-            continue;
         }
-        if (!onlyReserved)
-            ::unlink(sidecarPart.constData());
-        if (fd < 0)
-            continue;
-        // A fax file without its sidecar was not acknowledged: the server sends it again. A
-        // reservation filled since it was listed is a fax whose sidecar is still to come.
-        struct stat opened = {};
-        struct stat named = {};
-        if (::fstat(fd, &opened) == 0 && (!onlyReserved || opened.st_size == 0)
-            && ::lstat(faxPath.constData(), &named) == 0 && named.st_ino == opened.st_ino
-            && named.st_dev == opened.st_dev
-            && !QFileInfo::exists(base + fax + QStringLiteral(".ffd"))
-            && ::unlink(faxPath.constData()) == 0) {
-            ++removed;
-        }
-        ::close(fd);
     }
     return removed;
 }

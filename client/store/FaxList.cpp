@@ -631,16 +631,14 @@ std::vector<CFaxRecord *> FaxList::ReadAheadByStatus(const std::vector<int> &sta
     }
     if (texts.isEmpty())
         return {};
+    // The statement reads TASK_ID and SERVER_ID as the records hold them, so it is the only
+    // filter: with the LIMIT, a second test that disagreed would silently take fewer rows.
     QString condition = u"STATUS IN ("_qs + texts.join(u',') + u')';
-    std::function<bool(const CFaxRecord &)> wanted;
     if (server) {
         condition += u" AND ("_qs + kTaskIdAboveZero + u") AND ("_qs + kServerIdWord + u")="_qs
                      + QString::number(*server);
-        wanted = [id = *server](const CFaxRecord &r) {
-            return r.m_TaskId > 0 && ServerIdWord(r.m_ServerId) == id;
-        };
     }
-    return ReadAhead(condition, wanted, limit, true, nullptr, true);
+    return ReadAhead(condition, {}, limit, true, nullptr, true);
 }
 
 std::vector<CFaxRecord *> FaxList::ReadAheadByStatus(const std::vector<int> &statuses,

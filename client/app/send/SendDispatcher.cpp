@@ -14,17 +14,17 @@
 #include "client/store/FaxList.h"
 #include "common/FileCipher.h"
 #include "common/LogFile.h"
+#include "platform/kernel/OwnerOnly.h"
 #include "platform/ui/StringTable.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 using namespace FaxListIds;
@@ -40,12 +40,6 @@ constexpr UINT IDS_DISCONNECTED = 10021;
 // A handed-over path of fewer characters names no fax (an empty or cleared block).
 constexpr int kMinHandOverPath = 8;
 
-bool WriteWhole(const QString &path, const QByteArray &bytes)
-{
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-}
-
 // Writes the whole of bytes into the open file and commits them to disk.
 bool WriteHeld(int fd, const QByteArray &bytes)
 {
@@ -59,6 +53,27 @@ bool WriteHeld(int fd, const QByteArray &bytes)
         done += n;
     }
     return ::fsync(fd) == 0;
+}
+
+// Writes a handed-over fax's sidecar as "<path>.part" and renames it into place once it is on
+// the disk. A hand-over cut short leaves its fax beside the ".part" file, as an unfinished
+// receive does, and the clearing of unfinished faxes (CRecvFaxStore::RemoveLeftovers) removes
+// both once the fax's lock is gone.
+bool PlaceSidecar(const QString &folder, const QString &path, const QByteArray &bytes)
+{
+    const QString part = path + u".part"_qs;
+    const int fd = OpenOwnerOnly(part, O_WRONLY | O_CREAT | O_TRUNC);
+    if (fd < 0)
+        return false;
+    const bool written = WriteHeld(fd, bytes);
+    ::close(fd);
+    if (!written
+        || ::rename(QFile::encodeName(part).constData(), QFile::encodeName(path).constData()) != 0) {
+        QFile::remove(part);
+        return false;
+    }
+    SyncFolder(folder);
+    return true;
 }
 
 int StatusOfWord(const QString &word)
@@ -154,7 +169,8 @@ CSendDispatcher::HandOver CSendDispatcher::SendFaxFiles(const QString &path)
         return HandOverRefused;
 
     const QString folder = SendFolder();
-    if (!QDir().mkpath(folder))
+    // The sidecar holds the header and the recipients' numbers: the user's alone, as the fax.
+    if (!MakeOwnerOnlyFolder(folder))
         return HandOverRefused;
     int held = -1;
     const QString stamp = MakeUniqueTimeStampName(folder, u".fax"_qs, &held);
@@ -172,8 +188,10 @@ CSendDispatcher::HandOver CSendDispatcher::SendFaxFiles(const QString &path)
     // is in place: a receive connection that starts meanwhile clears fax files that are empty
     // and have no sidecar from every fax folder, this one too, but leaves a locked one alone.
     // (Written to a new file renamed over the reservation, the fax could be removed by a pass
-    // that had found the reservation empty.)
-    const bool written = WriteHeld(held, bytes) && WriteWhole(targetSidecar, sidecarBytes);
+    // that had found the reservation empty.) Once the sidecar has its name the folder is
+    // flushed, before the viewer's copies go.
+    const bool written = WriteHeld(held, bytes)
+                         && PlaceSidecar(folder, targetSidecar, sidecarBytes);
     if (!written)
         dropTargets();
     ::close(held);
@@ -464,16 +482,18 @@ bool CSendDispatcher::OnFaxHeader(WPARAM code, const FAX_HEADER *header)
         CFaxRecord *record
             = m_lists.FindByTaskId(IDC_LIST_SEND, update.m_TaskId, ServerIdWord(update.m_ServerId));
         if (record) {
+            const bool wasSent = record->m_Status == FAX_STATUS_SUCCESS;
             record->m_Status = update.m_Status;
             record->m_TaskId = update.m_TaskId;
             record->m_ServerId = update.m_ServerId;
-            AfterHeader(record, code);
+            AfterHeader(record, code, wasSent);
         }
         return true;
     }
     CFaxRecord *record = m_lists.FindByHeader(IDC_LIST_SEND, header);
     if (!record)
         return false;
+    const bool wasSent = record->m_Status == FAX_STATUS_SUCCESS;
     record->m_TaskId = update.m_TaskId;
     record->m_ServerId = update.m_ServerId;
     record->m_Status = update.m_Status;
@@ -486,11 +506,11 @@ bool CSendDispatcher::OnFaxHeader(WPARAM code, const FAX_HEADER *header)
               std::begin(record->m_ServerStatus));
     record->m_SpendTime = update.m_SpendTime;
     record->m_DateTime = update.m_DateTime;
-    AfterHeader(record, code);
+    AfterHeader(record, code, wasSent);
     return true;
 }
 
-void CSendDispatcher::AfterHeader(CFaxRecord *record, WPARAM code)
+void CSendDispatcher::AfterHeader(CFaxRecord *record, WPARAM code, bool wasSent)
 {
     if (record->m_Status == FAX_STATUS_FAILED && record->m_DialTotal <= 0)
         record->m_Status = FAX_STATUS_MANUAL;
@@ -498,8 +518,10 @@ void CSendDispatcher::AfterHeader(CFaxRecord *record, WPARAM code)
                                                                  : m_settings.autoExport;
     // The export runs a converter and the print goes to the print system: both wait, so they
     // run from a timer, once the report is stored. Their names and options are those in force
-    // now.
-    if (record->m_Status == FAX_STATUS_SUCCESS && ex.on && !ex.path.isEmpty()) {
+    // now. A fax is reported sent more than once (the upload's last report, then the status
+    // poll's): only the report that finds it sent queues them.
+    const bool nowSent = record->m_Status == FAX_STATUS_SUCCESS && !wasSent;
+    if (nowSent && ex.on && !ex.path.isEmpty()) {
         const QString contact = ex.subFolder == 2 ? m_ui.FindContactNameByNumber(record->m_Phone)
                                                   : QString();
         SentFaxWork work;
@@ -508,7 +530,7 @@ void CSendDispatcher::AfterHeader(CFaxRecord *record, WPARAM code)
         work.type = ex.type;
         QueueSentFaxWork(std::move(work));
     }
-    if (record->m_Status == FAX_STATUS_SUCCESS && m_settings.currentAutoPrint) {
+    if (nowSent && m_settings.currentAutoPrint) {
         SentFaxWork work;
         work.kind = SentFaxWork::Print;
         work.faxPath = record->GetFilePath(m_settings.programFolder, m_settings.userName);

@@ -154,7 +154,7 @@ private:
     // The servers whose polled faxes among the outbox's rows not read yet are all read ahead.
     std::unordered_set<uint32_t> m_polledAhead;
     // Step after a header changed an outbox record: manual, store, row.
-    void AfterHeader(CFaxRecord *record, WPARAM code);
+    void AfterHeader(CFaxRecord *record, WPARAM code, bool wasSent);
     // The automatic export or print of a fax reported sent, as the report found it: the fax
     // file, the export's target and type, the print options in force.
     struct SentFaxWork

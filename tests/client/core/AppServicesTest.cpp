@@ -205,6 +205,27 @@ TEST(TimeStampTest, AReservationRemovedBeforeItsLockGivesUpItsName)
     ::close(gone);
 }
 
+TEST(TimeStampTest, AReservationThatCannotBeLockedKeepsItsNameUnlessItIsGone)
+{
+    // flock fails on a descriptor opened with O_PATH, as it does where the file system has no
+    // locks: the file is used without the lock, and only a removed one gives up its name.
+    TempFolder folder;
+    ASSERT_TRUE(folder.write(QStringLiteral("kept.fax"), QByteArray()));
+    ASSERT_TRUE(folder.write(QStringLiteral("gone.fax"), QByteArray()));
+    const int kept = ::open(QFile::encodeName(folder.file(QStringLiteral("kept.fax"))).constData(),
+                            O_PATH);
+    const int gone = ::open(QFile::encodeName(folder.file(QStringLiteral("gone.fax"))).constData(),
+                            O_PATH);
+    ASSERT_GE(kept, 0);
+    ASSERT_GE(gone, 0);
+    ASSERT_NE(::flock(kept, LOCK_EX | LOCK_NB), 0);
+    ASSERT_TRUE(QFile::remove(folder.file(QStringLiteral("gone.fax"))));
+    EXPECT_TRUE(LockReservation(kept));
+    EXPECT_FALSE(LockReservation(gone));
+    ::close(kept);
+    ::close(gone);
+}
+
 TEST_F(ConvertTest, TheRealConverterMakesAPdfOfBothPages)
 {
     ASSERT_TRUE(QFile::link(QStringLiteral("/usr/bin/tiff2pdf"), Converter()));

@@ -25,6 +25,10 @@
 #include <thread>
 #include <utility>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
 using namespace FaxListIds;
 
 namespace {
@@ -288,6 +292,21 @@ TEST_F(SendDispatcherTest, HandOverMakesOneRecordPerRecipientAndUploadsInTurn)
     EXPECT_EQ(d->QueueLength(), 0);
 }
 
+TEST_F(SendDispatcherTest, HandedOverFaxIsTheUsersAloneUnderTheUsualUmask)
+{
+    // The sidecar holds the header and the recipients' numbers.
+    const ScopedUmask usual(022);
+    ASSERT_FALSE(QFileInfo::exists(d->SendFolder()));
+    ASSERT_EQ(d->SendFaxFiles(HandOverFile(u"0456"_qs)), CSendDispatcher::HandOverTaken);
+    const QStringList files = SendFolderFiles();
+    ASSERT_EQ(files.size(), 2);
+    EXPECT_EQ(ModeOf(d->SendFolder()), 0700);
+    for (const QString &name : files) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(ModeOf(d->SendFolder() + name), 0600);
+    }
+}
+
 TEST_F(SendDispatcherTest, RefusedHandOverLeavesTheViewersFilesAlone)
 {
     // No usable number: the user sees the text as typed, nothing stays in the outbox.
@@ -377,6 +396,42 @@ TEST_F(SendDispatcherTest, AHandOverBesideAStartingReceiveKeepsItsFaxFile)
     }
     EXPECT_TRUE(lost.isEmpty()) << lost.size() << " of " << kHandOvers << " lost, first "
                                 << lost.value(0).toStdString();
+}
+
+TEST_F(SendDispatcherTest, AHandOverKilledBeforeItsSidecarIsInPlaceIsCleared)
+{
+    // A second process hands a fax over and is killed once its fax is written, while it
+    // writes the sidecar: the file size limit stops it there, as the sidecar (of a long
+    // recipient text) is larger than the fax.
+    const QString path = HandOverFile(QString(3000, u'A') + u" <0456>"_qs);
+    constexpr rlim_t kLimit = 4096;
+    ASSERT_LT(m_plain.size(), qsizetype(kLimit));
+    ASSERT_GT(QFileInfo(path + u".ffd"_qs).size(), qint64(kLimit));
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const rlimit noCore{0, 0};
+        const rlimit small{kLimit, kLimit};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        d->SendFaxFiles(path);
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_EQ(WTERMSIG(status), SIGXFSZ);
+    const QString folder = d->SendFolder();
+    const QStringList faxes = QDir(folder).entryList({u"*.fax"_qs}, QDir::Files);
+    ASSERT_EQ(faxes.size(), 1);
+    EXPECT_EQ(QFileInfo(folder + faxes[0]).size(), m_plain.size());
+    EXPECT_FALSE(QFileInfo::exists(folder + faxes[0] + u".ffd"_qs));
+
+    // The clearing at a receive connection's start takes both: the outbox never lists it, and
+    // the viewer still holds the fax to hand over again.
+    EXPECT_EQ(CRecvFaxStore::RemoveLeftovers(folder), 1);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
+    EXPECT_EQ(viewer.read(u"draft0001.fax"_qs), m_plain);
 }
 
 TEST_F(SendDispatcherTest, ManualFaxIsStoredSoItsHeadersFindIt)
@@ -1228,6 +1283,63 @@ TEST_F(SendDispatcherTest, SentFaxesAreExportedAndPrintedFromATimerInTheOrderRep
     reportSent(ids[3], 4);
     d.reset();
     EXPECT_EQ(events.mid(6), (QStringList{pdf(4), u"Later"_qs}));
+}
+
+TEST_F(SendDispatcherTest, AFaxReportedSentMoreThanOnceIsExportedAndPrintedOnce)
+{
+    struct Report
+    {
+        WPARAM code;
+        int status;
+    };
+    struct Case
+    {
+        const char *name;
+        std::vector<Report> reports;
+    };
+    // The upload's last report and the status poll's may both say sent, in either order.
+    const Case cases[] = {
+        {"777 then 999", {{777, FAX_STATUS_SUCCESS}, {999, FAX_STATUS_SUCCESS}}},
+        {"999 then 777", {{999, FAX_STATUS_SUCCESS}, {777, FAX_STATUS_SUCCESS}}},
+        {"777 twice", {{777, FAX_STATUS_SUCCESS}, {777, FAX_STATUS_SUCCESS}}},
+        {"failed, then sent", {{777, FAX_STATUS_FAILED}, {999, FAX_STATUS_SUCCESS}}},
+    };
+    std::vector<int> ids;
+    for (int n = 0; n < int(std::size(cases)); ++n)
+        ids.push_back(AddSentWithFile(120 + n, m_plain));
+    ASSERT_EQ(std::count(ids.begin(), ids.end(), 0), 0);
+    f.Open();
+    TempFolder out;
+    int exported = 0;
+    int printed = 0;
+    CSendDispatcher::Settings s = SettingsFor(f.ProgramFolder());
+    s.autoExport = {true, out.path(), 1, false, 0};
+    s.currentAutoPrint = [] {
+        SentFaxPrintOptions print;
+        print.on = true;
+        print.printerName = u"Office"_qs;
+        return print;
+    };
+    s.toPdf = [&](const QString &tiff, const QString &pdf) {
+        ++exported;
+        return QFile::copy(tiff, pdf);
+    };
+    s.print = [&](const QString &, const QString &, const QString &) { ++printed; };
+    d = std::make_unique<CSendDispatcher>(f.C(), net, f.ui, f.clock, s);
+    for (size_t n = 0; n < std::size(cases); ++n) {
+        SCOPED_TRACE(cases[n].name);
+        exported = printed = 0;
+        for (const Report &report : cases[n].reports) {
+            CFaxRecord upd = *ById(ids[n]);
+            upd.m_Status = report.status;
+            const FAX_HEADER h = HeaderOf(upd);
+            EXPECT_TRUE(d->OnFaxHeader(report.code, &h));
+            FireSentFaxWork();
+        }
+        EXPECT_EQ(ById(ids[n])->m_Status, FAX_STATUS_SUCCESS);
+        EXPECT_EQ(exported, 1);
+        EXPECT_EQ(printed, 1);
+    }
 }
 
 TEST_F(SendDispatcherTest, SentFaxIsPrintedFromATemporaryCopyThatGoes)
