@@ -1,10 +1,10 @@
 #include "WaveFileWriter.h"
 
 #include "platform/kernel/OwnerOnly.h"
+#include "platform/kernel/WriteAll.h"
 
 #include <QByteArray>
 
-#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -52,19 +52,10 @@ bool CWaveFileWriter::Open(const QString &path, const WAVEFORMATEX &format)
 
 bool CWaveFileWriter::WriteAll(const void *data, qint64 length)
 {
-    const char *p = static_cast<const char *>(data);
-    while (length > 0) {
-        const ssize_t n = ::write(m_fd, p, size_t(length));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            m_failed = true;
-            return false;
-        }
-        p += n;
-        length -= n;
-    }
-    return true;
+    if (::WriteAll(m_fd, static_cast<const char *>(data), length))
+        return true;
+    m_failed = true;
+    return false;
 }
 
 bool CWaveFileWriter::Write(const void *data, qint64 length)

@@ -1,5 +1,7 @@
 #include "OwnerOnly.h"
 
+#include "WriteAll.h"
+
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
@@ -13,23 +15,6 @@
 #include <unistd.h>
 
 namespace {
-
-bool WriteAllTo(int fd, const char *data, qsizetype size)
-{
-    qsizetype done = 0;
-    while (done < size) {
-        const ssize_t n = ::write(fd, data + done, size_t(size - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = ENOSPC;
-            return false;
-        }
-        done += n;
-    }
-    return true;
-}
 
 // Closes fd and removes path, keeping the errno of the failure.
 void Abandon(int fd, const QByteArray &path)
@@ -93,7 +78,7 @@ bool WriteOwnerOnlyFile(const QString &path, const QByteArray &bytes)
     }
     if (fd < 0)
         return false;
-    if (!WriteAllTo(fd, bytes.constData(), bytes.size()) || ::fsync(fd) != 0) {
+    if (!WriteAll(fd, bytes.constData(), bytes.size()) || ::fsync(fd) != 0) {
         Abandon(fd, temporary);
         return false;
     }
@@ -130,7 +115,7 @@ bool CopyToOwnerOnlyFile(const QString &from, const QString &to)
             ok = n == 0;
             break;
         }
-        if (!WriteAllTo(out, buffer, n)) {
+        if (!WriteAll(out, buffer, n)) {
             ok = false;
             break;
         }

@@ -1,6 +1,7 @@
 #include "PrivateProfile.h"
 
 #include "platform/kernel/OwnerOnly.h"
+#include "platform/kernel/WriteAll.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -47,20 +48,6 @@ bool ReadAll(const QByteArray &path, QByteArray *bytes, bool *missing, struct st
     }
     ::close(fd);
     return ok;
-}
-
-bool WriteAll(int fd, const QByteArray &bytes)
-{
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
 }
 
 // An exclusive flock on the folder, released on destruction.
@@ -187,7 +174,7 @@ bool UpdateProfileDocument(const QString &path,
             // Only root may give a file away; anyone else keeps the file as their own.
         }
     }
-    ok = ok && WriteAll(fd, out) && ::fdatasync(fd) == 0;
+    ok = ok && WriteAll(fd, out.constData(), out.size()) && ::fdatasync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     if (ok)
         ok = ::rename(temp.constData(), file.constData()) == 0;

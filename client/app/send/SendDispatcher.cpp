@@ -15,13 +15,13 @@
 #include "common/FileCipher.h"
 #include "common/LogFile.h"
 #include "platform/kernel/OwnerOnly.h"
+#include "platform/kernel/WriteAll.h"
 #include "platform/ui/StringTable.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 
 #include <fcntl.h>
@@ -43,16 +43,7 @@ constexpr int kMinHandOverPath = 8;
 // Writes the whole of bytes into the open file and commits them to disk.
 bool WriteHeld(int fd, const QByteArray &bytes)
 {
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return ::fsync(fd) == 0;
+    return WriteAll(fd, bytes.constData(), bytes.size()) && ::fsync(fd) == 0;
 }
 
 // Writes a handed-over fax's sidecar as "<path>.part" and renames it into place once it is on
