@@ -9,7 +9,8 @@
 
 namespace {
 
-int g_activeHolds = 0;
+// The holds that live now, the latest last.
+std::vector<CInputHold *> g_holds;
 
 // The window at the top of the owner chain: a dialog's owner is its parent's window.
 QWidget *TopOwner(QWidget *widget)
@@ -51,24 +52,27 @@ bool IsUserInput(QEvent::Type type)
 CInputHold::CInputHold(QWidget *widget)
     : m_pressedBefore(QGuiApplication::mouseButtons())
 {
+    // A press made under a hold that lives already was dropped: its release is not ended here.
+    if (!g_holds.empty())
+        m_pressedBefore &= g_holds.back()->m_pressedBefore;
     QWidget *top = widget ? TopOwner(widget) : nullptr;
     for (QWidget *window : QApplication::topLevelWidgets()) {
         if (window->isVisible() && (!top || TopOwner(window) == top))
             m_windows.emplace_back(window);
     }
     qApp->installEventFilter(this);
-    ++g_activeHolds;
+    g_holds.push_back(this);
 }
 
 CInputHold::~CInputHold()
 {
-    --g_activeHolds;
+    g_holds.erase(std::find(g_holds.begin(), g_holds.end(), this));
     qApp->removeEventFilter(this);
 }
 
 int CInputHold::Active()
 {
-    return g_activeHolds;
+    return int(g_holds.size());
 }
 
 bool CInputHold::Held(QObject *watched) const
@@ -88,8 +92,12 @@ bool CInputHold::EndPressFromBefore(QObject *watched, const QMouseEvent &release
         return false;
     const bool pressedBefore = m_pressedBefore.testFlag(release.button());
     m_pressedBefore.setFlag(release.button(), false);
+    // A hold around this one may still hold the window and end the press.
     if (!pressedBefore || !Held(watched))
         return false;
+    // Ended here once: the holds around this one do not see this release.
+    for (CInputHold *hold : g_holds)
+        hold->m_pressedBefore.setFlag(release.button(), false);
     // Qt sends a release to the widget that had the press. This one reaches it outside its
     // area, so that a button pressed before comes up without a click and a list's drag ends
     // without an item's click; the screen position stays, for a splitter's handle.
@@ -100,17 +108,16 @@ bool CInputHold::EndPressFromBefore(QObject *watched, const QMouseEvent &release
                         release.buttons(),
                         release.modifiers(),
                         release.pointingDevice());
-    m_passing = true;
     QCoreApplication::sendEvent(watched, &outside);
-    m_passing = false;
     return true;
 }
 
 bool CInputHold::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonRelease) {
-        // The release sent below, on its way up from the widget to its parents.
-        if (m_passing)
+        // The user's release comes from the window system; the one a hold sends, on its way up
+        // from the widget to its parents, does not.
+        if (!event->spontaneous())
             return QObject::eventFilter(watched, event);
         if (EndPressFromBefore(watched, *static_cast<QMouseEvent *>(event)))
             return true;

@@ -36,5 +36,4 @@ private:
     std::vector<QPointer<QWidget>> m_windows;
     // The mouse buttons down when the hold began: their releases still end those presses.
     Qt::MouseButtons m_pressedBefore;
-    bool m_passing = false;
 };

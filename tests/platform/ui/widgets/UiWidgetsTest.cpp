@@ -408,4 +408,69 @@ TEST_F(UiWidgetsTest, APressFromBeforeAHoldIsReleased)
     EXPECT_EQ(clicks, 1);
 }
 
+// Counts the mouse releases that reach a widget.
+class CReleaseCount : public QObject
+{
+public:
+    explicit CReleaseCount(QWidget *widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease)
+            ++count;
+        return false;
+    }
+};
+
+// Under a hold inside another, a press from before both is ended once, by one release; a press
+// made under the outer hold alone is not one from before for the inner; a press in a window
+// only the outer hold holds is ended by it.
+TEST_F(UiWidgetsTest, NestedHoldsEndAPressFromBeforeOnce)
+{
+    QWidget window;
+    window.resize(200, 100);
+    auto *button = new QPushButton(u"Apply"_qs, &window);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+    CReleaseCount releases(button);
+    QWindow *handle = window.windowHandle();
+    const QPoint at = button->geometry().center();
+
+    QTest::mousePress(handle, Qt::LeftButton, {}, at);
+    {
+        CInputHold outer(&window);
+        {
+            CInputHold inner(&window);
+            QTest::mouseRelease(handle, Qt::LeftButton, {}, at);
+            EXPECT_FALSE(button->isDown());
+            EXPECT_EQ(releases.count, 1);
+        }
+        QTest::mouseClick(handle, Qt::LeftButton, {}, at);
+        EXPECT_EQ(releases.count, 1);
+
+        QTest::mousePress(handle, Qt::LeftButton, {}, at);
+        {
+            CInputHold inner(&window);
+            QTest::mouseRelease(handle, Qt::LeftButton, {}, at);
+        }
+        EXPECT_EQ(releases.count, 1);
+    }
+    // An inner hold of another window leaves the press to the outer hold.
+    QWidget other;
+    other.show();
+    QTest::mousePress(handle, Qt::LeftButton, {}, at);
+    {
+        CInputHold outer(nullptr);
+        CInputHold inner(&other);
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, at);
+        EXPECT_FALSE(button->isDown());
+        EXPECT_EQ(releases.count, 2);
+    }
+    EXPECT_EQ(clicks, 0);
+}
+
 } // namespace
