@@ -129,6 +129,11 @@ bool CInputHold::eventFilter(QObject *watched, QEvent *event)
     }
     if (IsUserInput(event->type()) && Held(watched))
         return true;
+    // A drag begun before the hold goes no further under it: a list's selection would change
+    // what the waiting command reads, a splitter's handle would move.
+    if (event->type() == QEvent::MouseMove && Held(watched)
+        && (static_cast<QMouseEvent *>(event)->buttons() & m_pressedBefore))
+        return true;
     // The window manager's close (the title bar's button, Alt+F4) is the user's too: a dialog
     // would reject under the wait, the window close. A close the program asks for is not held.
     if (event->type() == QEvent::Close && event->spontaneous() && Held(watched)) {

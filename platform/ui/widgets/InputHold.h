@@ -14,7 +14,7 @@ class QWidget;
 // box, a box a handler shows meanwhile) are not held, so that they can still be answered. A
 // press made before the hold is still ended by its release (a list's selection by dragging, a
 // splitter's handle would otherwise stay held down), away from the widget, so that nothing is
-// clicked under the wait.
+// clicked under the wait; its drag goes no further meanwhile.
 class CInputHold : public QObject
 {
 public:

@@ -24,6 +24,7 @@
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -471,6 +472,30 @@ TEST_F(UiWidgetsTest, NestedHoldsEndAPressFromBeforeOnce)
         EXPECT_EQ(releases.count, 2);
     }
     EXPECT_EQ(clicks, 0);
+}
+
+// A drag begun before a hold goes no further under it: the splitter's handle stays where it was.
+TEST_F(UiWidgetsTest, ADragFromBeforeAHoldStopsUnderIt)
+{
+    QSplitter splitter;
+    splitter.resize(300, 100);
+    splitter.setOpaqueResize(true);
+    splitter.addWidget(new QWidget);
+    splitter.addWidget(new QWidget);
+    splitter.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&splitter));
+    QWindow *handle = splitter.windowHandle();
+    const QPoint at = splitter.handle(1)->geometry().center();
+    const QList<int> sizes = splitter.sizes();
+
+    QTest::mousePress(handle, Qt::LeftButton, {}, at);
+    {
+        CInputHold hold(&splitter);
+        QTest::mouseMove(handle, at + QPoint(60, 0));
+        EXPECT_EQ(splitter.sizes(), sizes);
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, at + QPoint(60, 0));
+    }
+    EXPECT_EQ(splitter.sizes(), sizes);
 }
 
 } // namespace
