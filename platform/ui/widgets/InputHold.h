@@ -6,6 +6,8 @@
 #include <vector>
 
 class QMouseEvent;
+class QPointingDevice;
+class QPointF;
 class QWidget;
 
 // Holds the user's mouse and keys (an input method's text too) and the window manager's close
@@ -32,8 +34,17 @@ protected:
 private:
     bool Held(QObject *watched) const;
     bool EndPressFromBefore(QObject *watched, const QMouseEvent &release);
+    void EndPressesUnderBox(QWidget *window);
+    void ReleaseOutside(QWidget *widget,
+                        Qt::MouseButton button,
+                        const QPointF &globalPos,
+                        Qt::KeyboardModifiers modifiers,
+                        const QPointingDevice *device);
+    static void Ended(Qt::MouseButton button);
 
     std::vector<QPointer<QWidget>> m_windows;
     // The mouse buttons down when the hold began: their releases still end those presses.
     Qt::MouseButtons m_pressedBefore;
+    // The widget that has that press, as far as it shows.
+    QPointer<QWidget> m_pressed;
 };

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCursor>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -29,6 +30,7 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QToolButton>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -496,6 +498,59 @@ TEST_F(UiWidgetsTest, ADragFromBeforeAHoldStopsUnderIt)
         QTest::mouseRelease(handle, Qt::LeftButton, {}, at + QPoint(60, 0));
     }
     EXPECT_EQ(splitter.sizes(), sizes);
+}
+
+// Qt drops the mouse's events for a window under a modal box: a press from before a busy wait
+// whose release comes while the busy box shows is still ended, and nothing is clicked.
+TEST_F(UiWidgetsTest, APressFromBeforeABusyWaitIsReleasedUnderTheBox)
+{
+    InstallWidgetUi();
+    QWidget window;
+    window.resize(200, 100);
+    // A tool bar's button, pressed while the focus is in the edit: the box's taking the focus
+    // does not lift it.
+    auto *button = new QToolButton(&window);
+    button->setText(u"Apply"_qs);
+    auto *edit = new QLineEdit(&window);
+    edit->move(0, 60);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    edit->setFocus();
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+    QWindow *handle = window.windowHandle();
+    const QPoint at = button->geometry().center();
+    QCursor::setPos(window.mapToGlobal(at));
+    QTest::mousePress(handle, Qt::LeftButton, {}, at);
+    ASSERT_TRUE(button->isDown());
+
+    bool releasedUnderTheBox = false;
+    bool downAfter = true;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
+        if (!box || box->objectName() != u"BusyBox"_qs)
+            return;
+        user.stop();
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, at);
+        releasedUnderTheBox = true;
+        downAfter = button->isDown();
+        if (auto *cancel = box->findChild<QPushButton *>())
+            QTest::mouseClick(cancel, Qt::LeftButton);
+    });
+    user.start(20);
+    RunBusy(u"Deleting"_qs, [&](const std::atomic<bool> &cancel) {
+        QElapsedTimer bound;
+        bound.start();
+        while (!cancel && bound.elapsed() < 10000)
+            QThread::msleep(5);
+    });
+    EXPECT_TRUE(releasedUnderTheBox);
+    EXPECT_FALSE(downAfter);
+    EXPECT_FALSE(button->isDown());
+    EXPECT_EQ(clicks, 0);
+    QTest::mouseClick(handle, Qt::LeftButton, {}, at);
+    EXPECT_EQ(clicks, 1);
 }
 
 } // namespace
