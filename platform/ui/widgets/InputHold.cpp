@@ -61,9 +61,11 @@ CInputHold::CInputHold(QWidget *widget)
     // drag's moves show another below.
     if (m_pressedBefore != Qt::NoButton)
         m_pressed = QApplication::widgetAt(QCursor::pos());
+    // Without a widget, the windows hidden now are held too: one that shows during the wait
+    // (the main window from the tray) is the program's as much.
     QWidget *top = widget ? TopOwner(widget) : nullptr;
     for (QWidget *window : QApplication::topLevelWidgets()) {
-        if (window->isVisible() && (!top || TopOwner(window) == top))
+        if (!top || (window->isVisible() && TopOwner(window) == top))
             m_windows.emplace_back(window);
     }
     qApp->installEventFilter(this);

@@ -12,8 +12,8 @@ class QWidget;
 
 // Holds the user's mouse and keys (an input method's text too) and the window manager's close
 // away from a window and from the dialogs and boxes it owns while it lives: what is clicked,
-// typed or closed there meanwhile is not taken. Windows that come up while it lives (the busy
-// box, a box a handler shows meanwhile) are not held, so that they can still be answered. A
+// typed or closed there meanwhile is not taken. Windows made while it lives (the busy box, a
+// box a handler shows meanwhile) are not held, so that they can still be answered. A
 // press made before the hold is still ended by its release (a list's selection by dragging, a
 // splitter's handle would otherwise stay held down), away from the widget, so that nothing is
 // clicked under the wait; its drag goes no further meanwhile.
@@ -21,7 +21,7 @@ class CInputHold : public QObject
 {
 public:
     // The window of `widget` and every window of the same family that shows now; without a
-    // widget, every window that shows now.
+    // widget, every window there is now, shown or hidden.
     explicit CInputHold(QWidget *widget);
     ~CInputHold() override;
 

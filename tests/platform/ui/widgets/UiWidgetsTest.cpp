@@ -553,4 +553,25 @@ TEST_F(UiWidgetsTest, APressFromBeforeABusyWaitIsReleasedUnderTheBox)
     EXPECT_EQ(clicks, 1);
 }
 
+// A hold of every window holds a window hidden when it began (the main window in the tray) that
+// shows under it too.
+TEST_F(UiWidgetsTest, AHoldOfEveryWindowHoldsOneShownUnderIt)
+{
+    QWidget window;
+    window.resize(200, 100);
+    auto *button = new QPushButton(u"Apply"_qs, &window);
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+    const QPoint at = button->geometry().center();
+    {
+        CInputHold hold(nullptr);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, at);
+        EXPECT_EQ(clicks, 0);
+    }
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(clicks, 1);
+}
+
 } // namespace
