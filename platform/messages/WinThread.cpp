@@ -1,5 +1,6 @@
 #include "WinThread.h"
 
+#include "platform/kernel/QuickEnd.h"
 #include "platform/messages/ThreadQueues.h"
 
 #include <QByteArray>
@@ -7,7 +8,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <cxxabi.h>
 #include <set>
@@ -193,10 +193,8 @@ BOOL CWinThread::StopAll(DWORD timeoutMs)
 
 void CWinThread::EndUnlessAllStopped(int status, DWORD timeoutMs)
 {
-    if (StopAll(timeoutMs))
-        return;
-    std::fflush(nullptr);
-    std::quick_exit(status);
+    if (!StopAll(timeoutMs))
+        EndProcessNow(status);
 }
 
 BOOL CWinThread::CreateThread()

@@ -5,12 +5,10 @@
 #include "viewer/frame/ui/LintrelProgram.h"
 
 #include "platform/kernel/ProgramFolder.h"
+#include "platform/kernel/QuickEnd.h"
 #include "platform/ui/widgets/WidgetProgram.h"
 
 #include <QApplication>
-
-#include <cstdio>
-#include <cstdlib>
 
 #ifdef ORVANE_SCRIPTED_RUN
 #include "tools/scripted/ViewerScript.h"
@@ -64,9 +62,7 @@ int main(int argc, char *argv[])
     // still in SANE's code. The normal end of the process would destroy what that code may
     // reach as it goes on: past a short wait the process ends as it stands, with only its
     // quick-exit handlers run (the message endpoint removes its socket and lock file).
-    if (!CScanSourceSearch::ListingsEnded(CScanSourceSearch::kEndWaitMs)) {
-        std::fflush(nullptr);
-        std::quick_exit(code);
-    }
+    if (!CScanSourceSearch::ListingsEnded(CScanSourceSearch::kEndWaitMs))
+        EndProcessNow(code);
     return code;
 }

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCursor>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -24,10 +25,12 @@
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QToolButton>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -405,6 +408,169 @@ TEST_F(UiWidgetsTest, APressFromBeforeAHoldIsReleased)
     }
     EXPECT_EQ(clicks, 0);
     QTest::mouseClick(handle, Qt::LeftButton, {}, at);
+    EXPECT_EQ(clicks, 1);
+}
+
+// Counts the mouse releases that reach a widget.
+class CReleaseCount : public QObject
+{
+public:
+    explicit CReleaseCount(QWidget *widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease)
+            ++count;
+        return false;
+    }
+};
+
+// Under a hold inside another, a press from before both is ended once, by one release; a press
+// made under the outer hold alone is not one from before for the inner; a press in a window
+// only the outer hold holds is ended by it.
+TEST_F(UiWidgetsTest, NestedHoldsEndAPressFromBeforeOnce)
+{
+    QWidget window;
+    window.resize(200, 100);
+    auto *button = new QPushButton(u"Apply"_qs, &window);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+    CReleaseCount releases(button);
+    QWindow *handle = window.windowHandle();
+    const QPoint at = button->geometry().center();
+
+    QTest::mousePress(handle, Qt::LeftButton, {}, at);
+    {
+        CInputHold outer(&window);
+        {
+            CInputHold inner(&window);
+            QTest::mouseRelease(handle, Qt::LeftButton, {}, at);
+            EXPECT_FALSE(button->isDown());
+            EXPECT_EQ(releases.count, 1);
+        }
+        QTest::mouseClick(handle, Qt::LeftButton, {}, at);
+        EXPECT_EQ(releases.count, 1);
+
+        QTest::mousePress(handle, Qt::LeftButton, {}, at);
+        {
+            CInputHold inner(&window);
+            QTest::mouseRelease(handle, Qt::LeftButton, {}, at);
+        }
+        EXPECT_EQ(releases.count, 1);
+    }
+    // An inner hold of another window leaves the press to the outer hold.
+    QWidget other;
+    other.show();
+    QTest::mousePress(handle, Qt::LeftButton, {}, at);
+    {
+        CInputHold outer(nullptr);
+        CInputHold inner(&other);
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, at);
+        EXPECT_FALSE(button->isDown());
+        EXPECT_EQ(releases.count, 2);
+    }
+    EXPECT_EQ(clicks, 0);
+}
+
+// A drag begun before a hold goes no further under it: the splitter's handle stays where it was.
+TEST_F(UiWidgetsTest, ADragFromBeforeAHoldStopsUnderIt)
+{
+    QSplitter splitter;
+    splitter.resize(300, 100);
+    splitter.setOpaqueResize(true);
+    splitter.addWidget(new QWidget);
+    splitter.addWidget(new QWidget);
+    splitter.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&splitter));
+    QWindow *handle = splitter.windowHandle();
+    const QPoint at = splitter.handle(1)->geometry().center();
+    const QList<int> sizes = splitter.sizes();
+
+    QTest::mousePress(handle, Qt::LeftButton, {}, at);
+    {
+        CInputHold hold(&splitter);
+        QTest::mouseMove(handle, at + QPoint(60, 0));
+        EXPECT_EQ(splitter.sizes(), sizes);
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, at + QPoint(60, 0));
+    }
+    EXPECT_EQ(splitter.sizes(), sizes);
+}
+
+// Qt drops the mouse's events for a window under a modal box: a press from before a busy wait
+// whose release comes while the busy box shows is still ended, and nothing is clicked.
+TEST_F(UiWidgetsTest, APressFromBeforeABusyWaitIsReleasedUnderTheBox)
+{
+    InstallWidgetUi();
+    QWidget window;
+    window.resize(200, 100);
+    // A tool bar's button, pressed while the focus is in the edit: the box's taking the focus
+    // does not lift it.
+    auto *button = new QToolButton(&window);
+    button->setText(u"Apply"_qs);
+    auto *edit = new QLineEdit(&window);
+    edit->move(0, 60);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    edit->setFocus();
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+    QWindow *handle = window.windowHandle();
+    const QPoint at = button->geometry().center();
+    QCursor::setPos(window.mapToGlobal(at));
+    QTest::mousePress(handle, Qt::LeftButton, {}, at);
+    ASSERT_TRUE(button->isDown());
+
+    bool releasedUnderTheBox = false;
+    bool downAfter = true;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
+        if (!box || box->objectName() != u"BusyBox"_qs)
+            return;
+        user.stop();
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, at);
+        releasedUnderTheBox = true;
+        downAfter = button->isDown();
+        if (auto *cancel = box->findChild<QPushButton *>())
+            QTest::mouseClick(cancel, Qt::LeftButton);
+    });
+    user.start(20);
+    RunBusy(u"Deleting"_qs, [&](const std::atomic<bool> &cancel) {
+        QElapsedTimer bound;
+        bound.start();
+        while (!cancel && bound.elapsed() < 10000)
+            QThread::msleep(5);
+    });
+    EXPECT_TRUE(releasedUnderTheBox);
+    EXPECT_FALSE(downAfter);
+    EXPECT_FALSE(button->isDown());
+    EXPECT_EQ(clicks, 0);
+    QTest::mouseClick(handle, Qt::LeftButton, {}, at);
+    EXPECT_EQ(clicks, 1);
+}
+
+// A hold of every window holds a window hidden when it began (the main window in the tray) that
+// shows under it too.
+TEST_F(UiWidgetsTest, AHoldOfEveryWindowHoldsOneShownUnderIt)
+{
+    QWidget window;
+    window.resize(200, 100);
+    auto *button = new QPushButton(u"Apply"_qs, &window);
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+    const QPoint at = button->geometry().center();
+    {
+        CInputHold hold(nullptr);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, at);
+        EXPECT_EQ(clicks, 0);
+    }
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, at);
     EXPECT_EQ(clicks, 1);
 }
 
