@@ -3,6 +3,8 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QProgressDialog>
+#include <QTimer>
 #include <QWidget>
 
 QApplication &TestApplication()
@@ -29,6 +31,18 @@ bool ProcessEventsUntil(const std::function<bool()> &cond, int timeoutMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     return true;
+}
+
+void WhenBusyBoxShows(QTimer &watch, std::function<void(QProgressDialog &)> act)
+{
+    QObject::connect(&watch, &QTimer::timeout, [&watch, act = std::move(act)] {
+        auto *box = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
+        if (!box || box->objectName() != u"BusyBox")
+            return;
+        watch.stop();
+        act(*box);
+    });
+    watch.start(20);
 }
 
 bool SaveScreenshot(QWidget *widget, const QString &name)

@@ -243,17 +243,12 @@ TEST_F(UiWidgetsTest, ALongCallShowsABusyBoxWhoseCancelReachesIt)
     timer.start(20);
     bool boxShown = false;
     QTimer user;
-    QObject::connect(&user, &QTimer::timeout, [&] {
-        auto *box = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
-        if (!box || box->objectName() != u"BusyBox"_qs)
-            return;
-        user.stop();
-        boxShown = box->labelText() == u"Converting"_qs;
-        EXPECT_TRUE(SaveScreenshot(box, u"busy_box"_qs));
-        if (auto *button = box->findChild<QPushButton *>())
+    WhenBusyBoxShows(user, [&](QProgressDialog &box) {
+        boxShown = box.labelText() == u"Converting"_qs;
+        EXPECT_TRUE(SaveScreenshot(&box, u"busy_box"_qs));
+        if (auto *button = box.findChild<QPushButton *>())
             button->click();
     });
-    user.start(20);
     bool sawCancel = false;
     bool ended = false;
     QElapsedTimer clock;
@@ -349,17 +344,12 @@ TEST_F(UiWidgetsTest, ABusyWaitDropsTheWindowsInputAndKeepsItsCancel)
     QTimer::singleShot(50, useTheWindow);
     bool usedUnderTheBox = false;
     QTimer user;
-    QObject::connect(&user, &QTimer::timeout, [&] {
-        auto *box = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
-        if (!box || box->objectName() != u"BusyBox"_qs)
-            return;
-        user.stop();
+    WhenBusyBoxShows(user, [&](QProgressDialog &box) {
         useTheWindow();
         usedUnderTheBox = true;
-        if (auto *cancel = box->findChild<QPushButton *>())
+        if (auto *cancel = box.findChild<QPushButton *>())
             QTest::mouseClick(cancel, Qt::LeftButton);
     });
-    user.start(20);
     bool sawCancel = false;
     RunBusy(u"Deleting"_qs, [&](const std::atomic<bool> &cancel) {
         QElapsedTimer bound;
@@ -527,18 +517,13 @@ TEST_F(UiWidgetsTest, APressFromBeforeABusyWaitIsReleasedUnderTheBox)
     bool releasedUnderTheBox = false;
     bool downAfter = true;
     QTimer user;
-    QObject::connect(&user, &QTimer::timeout, [&] {
-        auto *box = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
-        if (!box || box->objectName() != u"BusyBox"_qs)
-            return;
-        user.stop();
+    WhenBusyBoxShows(user, [&](QProgressDialog &box) {
         QTest::mouseRelease(handle, Qt::LeftButton, {}, at);
         releasedUnderTheBox = true;
         downAfter = button->isDown();
-        if (auto *cancel = box->findChild<QPushButton *>())
+        if (auto *cancel = box.findChild<QPushButton *>())
             QTest::mouseClick(cancel, Qt::LeftButton);
     });
-    user.start(20);
     RunBusy(u"Deleting"_qs, [&](const std::atomic<bool> &cancel) {
         QElapsedTimer bound;
         bound.start();

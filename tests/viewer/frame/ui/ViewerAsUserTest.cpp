@@ -804,17 +804,12 @@ TEST_F(ViewerAsUserTest, InputDuringAConversionIsDropped)
     QTimer::singleShot(50, useTheWindow);
     bool usedUnderTheBox = false;
     QTimer user;
-    QObject::connect(&user, &QTimer::timeout, [&] {
-        auto *box = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
-        if (!box || box->objectName() != u"BusyBox"_qs)
-            return;
-        user.stop();
+    WhenBusyBoxShows(user, [&](QProgressDialog &box) {
         useTheWindow();
         usedUnderTheBox = true;
-        if (auto *cancel = box->findChild<QPushButton *>())
+        if (auto *cancel = box.findChild<QPushButton *>())
             QTest::mouseClick(cancel, Qt::LeftButton);
     });
-    user.start(20);
     picker.QueueFiles({drawing});
     QElapsedTimer clock;
     clock.start();
