@@ -88,20 +88,13 @@ bool MagickDecode(const QByteArray &coder,
                   const unsigned char *data,
                   size_t size,
                   int frame,
-                  QImage &image,
-                  int &frameCount,
-                  int &xdpi,
-                  int &ydpi,
-                  QString &error)
+                  MagickPicture &picture)
 {
-    image = QImage();
-    frameCount = 0;
-    xdpi = ydpi = 0;
+    picture = MagickPicture();
     if (coder.isEmpty() || !data || size == 0) {
-        error = QStringLiteral("Unknown or unsupported picture format");
+        picture.error = QStringLiteral("Unknown or unsupported picture format");
         return false;
     }
-    IMagickLibrary *const library = MagickLibrary(&error);
-    return library
-           && library->Decode(coder, data, size, frame, image, frameCount, xdpi, ydpi, error);
+    IMagickLibrary *const library = MagickLibrary(&picture.error);
+    return library && library->Decode(coder, data, size, frame, picture);
 }

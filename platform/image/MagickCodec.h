@@ -1,8 +1,8 @@
 #pragma once
 
+#include "MagickLibrary.h"
+
 #include <QByteArray>
-#include <QImage>
-#include <QString>
 
 #include <cstddef>
 
@@ -26,16 +26,11 @@ bool IsTarga(const unsigned char *data, size_t size);
 // Windows.
 bool IsEnhancedMetafile(const unsigned char *data, size_t size);
 
-// Decodes frame `frame` (from 0) with the named decoder. frameCount receives the number of
-// frames read; xdpi and ydpi the resolution the file states, 0 when it states none. A damaged
-// file, a picture beyond the image limits or a missing libOrvaneMagick gives false with a
-// reason in error.
+// Decodes frame `frame` (from 0) with the named decoder into `picture`. A damaged file, a
+// picture beyond the image limits or a missing libOrvaneMagick gives false with a reason in
+// picture.error.
 bool MagickDecode(const QByteArray &coder,
                   const unsigned char *data,
                   size_t size,
                   int frame,
-                  QImage &image,
-                  int &frameCount,
-                  int &xdpi,
-                  int &ydpi,
-                  QString &error);
+                  MagickPicture &picture);

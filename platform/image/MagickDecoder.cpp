@@ -64,11 +64,7 @@ public:
                 const unsigned char *data,
                 size_t size,
                 int frame,
-                QImage &image,
-                int &frameCount,
-                int &xdpi,
-                int &ydpi,
-                QString &error) override;
+                MagickPicture &picture) override;
 };
 
 } // namespace
@@ -83,46 +79,42 @@ bool CMagickLibrary::Decode(const QByteArray &coder,
                             const unsigned char *data,
                             size_t size,
                             int frame,
-                            QImage &image,
-                            int &frameCount,
-                            int &xdpi,
-                            int &ydpi,
-                            QString &error)
+                            MagickPicture &picture)
 {
     // MagickDecode has reset the results and refused empty input.
     startMagick();
     Wand w;
     if (!w.wand || MagickSetFormat(w.wand, coder.constData()) == MagickFalse) {
-        error = QStringLiteral("Unknown or unsupported picture format");
+        picture.error = QStringLiteral("Unknown or unsupported picture format");
         return false;
     }
     // A reader that ran out of data (or met another error) may still hand back a picture, with
     // the rows it never read holding whatever its memory held: an error refuses the file.
     if (MagickReadImageBlob(w.wand, data, size) == MagickFalse
         || MagickGetExceptionType(w.wand) >= ErrorException) {
-        error = w.exception("Cannot read picture");
+        picture.error = w.exception("Cannot read picture");
         return false;
     }
     const size_t count = MagickGetNumberImages(w.wand);
-    frameCount = count > 0 ? int(count) : 0;
+    picture.frameCount = count > 0 ? int(count) : 0;
     if (count == 0) {
-        error = QStringLiteral("Cannot read picture");
+        picture.error = QStringLiteral("Cannot read picture");
         return false;
     }
     if (size_t(frame) >= count) {
-        error = QStringLiteral("No frame %1 in the picture").arg(frame);
+        picture.error = QStringLiteral("No frame %1 in the picture").arg(frame);
         return false;
     }
     MagickSetIteratorIndex(w.wand, ssize_t(frame));
     const size_t width = MagickGetImageWidth(w.wand);
     const size_t height = MagickGetImageHeight(w.wand);
     if (!ImageSizeAllowed(int64_t(width), int64_t(height))) {
-        error = QStringLiteral("Picture size out of bounds");
+        picture.error = QStringLiteral("Picture size out of bounds");
         return false;
     }
     QImage pixels(int(width), int(height), QImage::Format_ARGB32);
     if (pixels.isNull()) {
-        error = QStringLiteral("Out of memory");
+        picture.error = QStringLiteral("Out of memory");
         return false;
     }
     // Row by row: QImage rows may be padded. ARGB32 is B, G, R, A in memory on little-endian
@@ -131,17 +123,17 @@ bool CMagickLibrary::Decode(const QByteArray &coder,
         if (MagickExportImagePixels(
                 w.wand, 0, ssize_t(y), width, 1, "BGRA", CharPixel, pixels.scanLine(int(y)))
             == MagickFalse) {
-            error = w.exception("Cannot read picture");
+            picture.error = w.exception("Cannot read picture");
             return false;
         }
     }
     const bool opaque = MagickGetImageAlphaChannel(w.wand) == MagickFalse;
-    image = opaque ? pixels.convertToFormat(QImage::Format_RGB32) : pixels;
+    picture.image = opaque ? pixels.convertToFormat(QImage::Format_RGB32) : pixels;
     double rx = 0, ry = 0;
     MagickGetImageResolution(w.wand, &rx, &ry);
     const ResolutionType units = MagickGetImageUnits(w.wand);
-    xdpi = toDpi(rx, units);
-    ydpi = toDpi(ry, units);
-    error.clear();
+    picture.xdpi = toDpi(rx, units);
+    picture.ydpi = toDpi(ry, units);
+    picture.error.clear();
     return true;
 }

@@ -9,6 +9,17 @@
 // What libOrvaneMagick (ImageMagick's decoders) gives the image layer, which loads it at the
 // first picture in one of ImageMagick's formats (platform/kernel/LibraryLoader.h):
 // MagickDecode (MagickCodec.h) reaches its implementation here.
+// A frame decoded by ImageMagick: frameCount the number of frames read; xdpi and ydpi the
+// resolution the file states, 0 when it states none; error the reason a decode failed.
+struct MagickPicture
+{
+    QImage image;
+    int frameCount = 0;
+    int xdpi = 0;
+    int ydpi = 0;
+    QString error;
+};
+
 class IMagickLibrary
 {
 public:
@@ -17,11 +28,7 @@ public:
                         const unsigned char *data,
                         size_t size,
                         int frame,
-                        QImage &image,
-                        int &frameCount,
-                        int &xdpi,
-                        int &ydpi,
-                        QString &error)
+                        MagickPicture &picture)
         = 0;
 };
 

@@ -463,15 +463,11 @@ bool CxImage::decodeWithMagick(const QByteArray &coder,
                                size_t size,
                                DWORD imagetype)
 {
-    QImage image;
-    QString error;
-    int frames = 0;
-    int xdpi = 0;
-    int ydpi = 0;
-    const bool ok = MagickDecode(coder, data, size, m_frame, image, frames, xdpi, ydpi, error);
-    m_numFrames = frames;
+    MagickPicture picture;
+    const bool ok = MagickDecode(coder, data, size, m_frame, picture);
+    m_numFrames = picture.frameCount;
     if (!ok)
-        return fail(error);
+        return fail(picture.error);
     if (coder == "PCX")
         m_type = CXIMAGE_FORMAT_PCX;
     else if (coder == "WMF")
@@ -487,7 +483,9 @@ bool CxImage::decodeWithMagick(const QByteArray &coder,
         m_type = imagetype;
     else
         m_type = coder == "JP2" ? CXIMAGE_FORMAT_JP2 : CXIMAGE_FORMAT_JPC;
-    adopt(image, xdpi > 0 ? xdpi : kDefaultDpi, ydpi > 0 ? ydpi : kDefaultDpi);
+    adopt(picture.image,
+          picture.xdpi > 0 ? picture.xdpi : kDefaultDpi,
+          picture.ydpi > 0 ? picture.ydpi : kDefaultDpi);
     return true;
 }
 

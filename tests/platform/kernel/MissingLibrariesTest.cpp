@@ -80,20 +80,12 @@ TEST(MissingLibrariesChild, CommandsWithoutTheirLibraries)
 
     // A picture for ImageMagick's decoders is refused with the reason.
     const QByteArray sun = QByteArray("\x59\xa6\x6a\x95") + " and the rest"; // Sun raster
-    QImage image;
-    int frames = 0, xdpi = 0, ydpi = 0;
-    QString error;
+    MagickPicture picture;
     const auto *data = reinterpret_cast<const unsigned char *>(sun.constData());
-    EXPECT_FALSE(MagickDecode(MagickCoderOf(data, size_t(sun.size())),
-                              data,
-                              size_t(sun.size()),
-                              0,
-                              image,
-                              frames,
-                              xdpi,
-                              ydpi,
-                              error));
-    EXPECT_TRUE(error.contains(QLatin1String("libOrvaneMagick.so"))) << error.toStdString();
+    EXPECT_FALSE(
+        MagickDecode(MagickCoderOf(data, size_t(sun.size())), data, size_t(sun.size()), 0, picture));
+    EXPECT_TRUE(picture.error.contains(QLatin1String("libOrvaneMagick.so")))
+        << picture.error.toStdString();
 
     // Scanning: no source manager, and the user is shown that no scanner was found.
     CountingChooser chooser;
